@@ -1,0 +1,64 @@
+# Build helpers shared by every layer, test, benchmark and fuzz target.
+
+set(BRANNOC_WARNINGS -Wall -Wextra)
+set(BRANNOC_LAYERS "" CACHE INTERNAL "")
+
+if(BRANNOC_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(BRANNOC_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang (libFuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every layer is linked whole: its units register factories, typed settings and
+# logging channels through global objects, and a plain static link would drop
+# any unit that nothing references by name.
+function(brannoc_link_whole target scope)
+  foreach(lib IN LISTS ARGN)
+    if(TARGET ${lib})
+      get_target_property(kind ${lib} TYPE)
+      if(kind STREQUAL "STATIC_LIBRARY")
+        target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+      else()
+        target_link_libraries(${target} ${scope} ${lib})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# brannoc_layer(name DIRS dir... [EXCLUDE dir...] [INCLUDE dir] [DEPS target...])
+# Makes a static library of every .cpp below DIRS (less EXCLUDE). A layer whose
+# folders hold no source yet is skipped, so the tree can grow layer by layer.
+function(brannoc_layer name)
+  cmake_parse_arguments(L "" "INCLUDE" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS L_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_compile_options(${name} PRIVATE ${BRANNOC_WARNINGS})
+  if(L_INCLUDE)
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/${L_INCLUDE}")
+  else()
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  endif()
+  brannoc_link_whole(${name} PUBLIC ${L_DEPS})
+  # Third-party packages a layer needs: cmake/deps/<name>.cmake, if present.
+  if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/deps/${name}.cmake")
+    include("${PROJECT_SOURCE_DIR}/cmake/deps/${name}.cmake")
+  endif()
+  set(BRANNOC_LAYERS ${BRANNOC_LAYERS} ${name} CACHE INTERNAL "")
+endfunction()
