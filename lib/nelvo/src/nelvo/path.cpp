@@ -1,6 +1,8 @@
 #include "nelvo/path.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,6 +59,82 @@ std::string normalize_path(std::string_view path)
     if (out.size() > 1 && out.back() == '/')
         out.pop_back();
     return out;
+}
+
+namespace {
+
+bool exists_as_spelt(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The entry of folder whose name equals name without regard to case; the
+// first such entry in listing order when several do. Empty when none does.
+std::string match_in_folder(const std::string& folder, std::string_view name)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return std::string();
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+        if (same_ignoring_case(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string resolve_path(std::string_view path)
+{
+    std::string exact = normalize_path(path);
+    if (exact.empty() || exists_as_spelt(exact))
+        return exact;
+
+    std::string built = exact[0] == '/' ? "/" : "";
+    bool matching = true;  // false once a component had no match: nothing below it can exist
+    std::size_t i = built.size();
+    while (i < exact.size()) {
+        std::size_t end = exact.find('/', i);
+        if (end == std::string::npos)
+            end = exact.size();
+        std::string component = exact.substr(i, end - i);
+        std::string folder = built;
+        if (!built.empty() && built.back() != '/')
+            built += '/';
+        if (matching && component != "." && component != ".." &&
+            !exists_as_spelt(built + component)) {
+            std::string match = match_in_folder(folder, component);
+            if (match.empty())
+                matching = false;
+            else
+                component = match;
+        }
+        built += component;
+        i = end + 1;
+    }
+    return built;
 }
 
 std::size_t current_dir(PathBuf& out)

@@ -72,6 +72,26 @@ public:
         m_data[m_end] = '\0';
     }
 
+    // Appends value in base 36 (0-9, then a-z), only its last six digits;
+    // with zero_fill the digits are first padded with '0' to six.
+    bool append_counter(unsigned long long value, bool zero_fill)
+    {
+        constexpr std::size_t width = 6;
+        char digits[width];
+        std::size_t count = 0;
+        do {
+            unsigned digit = static_cast<unsigned>(value % 36);
+            digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+            value /= 36;
+        } while (value != 0 && count < width);
+        while (zero_fill && count < width)
+            digits[count++] = '0';
+        char text[width];
+        for (std::size_t i = 0; i < count; ++i)
+            text[i] = digits[count - 1 - i];
+        return append(std::string_view(text, count));
+    }
+
     std::size_t find(char ch) const { return view().find(ch); }
     std::size_t find_last_of(std::string_view set) const { return view().find_last_of(set); }
 
@@ -112,6 +132,14 @@ bool make_path(PathBuf& out, std::string_view folder, std::string_view stem,
 std::string normalize_path(std::string_view path);
 
 bool is_separator(char ch);
+
+// The path the file system should open for a data path: the normalised form
+// when it exists as spelt; otherwise each component is matched without regard
+// to ASCII case against the folder it lies in, so that data written with
+// Windows spellings ("DATA\\Sub\\File.TXT") finds "data/sub/file.txt". A
+// component with no match keeps its own spelling, as does the rest after it:
+// a file about to be created gets the name it was given.
+std::string resolve_path(std::string_view path);
 
 // Each answers the length of the path written into out, 0 on failure.
 std::size_t current_dir(PathBuf& out);
