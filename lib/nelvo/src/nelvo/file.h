@@ -19,21 +19,17 @@
 namespace nelvo {
 
 // Open modes: the bit values of the standard stream library's open modes.
-enum : int {
-    mode_append = 1,
-    mode_at_end = 2,
-    mode_binary = 4,
-    mode_in = 8,
-    mode_out = 16,
-    mode_truncate = 32,
-};
+inline constexpr int mode_append = 1;
+inline constexpr int mode_at_end = 2;
+inline constexpr int mode_binary = 4;
+inline constexpr int mode_in = 8;
+inline constexpr int mode_out = 16;
+inline constexpr int mode_truncate = 32;
 
 // Seek origins.
-enum : int {
-    seek_begin = 1,
-    seek_current = 2,
-    seek_end = 4,
-};
+inline constexpr int seek_begin = 1;
+inline constexpr int seek_current = 2;
+inline constexpr int seek_end = 4;
 
 // The memory page size that the log and stream buffers use: the system's, or
 // 4096 when the system does not tell. Fixed once per process.

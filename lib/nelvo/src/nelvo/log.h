@@ -30,19 +30,15 @@
 namespace nelvo {
 
 // Level flags of a channel declaration and level masks.
-enum : int {
-    level_error = 1,
-    level_warning = 2,
-    level_info = 4,
-    level_all = 7,
-};
+inline constexpr int level_error = 1;
+inline constexpr int level_warning = 2;
+inline constexpr int level_info = 4;
+inline constexpr int level_all = 7;
 
 // Severities of records.
-enum : int {
-    severity_error = 0,
-    severity_warning = 1,
-    severity_info = 2,
-};
+inline constexpr int severity_error = 0;
+inline constexpr int severity_warning = 1;
+inline constexpr int severity_info = 2;
 
 // The severity that a level flag declares: error when its error bit is set,
 // else warning when its warning bit is, else info.
