@@ -38,8 +38,9 @@ ChannelMap& channel_map()
     return map;
 }
 
-// Set on the thread that is writing a log buffer's text out, so that the file
-// layer's own records about that write are dropped instead of re-entering it.
+// Set on the thread that is writing a log buffer's text out (opening its file
+// included), so that the file layer's own records about it are dropped
+// instead of re-entering the buffer.
 thread_local bool t_writing_log = false;
 
 void write_to_stderr(std::string_view text)
@@ -282,12 +283,11 @@ void LogFileBuf::flush_buffer()
     bool was_writing = t_writing_log;
     t_writing_log = true;
 
+    // The file layer's records about opening and writing the log must not
+    // come back here; they are dropped on this thread only (t_writing_log),
+    // so that records of other threads are not lost meanwhile.
     if (!m_file.is_open() && !m_file_name.empty()) {
-        // The file layer's records about opening the log must not come back here.
-        LogLevels& gate = LogSettings::gate();
-        ++gate.disabled;
         bool opened = open_file(m_file, m_file_name.c_str(), m_mode);
-        --gate.disabled;
         if (!opened)
             m_file_name.clear();  // given up for good; the debugger still gets its copy
     }
