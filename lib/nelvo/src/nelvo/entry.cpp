@@ -36,8 +36,10 @@ int run_entry(const std::function<int()>& body)
         std::string folder(split_path(executable.view()).folder);
         if (folder.empty())
             folder = "/";
+        // Everything opened by a relative path is found from there; when the
+        // folder cannot be entered the program carries on where it stands.
         if (chdir(folder.c_str()) != 0)
-            log_warning << "cannot make '" << folder << "' the current folder" << std::endl;
+            folder.clear();
     }
 
     try {
