@@ -69,6 +69,8 @@ private:
     std::u16string m_text;
 };
 
+constexpr int kWidthLimit = static_cast<int>(kMaxFormattedLength);
+
 // One conversion of a 16-bit format, taken apart.
 struct Conversion {
     std::string flags;
@@ -183,6 +185,9 @@ std::u16string FormatWide(const char16_t* format, va_list args)
             for (; *p >= u'0' && *p <= u'9'; ++p)
                 c.width = std::min(std::max(c.width, 0) * 10 + (*p - u'0'), 99999999);
         }
+        // Nothing wider than the whole result can show; the C formatter would
+        // still spend its time on the padding.
+        c.width = std::min(c.width, kWidthLimit);
         if (*p == u'.') {
             ++p;
             if (*p == u'*') {
@@ -194,6 +199,7 @@ std::u16string FormatWide(const char16_t* format, va_list args)
                 for (; *p >= u'0' && *p <= u'9'; ++p)
                     c.precision = std::min(c.precision * 10 + (*p - u'0'), 99999999);
             }
+            c.precision = std::min(c.precision, kWidthLimit);
         }
         if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
             c.length = "I64";

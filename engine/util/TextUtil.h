@@ -35,7 +35,8 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 
 // The same over 16-bit formats. The conversions are printf's, except that %s
 // (and %ls, %ws) takes 16-bit text and %c a 16-bit character, while %S and
-// %hs take narrow text and %C and %hc a narrow character. %n writes nothing.
+// %hs take narrow text and %C and %hc a narrow character. %n writes nothing;
+// widths and precisions beyond kMaxFormattedLength count as that length.
 std::u16string FormatTextW(const char16_t* format, ...);
 
 // Formats like FormatTextW and writes the narrow text to the debug output
