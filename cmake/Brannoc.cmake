@@ -31,6 +31,15 @@ function(brannoc_link_whole target scope)
   endforeach()
 endfunction()
 
+# Links every layer built so far, highest first: each layer brings the layers
+# below it, and linking a lower one again before them would put its archive on
+# the command line twice, which a whole-archive link rejects as duplicates.
+function(brannoc_link_all_layers target)
+  set(layers ${BRANNOC_LAYERS})
+  list(REVERSE layers)
+  brannoc_link_whole(${target} PRIVATE ${layers})
+endfunction()
+
 # brannoc_layer(name DIRS dir... [EXCLUDE dir...] [INCLUDE dir] [DEPS target...])
 # Makes a static library of every .cpp below DIRS (less EXCLUDE). A layer whose
 # folders hold no source yet is skipped, so the tree can grow layer by layer.

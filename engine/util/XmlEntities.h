@@ -1,0 +1,15 @@
+#pragma once
+// Decoding of the named character entities of XML text. The XML reader and
+// the text utilities share this one table.
+#include <string>
+#include <string_view>
+
+namespace Vivra {
+
+// Copies text, replacing each "&name;" by its character: lt, amp, gt, quot,
+// apos, nbsp (a plain space) and cr (a line feed). An unknown name gives '&'
+// alone; a '&' with no ';' after it is copied as it is. Numeric references
+// are not decoded.
+std::u16string DecodeXmlEntities(std::u16string_view text);
+
+} // namespace Vivra
