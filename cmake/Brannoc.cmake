@@ -40,20 +40,27 @@ function(brannoc_link_all_layers target)
   brannoc_link_whole(${target} PRIVATE ${layers})
 endfunction()
 
+# brannoc_sources(out BASE dir DIRS dir... [EXCLUDE dir...]): every .cpp/.c
+# below BASE/DIRS, less what lies below BASE/EXCLUDE.
+function(brannoc_sources out)
+  cmake_parse_arguments(S "" "BASE" "DIRS;EXCLUDE" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS S_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${S_BASE}/${dir}/*.cpp" "${S_BASE}/${dir}/*.c")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS S_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${S_BASE}/${dir}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # brannoc_layer(name DIRS dir... [EXCLUDE dir...] [INCLUDE dir] [DEPS target...])
 # Makes a static library of every .cpp below DIRS (less EXCLUDE). A layer whose
 # folders hold no source yet is skipped, so the tree can grow layer by layer.
 function(brannoc_layer name)
   cmake_parse_arguments(L "" "INCLUDE" "DIRS;EXCLUDE;DEPS" ${ARGN})
-  set(sources "")
-  foreach(dir IN LISTS L_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-         "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
-    list(APPEND sources ${found})
-  endforeach()
-  foreach(dir IN LISTS L_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
-  endforeach()
+  brannoc_sources(sources BASE "${PROJECT_SOURCE_DIR}" DIRS ${L_DIRS} EXCLUDE ${L_EXCLUDE})
   if(NOT sources)
     return()
   endif()
