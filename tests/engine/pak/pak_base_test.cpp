@@ -1,0 +1,134 @@
+#include "engine/pak/pak_base.h"
+#include "engine/xml/xml_parser.h"
+#include "nelvo/codepage.h"
+#include "support/memory_pak_layer.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+TEST(PakFiles, WithoutALayerFilesComeFromDisk)
+{
+    ASSERT_EQ(Vivra::FindPakInterface(), nullptr);
+    testing_support::TempDir dir;
+    WriteFile(dir / "ab.bin", "ab");
+
+    PakFile* file = Vivra::PakOpen((dir / "ab.bin").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->m_entry, nullptr);
+    EXPECT_NE(file->m_stream, nullptr);
+    EXPECT_EQ(Vivra::PakReadByte(file), 'a');
+    EXPECT_EQ(Vivra::PakUnreadByte('a', file), 'a');
+    EXPECT_EQ(Vivra::PakReadByte(file), 'a');
+    EXPECT_EQ(Vivra::PakReadByte(file), 'b');
+    EXPECT_EQ(Vivra::PakReadByte(file), -1);
+
+    EXPECT_EQ(Vivra::PakSeek(file, 0, 2), 0);
+    EXPECT_EQ(Vivra::PakTell(file), 2);
+    EXPECT_EQ(Vivra::PakSeek(file, 0, 0), 0);
+    char block[4] = {};
+    EXPECT_EQ(Vivra::PakRead(block, 1, 4, file), 2);
+    EXPECT_EQ(std::string(block, 2), "ab");
+    EXPECT_EQ(Vivra::PakSeek(file, 0, 0), 0);
+    EXPECT_EQ(Vivra::PakRead(block, 2, 1, file), 1);
+    EXPECT_EQ(Vivra::PakRead(block, 2, 1, file), 0);
+    EXPECT_EQ(Vivra::PakClose(file), 0);
+}
+
+TEST(PakFiles, DiskNamesGoThroughThePathResolver)
+{
+    testing_support::TempDir dir;
+    ASSERT_EQ(mkdir((dir / "Data").c_str(), 0700), 0);
+    WriteFile(dir / "Data/x.xml", "<x/>");
+
+    PakFile* file = Vivra::PakOpen((dir.path() + "\\Data\\\\x.xml").c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Vivra::PakReadByte(file), '<');
+    Vivra::PakClose(file);
+
+    EXPECT_EQ(Vivra::PakOpen((dir / "missing.xml").c_str(), "r"), nullptr);
+    EXPECT_EQ(Vivra::PakOpen((dir / "Data").c_str(), "r"), nullptr);
+    EXPECT_EQ(Vivra::PakOpen(nullptr, "r"), nullptr);
+}
+
+TEST(PakFiles, AParserReadsADiskFile)
+{
+    testing_support::TempDir dir;
+    WriteFile(dir / "doc.xml", "\xEF\xBB\xBF<a b=\"\xE2\x82\xAC\"/>");
+    Vivra::XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(dir / "doc.xml"));
+    Vivra::XMLItem item;
+    ASSERT_TRUE(parser.NextElement(item));
+    EXPECT_EQ(item.m_attributes.at(u"b"), u"\u20AC");
+    ASSERT_TRUE(parser.NextElement(item));
+    EXPECT_EQ(item.m_kind, Vivra::XMLItem::KindEnd);
+    EXPECT_FALSE(parser.NextElement(item));
+    EXPECT_FALSE(parser.HasFailed());
+
+    Vivra::XMLParser missing;
+    EXPECT_FALSE(missing.OpenFile(dir / "none.xml"));
+    EXPECT_EQ(missing.GetErrorText(), u"Unable to open file " + nelvo::widen(dir / "none.xml"));
+    EXPECT_EQ(missing.GetLineNumber(), 0);
+}
+
+TEST(PakFiles, ARegisteredLayerServesEveryOperation)
+{
+    testing_support::MemoryPakLayer layer;
+    layer.Add("Data/doc.xml", "<a>text</a>");
+    {
+        testing_support::ScopedPakLayer registered(layer);
+        EXPECT_EQ(Vivra::FindPakInterface(), &layer);
+        {
+            Vivra::XMLParser parser;
+            ASSERT_TRUE(parser.OpenFile("Data/doc.xml"));
+            EXPECT_EQ(layer.lastMode(), "r");
+            Vivra::XMLItem item;
+            int records = 0;
+            while (parser.NextElement(item))
+                ++records;
+            EXPECT_EQ(records, 3);
+            EXPECT_FALSE(parser.HasFailed());
+        }
+        const auto& calls = layer.calls();
+        EXPECT_EQ(calls.open, 1);
+        EXPECT_EQ(calls.close, 1);
+        EXPECT_GE(calls.seek, 2);
+        EXPECT_EQ(calls.tell, 1);
+        EXPECT_GE(calls.readByte, 2);
+        EXPECT_GE(calls.read, 11);
+        EXPECT_EQ(layer.openFiles(), 0u);
+
+        PakFile* file = Vivra::PakOpen("Data/doc.xml", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(Vivra::PakReadByte(file), '<');
+        EXPECT_EQ(Vivra::PakUnreadByte('<', file), '<');
+        EXPECT_EQ(layer.calls().unreadByte, 1);
+        EXPECT_EQ(Vivra::PakReadByte(file), '<');
+        EXPECT_EQ(Vivra::PakClose(file), 0);
+        EXPECT_EQ(Vivra::PakOpen("Data/other.xml", "r"), nullptr);
+    }
+    EXPECT_EQ(Vivra::FindPakInterface(), nullptr);
+}
+
+TEST(PakFiles, RegistrationAnswersThePreviousLayer)
+{
+    testing_support::MemoryPakLayer first;
+    testing_support::MemoryPakLayer second;
+    EXPECT_EQ(Vivra::SetPakInterface(&first), nullptr);
+    EXPECT_EQ(Vivra::SetPakInterface(&second), &first);
+    EXPECT_EQ(Vivra::SetPakInterface(nullptr), &second);
+    EXPECT_EQ(Vivra::FindPakInterface(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Reads a whole document from memory and writes its records as short texts:
+//   kind|section|value|instruction|name=value,name=value
+#include "engine/xml/xml_parser.h"
+#include "nelvo/codepage.h"
+#include "support/memory_pak_layer.h"
+
+#include <string>
+#include <vector>
+
+namespace xml_test {
+
+struct Parsed {
+    bool opened = false;
+    std::vector<std::string> records;
+    std::vector<Vivra::XMLItem> items;
+    bool failed = false;
+    std::string error;
+    int line = 0;
+};
+
+inline std::string Describe(const Vivra::XMLItem& item)
+{
+    std::string text = std::to_string(item.m_kind) + "|" + nelvo::to_utf8(item.m_section) + "|" +
+                       nelvo::to_utf8(item.m_value) + "|" + nelvo::to_utf8(item.m_instruction) + "|";
+    bool first = true;
+    for (const auto& [name, value] : item.m_attributes) {
+        if (!first)
+            text += ",";
+        first = false;
+        text += nelvo::to_utf8(name) + "=" + nelvo::to_utf8(value);
+    }
+    return text;
+}
+
+inline Parsed Parse(const std::string& bytes)
+{
+    testing_support::MemoryPakLayer layer;
+    layer.Add("doc.xml", bytes);
+    testing_support::ScopedPakLayer registered(layer);
+    Vivra::XMLParser parser;
+    Parsed out;
+    out.opened = parser.OpenFile("doc.xml");
+    Vivra::XMLItem item;
+    // Far more than any test document holds: a parser that never stops fails
+    // the test instead of hanging it.
+    for (int guard = 0; guard < 10000 && parser.NextElement(item); ++guard) {
+        out.records.push_back(Describe(item));
+        out.items.push_back(item);
+    }
+    out.failed = parser.HasFailed();
+    out.error = nelvo::to_utf8(parser.GetErrorText());
+    out.line = parser.GetLineNumber();
+    return out;
+}
+
+} // namespace xml_test
