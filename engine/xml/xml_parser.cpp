@@ -27,6 +27,13 @@ bool IsWideSpace(char16_t ch)
     return iswspace_l(static_cast<wint_t>(ch), cLocale) != 0;
 }
 
+// Most names and values hold no entity: they are kept as they are.
+void DecodeInPlace(std::u16string& text)
+{
+    if (text.find(u'&') != std::u16string::npos)
+        text = DecodeXmlEntities(text);
+}
+
 std::u16string WidenBytes(const std::string& text)
 {
     std::u16string wide;
@@ -71,6 +78,7 @@ bool XMLParser::OpenFile(const std::string& fileName)
     m_pushback.clear();
     m_section.clear();
     m_hasPendingUnit = false;
+    m_blockPos = m_blockEnd = 0;
     m_firstChar = true;
     m_swapBytes = false;
     m_lineNumber = 0;
@@ -118,10 +126,23 @@ char16_t XMLParser::DeliverCodePoint(std::uint32_t codePoint)
     return static_cast<char16_t>(0xD800 | (codePoint >> 10));
 }
 
+bool XMLParser::ReadRawByte(unsigned char& byte)
+{
+    if (m_blockPos == m_blockEnd) {
+        int got = PakRead(m_block, 1, kBlockSize, m_file);
+        if (got <= 0)
+            return false;
+        m_blockPos = 0;
+        m_blockEnd = got < kBlockSize ? got : kBlockSize;
+    }
+    byte = m_block[m_blockPos++];
+    return true;
+}
+
 bool XMLParser::ReadCharByte(char16_t& ch)
 {
     unsigned char byte;
-    if (PakRead(&byte, 1, 1, m_file) != 1)
+    if (!ReadRawByte(byte))
         return false;
     ch = byte;
     return true;
@@ -133,7 +154,7 @@ bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
     for (;;) {
         error = true;
         unsigned char lead;
-        if (PakRead(&lead, 1, 1, m_file) != 1) {
+        if (!ReadRawByte(lead)) {
             error = false;
             return false;
         }
@@ -156,7 +177,7 @@ bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
             unsigned char second = 0;
             for (int i = 1; i < length; ++i) {
                 unsigned char next;
-                if (PakRead(&next, 1, 1, m_file) != 1 || (next & 0xC0) != 0x80)
+                if (!ReadRawByte(next) || (next & 0xC0) != 0x80)
                     return false;
                 if (i == 1)
                     second = next;
@@ -184,8 +205,9 @@ bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
 
 bool XMLParser::ReadUnit(std::uint16_t& unit)
 {
+    // A last odd byte is consumed and gives no unit.
     unsigned char bytes[2];
-    if (PakRead(bytes, 2, 1, m_file) != 1)
+    if (!ReadRawByte(bytes[0]) || !ReadRawByte(bytes[1]))
         return false;
     unit = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
     if (m_swapBytes)
@@ -276,7 +298,9 @@ bool XMLParser::NextElement(XMLItem& item)
         std::u16string attributeValue;
 
         auto addAttribute = [&] {
-            item.m_attributes[DecodeXmlEntities(key)] = DecodeXmlEntities(attributeValue);
+            DecodeInPlace(key);
+            DecodeInPlace(attributeValue);
+            item.m_attributes[key] = attributeValue;
             key.clear();
             attributeValue.clear();
             inAttributeValue = false;
@@ -343,16 +367,17 @@ bool XMLParser::NextElement(XMLItem& item)
                         if (key == u"/") {
                             empty = true;
                         } else if (!key.empty()) {
-                            std::u16string lastKey = DecodeXmlEntities(key);
-                            std::u16string& stored = item.m_attributes[lastKey];
-                            stored = DecodeXmlEntities(attributeValue);
+                            DecodeInPlace(key);
+                            DecodeInPlace(attributeValue);
+                            std::u16string& stored = item.m_attributes[key];
+                            stored = attributeValue;
                             key.clear();
                             attributeValue.clear();
                             // A last attribute directly before "/>" took the
                             // slash into its value.
                             if (!stored.empty() && stored.back() == u'/') {
                                 stored.pop_back();
-                                stored = DecodeXmlEntities(stored);
+                                DecodeInPlace(stored);
                                 empty = true;
                             }
                         } else if (!value.empty() && value.back() == u'/') {
@@ -447,7 +472,7 @@ bool XMLParser::NextElement(XMLItem& item)
 
         if (!key.empty())
             addAttribute();
-        value = DecodeXmlEntities(value);
+        DecodeInPlace(value);
         if (item.m_kind != XMLItem::KindComment)
             return true;
     }

@@ -72,6 +72,9 @@ private:
     bool ReadCharUtf8(char16_t& ch, bool& error);
     bool ReadCharUtf16(char16_t& ch, bool& error);
 
+    // The readers take their bytes from a block read ahead through the file
+    // layer: one call of the layer per block, not per byte.
+    bool ReadRawByte(unsigned char& byte);
     bool ReadUnit(std::uint16_t& unit);
     // Hands out a code point, keeping the second unit of a pair for the next read.
     char16_t DeliverCodePoint(std::uint32_t codePoint);
@@ -90,6 +93,10 @@ private:
     CharReader m_reader = CharReader::Utf8;
     bool m_firstChar = true;
     bool m_swapBytes = false;
+    static constexpr int kBlockSize = 4096;
+    unsigned char m_block[kBlockSize];
+    int m_blockPos = 0;
+    int m_blockEnd = 0;
     // The low half of a surrogate pair still to be handed out.
     char16_t m_pendingUnit = 0;
     bool m_hasPendingUnit = false;

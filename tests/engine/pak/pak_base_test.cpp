@@ -106,7 +106,7 @@ TEST(PakFiles, ARegisteredLayerServesEveryOperation)
         EXPECT_GE(calls.seek, 2);
         EXPECT_EQ(calls.tell, 1);
         EXPECT_GE(calls.readByte, 2);
-        EXPECT_GE(calls.read, 11);
+        EXPECT_GE(calls.read, 1);
         EXPECT_EQ(layer.openFiles(), 0u);
 
         PakFile* file = Vivra::PakOpen("Data/doc.xml", "rb");

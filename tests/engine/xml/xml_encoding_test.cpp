@@ -191,3 +191,24 @@ TEST(XMLParserEncoding, Utf16OddTrailingByteEndsTheInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XMLParserEncoding, SequencesAcrossReadBlocks)
+{
+    // Files are read in blocks of some kilobytes; a character split between
+    // two blocks must come out whole wherever the split falls.
+    for (std::size_t pad = 4080; pad < 4100; ++pad) {
+        std::string doc = utf8Bom + "<a>" + std::string(pad, 'x') + "\xF0\x9F\x98\x80\xE2\x82\xAC</a>";
+        xml_test::Parsed parsed = Parse(doc);
+        ASSERT_EQ(parsed.items.size(), 3u) << pad;
+        EXPECT_EQ(parsed.items[1].m_value, std::u16string(pad, u'x') + u"\U0001F600\u20AC") << pad;
+
+        std::u16string wide = u"<a>" + std::u16string(pad, u'y') + u"\U0001F600</a>";
+        parsed = Parse(Utf16(wide, true));
+        ASSERT_EQ(parsed.items.size(), 3u) << pad;
+        EXPECT_EQ(parsed.items[1].m_value, std::u16string(pad, u'y') + u"\U0001F600") << pad;
+    }
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Parse throughput of our XML parser against pugixml and expat, on the same
+// files: a configuration-like file, a large data file of numbered elements
+// with many attributes, and a text-heavy file, each in UTF-8 with a byte-order
+// mark (so the UTF-8 reader runs) and in 8-bit form. Each benchmark parses the
+// file with all three in turn and reports their throughput and the ratios
+// ours/pugixml and ours/expat (above 1: ours is faster).
+#include "engine/xml/xml_parser.h"
+#include "nelvo/codepage.h"
+#include "nelvo/path.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// The record every parser fills, as ours holds them.
+struct Record {
+    int kind = 0;
+    std::string value;
+    std::map<std::string, std::string> attributes;
+};
+
+const char16_t* const words[] = {u"the", u"lamp", u"key", u"Найдите", u"старый", u"ключ", u"door", u"café"};
+
+std::u16string ConfigDocument()
+{
+    std::u16string text = u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+    for (int i = 0; i < 300; ++i) {
+        std::u16string n = nelvo::widen(std::to_string(i));
+        text += u"  <section" + n + u" lx=\"800\" ly=\"600\" name=\"окно " + n + u"\" enabled=\"true\" volume=\"0.75\"/>\n";
+    }
+    return text + u"</root>\n";
+}
+
+std::u16string DataDocument()
+{
+    std::u16string text = u"<?xml version=\"1.0\"?>\n<level name=\"library\">\n";
+    for (int i = 0; i < 20000; ++i) {
+        std::u16string n = nelvo::widen(std::to_string(i));
+        text += u"  <obj" + n + u" name=\"предмет_" + n + u"\" x=\"" + n + u"\" y=\"" + nelvo::widen(std::to_string(i * 7 % 600)) +
+                u"\" layer=\"2\" scale=\"1.25\" flip=\"0\" anim=\"idle\" pos=\"12;34\"/>\n";
+    }
+    return text + u"</level>\n";
+}
+
+std::u16string TextDocument()
+{
+    std::u16string text = u"<?xml version=\"1.0\"?>\n<dialogs>\n";
+    for (int i = 0; i < 2000; ++i) {
+        text += u"  <dialog id=\"" + nelvo::widen(std::to_string(i)) + u"\">\n    ";
+        for (int w = 0; w < 80; ++w)
+            text += std::u16string(words[(i + w * 3) % 8]) + (w % 11 == 10 ? u"\n    " : u" ");
+        text += u"&amp; more.\n  </dialog>\n";
+    }
+    return text + u"</dialogs>\n";
+}
+
+struct Document {
+    std::string path;
+    std::size_t size = 0;
+    bool eightBit = false;
+};
+
+std::string DataFolder()
+{
+    nelvo::PathBuf exe;
+    std::string folder = nelvo::module_file_name(exe) ? std::string(nelvo::split_path(exe.view()).folder) : ".";
+    folder += "/xml_parse_data";
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+Document Write(const std::string& name, const std::u16string& text, bool eightBit)
+{
+    static const std::string folder = DataFolder();
+    std::u16string declared = text;
+    const std::u16string cp1251 = u"windows-1251";
+    if (!eightBit && declared.find(cp1251) != std::u16string::npos)
+        declared.replace(declared.find(cp1251), cp1251.size(), u"utf-8");
+    std::string bytes = eightBit ? nelvo::narrow(declared) : "\xEF\xBB\xBF" + nelvo::to_utf8(declared);
+    Document doc{folder + "/" + name + (eightBit ? "_cp1251.xml" : "_utf8.xml"), bytes.size(), eightBit};
+    std::ofstream(doc.path, std::ios::binary) << bytes;
+    return doc;
+}
+
+std::size_t ParseOurs(const Document& doc)
+{
+    Vivra::XMLParser parser;
+    if (!parser.OpenFile(doc.path))
+        return 0;
+    Vivra::XMLItem item;
+    std::size_t count = 0;
+    while (parser.NextElement(item))
+        ++count;
+    return parser.HasFailed() ? 0 : count;
+}
+
+std::size_t ParsePugi(const Document& doc)
+{
+    pugi::xml_document tree;
+    pugi::xml_parse_result result = tree.load_file(doc.path.c_str(), pugi::parse_default | pugi::parse_pi,
+                                                   doc.eightBit ? pugi::encoding_latin1 : pugi::encoding_auto);
+    return result ? 1 : 0;
+}
+
+struct ExpatState {
+    Record record;
+    std::size_t count = 0;
+};
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto* state = static_cast<ExpatState*>(data);
+    state->record.kind = 1;
+    state->record.value = name;
+    state->record.attributes.clear();
+    for (; attributes[0]; attributes += 2)
+        state->record.attributes[attributes[0]] = attributes[1];
+    ++state->count;
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* name)
+{
+    auto* state = static_cast<ExpatState*>(data);
+    state->record.kind = 2;
+    state->record.value = name;
+    state->record.attributes.clear();
+    ++state->count;
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length)
+{
+    auto* state = static_cast<ExpatState*>(data);
+    state->record.kind = 3;
+    state->record.value.assign(text, static_cast<std::size_t>(length));
+    ++state->count;
+}
+
+std::size_t ParseExpat(const Document& doc)
+{
+    std::FILE* file = std::fopen(doc.path.c_str(), "rb");
+    if (!file)
+        return 0;
+    XML_Parser parser = XML_ParserCreate(doc.eightBit ? "ISO-8859-1" : nullptr);
+    ExpatState state;
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(parser, OnText);
+    bool ok = true;
+    for (;;) {
+        void* buffer = XML_GetBuffer(parser, 64 * 1024);
+        std::size_t got = std::fread(buffer, 1, 64 * 1024, file);
+        bool last = got < 64 * 1024;
+        if (XML_ParseBuffer(parser, static_cast<int>(got), last) != XML_STATUS_OK) {
+            ok = false;
+            break;
+        }
+        if (last)
+            break;
+    }
+    XML_ParserFree(parser);
+    std::fclose(file);
+    return ok ? state.count : 0;
+}
+
+template <class Parse>
+double Seconds(Parse parse, const Document& doc)
+{
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(parse(doc));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_XmlParse(benchmark::State& state, const Document& doc)
+{
+    if (!ParseOurs(doc) || !ParsePugi(doc) || !ParseExpat(doc)) {
+        state.SkipWithError("a parser refused the document");
+        return;
+    }
+    double ours = 0, pugi = 0, expat = 0;
+    for (auto _ : state) {
+        ours += Seconds(ParseOurs, doc);
+        pugi += Seconds(ParsePugi, doc);
+        expat += Seconds(ParseExpat, doc);
+    }
+    const double megabytes = static_cast<double>(doc.size) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["ours_MB/s"] = megabytes / ours;
+    state.counters["pugixml_MB/s"] = megabytes / pugi;
+    state.counters["expat_MB/s"] = megabytes / expat;
+    state.counters["ours/pugixml"] = pugi / ours;
+    state.counters["ours/expat"] = expat / ours;
+}
+
+const bool registered = [] {
+    struct Source {
+        const char* name;
+        std::u16string (*make)();
+    };
+    for (const Source& source : {Source{"config", ConfigDocument}, Source{"data", DataDocument}, Source{"text", TextDocument}}) {
+        const std::u16string text = source.make();
+        for (bool eightBit : {false, true}) {
+            static std::vector<Document> documents;
+            documents.reserve(6);
+            documents.push_back(Write(source.name, text, eightBit));
+            const Document& doc = documents.back();
+            std::string name = std::string("xml_parse/") + source.name + (eightBit ? "/cp1251" : "/utf8");
+            benchmark::RegisterBenchmark(name.c_str(), [&doc](benchmark::State& state) { BM_XmlParse(state, doc); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+} // namespace
