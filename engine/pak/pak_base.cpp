@@ -32,7 +32,7 @@ PakFile* StdioFileLayer::OpenEntry(const char* name, const char* mode)
 {
     if (!name || !mode)
         return nullptr;
-    const std::string path = nelvo::normalize_path(name);
+    const std::string path = nelvo::resolve_path(name);
     std::FILE* stream = std::fopen(path.c_str(), mode);
     if (!stream)
         return nullptr;

@@ -47,8 +47,9 @@ namespace Vivra {
 
 // Files on disk through stdio: the layer the free functions use when nothing
 // is registered, and the one the archive layer hands names to that no archive
-// holds. Names go through the project's path resolver first ('\' and repeated
-// separators). A folder is not a file: opening one fails.
+// holds. Names go through the project's path resolver first ('\', repeated
+// separators, and letter case when the exact spelling does not exist). A
+// folder is not a file: opening one fails.
 class StdioFileLayer : public PakInterfaceBase {
 public:
     PakFile* OpenEntry(const char* name, const char* mode) override;

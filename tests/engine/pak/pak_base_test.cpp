@@ -52,10 +52,13 @@ TEST(PakFiles, DiskNamesGoThroughThePathResolver)
     ASSERT_EQ(mkdir((dir / "Data").c_str(), 0700), 0);
     WriteFile(dir / "Data/x.xml", "<x/>");
 
-    PakFile* file = Vivra::PakOpen((dir.path() + "\\Data\\\\x.xml").c_str(), "r");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(Vivra::PakReadByte(file), '<');
-    Vivra::PakClose(file);
+    for (const char* spelling : {"\\Data\\\\x.xml", "/DATA/X.XML", "\\data\\X.xml"}) {
+        SCOPED_TRACE(spelling);
+        PakFile* file = Vivra::PakOpen((dir.path() + spelling).c_str(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(Vivra::PakReadByte(file), '<');
+        Vivra::PakClose(file);
+    }
 
     EXPECT_EQ(Vivra::PakOpen((dir / "missing.xml").c_str(), "r"), nullptr);
     EXPECT_EQ(Vivra::PakOpen((dir / "Data").c_str(), "r"), nullptr);
