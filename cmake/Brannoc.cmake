@@ -2,7 +2,6 @@
 
 set(BRANNOC_WARNINGS -Wall -Wextra)
 set(BRANNOC_LAYERS "" CACHE INTERNAL "")
-set(BRANNOC_LAYER_DEPENDENCIES "" CACHE INTERNAL "")
 
 if(BRANNOC_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -78,16 +77,4 @@ function(brannoc_layer name)
     include("${PROJECT_SOURCE_DIR}/cmake/deps/${name}.cmake")
   endif()
   set(BRANNOC_LAYERS ${BRANNOC_LAYERS} ${name} CACHE INTERNAL "")
-  set(BRANNOC_LAYER_DEPENDENCIES ${BRANNOC_LAYER_DEPENDENCIES} ${L_DEPS} CACHE INTERNAL "")
-endfunction()
-
-# Links every layer built so far into a program (the benchmarks, the fuzz
-# targets). Only the layers no other layer depends on are named: the rest come
-# with them, and naming a whole-archive library twice defines its symbols twice.
-function(brannoc_link_all_layers target)
-  set(top ${BRANNOC_LAYERS})
-  if(BRANNOC_LAYER_DEPENDENCIES)
-    list(REMOVE_ITEM top ${BRANNOC_LAYER_DEPENDENCIES})
-  endif()
-  brannoc_link_whole(${target} PRIVATE ${top})
 endfunction()

@@ -1,7 +1,7 @@
 #include "engine/xml/xml_parser.h"
 
 #include "engine/pak/pak_base.h"
-#include "engine/xml/xml_entities.h"
+#include "engine/util/XmlEntities.h"
 
 #include <locale.h>
 #include <utility>

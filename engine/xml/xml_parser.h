@@ -4,8 +4,8 @@
 //
 // It knows start, end and empty-element tags, attributes in double quotes,
 // character data, processing instructions, comments (read and skipped) and
-// the seven entities of xml_entities.h; no document types, CDATA or numeric
-// references. A file that begins with a byte-order mark is read as UTF-8 or
+// the seven entities of engine/util/XmlEntities.h; no document types, CDATA or
+// numeric references. A file that begins with a byte-order mark is read as UTF-8 or
 // UTF-16 (either byte order); any other file is read byte for byte, each byte
 // becoming the character of the same value, whatever its declaration says.
 // Characters above U+FFFF come out as their UTF-16 surrogate pair.
