@@ -1,0 +1,107 @@
+#pragma once
+// A picture in main memory. Its content lives in up to four forms at once:
+// 32-bit ARGB pixels, a palette form (256 colours and an index byte a pixel),
+// a table in the display's pixel format, and the 3D device's textures. Any
+// form may be dropped while another remains; Pixels rebuilds the 32-bit form
+// on demand. The blitters' caches (the native table and two run-length
+// tables) are built lazily and dropped by NotifyBitsChanged.
+#include "engine/images/Image.h"
+#include "engine/images/ImageServices.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace Vivra {
+
+class MemoryImage : public Image {
+public:
+    // Written after the last pixel of every pixel array.
+    static constexpr uint32_t kGuardWord = 0x4BEEFADE;
+
+    enum AcceleratedHint : uint32_t {
+        HINT_MIN_SUBDIVIDE = 1,
+        HINT_PREFER_A4R4G4B4 = 4,
+        HINT_PREFER_A8R8G8B8 = 8,
+    };
+
+    // width × height pixels 0xAARRGGBB, row after row, then the guard word.
+    std::unique_ptr<uint32_t[]> pixels;
+    int32_t changeCount = 0;               // counts change notices
+    TextureData* acceleratedData = nullptr;  // the 3D device's record, owned by the device
+    uint32_t acceleratedHints = 0;
+    std::unique_ptr<uint32_t[]> palette;          // 256 entries
+    std::unique_ptr<uint8_t[]> paletteIndices;    // width × height; present exactly with palette
+    bool hintsForced = false;
+    bool hasTransparent = false;   // some pixel has alpha 0
+    bool hasTranslucent = false;   // some pixel has alpha 1..254
+    bool isVolatile = false;
+    bool purgeWanted = false;
+    bool palettizeWanted = false;
+    // Premultiplied by (alpha + 1) / 256 in the display's layout, alpha on
+    // top: 256 entries in palette form, else one per pixel.
+    std::unique_ptr<uint32_t[]> nativeAlphaTable;
+    std::unique_ptr<uint8_t[]> runLengthAlphaTable;
+    std::unique_ptr<uint8_t[]> runLengthAdditiveTable;
+    bool bitsChanged = false;      // since the last transparency analysis
+    ImageServices* app = nullptr;  // the services this image is registered with
+
+    // Registers with the process-wide services, or with the given ones.
+    MemoryImage();
+    explicit MemoryImage(ImageServices& services);
+    // A copy of the other's current content; the other is read, never changed.
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    ~MemoryImage() override;
+
+    // Zeroes the part of rect that lies inside the image.
+    void ClearRect(const IntRect& rect) override;
+
+    virtual const uint32_t* NativeAlphaTable(const PixelFormat& format);
+    virtual const uint8_t* RunLengthAlphaTable();
+    virtual const uint8_t* RunLengthAdditiveTable(const PixelFormat& format);
+    // Drops the 32-bit pixels once another form holds the picture.
+    virtual void PurgeSoftwarePixels();
+    virtual void DropSoftwareTables();
+    virtual void DropAcceleratedData();
+    virtual void DropAllCaches();
+    // Applies the palette and purge wishes again (after the display was remade).
+    virtual void Restore();
+    virtual void NotifyBitsChanged();
+    // The transparency analysis.
+    virtual void CommitPixels();
+    virtual void DropNativeData();
+    virtual void ClearPixels();
+    // Copies width × height pixels from source (negative sizes count as 0).
+    virtual void SetPixels(const uint32_t* source, int32_t width, int32_t height, bool commit);
+    // An empty picture of this size; the first Pixels makes it transparent black.
+    virtual void Allocate(int32_t width, int32_t height);
+    // The 32-bit pixels, rebuilt from another form when needed; never null.
+    virtual uint32_t* Pixels();
+    virtual void SetTransparencyHints(bool hasTransparent, bool hasTranslucent);
+    virtual void SetVolatile(bool isVolatile);
+    // To the palette form: false for more than 256 colours.
+    virtual bool Palettize();
+
+    // width × height, 0 for a negative size.
+    size_t PixelCount() const;
+    // The format the native table was built with (meaningful while it exists).
+    const PixelFormat& NativeFormat() const { return m_nativeFormat; }
+    // One native entry from an ARGB pixel.
+    static uint32_t NativeEntry(uint32_t argb, const PixelFormat& format);
+    // The ARGB pixel back from a native entry, up to rounding.
+    static uint32_t DecodeNativeEntry(uint32_t entry, const PixelFormat& format);
+
+private:
+    static std::unique_ptr<uint32_t[]> NewPixelArray(size_t count);
+    // Fills count pixels from the palette, the native table or the textures,
+    // else with zeros; the image itself is not changed.
+    void DecodeInto(uint32_t* into, size_t count) const;
+    void FreeNativeTable();
+    void FreePalette();
+
+    PixelFormat m_nativeFormat;
+    bool m_nativeFromPalette = false;  // the native table has 256 entries
+};
+
+} // namespace Vivra
