@@ -1,30 +1,16 @@
 #include "nelvo/entry.h"
 
-#include "nelvo/demangle.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
+#include "nelvo/report.h"
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <exception>
 #include <string>
-#include <typeinfo>
 
 namespace nelvo {
-
-namespace {
-
-// Shows an error that ended the program: its type and its message.
-void show_fatal_error(const std::exception& error)
-{
-    std::string caption = class_caption(typeid(error));
-    std::fprintf(stderr, "%s\n%s\n", caption.c_str(), error.what());
-    std::fflush(stderr);
-}
-
-} // namespace
 
 int run_entry(const std::function<int()>& body)
 {
@@ -45,7 +31,7 @@ int run_entry(const std::function<int()>& body)
     try {
         return body();
     } catch (const std::exception& error) {
-        show_fatal_error(error);
+        report_error(error, 0, nullptr, nullptr);
         return -1;
     }
 }

@@ -3,6 +3,7 @@
 #include "nelvo/log_settings.h"
 #include "nelvo/path.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -442,13 +443,48 @@ LogRecord Logger::open_record(const char* name, int number)
     return open(shown.c_str(), *table, number);
 }
 
+namespace {
+
+// The first attempt of the process reads the settings file. The reading
+// thread's own attempts meanwhile (the file layer logs while it opens that
+// file) go on at once and are dropped by the closed gate; other threads wait
+// until the settings are in place, so that the closed gate never drops their
+// records and no record is judged by the tables before the file's.
+void settings_read_once()
+{
+    static std::atomic<bool> done{false};
+    if (done.load(std::memory_order_acquire))
+        return;
+    static std::atomic<bool> started{false};
+    static std::mutex mutex;
+    static std::condition_variable finished;
+    static thread_local bool reading = false;
+    if (reading)
+        return;
+    if (!started.exchange(true)) {
+        reading = true;
+        try {
+            read_log_settings();
+        } catch (...) {
+            // Logging goes on with the tables as they are.
+        }
+        reading = false;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            done.store(true, std::memory_order_release);
+        }
+        finished.notify_all();
+        return;
+    }
+    std::unique_lock<std::mutex> hold(mutex);
+    finished.wait(hold, [] { return done.load(std::memory_order_acquire); });
+}
+
+} // namespace
+
 LogRecord Logger::open(const char* shown_name, const LogLevels& table, int number)
 {
-    // The first attempt of the process reads the settings file. The flag is
-    // set before the read: the file layer logs while it opens that file.
-    static std::atomic<bool> started{false};
-    if (!started.exchange(true))
-        read_log_settings();
+    settings_read_once();
 
     if (t_writing_log)
         return LogRecord();
