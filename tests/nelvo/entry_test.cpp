@@ -4,6 +4,10 @@
 #include "nelvo/entry.h"
 
 #include "nelvo/log.h"
+#include "nelvo/profile_clock.h"
+#include "nelvo/profiler.h"
+
+#include "support/fake_presenter.h"
 
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -17,14 +21,17 @@
 #include <filesystem>
 #include <initializer_list>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
+using testing_support::FakePresenter;
 using testing_support::path_exists;
 using testing_support::read_bytes;
 using testing_support::TempDir;
+using testing_support::write_bytes;
 
 std::string quoted(const std::string& text)
 {
@@ -190,6 +197,85 @@ TEST(Entry, RunEntryClosesLoggingAndAnswersTheBodysResult)
     EXPECT_EQ(nelvo::run_entry([]() -> int { throw std::logic_error("no"); }), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "class std::logic_error\nno\n");
     std::filesystem::current_path(here);
+}
+
+TEST(Entry, TheSettingsFileBesideTheExecutableOpensTheLog)
+{
+    Probe probe;
+    write_bytes(probe.file("log_probe.log.ini"),
+                "[!]\n+*\n[*]\nerror = 0\nwarning = 0\ninfo -*\n[nelvo.io]\n+*\n");
+    ASSERT_EQ(probe.run({"default:e:shown", "default:i:hidden", "io:i:also shown",
+                         "screen:i:hidden too"}),
+              0)
+        << probe.err;
+    EXPECT_EQ(read_bytes(probe.file("log_probe.log")), "[] error: shown\n[nelvo.io] also shown\n");
+}
+
+TEST(Entry, PlusEqualsInTheSettingsFileKeepsWhatCameBeforeAndLogsOn)
+{
+    Probe probe;
+    write_bytes(probe.file("log_probe.log.ini"), "[!] +*\n[*] +*\n[nelvo.io] +=1\n[*] -*\n");
+    ASSERT_EQ(probe.run({"default:i:first", "io:e:second"}), 0) << probe.err;
+    EXPECT_EQ(read_bytes(probe.file("log_probe.log")), "[] first\n[nelvo.io] error: second\n");
+}
+
+TEST(Entry, TheProfileReportGoesBesideTheExecutable)
+{
+    Probe probe;
+    ASSERT_EQ(probe.run({"profile"}), 0) << probe.err;
+    std::string report = read_bytes(probe.file("profile.log"));
+    EXPECT_EQ(report.compare(0, 22, "Time lost on profile: "), 0) << report;
+    EXPECT_NE(report.find("\nall: "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  Main: "), std::string::npos) << report;
+    EXPECT_FALSE(path_exists(probe.elsewhere() + "/profile.log"));
+}
+
+// A clock that moves only when told to.
+class ManualClock : public nelvo::ProfileClock {
+public:
+    ManualClock() : m_previous(nelvo::set_profile_clock(this)) { nelvo::Profiler::clear_for_testing(); }
+    ~ManualClock() override
+    {
+        nelvo::set_profile_clock(m_previous);
+        nelvo::Profiler::clear_for_testing();
+    }
+    std::uint64_t now() override { return ticks; }
+    std::uint64_t ticks_per_second() override { return 1000; }
+    std::uint64_t ticks = 0;
+
+private:
+    nelvo::ProfileClock* m_previous;
+};
+
+TEST(Entry, AnEscapingExceptionGoesThroughThePresenter)
+{
+    std::string here = std::filesystem::current_path().string();
+    FakePresenter presenter;
+    presenter.answer = nelvo::MessageButton::ok;
+    EXPECT_EQ(nelvo::run_entry([]() -> int { throw std::runtime_error("x"); }), -1);
+    std::filesystem::current_path(here);
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].caption, "class std::runtime_error");
+    EXPECT_EQ(presenter.boxes[0].text, "x\n\n");  // nothing was logged: no log to quote
+    EXPECT_EQ(presenter.boxes[0].kind, nelvo::MessageBoxKind::ok);
+    EXPECT_EQ(presenter.boxes[0].owner, nullptr);
+}
+
+TEST(Entry, TheWholeRunIsTheScopeMain)
+{
+    std::string here = std::filesystem::current_path().string();
+    ManualClock clock;
+    std::ostringstream report;
+    nelvo::run_entry([&] {
+        clock.ticks += 250;
+        nelvo::Profiler::write_report(report, 1.0f);
+        return 0;
+    });
+    std::filesystem::current_path(here);
+    EXPECT_EQ(report.str(),
+              "Time lost on profile: 0\n"
+              "all: 100.00%[100.00]. time: 0.25\n"
+              "  Main: 100.00%[0.00]. time: 0.25. n: 1. average: 250.00\n");
 }
 
 } // namespace

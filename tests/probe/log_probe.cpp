@@ -9,9 +9,11 @@
 //   cwd                   print "cwd=" and the current folder
 //   where                 print "log=" and the path the log was opened at
 //   throw                 throw a std::runtime_error("probe failure")
+//   profile               write the profile report ("profile.log") with minimum 0
 #include "nelvo/entry.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
+#include "nelvo/profiler.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -90,6 +92,8 @@ int probe(int argc, char** argv)
             std::printf("cwd=%s\n", here.c_str());
         } else if (request == "where") {
             std::printf("log=%s\n", nelvo::default_log_stream()->buffer().opened_path().c_str());
+        } else if (request == "profile") {
+            nelvo::Profiler::write_report(0.0f);
         } else if (request == "throw") {
             throw std::runtime_error("probe failure");
         } else if (!record(request)) {
