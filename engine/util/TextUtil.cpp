@@ -2,6 +2,7 @@
 
 #include "engine/util/XmlEntities.h"
 #include "nelvo/codepage.h"
+#include "platform/debug.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -451,8 +452,7 @@ void OutputDebugTextW(const char16_t* format, ...)
     va_start(args, format);
     std::string text = ToNarrow(FormatWide(format, args));
     va_end(args);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    platform::OutputDebugStringA(text.c_str());
 }
 
 std::u16string CommaSeparate(int value)

@@ -1,0 +1,59 @@
+#include "platform/sdl_video.h"
+
+#include "platform/platform_log.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct SdlState {
+    std::once_flag once;
+    bool started = false;
+    bool usable = false;
+
+    ~SdlState()
+    {
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+SdlState& state()
+{
+    static SdlState instance;
+    return instance;
+}
+
+bool headless_driver(const char* name)
+{
+    return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
+}
+
+} // namespace
+
+bool VideoAvailable()
+{
+    SdlState& sdl = state();
+    std::call_once(sdl.once, [&sdl]() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            platform_log_warning << "SDL video could not start: " << SDL_GetError();
+            return;
+        }
+        sdl.started = true;
+        sdl.usable = !headless_driver(SDL_GetCurrentVideoDriver());
+    });
+    return sdl.usable;
+}
+
+bool EventsStarted()
+{
+    VideoAvailable();
+    return state().started;
+}
+
+} // namespace platform
