@@ -124,7 +124,8 @@ Value* find_value(Section& section, std::string_view name)
 
 bool valid_component(std::string_view part)
 {
-    return !part.empty() && part != "." && part != ".." && part.find('/') == std::string_view::npos;
+    return !part.empty() && part != "." && part != ".." && part.find('/') == std::string_view::npos &&
+           part.find('\0') == std::string_view::npos;
 }
 
 // Splits a '\'-separated path; an empty path gives no components. False when
@@ -292,7 +293,9 @@ bool read_hex_bytes(std::string_view line, std::size_t pos, std::string& out)
 bool parse_value_line(std::string_view line, Value& value)
 {
     std::size_t pos = 0;
-    if (!read_quoted(line, pos, value.name) || value.name.size() > kRegistryMaxNameLength)
+    // A name is a C text for every caller: a zero inside it could never be asked for.
+    if (!read_quoted(line, pos, value.name) || value.name.size() > kRegistryMaxNameLength ||
+        value.name.find('\0') != std::string::npos)
         return false;
     if (pos >= line.size() || line[pos] != '=')
         return false;

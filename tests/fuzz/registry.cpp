@@ -5,6 +5,7 @@
 // value that was listed.
 #include "platform/registry.h"
 
+#include "nelvo/folders.h"
 #include "nelvo/path.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ using namespace platform;
 
 namespace {
 
+std::string g_folder;
 std::string g_file;
 
 struct Listed {
@@ -68,6 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!made)
         std::abort();
     setenv("XDG_CONFIG_HOME", made, 1);
+    g_folder = made;
+    std::atexit([]() { nelvo::remove_folder_tree(g_folder); });
     std::string folder = std::string(made) + "/Varnholt/Brannoc";
     mkdir((std::string(made) + "/Varnholt").c_str(), 0700);
     mkdir(folder.c_str(), 0700);

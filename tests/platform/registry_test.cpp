@@ -255,6 +255,7 @@ TEST_F(RegistryTest, ABadFileLoadsItsGoodLines)
         "\"bad4=dword:00000001\n"
         "\"bad5\"=sz:\"bad escape \\q\"\n"
         "\"bad6\"=sz:\"trailing\" x\n"
+        "\"bad7\\x00\"=dword:00000001\n"
         "\"huge\"=sz:\"" + std::string(1024 * 1024, 'a') + "\"\n"
         "[Test3D]\r\n"
         "\"good2\"=sz:\"x\\x41\\\"y\\\\\"\r\n"
@@ -269,13 +270,15 @@ TEST_F(RegistryTest, ABadFileLoadsItsGoodLines)
     for (int i = 0; i < 200; ++i)
         garbage += std::string(1, static_cast<char>(i * 37)) + "\x01\xff[\"=\n";
     std::filesystem::create_directories(folder());
+    const char zero_in_name[] = "\"bad8\0\"=dword:00000001\n";
+    garbage += std::string(zero_in_name, sizeof zero_in_name - 1);
     write_bytes(file(), garbage + text);
 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(get_dword(key, "good1"), 1u);
     DWORD size = 0;
-    for (const char* name : {"bad1", "bad2", "bad3", "bad4", "bad5", "bad6", "huge", "lost"})
+    for (const char* name : {"bad1", "bad2", "bad3", "bad4", "bad5", "bad6", "bad7", "bad8", "huge", "lost"})
         EXPECT_EQ(RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND) << name;
     RegCloseKey(key);
 
