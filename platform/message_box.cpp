@@ -208,16 +208,4 @@ void RepostQuit(int exit_code)
     PostQuitMessage(exit_code);
 }
 
-const MessagePresenter& SdlMessagePresenter()
-{
-    static const MessagePresenter presenter{
-        [](const char* text, const char* caption, unsigned type) {
-            return MessageBoxA(nullptr, text, caption, type);
-        },
-        TakePendingQuit,
-        RepostQuit,
-    };
-    return presenter;
-}
-
 } // namespace platform

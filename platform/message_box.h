@@ -52,14 +52,4 @@ void PostQuitMessage(int exit_code);
 bool TakePendingQuit(int* exit_code);
 void RepostQuit(int exit_code);
 
-// What the foundation's failure reports need to show their box: a box without
-// owner (MessageBoxA) and the quit-message hook. The application base hands
-// it to the foundation's report hook at initialisation.
-struct MessagePresenter {
-    int (*show)(const char* text, const char* caption, unsigned type);
-    bool (*take_pending_quit)(int* exit_code);
-    void (*repost_quit)(int exit_code);
-};
-const MessagePresenter& SdlMessagePresenter();
-
 } // namespace platform

@@ -86,7 +86,7 @@ TEST(MessageBox, TheSinkSeesEveryBoxAndGivesTheScriptedAnswer)
               IDNO);
     // windows-1251 "\xCF\xF0\xE8" is the Cyrillic "При".
     EXPECT_EQ(MessageBoxA(nullptr, "\xCF\xF0\xE8", "FATAL ERROR", MB_RETRYCANCEL | MB_ICONERROR), IDRETRY);
-    EXPECT_EQ(SdlMessagePresenter().show("text", nullptr, MB_OK), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", nullptr, MB_OK), IDCANCEL);
 
     ASSERT_EQ(sink.seen().size(), 3u);
     EXPECT_EQ(sink.seen()[0].caption, "Hardware Acceleration Confirmation");
@@ -146,7 +146,7 @@ TEST(QuitMessage, APendingQuitIsTakenAndPutBack)
     EXPECT_FALSE(TakePendingQuit(&code)) << "taken once, it is gone";
     RepostQuit(3);
     code = -1;
-    EXPECT_TRUE(SdlMessagePresenter().take_pending_quit(&code));
+    EXPECT_TRUE(TakePendingQuit(&code));
     EXPECT_EQ(code, 3);
 }
 
