@@ -131,12 +131,17 @@ TEST_F(SingleInstanceTest, APeerOfAnotherUserIsRefused)
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(10);
+        // The checkout may sit below a folder only its owner can enter.
+        if (access(first.SocketPath().c_str(), F_OK) != 0)
+            _exit(12);
         SingleInstance second(kName);
         _exit(second.NotifyFirst() ? 0 : 11);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 12)
+        GTEST_SKIP() << "the test folder cannot be reached by another user here";
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user's message must reach the socket";
     int total = 0;
     for (int i = 0; i < 20; ++i) {
