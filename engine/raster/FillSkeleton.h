@@ -1,0 +1,232 @@
+#pragma once
+// The one skeleton every fill routine shares, and the per-pixel operations
+// it is instantiated with. A routine is FillTriangle<Op>: the skeleton sorts
+// the vertices, walks the rows with one long and two short edges, steps the
+// attributes Op carries by fixed-point gradients, and calls Op once a pixel.
+// Each Op is a small class built once a triangle (from the texture and the
+// draw colour) that names the attributes it carries, its pixel size, and
+// what it does to one destination pixel, so the pixel loop tests no option.
+//
+// Fixed point: positions and texels 16.16, colour channels 8.16, all signed
+// 32-bit. Every accumulator that may wrap is computed in unsigned arithmetic
+// and converted back explicitly: no signed overflow, so the sanitizers keep
+// guarding everything else.
+#include "engine/raster/TriangleFill.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace Vivra {
+namespace Raster {
+
+// The fixed-point rules shift negative values right and expect the sign to
+// be kept (floor division by a power of two), as g++ and clang define it.
+static_assert((int32_t(-3) >> 1) == -2 && (int64_t(-3) >> 1) == -2,
+              "right shifts of negative values must be arithmetic");
+
+inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+// A whole number as 16.16.
+inline int32_t Whole16(int32_t n) { return int32_t(uint32_t(n) << 16); }
+// The smallest whole number not below the 16.16 value p.
+inline int32_t Ceil16(int32_t p) { return int32_t(uint32_t(p) + 0xFFFFu) >> 16; }
+// 2^48 / d, truncated: 1/d in 32.32. d is never 0 where it is used.
+inline int64_t Inv(int32_t d) { return (int64_t(1) << 48) / d; }
+// The high word of a 64-bit product taken modulo 2^64.
+inline int32_t HighWord(int64_t a, int64_t b)
+{
+    return int32_t(uint32_t((uint64_t(a) * uint64_t(b)) >> 32));
+}
+// delta / d per whole pixel, rounded toward minus infinity.
+inline int32_t Slope(int32_t delta, int32_t d) { return HighWord(delta, Inv(d)); }
+// A slope scaled by a 16.16 distance, cut to its low 32 bits.
+inline int32_t Step(int32_t s, int32_t t)
+{
+    return int32_t(uint32_t(uint64_t((int64_t(s) * int64_t(t)) >> 16)));
+}
+
+// The carried attributes, in this order; an Op carries a contiguous range.
+enum Attribute : int { ATTR_U = 0, ATTR_V, ATTR_A, ATTR_R, ATTR_G, ATTR_B };
+
+inline int32_t AttributeOf(const FillVertex& v, int attribute)
+{
+    switch (attribute) {
+    case ATTR_U: return v.u;
+    case ATTR_V: return v.v;
+    case ATTR_A: return v.a;
+    case ATTR_R: return v.r;
+    case ATTR_G: return v.g;
+    default: return v.b;
+    }
+}
+
+// Destinations are addressed byte-wise (a pitch need not keep rows aligned),
+// so pixels are moved with memcpy, which compiles to a plain load or store.
+inline void Store32(unsigned char* at, uint32_t value) { std::memcpy(at, &value, 4); }
+inline void Store16(unsigned char* at, uint16_t value) { std::memcpy(at, &value, 2); }
+
+// Nearest texel: no mask and no wrap; an index at or past the pixel count
+// reads 0, so u beyond the last column reads on in the next row.
+inline uint32_t FetchNearest(const FillTexture& texture, int32_t u, int32_t v)
+{
+    const uint32_t index = (uint32_t(v) >> 16) * uint32_t(texture.width) + (uint32_t(u) >> 16);
+    return index < texture.pixelCount ? texture.pixels[index] : 0u;
+}
+
+// Opaque writes of a 0xAARRGGBB colour, one per destination layout.
+struct StoreOpaque32 {
+    static constexpr uint32_t kPixelBytes = 4;
+    static void Write(unsigned char* at, uint32_t argb) { Store32(at, argb | 0xFF000000u); }
+};
+struct StoreOpaque565 {
+    static constexpr uint32_t kPixelBytes = 2;
+    static void Write(unsigned char* at, uint32_t argb)
+    {
+        Store16(at, uint16_t(((argb >> 8) & 0xF800u) | ((argb >> 5) & 0x7E0u) | ((argb >> 3) & 0x1Fu)));
+    }
+};
+struct StoreOpaque555 {
+    static constexpr uint32_t kPixelBytes = 2;
+    static void Write(unsigned char* at, uint32_t argb)
+    {
+        Store16(at, uint16_t(((argb >> 9) & 0x7C00u) | ((argb >> 6) & 0x3E0u) | ((argb >> 3) & 0x1Fu)));
+    }
+};
+
+// Kind 0: the nearest texel written unchanged (its alpha dropped).
+template <class Store>
+class PlainTexel {
+public:
+    static constexpr int kFirstAttribute = ATTR_U;
+    static constexpr int kAttributeCount = 2;
+    static constexpr uint32_t kPixelBytes = Store::kPixelBytes;
+
+    PlainTexel(const FillTexture* texture, const FillColor*) : m_texture(*texture) {}
+
+    // q: the carried attributes, u then v.
+    void operator()(unsigned char* at, const int32_t* q) const { Store::Write(at, FetchNearest(m_texture, q[0], q[1])); }
+
+private:
+    FillTexture m_texture;
+};
+
+// The empty routine: writes nothing.
+inline void FillNothing(const FillVertex*, void*, uint32_t, const FillTexture*, const FillColor*, const IntRect&) {}
+
+template <class Op>
+void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPitch, const FillTexture* texture,
+                  const FillColor* color, const IntRect& clip)
+{
+    constexpr int kFirst = Op::kFirstAttribute;
+    constexpr int kCount = Op::kAttributeCount;
+    constexpr uint32_t kBytes = Op::kPixelBytes;
+    using Values = std::array<int32_t, kCount>;
+
+    // Sort by y; equal heights keep the order they were handed over in.
+    const FillVertex* top = &vertices[0];
+    const FillVertex* mid = &vertices[1];
+    const FillVertex* bot = &vertices[2];
+    if (top->y > mid->y) std::swap(top, mid);
+    if (mid->y > bot->y) std::swap(mid, bot);
+    if (top->y > mid->y) std::swap(top, mid);
+
+    // Rows whose centre lies in [top.y, bot.y).
+    const int32_t yT = Ceil16(top->y);
+    const int32_t yM = Ceil16(mid->y);
+    const int32_t yB = Ceil16(bot->y);
+    if (yT == yB)
+        return;
+
+    // The long edge, top to bottom.
+    const int32_t dyL = Sub32(bot->y, top->y);
+    const int32_t sX = Slope(Sub32(bot->x, top->x), dyL);
+    Values sQ{};
+    for (int i = 0; i < kCount; ++i)
+        sQ[i] = Slope(Sub32(AttributeOf(*bot, kFirst + i), AttributeOf(*top, kFirst + i)), dyL);
+
+    // Which side the long edge is on, from its x at the middle vertex.
+    const int32_t dyM = Sub32(mid->y, top->y);
+    const int32_t xLM = Add32(top->x, Step(sX, dyM));
+    if (xLM == mid->x)
+        return;  // no area at 16.16 precision
+    const bool longIsLeft = xLM < mid->x;
+
+    // The long edge at the first row's centre.
+    const int32_t pY = Sub32(Whole16(yT), top->y);
+    int32_t xLong = Add32(top->x, Step(sX, pY));
+    Values qLong{};
+    for (int i = 0; i < kCount; ++i)
+        qLong[i] = Add32(AttributeOf(*top, kFirst + i), Step(sQ[i], pY));
+
+    // Gradients along a row: the attribute's change from the long edge to
+    // the middle vertex over the width there.
+    const int32_t wM = Sub32(mid->x, xLM);
+    Values gQ{};
+    if (kCount > 0) {
+        const int64_t invW = Inv(wM);
+        for (int i = 0; i < kCount; ++i) {
+            const int64_t dQ = int64_t(AttributeOf(*mid, kFirst + i)) - int64_t(AttributeOf(*top, kFirst + i)) -
+                               ((int64_t(sQ[i]) * int64_t(dyM)) >> 16);
+            gQ[i] = HighWord(dQ, invW);
+        }
+    }
+
+    const Op op(texture, color);
+    unsigned char* const dest = static_cast<unsigned char*>(destPixels);
+    const int64_t stride = int64_t(destPitch / kBytes * kBytes);
+    // Rows and columns are kept inside the clip rectangle: a slope that
+    // overflowed on a sliver could otherwise put a span anywhere. A correct
+    // span already lies inside, so it is never changed.
+    const int64_t clipLeft = clip.x;
+    const int64_t clipRight = int64_t(clip.x) + clip.width;
+    const int64_t clipTop = clip.y;
+    const int64_t clipBottom = int64_t(clip.y) + clip.height;
+
+    auto drawRows = [&](int32_t fromRow, int32_t toRow, int32_t xShort, int32_t sS) {
+        for (int32_t row = fromRow; row < toRow; ++row) {
+            if (row >= clipTop && row < clipBottom) {
+                const int32_t xL = longIsLeft ? xLong : xShort;
+                const int32_t xR = longIsLeft ? xShort : xLong;
+                int64_t first = Ceil16(xL);
+                int64_t last = Ceil16(xR);
+                if (first < clipLeft)
+                    first = clipLeft;
+                if (last > clipRight)
+                    last = clipRight;
+                if (last > first) {
+                    // Pre-step from the long edge, on whichever side it is.
+                    const int32_t pX = Sub32(Whole16(int32_t(first)), xLong);
+                    Values q{};
+                    for (int i = 0; i < kCount; ++i)
+                        q[i] = Add32(qLong[i], Step(gQ[i], pX));
+                    unsigned char* at = dest + row * stride + first * int64_t(kBytes);
+                    for (int64_t column = first; column < last; ++column, at += kBytes) {
+                        op(at, q.data());
+                        for (int i = 0; i < kCount; ++i)
+                            q[i] = Add32(q[i], gQ[i]);
+                    }
+                }
+            }
+            xLong = Add32(xLong, sX);
+            for (int i = 0; i < kCount; ++i)
+                qLong[i] = Add32(qLong[i], sQ[i]);
+            xShort = Add32(xShort, sS);
+        }
+    };
+
+    // Upper half: the short edge from top to middle.
+    if (yM > yT) {
+        const int32_t sS = Slope(Sub32(mid->x, top->x), dyM);
+        drawRows(yT, yM, Add32(top->x, Step(sS, pY)), sS);
+    }
+    // Lower half: the short edge from middle to bottom; the long edge goes on.
+    if (yB > yM) {
+        const int32_t sS = Slope(Sub32(bot->x, mid->x), Sub32(bot->y, mid->y));
+        drawRows(yM, yB, Add32(mid->x, Step(sS, Sub32(Whole16(yM), mid->y))), sS);
+    }
+}
+
+} // namespace Raster
+} // namespace Vivra
