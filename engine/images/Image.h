@@ -110,6 +110,11 @@ public:
                                      const IntRect& clip, const Color& color, int32_t drawMode,
                                      bool fastStretch);
 
+    // True when this image is the display's draw surface on an accelerated
+    // display, where the 3D device draws smooth transforms itself. Plain and
+    // memory images never are.
+    virtual bool IsAcceleratedTarget() const { return false; }
+
     int32_t Width() const { return width; }
     int32_t Height() const { return height; }
     int32_t NumRows() const { return numRows; }

@@ -56,6 +56,15 @@ public:
     // Once complex, every operation goes straight to the matrix until Reset.
     bool IsComplex() const { return m_complex; }
 
+    // The simple fields, for drawing code that handles the common cases
+    // without the matrix; meaningful only while the transform is not complex.
+    bool HasRotation() const { return m_hasRotation; }
+    bool HasScale() const { return m_hasScale; }
+    Vector2 FirstTranslation() const { return {m_translateX1, m_translateY1}; }
+    Vector2 SecondTranslation() const { return {m_translateX2, m_translateY2}; }
+    Vector2 ScaleFactors() const { return {m_scaleX, m_scaleY}; }
+    float Rotation() const { return m_rotation; }
+
 private:
     Matrix3x3 m_matrix;
     bool m_needsCalculation = true;

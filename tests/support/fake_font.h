@@ -1,0 +1,51 @@
+#pragma once
+// A font with fixed metrics for text tests: every character is 10 pixels wide
+// ("^" too), ascent 20, ascent padding 2, height 25, line-spacing offset −1
+// (so the line advance is 24 and the descent 5). It draws nothing and logs
+// every PaintText call.
+#include "engine/font/Font.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct PaintCall {
+    int32_t x;
+    int32_t y;
+    std::u16string text;
+    Vivra::Color color;
+    Vivra::IntRect clip;
+};
+
+class FakeFont : public Vivra::Font {
+public:
+    std::vector<PaintCall> paints;
+
+    FakeFont()
+    {
+        ascent = 20;
+        ascentPadding = 2;
+        height = 25;
+        lineSpacingOffset = -1;
+    }
+
+    int32_t MeasureText(const std::u16string& text) override { return int32_t(text.size()) * 10; }
+
+    void PaintText(Vivra::Graphics*, int32_t x, int32_t y, const std::u16string& text, const Vivra::Color& color,
+                   const Vivra::IntRect& clip) override
+    {
+        paints.push_back({x, y, text, color, clip});
+    }
+
+    // The painted texts alone, in order.
+    std::vector<std::u16string> Texts() const
+    {
+        std::vector<std::u16string> texts;
+        for (const PaintCall& p : paints)
+            texts.push_back(p.text);
+        return texts;
+    }
+};
+
+} // namespace testing_support
