@@ -75,8 +75,10 @@ public:
 
     // Writes every section into file_name, replacing it in one step: a
     // temporary file in the same folder, flushed to disk, then renamed over
-    // it. Values are escaped (& < > "). False on any failure; the old file
-    // then stays as it was and no temporary file is left.
+    // it. Values are escaped (& < > "); a section whose last value holds an
+    // '&' ends in " />" rather than "/>", which the reader would decode twice.
+    // False on any failure; the old file then stays as it was and no
+    // temporary file is left.
     bool save(const std::string& file_name) const;
 
     // Whether the section has an attribute of that name.

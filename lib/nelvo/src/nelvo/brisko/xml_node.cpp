@@ -28,6 +28,22 @@ bool is_blank(char16_t ch)
 
 } // namespace
 
+Node::~Node()
+{
+    // Children that only this subtree holds are taken apart here, one level
+    // at a time, so that each dies without children of its own.
+    std::vector<NodePtr> pending = std::move(m_children);
+    while (!pending.empty()) {
+        NodePtr node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1) {
+            for (NodePtr& child : node->m_children)
+                pending.push_back(std::move(child));
+            node->m_children.clear();
+        }
+    }
+}
+
 NodeList::NodeList(const std::string& file_name)
 {
     if (!file_name.empty())
@@ -46,8 +62,12 @@ bool NodeList::load(const std::string& file_name)
     } catch (const std::exception&) {
         return false;
     }
-    while (NodePtr node = read_node(parser, nullptr))
+    // A failure ends the reading: the parser would otherwise go on after it.
+    while (NodePtr node = read_node(parser, nullptr)) {
         m_nodes.push_back(std::move(node));
+        if (parser.HasFailed())
+            break;
+    }
     warn_if_parse_failed(parser);
     return true;
 }

@@ -27,6 +27,12 @@ public:
     using Attributes = std::map<std::string, std::u16string>;
     using Attribute = Attributes::value_type;
 
+    Node() = default;
+    // Frees the subtree without recursing, however deep it is.
+    ~Node();
+    Node(const Node&) = default;
+    Node& operator=(const Node&) = default;
+
     // An attribute entry's value.
     static const std::u16string& attr_value(const Attribute& attribute) { return attribute.second; }
 
