@@ -375,9 +375,10 @@ bool XMLParser::NextElement(XMLItem& item)
                             attributeValue.clear();
                             // A last attribute directly before "/>" took the
                             // slash into its value.
+                            // It is decoded once only: a second decoding
+                            // would turn an escaped "&amp;" into an entity.
                             if (!stored.empty() && stored.back() == u'/') {
                                 stored.pop_back();
-                                DecodeInPlace(stored);
                                 empty = true;
                             }
                         } else if (!value.empty() && value.back() == u'/') {

@@ -49,6 +49,8 @@ const DocumentCase documentCases[] = {
     {"quotes in text are data and protect '>' and whitespace", "<a>say \"x >  y\" now</a>",
      {"1||a||", "3|a|say \"x >  y\" now||", "2|a|a||"}},
     {"'<', '/' and whitespace inside a quoted value", "<a v=\"<b/> c\"></a>", {"1||a||v=<b/> c", "2|a|a||"}},
+    {"the last value before '/>' is decoded once only", "<a n=\"a&amp;b;c &amp;lt;\"/>",
+     {"1||a||n=a&b;c &lt;", "2|a|a||"}},
     {"'=' inside a quoted value is kept", "<a href=\"p?x=1&amp;y=2\"/>", {"1||a||href=p?x=1&y=2", "2|a|a||"}},
     {"carriage returns are whitespace, kept inside quotes", "<a b=\"1\r\n2\">\r\n x \r\n</a>\r\n",
      {"1||a||b=1\r\n2", "3|a|x||", "2|a|a||"}},

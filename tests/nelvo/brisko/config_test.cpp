@@ -359,7 +359,7 @@ TEST(ConfigFile, EscapedLastValueIsDecodedOnce)
     ASSERT_TRUE(tree.save(dir / "user.cfg.xml"));
     EXPECT_EQ(read_bytes(dir / "user.cfg.xml"),
               header + "<root>\n  <path\n    folder=\"data/\"/>\n"
-                       "  <player\n    name=\"a&amp;b;c &amp;lt;\" />\n</root>\n");
+                       "  <player\n    name=\"a&amp;b;c &amp;lt;\"/>\n</root>\n");
     Config loaded;
     ASSERT_TRUE(loaded.load(dir / "user.cfg.xml"));
     EXPECT_EQ(loaded.get<std::string>("player/@name", ""), "a&b;c &lt;");

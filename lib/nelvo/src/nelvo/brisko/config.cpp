@@ -294,12 +294,7 @@ bool Config::save(const std::string& file_name) const
             append_escaped(text, value.text());
             text += '"';
         }
-        // The reader decodes the entities of an attribute directly followed
-        // by "/>" a second time ("&amp;b;" would come back as "&"); a blank
-        // before the "/>" keeps such a value to one decoding.
-        bool escaped_last =
-            !attributes.empty() && attributes.back().second.text().find('&') != std::string::npos;
-        text += escaped_last ? " />\n" : "/>\n";
+        text += "/>\n";
     }
     text += "</root>\n";
     return replace_file_contents(resolve_path(file_name), text);
