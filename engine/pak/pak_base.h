@@ -41,6 +41,9 @@ public:
     virtual int ReadByte(PakFile* file) = 0;
     // Pushes one byte back so that the next read returns it; answers ch.
     virtual int UnreadByte(int ch, PakFile* file) = 0;
+    // Adds an archive whose entries are then served before the disk. A layer
+    // without archives ignores it and answers false.
+    virtual bool AddArchive(const char* /*fileName*/) { return false; }
 };
 
 namespace Vivra {

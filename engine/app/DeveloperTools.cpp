@@ -1,0 +1,196 @@
+// The developer keys, the on-screen overlays and screenshots.
+#include "engine/app/VivraAppBase.h"
+
+#include "engine/display/DDInterface.h"
+#include "engine/imagelib/ImageLib.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/util/Folders.h"
+#include "engine/util/TextUtil.h"
+#include "engine/widgets/WidgetManager.h"
+#include "platform/time.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace Vivra {
+
+namespace {
+
+// The number of a name that is exactly decimal digits followed by ".png".
+bool ScreenshotNumber(const char* name, long* number)
+{
+    const size_t length = std::strlen(name);
+    if (length <= 4 || std::strcmp(name + length - 4, ".png") != 0)
+        return false;
+    long value = 0;
+    for (size_t i = 0; i + 4 < length; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+        value = value * 10 + (name[i] - '0');
+        if (value > INT_MAX - 1)
+            return false;
+    }
+    *number = value;
+    return true;
+}
+
+} // namespace
+
+bool VivraAppBase::OnDebugKey(int key)
+{
+    const uint8_t* keys = widgetManager->keyStates;
+    const bool shift = keys[platform::VK_SHIFT] != 0;
+    const bool ctrl = keys[platform::VK_CONTROL] != 0;
+    const bool alt = keys[platform::VK_MENU] != 0;
+
+    switch (key) {
+    case platform::VK_R:
+        if (alt && !ReloadTweakedValues())
+            std::fill(widgetManager->keyStates, widgetManager->keyStates + WidgetManager::kKeyCount, 0);
+        return false;
+    case platform::VK_F3:
+        if (shift) {
+            overlayOn = true;
+            overlayKind = (overlayKind + 1) % 2;
+        } else {
+            overlayOn = !overlayOn;
+        }
+        widgetManager->FlagTreeRedraw();
+        if (overlayOn) {
+            m_fpsFrames = 0;
+            m_fpsStart = platform::QueryPerformanceCounter();
+            m_fpsRefreshNow = true;
+        }
+        return false;
+    case platform::VK_F8:
+        if (shift) {
+            SetAcceleration(!Is3DActive(), true);
+            ShowMessageA(FormatText("3D-Mode: %s", Is3DActive() ? "ON" : "OFF"), "Mode Switch", platform::MB_OK);
+            ResetTime();
+        } else {
+            Show3DInformation();
+        }
+        return true;
+    case platform::VK_F10:
+        if (ctrl) {
+            updateMultiplier = updateMultiplier == 0.25 ? 1.0 : 0.25;
+        } else if (shift) {
+            stepMode = 0;
+            ResetTime();
+        } else {
+            stepMode = 1;
+        }
+        return true;
+    case platform::VK_F11:
+        if (shift)
+            WriteImageDump();
+        else
+            TakeScreenshot();
+        return true;
+    case platform::VK_F2:
+        if (!perfTimerRunning) {
+            StartPerfTimer();
+            ResetTime();
+        } else {
+            ShowMessageA(StopPerfTimer(), "Perf Results", platform::MB_OK);
+            ResetTime();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool VivraAppBase::ReloadTweakedValues() { return false; }
+void VivraAppBase::Show3DInformation() {}
+void VivraAppBase::WriteImageDump() {}
+void VivraAppBase::StartPerfTimer() { perfTimerRunning = true; }
+
+std::string VivraAppBase::StopPerfTimer()
+{
+    perfTimerRunning = false;
+    return std::string();
+}
+
+void VivraAppBase::RenderOverlays()
+{
+    if (overlayKind == 0) {
+        ++m_fpsFrames;
+        const int64_t counter = platform::QueryPerformanceCounter();
+        const double elapsed = double(counter - m_fpsStart) * 1000.0 / double(platform::QueryPerformanceFrequency());
+        if (m_fpsRefreshNow || elapsed >= 1000.0) {
+            // Right after a toggle no time has passed yet: nothing to count.
+            const int fps = elapsed > 0 ? int(std::lround(m_fpsFrames * 1000.0 / elapsed)) : 0;
+            m_fpsFrames = 0;
+            m_fpsStart = counter;
+            m_fpsRefreshNow = false;
+            RefreshOverlay(m_fpsOverlay, FormatText("FPS: %d", fps));
+        }
+    } else if (overlayKind == 1) {
+        RefreshOverlay(m_pointerOverlay,
+                       FormatText("%d,%d", widgetManager->lastPointerX, widgetManager->lastPointerY));
+    }
+    if (playingDemo) {
+        const uint32_t now = platform::timeGetTime();
+        const double period = updateMultiplier > 0 ? 1000.0 / updateMultiplier : 1000.0;
+        if (!m_demoClockShown || platform::TickDifference(now, m_demoClockRefreshTime) >= period) {
+            m_demoClockShown = true;
+            m_demoClockRefreshTime = now;
+            const int64_t left = std::max<int64_t>(0, int64_t(demoTotalUpdates) - updateCount) * frameTime / 1000;
+            RefreshOverlay(m_demoClockOverlay, FormatText("%02d:%02d:%02d", int(left / 3600), int(left / 60 % 60),
+                                                          int(left % 60)));
+        }
+    }
+}
+
+void VivraAppBase::RefreshOverlay(Overlay& overlay, std::string text)
+{
+    if (!overlay.image) {
+        overlay.image = std::make_unique<MemoryImage>(*this);
+        overlay.image->Allocate(50, kOverlayFontHeight + 4);
+    }
+    MemoryImage& image = *overlay.image;
+    uint32_t* pixels = image.Pixels();
+    std::fill(pixels, pixels + image.PixelCount(), 0xFF000000u);
+    image.NotifyBitsChanged();
+    // The text is painted in white at (2, ascent) once the system font exists.
+    overlay.text = std::move(text);
+}
+
+std::string VivraAppBase::TakeScreenshot()
+{
+    if (!display || !display->HasDrawSurface())
+        return std::string();
+    const std::string folder = WritableFolder() + "_screenshots";
+    MakeFolders(folder);
+
+    long largest = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            long number = 0;
+            if (ScreenshotNumber(entry->d_name, &number))
+                largest = std::max(largest, number);
+        }
+        closedir(dir);
+    }
+    const std::string path = folder + "/" + FormatText("%d.png", int(largest + 1));
+
+    MemoryImage frame(*this);
+    std::string written;
+    if (display->CopyDrawSurface(frame) && frame.PixelCount() > 0) {
+        ImageLib::Image picture(frame.Width(), frame.Height());
+        const uint32_t* pixels = frame.Pixels();
+        std::copy(pixels, pixels + frame.PixelCount(), picture.bits.get());
+        if (ImageLib::WritePngImage(path, &picture))
+            written = path;
+    }
+    ResetTime();
+    return written;
+}
+
+} // namespace Vivra

@@ -1,0 +1,437 @@
+#pragma once
+// The engine's application object: exactly one per process. It owns the
+// windows, the display, the widget manager, the resource manager, the sound
+// manager and the music back end, and carries every setting, counter and flag
+// of the main loop. The wrapper's and the game's application classes derive
+// from it and override a handful of its virtual operations.
+//
+// Threads: everything runs on the main thread (the one that called
+// Initialize) except the loading thread, which runs LoadingThreadBody, and
+// Terminate requests from other threads, which only set a flag that the loop
+// acts on. The image set and the shared-image table are guarded by the
+// display lock (ImageServices::DisplayLock), which the application owns for
+// its whole life and lends to every display it makes.
+#include "engine/images/Color.h"
+#include "engine/images/ImageServices.h"
+#include "engine/images/SharedImage.h"
+#include "engine/widgets/ButtonListener.h"
+#include "engine/widgets/DialogListener.h"
+#include "platform/thread.h"
+#include "platform/win32.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+class SingleInstance;
+}
+
+namespace Vivra {
+
+class DDInterface;
+class Dialog;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+class WidgetManager;
+class VivraAppBase;
+
+// The process-wide application: set at the end of construction; cleared by
+// the destructor before the recorded demo is written. Every engine part that
+// needs the application uses it.
+extern VivraAppBase* gVivraApp;
+// The second pointer, set with the first and cleared at the very end of the
+// destructor.
+extern VivraAppBase* gVivraAppBase;
+
+// Ends the process through the normal exit, so exit handlers and static
+// destructors run. Tests install a hook that throws instead of returning; a
+// hook that returns still ends the process.
+[[noreturn]] void ExitWithCode(int code);
+using ExitHook = void (*)(int code);
+// Answers the previous hook; null restores the normal exit.
+ExitHook SetExitHookForTesting(ExitHook hook);
+
+class VivraAppBase : public ButtonListener, public DialogListener, public ImageServices {
+public:
+    // Texts ------------------------------------------------------------------
+    std::string brandPrefix;
+    std::string companyName;
+    std::string productName = "Product";
+    std::u16string windowTitle = u"VivraApp";
+    std::string registryKey;
+    std::string programFolder;   // the executable's folder, no final separator
+    std::string productVersion;
+    std::string demoPrefix = "vivraapp";
+    std::string demoFileName;
+
+    // Windows, handles and services --------------------------------------------
+    platform::HWND mainWindow = nullptr;
+    platform::HWND invisibleWindow = nullptr;
+    platform::UINT notifyMessage = 0;
+    bool singleInstance = true;
+    platform::DWORD primaryThread = 0;
+    DDInterface* display = nullptr;
+    WidgetManager* widgetManager = nullptr;
+    ResourceManager* resourceManager = nullptr;
+    SoundManager* soundManager = nullptr;
+    MusicInterface* musicInterface = nullptr;
+    void* handCursor = nullptr;
+    void* dragCursor = nullptr;
+
+    // Sizes, mode and state flags ---------------------------------------------
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t bitDepth = 16;
+    bool pageFlipping = true;
+    int32_t preferredX = -1;
+    int32_t preferredY = -1;
+    bool windowed = true;
+    bool displayWindowed = true;
+    bool forceFullScreen = false;
+    bool fullScreenFailed = false;
+    bool initialized = false;
+    std::atomic<bool> shutDown{false};
+    std::atomic<bool> closing{false};
+    bool running = false;
+    bool active = true;
+    bool minimized = false;
+    bool minimizeSeen = false;
+    bool hasFocus = true;
+    bool windowDisabled = false;
+    bool inPopup = false;
+    bool crashing = false;
+    bool screenSaverMode = false;
+    bool muteOnFocusLoss = true;
+    bool unicodeWindows = false;
+    bool commandLineRead = false;
+    bool saveSettingsAtExit = false;
+    bool accelerationSwitched = false;
+    bool decideAccelerationAutomatically = false;
+    bool run3DTest = false;
+    int32_t minVideoMemory = 6;
+    int32_t recommendedVideoMemory = 14;
+    bool browserLaunchPending = false;
+    bool closeAfterBrowser = false;
+    std::string browserUrl;
+    uint32_t browserLaunchTime = 0;
+    bool developerKeysOn = false;
+    bool ctrlDown = false;
+    bool altDown = false;
+    bool pointerInside = false;
+    int32_t cursorKind = 0;
+
+    // Loading -----------------------------------------------------------------
+    std::atomic<bool> loadingThreadRunning{false};
+    std::atomic<bool> loadingFinished{false};
+    bool loadingCompletionHandled = false;
+    bool lowCpuWhileLoading = false;
+    std::atomic<int32_t> loadingTotal{0};
+    std::atomic<int32_t> loadingDone{0};
+    uint32_t loadTime = 0;   // tick count at construction
+    std::atomic<bool> terminateRequested{false};
+
+    // The loop ------------------------------------------------------------------
+    int32_t frameTime = 10;
+    double updateMultiplier = 1.0;
+    int32_t refreshRate = 100;
+    bool smoothUpdating = false;
+    bool waitForVSync = false;
+    bool vsyncBySleeping = true;
+    bool refreshRateGuessed = false;
+    int32_t strikes = 0;
+    uint32_t strikeCheckTime = 0;
+    int32_t strikeUpdateCount = 0;
+    int32_t loopState = 0;
+    int32_t loopDepth = 0;
+    int32_t pendingUpdates = 0;
+    double fractionAccumulator = 0.0;
+    double carriedTime = 0.0;
+    uint32_t lastTimeSample = 0;
+    bool hasTimeSample = false;
+    int32_t catchUpSuppression = 0;
+    bool updatedSinceDraw = true;
+    bool lastDrawSkipped = false;
+    bool inWidgetDraw = false;
+    uint32_t lastPresentTime = 0;
+    uint32_t nextDrawTime = 0;
+    bool forcePresent = false;
+    int32_t stepMode = 0;
+    bool paused = false;
+    int32_t fastForwardTarget = 0;
+    bool runToEnd = false;
+    bool singleStep = false;
+    bool mutedForFastForward = false;
+    int32_t updateCount = 0;
+    int32_t drawCount = 0;
+    int32_t sleepCount = 0;
+    int32_t drawTime = 0;
+    int32_t screenBltTime = 0;
+    bool overlayOn = false;
+    int32_t overlayKind = 0;
+    uint32_t runStart = 0;
+    uint32_t presentResetTime = 0;
+    uint32_t lastInputTime = 0;
+    uint32_t timerTime = 0;
+    uint32_t activityStart = 0;
+    bool displayLost = false;
+    bool idlePaused = false;
+    uint32_t lastRestoreAttempt = 0;
+    bool perfTimerRunning = false;
+
+    // Sound -------------------------------------------------------------------
+    double musicVolume = 0.85;
+    double soundVolume = 0.85;
+    int32_t muteCount = 0;
+    int32_t automaticMuteCount = 0;
+    double savedDemoMusicVolume = 0.0;
+    double savedDemoSoundVolume = 0.0;
+
+    // Demo ----------------------------------------------------------------------
+    bool playingDemo = false;
+    bool recordingDemo = false;
+    uint32_t randomSeed = 0;
+    int32_t demoTotalUpdates = 0;
+
+    // Dialogs -------------------------------------------------------------------
+    std::map<int32_t, Dialog*> dialogTable;
+    std::list<Dialog*> dialogList;
+
+    // Input -------------------------------------------------------------------
+    // Window messages waiting for the loop, first in, first out.
+    std::deque<platform::MSG> inputQueue;
+
+    VivraAppBase();
+    VivraAppBase(const VivraAppBase&) = delete;
+    VivraAppBase& operator=(const VivraAppBase&) = delete;
+
+    // The virtual operations, in the order of the application's table --------
+    virtual bool PaceFrame(bool allowSleep);
+    virtual void UpdateOnce();
+    virtual bool TryUpdate();
+    virtual void UpdatePartial(float fraction);
+    virtual void CreateMainWindow();
+    virtual void RefreshCursor();
+    virtual void RestoreAllImages();
+    virtual void DropAllImageNativeData();
+    virtual void DropAllImageCaches();
+    virtual void OnLoadingCompleted();
+    ~VivraAppBase() override;
+    virtual MusicInterface* CreateMusicBackend(platform::HWND owner);
+    virtual void LifecycleHook();
+    virtual void ShutdownHook();
+    virtual void AfterLoopHook();
+    virtual void LoadingThreadBody();
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual Dialog* CreateDialogWidget(int32_t id, bool modal, const std::u16string& header,
+                                       const std::u16string& body, const std::u16string& footer, int32_t buttonMode);
+    virtual void BeforeDisplayHook();
+    virtual void EnterPopup();
+    virtual void LeavePopup();
+    virtual int ShowMessageW(const std::u16string& text, const std::u16string& caption, platform::UINT flags);
+    virtual int ShowMessageA(const std::string& text, const std::string& caption, platform::UINT flags);
+    virtual void ShowFatalW(const std::u16string& text);
+    virtual void ShowFatalA(const std::string& text);
+    virtual void AppendErrorLog(const std::string& text);
+    virtual void QueueWidgetDeletion(Widget* widget);
+    virtual void OnBrowserLaunchFailed(const std::string& url);
+    virtual void OnBrowserLaunched(const std::string& url);
+    virtual bool OpenInBrowser(const std::string& url, bool closeAfterwards);
+    virtual std::string ReadProductVersion(const std::string& modulePath);
+    virtual void OnCrash();
+    virtual std::string DescribeForCrashReport();
+    virtual void AddCrashReportFields(std::map<std::string, std::string>& fields);
+    virtual void Terminate();
+    virtual void ReadCommandLine();
+    virtual std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+    virtual bool ApplyCommandLineOption(const std::string& name, const std::string& value);
+    virtual void OnActivateRequest(platform::WPARAM wParam, platform::LPARAM lParam);
+    virtual void OnSecondInstance();
+    virtual void Run();
+    virtual void Initialize();
+    virtual void BeforeDisplayReinit();
+    virtual void AfterDisplayReinit();
+    // False: Initialize makes the folder current.
+    virtual bool ChangeDirectoryHook(const std::string& folder);
+    virtual void PlaySoundPanned(int32_t soundId, int32_t pan);
+    virtual void PlaySound(int32_t soundId);
+    virtual double GetSystemVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSoundVolume();
+    virtual bool IsMuted();
+    virtual void SetSystemVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSoundVolume(double volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double LoadingProgress();
+    // A new image holding the decoded file, or null when it cannot be decoded.
+    virtual MemoryImage* GetImage(const std::string& fileName, bool commitBits);
+    // The image shared under the upper-cased (file name, variant) pair, made
+    // on first request; *created tells whether this call made it. A name that
+    // begins with "!" gives an empty image for the caller to fill; a file that
+    // cannot be decoded gives a record without an image.
+    virtual SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant,
+                                             bool* created);
+    virtual void ChangeDisplayMode(bool windowed, bool accelerated, bool force);
+    virtual void ChangeDisplayModeWindowed(bool windowed);
+    virtual void RecreateDisplay();
+    virtual void SetAlternateDrawTarget(bool alternate);
+    virtual Dialog* OpenDialog(int32_t id, bool modal, const std::u16string& header, const std::u16string& body,
+                               const std::u16string& footer, int32_t buttonMode);
+    virtual Dialog* FindDialog(int32_t id);
+    virtual void RegisterDialog(Dialog* dialog);
+    virtual void RegisterDialog(int32_t id, Dialog* dialog);
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual bool CloseDialog(int32_t id);
+    virtual bool CloseDialog(int32_t id, bool removeWidget, bool deleteWidget);
+    virtual int32_t DialogCount();
+    virtual void OnModalDialogOpened();
+    virtual void OnModalDialogClosed();
+    virtual void OnFocusGained();
+    virtual void OnFocusLost();
+    virtual bool IsAltShortcutKey(int character);
+    // A developer key; answers whether it was consumed.
+    virtual bool OnDebugKey(int key);
+    virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
+    virtual void OnCloseMessage();
+    virtual void OnFirstD3DTest();
+    virtual std::string GetCrashReportDemoFile();
+    virtual bool ReservedQuery(int first, int second);
+    virtual bool DrawFrame();
+    virtual void PresentFrame(const IntRect* rect);
+    virtual void PreInitHook();
+    virtual void RunLoop();
+    // False when the loop is ending (closing); *updated tells whether a
+    // logic update ran.
+    virtual bool LoopStep(bool* updated);
+    // Steps until an update ran; false when the loop is ending. Modal code
+    // calls it to keep the program alive while it waits.
+    virtual bool LoopIteration();
+    virtual bool UpdatesAllowed();
+
+    // The dialog listener: buttons 1000 and 1001 of dialog n reach the button
+    // listener as n + 2000 and n + 3000.
+    void OnDialogButtonPressed(int32_t dialogId, int32_t buttonId) override;
+    void OnDialogButtonReleased(int32_t dialogId, int32_t buttonId) override;
+
+    // Image services ------------------------------------------------------------
+    const PixelFormat* DisplayFormat() const override;
+    bool IsAccelerated() const override { return Is3DActive(); }
+    TextureHook* Textures() const override;
+    bool Is3DActive() const;
+    void SweepSharedImages();
+    size_t SharedImageCount();
+
+    // Texts -------------------------------------------------------------------
+    void SetString(const std::string& id, const std::u16string& text);
+    std::u16string GetString(const std::string& id, const std::u16string& defaultText) const;
+
+    // Clipboard ---------------------------------------------------------------
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboardText();
+
+    // Input queue -------------------------------------------------------------
+    // Takes messages from the front of the queue (one only, or all); answers
+    // whether messages remain.
+    bool ProcessQueuedMessages(bool oneOnly);
+
+    // Developer tools -----------------------------------------------------------
+    void SetAcceleration(bool accelerated, bool applyNow);
+    // Carried time dropped: the next update waits a whole step again.
+    void ResetTime();
+    const std::string& FpsOverlayText() const { return m_fpsOverlay.text; }
+    const std::string& PointerOverlayText() const { return m_pointerOverlay.text; }
+    const std::string& DemoClockOverlayText() const { return m_demoClockOverlay.text; }
+    MemoryImage* FpsOverlayImage() const { return m_fpsOverlay.image.get(); }
+    // Writes the frame to the next "<N>.png" of the screenshot folder;
+    // answers the file written, empty when none was.
+    std::string TakeScreenshot();
+
+    // The single-instance lock taken by Initialize (null before).
+    platform::SingleInstance* InstanceLock() { return m_instance.get(); }
+    size_t DeferredDeletionCount() const { return m_deferredDeletions.size(); }
+
+    // Overlay images are 50 pixels wide and this font height + 4 high.
+    static constexpr int32_t kOverlayFontHeight = 13;
+
+protected:
+    // The loading thread: started once; its body runs LoadingThreadBody.
+    void StartLoadingThread();
+    void JoinLoadingThread();
+    void DeleteDeferredWidgets();
+    // The loop's frame statistics, to the debug output.
+    void WriteFrameStatistics(uint32_t elapsedMilliseconds);
+    // Asked at destruction when acceleration changed or the 3D device had
+    // trouble during the run.
+    void ConfirmHardwareAcceleration();
+    // One queued message to the widget tree; the window layer fills it.
+    virtual void DispatchQueuedMessage(const platform::MSG& message);
+    // The developer tools of the tweaking and diagnostics layers; they do
+    // nothing until those layers are there.
+    bool ReloadTweakedValues();
+    void Show3DInformation();
+    void WriteImageDump();
+    void StartPerfTimer();
+    std::string StopPerfTimer();
+    // Settings store access; the settings layer fills these.
+    bool RegistryReadInteger(const std::string& name, int32_t* value);
+    bool RegistryWriteBoolean(const std::string& name, bool value);
+
+private:
+    struct Overlay {
+        std::unique_ptr<MemoryImage> image;
+        std::string text;
+    };
+    struct SharedKey {
+        std::string fileName;
+        std::string variant;
+        bool operator<(const SharedKey& o) const
+        {
+            return fileName != o.fileName ? fileName < o.fileName : variant < o.variant;
+        }
+    };
+
+    void AccumulateTime(uint32_t now);
+    void ApplyStrikeRule(uint32_t now);
+    void RunIdleCheck(uint32_t now);
+    void RenderOverlays();
+    void RefreshOverlay(Overlay& overlay, std::string text);
+    void PresentLost();
+    void DestroyAll();
+
+    std::map<std::string, std::u16string> m_strings;
+    std::map<SharedKey, SharedImageRecord> m_sharedImages;
+    std::list<std::pair<int32_t, Widget*>> m_deferredDeletions;
+    std::unique_ptr<platform::SingleInstance> m_instance;
+    platform::Thread m_loadingThread;
+
+    Overlay m_fpsOverlay;
+    Overlay m_pointerOverlay;
+    Overlay m_demoClockOverlay;
+    int32_t m_fpsFrames = 0;
+    int64_t m_fpsStart = 0;
+    bool m_fpsRefreshNow = true;
+    uint32_t m_demoClockRefreshTime = 0;
+    bool m_demoClockShown = false;
+
+    uint32_t m_lastIdleCheck = 0;
+    bool m_idleChecked = false;
+    uint32_t m_lastSaverRead = 0;
+    bool m_saverRead = false;
+    bool m_saverEnabled = false;
+    uint32_t m_idleLimit = 0;
+};
+
+} // namespace Vivra
