@@ -367,6 +367,11 @@ public:
     static constexpr int32_t kOverlayFontHeight = 13;
 
 protected:
+    // Carried time grows by the time since the last sample, at most 200 ms.
+    void AccumulateTime(uint32_t now);
+    // Counts updates; three seconds' worth in a row that took at most 800 ms
+    // each set refreshRateGuessed.
+    void ApplyStrikeRule(uint32_t now);
     // The loading thread: started once; its body runs LoadingThreadBody.
     void StartLoadingThread();
     void JoinLoadingThread();
@@ -403,8 +408,6 @@ private:
         }
     };
 
-    void AccumulateTime(uint32_t now);
-    void ApplyStrikeRule(uint32_t now);
     void RunIdleCheck(uint32_t now);
     void RenderOverlays();
     void RefreshOverlay(Overlay& overlay, std::string text);
