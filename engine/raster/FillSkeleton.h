@@ -4,14 +4,16 @@
 // the vertices, walks the rows with one long and two short edges, steps the
 // attributes Op carries by fixed-point gradients, and calls Op once a pixel.
 // Each Op is a small class built once a triangle (from the texture and the
-// draw colour) that names the attributes it carries, its pixel size, and
-// what it does to one destination pixel, so the pixel loop tests no option.
+// draw colour) that names the attributes it carries, its pixel size, whether
+// the vertex colours are first scaled by the draw colour, and what it does to
+// one destination pixel, so the pixel loop tests no option.
 //
 // Fixed point: positions and texels 16.16, colour channels 8.16, all signed
 // 32-bit. Every accumulator that may wrap is computed in unsigned arithmetic
 // and converted back explicitly: no signed overflow, so the sanitizers keep
 // guarding everything else.
 #include "engine/raster/TriangleFill.h"
+#include "engine/raster/WriteStage.h"
 
 #include <array>
 #include <cstdint>
@@ -62,11 +64,6 @@ inline int32_t AttributeOf(const FillVertex& v, int attribute)
     }
 }
 
-// Destinations are addressed byte-wise (a pitch need not keep rows aligned),
-// so pixels are moved with memcpy, which compiles to a plain load or store.
-inline void Store32(unsigned char* at, uint32_t value) { std::memcpy(at, &value, 4); }
-inline void Store16(unsigned char* at, uint16_t value) { std::memcpy(at, &value, 2); }
-
 // Nearest texel: no mask and no wrap; an index at or past the pixel count
 // reads 0, so u beyond the last column reads on in the next row.
 inline uint32_t FetchNearest(const FillTexture& texture, int32_t u, int32_t v)
@@ -75,42 +72,36 @@ inline uint32_t FetchNearest(const FillTexture& texture, int32_t u, int32_t v)
     return index < texture.pixelCount ? texture.pixels[index] : 0u;
 }
 
-// Opaque writes of a 0xAARRGGBB colour, one per destination layout.
-struct StoreOpaque32 {
-    static constexpr uint32_t kPixelBytes = 4;
-    static void Write(unsigned char* at, uint32_t argb) { Store32(at, argb | 0xFF000000u); }
-};
-struct StoreOpaque565 {
-    static constexpr uint32_t kPixelBytes = 2;
-    static void Write(unsigned char* at, uint32_t argb)
-    {
-        Store16(at, uint16_t(((argb >> 8) & 0xF800u) | ((argb >> 5) & 0x7E0u) | ((argb >> 3) & 0x1Fu)));
-    }
-};
-struct StoreOpaque555 {
-    static constexpr uint32_t kPixelBytes = 2;
-    static void Write(unsigned char* at, uint32_t argb)
-    {
-        Store16(at, uint16_t(((argb >> 9) & 0x7C00u) | ((argb >> 6) & 0x3E0u) | ((argb >> 3) & 0x1Fu)));
-    }
-};
-
-// Kind 0: the nearest texel written unchanged (its alpha dropped).
-template <class Store>
+// Kind 0: the nearest texel written opaque, unchanged (its alpha dropped).
+template <class Group>
 class PlainTexel {
 public:
     static constexpr int kFirstAttribute = ATTR_U;
     static constexpr int kAttributeCount = 2;
-    static constexpr uint32_t kPixelBytes = Store::kPixelBytes;
+    static constexpr uint32_t kPixelBytes = Group::kPixelBytes;
+    static constexpr bool kScalesVertexColors = false;
 
     PlainTexel(const FillTexture* texture, const FillColor*) : m_texture(*texture) {}
 
     // q: the carried attributes, u then v.
-    void operator()(unsigned char* at, const int32_t* q) const { Store::Write(at, FetchNearest(m_texture, q[0], q[1])); }
+    void operator()(unsigned char* at, const int32_t* q) const { Group::Opaque(at, FetchNearest(m_texture, q[0], q[1])); }
 
 private:
     FillTexture m_texture;
 };
+
+// The vertex colours of three records multiplied by the draw colour, channel
+// by channel: (word × D) >> 8, still 8.16, the product unsigned 32-bit.
+inline void ScaleVertexColors(const FillVertex* in, const FillColor& color, FillVertex* out)
+{
+    for (int i = 0; i < 3; ++i) {
+        out[i] = in[i];
+        out[i].a = int32_t((uint32_t(in[i].a) * uint32_t(color.a)) >> 8);
+        out[i].r = int32_t((uint32_t(in[i].r) * uint32_t(color.r)) >> 8);
+        out[i].g = int32_t((uint32_t(in[i].g) * uint32_t(color.g)) >> 8);
+        out[i].b = int32_t((uint32_t(in[i].b) * uint32_t(color.b)) >> 8);
+    }
+}
 
 // The empty routine: writes nothing.
 inline void FillNothing(const FillVertex*, void*, uint32_t, const FillTexture*, const FillColor*, const IntRect&) {}
@@ -123,6 +114,14 @@ void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPit
     constexpr int kCount = Op::kAttributeCount;
     constexpr uint32_t kBytes = Op::kPixelBytes;
     using Values = std::array<int32_t, kCount>;
+
+    // The routine scales its own copies: the caller's records are handed to
+    // every triangle of a fan and must reach each one as they were.
+    FillVertex scaled[3];
+    if constexpr (Op::kScalesVertexColors) {
+        ScaleVertexColors(vertices, *color, scaled);
+        vertices = scaled;
+    }
 
     // Sort by y; equal heights keep the order they were handed over in.
     const FillVertex* top = &vertices[0];

@@ -1,5 +1,6 @@
 // The fill table: one routine per (fill index), built at compile time from
 // the selection rule and copied into place by InitTriangleFillTable.
+#include "engine/raster/ColorStage.h"
 #include "engine/raster/FillSkeleton.h"
 #include "engine/raster/TriangleFill.h"
 
@@ -20,21 +21,41 @@ constexpr TriangleFillFunc UntexturedRoutine(uint32_t /*group*/, uint32_t index)
     return nullptr;  // Gouraud fills, plain and scaled by the draw colour: not built yet
 }
 
+// The nearest-texel kinds with a colour stage, for one write policy: each
+// (kind, group) is its own instantiation.
+template <class Group>
+constexpr TriangleFillFunc TintedRoutine(uint32_t kind)
+{
+    switch (kind) {
+    case 2: return &FillTriangle<TintedTexel<DrawColorFactors, FactorAlphaOnly, Group>>;
+    case 4: return &FillTriangle<TintedTexel<VertexFactors<false>, FactorAlphaOnly, Group>>;
+    case 6: return &FillTriangle<TintedTexel<VertexFactors<true>, FactorAlphaOnly, Group>>;
+    case 8: return &FillTriangle<TintedTexel<NoFactors, TexelAlpha, Group>>;
+    case 10: return &FillTriangle<TintedTexel<DrawColorFactors, TexelAlpha, Group>>;
+    case 12: return &FillTriangle<TintedTexel<VertexFactors<false>, TexelAlpha, Group>>;
+    case 14: return &FillTriangle<TintedTexel<VertexFactors<true>, TexelAlpha, Group>>;
+    default: return nullptr;
+    }
+}
+
 // Kinds 1, 3, 5 and 7 (smoothing without blending) are never selected and
 // stay empty; the other kinds without a routine yet stay empty until added.
 constexpr TriangleFillFunc TexturedRoutine(uint32_t group, uint32_t kind)
 {
-    switch (kind) {
-    case 0:
+    if (kind == 0) {
         switch (group) {
         case 0:
         case 1:  // the destination's alpha is not read: both 32-bit groups share one routine
-            return &FillTriangle<PlainTexel<StoreOpaque32>>;
-        case 2: return &FillTriangle<PlainTexel<StoreOpaque565>>;
-        default: return &FillTriangle<PlainTexel<StoreOpaque555>>;
+            return &FillTriangle<PlainTexel<Write8888>>;
+        case 2: return &FillTriangle<PlainTexel<Write565>>;
+        default: return &FillTriangle<PlainTexel<Write555>>;
         }
-    default:
-        return nullptr;
+    }
+    switch (group) {
+    case 0: return TintedRoutine<Write8888>(kind);
+    case 1: return TintedRoutine<Write888>(kind);
+    case 2: return TintedRoutine<Write565>(kind);
+    default: return TintedRoutine<Write555>(kind);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 namespace {
@@ -54,14 +55,27 @@ TEST(FillTable, EntriesFollowTheSelectionRule)
         const int base = 32 * g;
         for (int k : {0, 1, 2, 3, 8, 9, 10, 11})
             EXPECT_EQ(TriangleFillTable[base + k], empty) << k;
-        // Gouraud fills and the kinds beyond 0 are not built yet.
+        // Gouraud fills, the odd kinds (bilinear) are not built yet.
         for (int k : {4, 5, 6, 7, 12, 13, 14, 15})
             EXPECT_EQ(TriangleFillTable[base + k], nullptr) << k;
-        for (int k = 1; k < 16; ++k)
+        for (int k = 1; k < 16; k += 2)
             EXPECT_EQ(TriangleFillTable[base + 16 + k], nullptr) << k;
-        EXPECT_NE(TriangleFillTable[base + 16], nullptr);
-        EXPECT_NE(TriangleFillTable[base + 16], empty);
+        // Every even kind has a routine of its own within the group.
+        std::set<TriangleFillFunc> kinds;
+        for (int k = 0; k < 16; k += 2) {
+            EXPECT_NE(TriangleFillTable[base + 16 + k], nullptr) << k;
+            EXPECT_NE(TriangleFillTable[base + 16 + k], empty) << k;
+            kinds.insert(TriangleFillTable[base + 16 + k]);
+        }
+        EXPECT_EQ(kinds.size(), 8u);
     }
+    // Only kind 0 is shared between groups: every tinted or blended kind
+    // has a routine per group, 0 and 1 included.
+    std::set<TriangleFillFunc> tinted;
+    for (int g = 0; g < 4; ++g)
+        for (int k = 2; k < 16; k += 2)
+            tinted.insert(TriangleFillTable[32 * g + 16 + k]);
+    EXPECT_EQ(tinted.size(), 28u);
     // Groups 0 and 1 share the plain routine; 16-bit groups have their own.
     EXPECT_EQ(TriangleFillTable[48], TriangleFillTable[16]);
     EXPECT_NE(TriangleFillTable[80], TriangleFillTable[16]);

@@ -1,0 +1,170 @@
+#pragma once
+// The write stage shared by the fill routines: how a colour and its alpha
+// reach one destination pixel, as one policy per destination format group.
+//
+// A policy has three parts: the opaque write (the destination is not read),
+// the blend (for an alpha below the opaque threshold) and its pixel size.
+// WriteColor joins them with the colour's form: a plain colour is scaled by
+// its alpha on the way into the blend, a premultiplied one already carries
+// it. Every routine names its policy and form as template arguments, so the
+// pixel loops test neither.
+//
+// All arithmetic is unsigned 32-bit: shifts drop the low bits, divisions
+// truncate, nothing rounds. The colour is a 0x00RRGGBB word with channels of
+// at most 255; an alpha handed to a blend lies below kOpaqueAlpha.
+#include <cstdint>
+#include <cstring>
+
+namespace Vivra {
+namespace Raster {
+
+// From this alpha on a colour is written opaque, without reading the
+// destination: 240, not 255, so nearly opaque texels cost no blend.
+constexpr uint32_t kOpaqueAlpha = 240;
+// A fetched alpha up to this leaves the pixel untouched (the blending
+// routines only): 8, not 0, so the faint fringe of a texture costs nothing.
+constexpr uint32_t kSkipAlpha = 8;
+
+// Destinations are addressed byte-wise (a pitch need not keep rows aligned),
+// so pixels are moved with memcpy, which compiles to a plain load or store.
+inline void Store32(unsigned char* at, uint32_t value) { std::memcpy(at, &value, 4); }
+inline void Store16(unsigned char* at, uint16_t value) { std::memcpy(at, &value, 2); }
+inline uint32_t Load32(const unsigned char* at)
+{
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+inline uint32_t Load16(const unsigned char* at)
+{
+    uint16_t value;
+    std::memcpy(&value, at, 2);
+    return value;
+}
+
+// Each channel c of the 0x00RRGGBB word scaled to (c × w) >> 8, red and blue
+// in one product, green in another; exact for w up to 256. Bits 31 to 24 of
+// the word are ignored.
+inline uint32_t ScaleChannels(uint32_t rgb, uint32_t w)
+{
+    const uint32_t redBlue = (((rgb & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t green = (((rgb & 0x0000FF00u) * w) >> 8) & 0x0000FF00u;
+    return redBlue | green;
+}
+
+// The 16-bit packs: the top bits of each channel, nothing rounded. Bit 15 of
+// a 5-5-5 pixel is 0.
+inline uint16_t Pack565(uint32_t rgb)
+{
+    return uint16_t(((rgb >> 8) & 0xF800u) | ((rgb >> 5) & 0x07E0u) | ((rgb >> 3) & 0x001Fu));
+}
+inline uint16_t Pack555(uint32_t rgb)
+{
+    return uint16_t(((rgb >> 9) & 0x7C00u) | ((rgb >> 6) & 0x03E0u) | ((rgb >> 3) & 0x001Fu));
+}
+
+// The packed blend of the 16-bit groups: each field of the destination is
+// scaled where it stands by ((255 − α) >> 3) / 32, and the pack of the source
+// terms is added. No field's sum reaches the next field (at most 30 in a
+// 5-bit field, 62 in the 6-bit one), so the plain sum is the pixel.
+template <uint32_t kRedBlueMask, uint32_t kGreenMask, uint16_t (*Pack)(uint32_t)>
+inline uint16_t PackedBlend(uint32_t dest, uint32_t sourceTerms, uint32_t alpha)
+{
+    const uint32_t ia = (255u - alpha) >> 3;
+    const uint32_t scaled =
+        ((((dest & kRedBlueMask) * ia) >> 5) & kRedBlueMask) | ((((dest & kGreenMask) * ia) >> 5) & kGreenMask);
+    return uint16_t(scaled + Pack(sourceTerms));
+}
+
+// Colour forms: what the blend adds of a colour with alpha α.
+struct PlainColor {
+    static uint32_t SourceTerms(uint32_t rgb, uint32_t alpha) { return ScaleChannels(rgb, alpha); }
+};
+struct PremultipliedColor {
+    static uint32_t SourceTerms(uint32_t rgb, uint32_t /*alpha*/) { return rgb; }
+};
+
+// Group 0 (0x8888): 32-bit ARGB whose alpha takes part. The source is laid
+// over a destination with plain colour and an alpha of its own, on a
+// 256 scale: the result's alpha is N − 1 and its colour the weighted sum
+// divided by N.
+struct Write8888 {
+    static constexpr uint32_t kPixelBytes = 4;
+
+    static void Opaque(unsigned char* at, uint32_t rgb) { Store32(at, rgb | 0xFF000000u); }
+
+    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
+        const uint32_t d = Load32(at);
+        const uint32_t da = d >> 24;
+        const uint32_t destWeight = 256u - alpha;
+        const uint32_t n = 256u - (((256u - da) * destWeight) >> 8);
+        // α = 0 over a fully transparent pixel: nothing is added and nothing
+        // was there, so the pixel stays as it is (and N = 0 divides nothing).
+        if (n == 0)
+            return;
+        auto channel = [&](uint32_t shift) {
+            const uint32_t dc = (d >> shift) & 0xFFu;
+            const uint32_t s = (sourceTerms >> shift) & 0xFFu;
+            const uint32_t c = (((dc * da) >> 8) * destWeight + s * 256u) / n;
+            // Only a premultiplied source term equal to α over alpha 0 gives
+            // 256; the channel is then full, not wrapped to 0.
+            return c > 255u ? 255u : c;
+        };
+        Store32(at, ((n - 1u) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
+    }
+};
+
+// Group 1 (0x888): 32-bit, the destination taken as opaque; its top byte is
+// never read and every written pixel has alpha 255. No channel's sum
+// exceeds 254, so the channels are added side by side in one word.
+struct Write888 {
+    static constexpr uint32_t kPixelBytes = 4;
+
+    static void Opaque(unsigned char* at, uint32_t rgb) { Store32(at, rgb | 0xFF000000u); }
+
+    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
+        const uint32_t d = Load32(at);
+        Store32(at, 0xFF000000u | (ScaleChannels(d, 255u - alpha) + sourceTerms));
+    }
+};
+
+// Group 2 (0x565).
+struct Write565 {
+    static constexpr uint32_t kPixelBytes = 2;
+
+    static void Opaque(unsigned char* at, uint32_t rgb) { Store16(at, Pack565(rgb)); }
+
+    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
+        Store16(at, PackedBlend<0xF81Fu, 0x07E0u, &Pack565>(Load16(at), sourceTerms, alpha));
+    }
+};
+
+// Group 3 (0x555): bit 15 of the destination is dropped and written as 0.
+struct Write555 {
+    static constexpr uint32_t kPixelBytes = 2;
+
+    static void Opaque(unsigned char* at, uint32_t rgb) { Store16(at, Pack555(rgb)); }
+
+    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
+        Store16(at, PackedBlend<0x7C1Fu, 0x03E0u, &Pack555>(Load16(at), sourceTerms, alpha));
+    }
+};
+
+// One pixel of the write stage: opaque from kOpaqueAlpha on, else blended.
+// rgb is the colour in the form Form names; alpha is α, the alpha with
+// which it reaches the stage.
+template <class Group, class Form>
+inline void WriteColor(unsigned char* at, uint32_t rgb, uint32_t alpha)
+{
+    if (alpha >= kOpaqueAlpha)
+        Group::Opaque(at, rgb);
+    else
+        Group::Blend(at, Form::SourceTerms(rgb, alpha), alpha);
+}
+
+} // namespace Raster
+} // namespace Vivra
