@@ -6,6 +6,7 @@
 #include "engine/raster/TriangleFill.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -46,6 +47,10 @@ public:
         return set;
     }
     void Reset() { std::fill(m_pixels.begin(), m_pixels.end(), kSentinel); }
+    // Every pixel, guard bands included, set to value.
+    void Fill(P value) { std::fill(m_pixels.begin(), m_pixels.end(), value); }
+    void Set(int x, int y, P value) { m_pixels[size_t(y + m_guard) * size_t(m_rowLength) + size_t(x + m_guard)] = value; }
+    const std::vector<P>& Data() const { return m_pixels; }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
