@@ -21,8 +21,7 @@ int32_t Translated(int32_t value, float translation)
 // source's pixels.
 bool SourceFits(const Image& image, const IntRect& s)
 {
-    return s.x >= 0 && s.y >= 0 && s.width > 0 && s.height > 0 &&
-           int64_t(s.x) + s.width <= image.Width() && int64_t(s.y) + s.height <= image.Height();
+    return SourceRectInside(image, s);
 }
 
 IntRect WholeImage(const Image& image)

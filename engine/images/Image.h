@@ -143,4 +143,11 @@ private:
 // The 0 × 0 image a drawing context without a target draws on: nothing.
 extern Image nullImage;
 
+// A source rectangle the blits may read: non-empty and wholly inside image.
+inline bool SourceRectInside(const Image& image, const IntRect& s)
+{
+    return s.x >= 0 && s.y >= 0 && s.width > 0 && s.height > 0 &&
+           int64_t(s.x) + s.width <= image.Width() && int64_t(s.y) + s.height <= image.Height();
+}
+
 } // namespace Vivra

@@ -198,6 +198,8 @@ void MemoryImage::FreePalette()
 void MemoryImage::ClearRect(const IntRect& rect)
 {
     uint32_t* px = Pixels();
+    if (!px)
+        return;
     const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
     if (r.width > 0 && r.height > 0) {
         for (int32_t y = r.y; y < r.y + r.height; ++y)

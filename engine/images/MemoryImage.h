@@ -57,6 +57,45 @@ public:
     // Zeroes the part of rect that lies inside the image.
     void ClearRect(const IntRect& rect) override;
 
+    // The software drawing slots on the 32-bit pixels. Each clamps its colour
+    // once (Color::Clamped) and checks its arguments against the image once
+    // at entry, so that a direct caller that did not clip never writes
+    // outside; the drawing context has clipped already. When Pixels answers
+    // null (a surface image without a lock), a slot draws nothing and gives
+    // no change notice.
+    //
+    // Normal mode in every draw mode: the rectangle is cut to the image.
+    void FillRect(const IntRect& rect, const Color& color, int32_t drawMode) override;
+    // Horizontal and vertical lines go to FillRect; slanted ones are drawn
+    // only with both ends inside [0, width − 1] × [0, height − 1], finite.
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode) override;
+    // As DrawLine; slanted lines are anti-aliased and drawn in mode 0 only.
+    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                        int32_t drawMode) override;
+    // Each span is cut to the image; a span whose coverage bytes are not all
+    // inside the coverage buffer is skipped. The draw mode is not read.
+    void FillSpansWithCoverage(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                               const uint8_t* coverage, size_t coverageSize, int32_t coverageX,
+                               int32_t coverageY, int32_t coverageRowLength) override;
+    // Mode 0 NormalBlit, mode 1 AdditiveBlit, any other mode nothing at all.
+    void Blit(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color,
+              int32_t drawMode) override;
+    // BlitRotated at angle 0 about (0, 0).
+    void BlitAt(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
+                const Color& color, int32_t drawMode) override;
+
+    // The routines behind the line slots, with the same entry checks.
+    virtual void NormalDrawLine(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void AdditiveDrawLine(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void NormalDrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color);
+    // The blits behind Blit. The source must be a MemoryImage and sourceRect
+    // must lie inside it, else nothing is drawn and no change notice given;
+    // the destination {x, y, sourceRect's size} is cut to this image and the
+    // source rectangle moves by what was cut on the left and top.
+    virtual void NormalBlit(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color);
+    virtual void AdditiveBlit(Image* source, int32_t x, int32_t y, const IntRect& sourceRect,
+                              const Color& color);
+
     virtual const uint32_t* NativeAlphaTable(const PixelFormat& format);
     virtual const uint8_t* RunLengthAlphaTable();
     virtual const uint8_t* RunLengthAdditiveTable(const PixelFormat& format);

@@ -1,0 +1,36 @@
+#pragma once
+// The integer arithmetic the memory image's software drawing shares: the
+// weight of a colour laid with an effective alpha over a pixel that has its
+// own alpha, and the one compositing step of the translucent fill, the span
+// fill and the anti-aliased line. Internal to engine/images.
+#include <cstdint>
+
+namespace Vivra {
+namespace compose {
+
+struct Weight {
+    uint32_t alpha;   // the new alpha byte A = da + (255 − da) × e / 255
+    uint32_t weight;  // the source weight w = 255 × e / A (255 over alpha 0, e over 255)
+};
+
+// e must be 1..255 and da 0..255, so A is at least 1.
+inline Weight WeightOver(uint32_t da, uint32_t e)
+{
+    const uint32_t alpha = da + (255u - da) * e / 255u;
+    return Weight{alpha, 255u * e / alpha};
+}
+
+// Lays the colour (cR, cG, cB), each 0..255, over pixel d with effective
+// alpha e (1..255): each channel (d × (256 − w) + c × w) / 256, alpha A.
+inline uint32_t Over(uint32_t d, uint32_t cR, uint32_t cG, uint32_t cB, uint32_t e)
+{
+    const Weight k = WeightOver(d >> 24, e);
+    const uint32_t inv = 256u - k.weight;
+    const uint32_t r = (((d >> 16) & 0xFFu) * inv + cR * k.weight) >> 8;
+    const uint32_t g = (((d >> 8) & 0xFFu) * inv + cG * k.weight) >> 8;
+    const uint32_t b = ((d & 0xFFu) * inv + cB * k.weight) >> 8;
+    return (k.alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+} // namespace compose
+} // namespace Vivra
