@@ -2,3 +2,7 @@
 find_package(pugixml REQUIRED)
 find_package(EXPAT REQUIRED)
 target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT)
+# The memory image's blitters are measured against pixman.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+target_link_libraries(brannoc_bench PRIVATE PkgConfig::PIXMAN)

@@ -1,0 +1,404 @@
+// The memory image's software drawing on an 800 × 600 destination, each scene
+// beside an anchor that does the same work: pixman (premultiplied, so the
+// bytes differ) and, for the opaque copy, memcpy of the same rows. Sources
+// are generated from fixed seeds at run time. Throughput is in pixels
+// (items); tools/bench_ratios.py turns a JSON run into ours ÷ anchor ratios.
+//
+// Names: "mem/<scene>/ours", "mem/<scene>/pixman", "mem/<scene>/memcpy".
+#include "engine/images/ImageServices.h"
+#include "engine/images/MemoryImage.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vivra::Color;
+using Vivra::IntRect;
+using Vivra::MemoryImage;
+
+constexpr int32_t kW = 800;
+constexpr int32_t kH = 600;
+constexpr int64_t kPixels = int64_t(kW) * kH;
+
+class Random {
+public:
+    explicit Random(uint32_t seed) : m_state(seed) {}
+    uint32_t Next()
+    {
+        m_state = m_state * 214013u + 2531011u;
+        return (m_state >> 16) & 0x7FFFu;
+    }
+    uint32_t Rgb() { return (Next() << 9 ^ Next()) & 0xFFFFFFu; }
+
+private:
+    uint32_t m_state;
+};
+
+std::vector<uint32_t> Opaque(uint32_t seed)
+{
+    Random r(seed);
+    std::vector<uint32_t> px(static_cast<size_t>(kPixels));
+    for (uint32_t& p : px)
+        p = 0xFF000000u | r.Rgb();
+    return px;
+}
+
+// Alpha 1..254 rising across each row.
+std::vector<uint32_t> Ramp(uint32_t seed)
+{
+    Random r(seed);
+    std::vector<uint32_t> px(static_cast<size_t>(kPixels));
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+            px[size_t(y) * kW + size_t(x)] = (uint32_t(1 + x * 253 / (kW - 1)) << 24) | r.Rgb();
+    return px;
+}
+
+// 40 × 40 sprites side by side: opaque discs with a translucent one-pixel
+// edge on a transparent ground.
+std::vector<uint32_t> Sprites(uint32_t seed)
+{
+    Random r(seed);
+    std::vector<uint32_t> px(static_cast<size_t>(kPixels));
+    for (int32_t y = 0; y < kH; ++y) {
+        for (int32_t x = 0; x < kW; ++x) {
+            const double d = std::hypot(x % 40 - 19.5, y % 40 - 19.5);
+            const uint32_t alpha = d < 18.5 ? 255u : d < 19.5 ? 1u + r.Next() % 254u : 0u;
+            px[size_t(y) * kW + size_t(x)] = (alpha << 24) | r.Rgb();
+        }
+    }
+    return px;
+}
+
+// Random alpha classes, as a destination with transparency.
+std::vector<uint32_t> Mixed(uint32_t seed)
+{
+    Random r(seed);
+    std::vector<uint32_t> px(static_cast<size_t>(kPixels));
+    for (uint32_t& p : px) {
+        const uint32_t k = r.Next() % 3;
+        p = ((k == 0 ? 0u : k == 1 ? 255u : 1u + r.Next() % 254u) << 24) | r.Rgb();
+    }
+    return px;
+}
+
+std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& argb)
+{
+    std::vector<uint32_t> out(argb.size());
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint32_t a = argb[i] >> 24;
+        const auto ch = [&](int s) { return ((((argb[i] >> s) & 0xFFu) * a + 127u) / 255u) << s; };
+        out[i] = (a << 24) | ch(16) | ch(8) | ch(0);
+    }
+    return out;
+}
+
+std::unique_ptr<MemoryImage> Image(Vivra::ImageServices& services, const std::vector<uint32_t>& px)
+{
+    auto image = std::make_unique<MemoryImage>(services);
+    image->SetPixels(px.data(), kW, kH, true);
+    return image;
+}
+
+struct PixmanImage {
+    std::vector<uint32_t> bits;
+    pixman_image_t* image = nullptr;
+
+    explicit PixmanImage(std::vector<uint32_t> pixels) : bits(std::move(pixels))
+    {
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, bits.data(), kW * 4);
+    }
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+    ~PixmanImage() { pixman_image_unref(image); }
+};
+
+pixman_image_t* Solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    const pixman_color_t c = {uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257), uint16_t(a * 257)};
+    return pixman_image_create_solid_fill(&c);
+}
+
+void Finish(benchmark::State& state, int64_t pixelsPerIteration)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * pixelsPerIteration);
+}
+
+// --- blits ---------------------------------------------------------------
+
+struct BlitScene {
+    const char* name;
+    std::function<std::vector<uint32_t>()> source;
+    std::function<std::vector<uint32_t>()> dest;
+    bool destHasTransparency;
+    Color color;
+    int32_t mode;
+    pixman_op_t op;
+    int mask;  // 0 none, 1 solid alpha, 2 solid component alpha
+};
+
+void OursBlit(benchmark::State& state, const BlitScene& scene)
+{
+    Vivra::BasicImageServices services;
+    auto src = Image(services, scene.source());
+    auto dst = Image(services, scene.dest());
+    if (scene.destHasTransparency)
+        dst->SetTransparencyHints(true, true);
+    const IntRect all(0, 0, kW, kH);
+    for (auto _ : state) {
+        dst->Blit(src.get(), 0, 0, all, scene.color, scene.mode);
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+void PixmanBlit(benchmark::State& state, const BlitScene& scene)
+{
+    PixmanImage src(Premultiplied(scene.source()));
+    PixmanImage dst(Premultiplied(scene.dest()));
+    const Color& c = scene.color;
+    pixman_image_t* mask = nullptr;
+    if (scene.mask == 1) {
+        mask = Solid(0, 0, 0, uint32_t(c.a) * uint32_t(c.r) / 255u);
+    } else if (scene.mask == 2) {
+        const auto m = [&](int32_t v) { return uint32_t(v) * uint32_t(c.a) / 255u; };
+        mask = Solid(m(c.r), m(c.g), m(c.b), uint32_t(c.a));
+        pixman_image_set_component_alpha(mask, 1);
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(scene.op, src.image, mask, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::DoNotOptimize(dst.bits.data());
+        benchmark::ClobberMemory();
+    }
+    if (mask)
+        pixman_image_unref(mask);
+    Finish(state, kPixels);
+}
+
+void MemcpyRows(benchmark::State& state)
+{
+    const std::vector<uint32_t> src = Opaque(1);
+    std::vector<uint32_t> dst = Opaque(2);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kH; ++y)
+            std::memcpy(dst.data() + size_t(y) * kW, src.data() + size_t(y) * kW, kW * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+// --- fills ---------------------------------------------------------------
+
+void OursFill(benchmark::State& state, Color color)
+{
+    Vivra::BasicImageServices services;
+    auto dst = Image(services, Opaque(3));
+    for (auto _ : state) {
+        dst->FillRect(IntRect(0, 0, kW, kH), color, 0);
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+void PixmanFill(benchmark::State& state, Color color, pixman_op_t op)
+{
+    PixmanImage dst(Opaque(3));
+    const uint32_t a = uint32_t(color.a);
+    pixman_image_t* solid = Solid(uint32_t(color.r) * a / 255u, uint32_t(color.g) * a / 255u,
+                                  uint32_t(color.b) * a / 255u, a);
+    for (auto _ : state) {
+        pixman_image_composite32(op, solid, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::DoNotOptimize(dst.bits.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(solid);
+    Finish(state, kPixels);
+}
+
+// --- lines ---------------------------------------------------------------
+
+struct Line {
+    double x1, y1, x2, y2;
+};
+
+// count lines of the given length, x- or y-major, spread over the image.
+std::vector<Line> Lines(int count, double length, bool xMajor)
+{
+    std::vector<Line> lines;
+    Random r(42);
+    for (int i = 0; i < count; ++i) {
+        const double along = length, across = length * 0.37;
+        const double maxX = (xMajor ? along : across), maxY = (xMajor ? across : along);
+        const double x = 1 + (r.Next() % 1000) / 1000.0 * (kW - 3 - maxX);
+        const double y = 1 + (r.Next() % 1000) / 1000.0 * (kH - 3 - maxY);
+        lines.push_back({x + 0.25, y + 0.5, x + maxX, y + maxY - 0.25});
+    }
+    return lines;
+}
+
+int64_t LinePixels(const std::vector<Line>& lines)
+{
+    int64_t n = 0;
+    for (const Line& l : lines)
+        n += int64_t(std::max(std::fabs(l.x2 - l.x1), std::fabs(l.y2 - l.y1))) + 1;
+    return n;
+}
+
+enum class LineKind { Plain, Additive, Smooth };
+
+void OursLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
+{
+    Vivra::BasicImageServices services;
+    auto dst = Image(services, Opaque(4));
+    const Color color(200, 120, 40, kind == LineKind::Additive ? 255 : 180);
+    for (auto _ : state) {
+        for (const Line& l : lines) {
+            if (kind == LineKind::Smooth)
+                dst->DrawLineSmooth(l.x1, l.y1, l.x2, l.y2, color, 0);
+            else
+                dst->DrawLine(l.x1, l.y1, l.x2, l.y2, color, kind == LineKind::Additive ? 1 : 0);
+        }
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, LinePixels(lines));
+}
+
+// A convex polygon cut into trapezoids between the y values of its corners.
+void AddPolygon(const pixman_point_fixed_t* p, int n, std::vector<pixman_trapezoid_t>& out)
+{
+    std::vector<pixman_fixed_t> ys;
+    for (int i = 0; i < n; ++i)
+        ys.push_back(p[i].y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (size_t b = 0; b + 1 < ys.size(); ++b) {
+        const pixman_fixed_t top = ys[b], bottom = ys[b + 1];
+        const double mid = (double(top) + double(bottom)) / 2;
+        std::vector<std::pair<double, pixman_line_fixed_t>> edges;
+        for (int i = 0; i < n; ++i) {
+            const pixman_point_fixed_t a = p[i], c = p[(i + 1) % n];
+            if (std::min(a.y, c.y) <= top && std::max(a.y, c.y) >= bottom && a.y != c.y) {
+                const double x = a.x + (c.x - a.x) * ((mid - a.y) / double(c.y - a.y));
+                edges.push_back({x, a.y < c.y ? pixman_line_fixed_t{a, c} : pixman_line_fixed_t{c, a}});
+            }
+        }
+        if (edges.size() != 2)
+            continue;
+        if (edges[0].first > edges[1].first)
+            std::swap(edges[0], edges[1]);
+        out.push_back(pixman_trapezoid_t{top, bottom, edges[0].second, edges[1].second});
+    }
+}
+
+// Each line as a one-pixel-wide quad about its centre line.
+std::vector<pixman_trapezoid_t> Quads(const std::vector<Line>& lines)
+{
+    std::vector<pixman_trapezoid_t> traps;
+    for (const Line& l : lines) {
+        const double dx = l.x2 - l.x1, dy = l.y2 - l.y1, len = std::hypot(dx, dy);
+        const double nx = -dy / len * 0.5, ny = dx / len * 0.5;
+        const auto pt = [](double x, double y) {
+            return pixman_point_fixed_t{pixman_double_to_fixed(x + 0.5), pixman_double_to_fixed(y + 0.5)};
+        };
+        const pixman_point_fixed_t quad[4] = {pt(l.x1 + nx, l.y1 + ny), pt(l.x2 + nx, l.y2 + ny),
+                                              pt(l.x2 - nx, l.y2 - ny), pt(l.x1 - nx, l.y1 - ny)};
+        AddPolygon(quad, 4, traps);
+    }
+    return traps;
+}
+
+void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
+{
+    PixmanImage dst(Opaque(4));
+    const uint32_t a = kind == LineKind::Additive ? 255u : 180u;
+    pixman_image_t* solid = Solid(200 * a / 255, 120 * a / 255, 40 * a / 255, a);
+    const std::vector<pixman_trapezoid_t> traps = Quads(lines);
+    const pixman_op_t op = kind == LineKind::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+    const pixman_format_code_t maskFormat = kind == LineKind::Smooth ? PIXMAN_a8 : PIXMAN_a1;
+    for (auto _ : state) {
+        pixman_composite_trapezoids(op, solid, dst.image, maskFormat, 0, 0, 0, 0, int(traps.size()), traps.data());
+        benchmark::DoNotOptimize(dst.bits.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(solid);
+    Finish(state, LinePixels(lines));
+}
+
+// --- registration ----------------------------------------------------------
+
+[[maybe_unused]] const bool kRegistered = [] {
+    const auto sprites = [] { return Sprites(5); };
+    const auto ramp = [] { return Ramp(6); };
+    const auto opaque = [] { return Opaque(7); };
+    const auto mixed = [] { return Mixed(8); };
+    static const BlitScene scenes[] = {
+        {"opaque_copy", opaque, opaque, false, Color::White, 0, PIXMAN_OP_SRC, 0},
+        {"sprites_fast", sprites, opaque, false, Color::White, 0, PIXMAN_OP_OVER, 0},
+        {"sprites_white", sprites, mixed, true, Color::White, 0, PIXMAN_OP_OVER, 0},
+        {"ramp_fast", ramp, opaque, false, Color::White, 0, PIXMAN_OP_OVER, 0},
+        {"ramp_white", ramp, mixed, true, Color::White, 0, PIXMAN_OP_OVER, 0},
+        {"grey", sprites, opaque, false, Color(160, 160, 160, 200), 0, PIXMAN_OP_OVER, 1},
+        {"coloured", sprites, opaque, false, Color(255, 128, 64, 200), 0, PIXMAN_OP_OVER, 2},
+        {"additive", sprites, opaque, false, Color::White, 1, PIXMAN_OP_ADD, 0},
+        {"additive_tinted", sprites, opaque, false, Color(255, 128, 64, 200), 1, PIXMAN_OP_ADD, 2},
+    };
+    for (const BlitScene& s : scenes) {
+        const std::string base = std::string("mem/") + s.name;
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), [&s](benchmark::State& st) { OursBlit(st, s); });
+        benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
+    }
+    benchmark::RegisterBenchmark("mem/opaque_copy/memcpy", MemcpyRows);
+
+    benchmark::RegisterBenchmark("mem/fill_opaque/ours", [](benchmark::State& st) { OursFill(st, Color(10, 20, 30)); });
+    benchmark::RegisterBenchmark("mem/fill_opaque/pixman",
+                                 [](benchmark::State& st) { PixmanFill(st, Color(10, 20, 30), PIXMAN_OP_SRC); });
+    benchmark::RegisterBenchmark("mem/fill_translucent/ours",
+                                 [](benchmark::State& st) { OursFill(st, Color(10, 20, 30, 100)); });
+    benchmark::RegisterBenchmark("mem/fill_translucent/pixman",
+                                 [](benchmark::State& st) { PixmanFill(st, Color(10, 20, 30, 100), PIXMAN_OP_OVER); });
+
+    struct LineScene {
+        const char* name;
+        LineKind kind;
+        int count;
+        double length;
+        bool xMajor;
+    };
+    static const LineScene lineScenes[] = {
+        {"line_plain_short_x", LineKind::Plain, 2000, 16, true},
+        {"line_plain_short_y", LineKind::Plain, 2000, 16, false},
+        {"line_plain_long_x", LineKind::Plain, 100, 700, true},
+        {"line_plain_long_y", LineKind::Plain, 100, 500, false},
+        {"line_additive_short_x", LineKind::Additive, 2000, 16, true},
+        {"line_additive_long_y", LineKind::Additive, 100, 500, false},
+        {"line_smooth_short_x", LineKind::Smooth, 2000, 16, true},
+        {"line_smooth_short_y", LineKind::Smooth, 2000, 16, false},
+        {"line_smooth_long_x", LineKind::Smooth, 100, 700, true},
+        {"line_smooth_long_y", LineKind::Smooth, 100, 500, false},
+    };
+    for (const LineScene& l : lineScenes) {
+        const std::string base = std::string("mem/") + l.name;
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), [&l](benchmark::State& st) {
+            OursLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+        });
+        benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&l](benchmark::State& st) {
+            PixmanLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+        });
+    }
+    return true;
+}();
+
+} // namespace
