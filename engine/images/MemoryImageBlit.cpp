@@ -144,7 +144,8 @@ void FastRows(const BlitJob& job, Source src, const uint8_t* runs)
             const uint32_t sa = src(s0 + size_t(pos)) >> 24;
             if (sa == 255) {
                 if constexpr (std::is_same_v<Source, DirectSource>) {
-                    std::memcpy(d + pos, src.pixels + s0 + size_t(pos), size_t(n) * sizeof(uint32_t));
+                    // memmove: a picture may be blitted onto itself.
+                    std::memmove(d + pos, src.pixels + s0 + size_t(pos), size_t(n) * sizeof(uint32_t));
                 } else {
                     for (int32_t i = pos; i < pos + n; ++i)
                         d[i] = src(s0 + size_t(i));
