@@ -149,6 +149,27 @@ TEST_F(MemoryBlitTest, SourceThatIsNotAMemoryImage)
     EXPECT_EQ(dest->changeCount, before);
 }
 
+TEST_F(MemoryBlitTest, BlitAtIsTheRotatedBlitAtAngleZero)
+{
+    struct Rotating : MemoryImage {
+        using MemoryImage::MemoryImage;
+        std::vector<std::string> calls;
+        void BlitRotated(Vivra::Image* source, float x, float y, const IntRect& rect, const IntRect& clip,
+                         const Color& color, int32_t mode, double angle, float cx, float cy) override
+        {
+            calls.push_back(std::to_string(source != nullptr) + " " + std::to_string(x) + "," + std::to_string(y) +
+                            " " + std::to_string(rect.width) + " " + std::to_string(clip.height) + " " +
+                            std::to_string(color.g) + " m" + std::to_string(mode) + " " + std::to_string(angle) +
+                            " " + std::to_string(cx) + "," + std::to_string(cy));
+        }
+    };
+    Rotating dest(services);
+    auto src = Row({0xFFFFFFFF, 0xFF000000});
+    dest.BlitAt(src.get(), 1.5f, -2.25f, IntRect(0, 0, 2, 1), IntRect(0, 0, 7, 9), Color(1, 2, 3), 1);
+    EXPECT_TRUE(src->drawn);
+    EXPECT_EQ(dest.calls, std::vector<std::string>{"1 1.500000,-2.250000 2 9 2 m1 0.000000 0.000000,0.000000"});
+}
+
 TEST_F(MemoryBlitTest, AdditiveOntoWhiteStaysWhite)
 {
     PictureMaker maker;
