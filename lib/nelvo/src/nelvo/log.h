@@ -277,4 +277,8 @@ extern Logger screen_system_log;    // "ScreenSystem"
 extern Logger object_trace_log;     // a private stream with no file: the stream layer's trace
 extern Logger private_log;          // a second private stream with no file
 
+// Whether the object trace's stream was given a file; while it has none the
+// stream layer formats no trace at all.
+bool object_trace_has_file();
+
 } // namespace nelvo

@@ -30,6 +30,11 @@ LogStream private_stream(private_buffer);
 } // namespace
 
 Logger object_trace_log(object_trace_stream, level_info);
+
+bool object_trace_has_file()
+{
+    return !object_trace_buffer.file_name().empty();
+}
 Logger private_log(private_stream, level_info);
 
 } // namespace nelvo

@@ -2,8 +2,11 @@
 
 #include "nelvo/report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace nelvo {
 
@@ -17,6 +20,13 @@ const SourceLocation factory_exception_site{"lib/nelvo/src/nelvo/io/factory.cpp"
 std::unordered_map<std::string, AbstractFactory*>& factory_table()
 {
     static std::unordered_map<std::string, AbstractFactory*> table(128);
+    return table;
+}
+
+// The living factories of each class, newest last.
+std::unordered_map<std::type_index, std::vector<const AbstractFactory*>>& class_factories()
+{
+    static std::unordered_map<std::type_index, std::vector<const AbstractFactory*>> table(128);
     return table;
 }
 
@@ -87,6 +97,40 @@ AbstractFactory* find_factory(const std::string& type_name)
     }
     return nullptr;
 }
+
+const char* registered_type_name(const std::type_info& type)
+{
+    auto& table = class_factories();
+    auto found = table.find(std::type_index(type));
+    if (found == table.end())
+        return nullptr;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+        if (!(*it)->name().empty())
+            return (*it)->name().c_str();
+    }
+    return nullptr;
+}
+
+namespace detail {
+
+void add_class_factory(const std::type_info& type, const AbstractFactory* factory)
+{
+    class_factories()[std::type_index(type)].push_back(factory);
+}
+
+void remove_class_factory(const std::type_info& type, const AbstractFactory* factory)
+{
+    auto& table = class_factories();
+    auto found = table.find(std::type_index(type));
+    if (found == table.end())
+        return;
+    auto& list = found->second;
+    list.erase(std::remove(list.begin(), list.end(), factory), list.end());
+    if (list.empty())
+        table.erase(found);
+}
+
+} // namespace detail
 
 void FactoryExc::describe(char* buffer) const noexcept
 {

@@ -23,6 +23,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace nelvo {
 
@@ -74,6 +75,16 @@ private:
     std::int32_t m_value;
 };
 
+// The type name under which the newest living factory of the class with this
+// type_info is registered; null when none lives. Writers of shared objects
+// name an object's dynamic class with it.
+const char* registered_type_name(const std::type_info& type);
+
+namespace detail {
+void add_class_factory(const std::type_info& type, const AbstractFactory* factory);
+void remove_class_factory(const std::type_info& type, const AbstractFactory* factory);
+} // namespace detail
+
 // Reports a FactoryExc for name and throws it.
 [[noreturn]] void throw_factory_exception(const char* name);
 
@@ -87,8 +98,12 @@ class Factory : public AbstractFactory {
     static_assert(Kind == 3, "only the creating, copying factory exists");
 
 public:
-    Factory() : AbstractFactory(T::type_name) {}
-    explicit Factory(const char* type_name) : AbstractFactory(type_name) {}
+    Factory() : AbstractFactory(T::type_name) { detail::add_class_factory(typeid(T), this); }
+    explicit Factory(const char* type_name) : AbstractFactory(type_name)
+    {
+        detail::add_class_factory(typeid(T), this);
+    }
+    ~Factory() override { detail::remove_class_factory(typeid(T), this); }
 
     void* allocate() override { return ::operator new(sizeof(T)); }
 

@@ -48,6 +48,7 @@ std::size_t InvalidFactoryNameLengthError::text(char* buffer, std::size_t size) 
 void BasicRegistry::clear_objects()
 {
     m_loaded.clear();
+    m_raw.clear();
     m_written.clear();
     m_tags.clear();
     m_next_tag = 2;
@@ -110,14 +111,36 @@ bool BasicRegistry::begin_read(IStream& stream, ObjectPair& pair, ReadContext& c
 
 void BasicRegistry::remember(void* object, const ReadContext& context)
 {
-    if (context.tag != 1)
-        m_loaded[context.tag] = object;
+    if (context.tag == 1)
+        return;
+    auto found = m_loaded.find(context.tag);
+    if (found != m_loaded.end() && found->second)
+        m_raw.erase(found->second);
+    m_loaded[context.tag] = object;
+}
+
+void BasicRegistry::remember_raw(void* block, const ReadContext& context)
+{
+    remember(block, context);
+    if (context.tag != 1 && block)
+        m_raw.insert(block);
+}
+
+bool BasicRegistry::is_raw(const void* remembered) const
+{
+    return remembered && m_raw.count(remembered) != 0;
 }
 
 void BasicRegistry::forget(const ReadContext& context)
 {
-    if (context.tag != 1)
-        m_loaded.erase(context.tag);
+    if (context.tag == 1)
+        return;
+    auto found = m_loaded.find(context.tag);
+    if (found == m_loaded.end())
+        return;
+    if (found->second)
+        m_raw.erase(found->second);
+    m_loaded.erase(found);
 }
 
 bool BasicRegistry::skip_reference(IStream& stream)

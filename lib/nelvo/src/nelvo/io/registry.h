@@ -65,6 +65,10 @@ public:
     virtual bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) = 0;
     // The object read under the context's tag.
     virtual void remember(void* object, const ReadContext& context) = 0;
+    // The block of a raw record read under the context's tag. A tag names
+    // either an object or a raw block, and readers check which.
+    virtual void remember_raw(void* block, const ReadContext& context) = 0;
+    virtual bool is_raw(const void* remembered) const = 0;
     virtual void forget(const ReadContext& context) = 0;
     // Reads a tag and, for a new one, its factory reference; creates nothing.
     virtual bool skip_reference(IStream& stream) = 0;
@@ -83,6 +87,8 @@ public:
                      bool without_identity) override;
     bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) override;
     void remember(void* object, const ReadContext& context) override;
+    void remember_raw(void* block, const ReadContext& context) override;
+    bool is_raw(const void* remembered) const override;
     void forget(const ReadContext& context) override;
     bool skip_reference(IStream& stream) override;
 
@@ -105,6 +111,7 @@ private:
     std::uint32_t tag_of(const void* identity);
 
     std::map<std::uint32_t, void*> m_loaded;
+    std::set<const void*> m_raw;
     std::vector<AbstractFactory*> m_factories_read;
     std::set<const void*> m_written;
     std::unordered_map<const void*, std::uint32_t> m_tags;

@@ -12,6 +12,8 @@
 //     out.write_header();
 //     out << std::string("name") << std::uint32_t(7);
 #include "nelvo/exception.h"
+#include "nelvo/io/object.h"
+#include "nelvo/io/registry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,10 @@
 #include <streambuf>
 #include <string>
 #include <type_traits>
+
+namespace nelvo {
+class AbstractFactory;
+}
 
 namespace nelvo::io {
 
@@ -204,6 +210,39 @@ public:
     StreamPos tellg();
     StreamPos seekg(StreamPos position);
 
+    // Object records. The object read: a new one, one read earlier in this
+    // stream, or null. A hint replaces the factory the record names.
+    Object* read_object(AbstractFactory* hint = nullptr);
+
+    // What reading one record gave, for the typed readers: whether this read
+    // made the object (and with which factory) and the tag it is known by.
+    struct ObjectRead {
+        Object* object = nullptr;
+        bool created = false;
+        AbstractFactory* factory = nullptr;
+        ReadContext context;
+    };
+    ObjectRead read_object_record(AbstractFactory* hint = nullptr);
+    // Undoes a read that made an object nobody took: the object is destroyed
+    // unless the stream's shared objects already own it, and its tag is
+    // forgotten (forget) or made to read as null.
+    void discard_object(const ObjectRead& read, bool forget);
+
+    // A raw record: the block the factory makes (its size must be
+    // block_size), or without a factory one from nelvo::Allocator of the
+    // stored size (bounded by what remains). Answers the block, the block
+    // read earlier under the same identity, or null.
+    void* read_refs(AbstractFactory* factory, std::uint32_t block_size = 4);
+    struct RefsRead {
+        void* block = nullptr;
+        bool created = false;
+        ReadContext context;
+    };
+    RefsRead read_refs_record(AbstractFactory* factory, std::uint32_t block_size = 4);
+
+    // Moves over length bytes of a body that cannot be read.
+    bool skip_object(std::uint32_t length);
+
     // Reads the stream header or falls back to a legacy stream from the start.
     void read_header();
     std::uint32_t header_length() const { return m_header_length; }
@@ -235,6 +274,16 @@ public:
     StreamPos tellp();
     StreamPos seekp(StreamPos position);
 
+    // The record of object under type_name (the name its class's factory is
+    // registered under). An object written before is its tag alone; null is
+    // the tag 0. An exception from the object's write leaves bad and fail
+    // set and goes on to the caller.
+    void write_object(const Object* object, const std::string& type_name,
+                      bool without_identity = false);
+    // A raw record of size bytes at pointer, which is its identity.
+    void write_refs(const void* pointer, std::uint32_t size, const std::string& type_name,
+                    bool without_identity = false);
+
     // Writes the header: the text and the flags word (lengths dropped first
     // when the position cannot be told).
     void write_header();
@@ -244,6 +293,23 @@ public:
 
 private:
     std::uint32_t m_header_length = 0;
+};
+
+// Checks, after an object's read, that it consumed exactly its body length.
+class LengthCheck {
+public:
+    LengthCheck(IStream& stream, std::uint32_t expected, const std::string& type_name);
+    // True when the body was read exactly (always without lengths). Otherwise
+    // logs "Object: <type name> - loaded less/more than must", sets bad and
+    // fail and throws when masked.
+    bool check();
+
+private:
+    IStream& m_stream;
+    bool m_result = true;
+    StreamPos m_start;
+    std::uint32_t m_expected;
+    const std::string& m_type_name;
 };
 
 // The header text, without terminator.

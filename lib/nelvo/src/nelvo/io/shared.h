@@ -1,0 +1,292 @@
+#pragma once
+// Shared objects in object streams: counted pointers (nelvo::Ptr), standard
+// shared and weak pointers.
+//
+// A counted pointer is written as the object's record followed by a raw
+// record of its count block (type "long", 4 bytes of zero), so an object is
+// written once per stream and every later pointer to it is two tags. Reading
+// gives each object one owner group per stream however many pointers name
+// it; an object named only by weak pointers lives as long as the stream.
+//
+//     out << std::shared_ptr<Mission>(mission);      // write
+//     std::shared_ptr<Mission> mission; in >> mission;  // read
+//
+// T must derive from nelvo::io::Object and have a factory (nelvo::Factory)
+// when it is read. A record of a class that is not a T is a read failure.
+#include "nelvo/demangle.h"
+#include "nelvo/io/factory.h"
+#include "nelvo/io/stream.h"
+#include "nelvo/log.h"
+#include "nelvo/ptr.h"
+
+#include <memory>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace nelvo {
+
+// The factory of the count blocks of one object, used while reading it. It
+// is never registered.
+template <class T>
+class RefsIoFactory : public AbstractFactory {
+public:
+    using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
+
+    explicit RefsIoFactory(T* object) : AbstractFactory(nullptr), m_object(object) {}
+
+    void* allocate() override { return ::operator new(sizeof(Block)); }
+
+    // Releases one reference of the block whose counts are given. The block
+    // this factory made and nobody took yet is only freed: its object is not
+    // its own until a pointer takes it.
+    void destroy(void* counts) override
+    {
+        if (!counts)
+            return;
+        PtrRefs* block = PtrRefs::from_counts(static_cast<PtrRefsData*>(counts));
+        if (block == m_created) {
+            m_created = nullptr;
+            delete block;
+            return;
+        }
+        block->release();
+    }
+
+    // A block over the object with both counts 0; answers its counts.
+    void* create() override
+    {
+        Block* block = new Block(m_object);
+        m_created = block;
+        return block->counts();
+    }
+
+    void* uninitialized_copy(void*, const void*) override { throw_factory_exception(no_copy_text); }
+
+    // The block made last and not yet freed, or null.
+    PtrRefs* created() const { return m_created; }
+
+private:
+    T* m_object;
+    PtrRefs* m_created = nullptr;
+};
+
+} // namespace nelvo
+
+namespace nelvo::io {
+
+namespace stream {
+
+// The stream's table of shared objects: object → the shared pointer that owns
+// it and its counted pointer. The table keeps one strong reference to each
+// block that it never gives back, so a block never deletes an object that a
+// shared pointer owns; destroyed, it drops only its weak references.
+class BoostRegistry : public SharedTable {
+public:
+    BoostRegistry() = default;
+    ~BoostRegistry() override;
+
+    // The counted pointer stored under object, or an empty one.
+    Ptr<Object> get_refs(const void* object) const;
+    // The shared pointer stored under object, or an empty one.
+    std::shared_ptr<Object> get_shared(const void* object) const;
+    // Stores both under the object's address, replacing an earlier entry.
+    void insert(std::shared_ptr<Object> shared, const Ptr<Object>& refs);
+
+    // The count block an object was read with (counted pointers of any kind).
+    PtrRefs* block_of(const void* object) const;
+    void set_block(const void* object, PtrRefs* block) { m_blocks[object] = block; }
+
+private:
+    struct Entry {
+        std::shared_ptr<Object> shared;
+        Object* object = nullptr;
+        PtrRefs* refs = nullptr;
+    };
+    static void drop(Entry& entry);
+
+    std::unordered_map<const void*, Entry> m_entries;
+    std::unordered_map<const void*, PtrRefs*> m_blocks;
+};
+
+} // namespace stream
+
+// The stream's table of shared objects, made on first use.
+stream::BoostRegistry& boost_registry(Stream& stream);
+// Whether the stream's shared objects own object.
+bool owned_by_stream(Stream& stream, const void* object);
+
+// Adds shared to the keep-alive set unless its owner group is there already.
+void stream_map_insert(stream::ObjectMap& map, const std::shared_ptr<void>& shared);
+
+// The type name of object's dynamic class: the name its factory is
+// registered under, else fallback when the class is exactly T's; null when
+// neither says.
+const char* dynamic_type_name(const Object& object, const std::type_info& static_type,
+                              const char* fallback);
+
+namespace detail {
+
+template <class T, class = void>
+struct type_name_of : std::integral_constant<bool, false> {
+    static const char* get() { return nullptr; }
+};
+template <class T>
+struct type_name_of<T, std::void_t<decltype(T::type_name)>> : std::integral_constant<bool, true> {
+    static const char* get() { return T::type_name; }
+};
+
+// Writes the two records of a counted pointer to object with refs.
+void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs);
+
+// Fails a typed read: logs text on "nelvo.io" and sets fail (throwing when
+// masked) after the reads are undone.
+void fail_typed_read(IStream& stream, const std::string& text);
+
+// Reads the two records of a counted pointer; object and block are checked
+// to belong together. On success answers the object and its block (not yet
+// referenced; both null for the empty pointer); false on failure.
+template <class T>
+bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs)
+{
+    typed = nullptr;
+    refs = nullptr;
+    IStream::ObjectRead object = stream.read_object_record(nullptr);
+    if (!object.object && (stream.state() & Stream::fail))
+        return false;
+
+    T* cast = object.object ? dynamic_cast<T*>(object.object) : nullptr;
+    RefsIoFactory<T> factory(cast);
+    IStream::RefsRead counts;
+    try {
+        counts = stream.read_refs_record(&factory);
+    } catch (...) {
+        stream.discard_object(object, true);
+        throw;
+    }
+
+    auto reject = [&](const std::string& text) {
+        if (counts.created) {
+            stream.ensure_registry().remember(nullptr, counts.context);
+            factory.destroy(counts.block);
+        }
+        stream.discard_object(object, false);
+        fail_typed_read(stream, text);
+        return false;
+    };
+
+    if (!object.object && !counts.block) {
+        if (stream.state() & Stream::fail)
+            return false;
+        return true;  // the empty pointer
+    }
+    if (object.object && !cast)
+        return reject("Object of " + class_caption(typeid(*object.object)) + " where " +
+                      class_caption(typeid(T)) + " is expected.");
+    if (!object.object || !counts.block)
+        return reject("Counted pointer without its object or its count.");
+
+    PtrRefs* block = PtrRefs::from_counts(static_cast<PtrRefsData*>(counts.block));
+    if (block->identity() != static_cast<const void*>(object.object))
+        return reject("Count block of another object.");
+    stream::BoostRegistry& table = boost_registry(stream);
+    if (counts.created) {
+        if (PtrRefs* earlier = table.block_of(object.object); earlier && earlier != block)
+            return reject("Second count block of one object.");
+        // The stored count says nothing: counts are those of the pointers read.
+        block->use = 0;
+        block->weak = 0;
+        table.set_block(object.object, block);
+    }
+    typed = cast;
+    refs = block;
+    return true;
+}
+
+} // namespace detail
+
+// Counted pointers.
+template <class T>
+OStream& operator<<(OStream& stream, const Ptr<T>& pointer)
+{
+    static_assert(std::is_base_of_v<Object, T>, "streamed pointers point to io::Object classes");
+    const char* name = pointer ? dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get())
+                               : detail::type_name_of<T>::get();
+    detail::write_counted(stream, pointer.get(), name, pointer.refs());
+    return stream;
+}
+
+template <class T>
+IStream& operator>>(IStream& stream, Ptr<T>& pointer)
+{
+    static_assert(std::is_base_of_v<Object, T>, "streamed pointers point to io::Object classes");
+    pointer.reset();
+    T* object = nullptr;
+    PtrRefs* refs = nullptr;
+    if (detail::read_counted(stream, object, refs) && object)
+        pointer = Ptr<T>(object, refs);
+    return stream;
+}
+
+// Shared pointers.
+template <class T>
+OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
+{
+    static_assert(std::is_base_of_v<Object, T>, "streamed pointers point to io::Object classes");
+    if (!pointer)
+        return stream << Ptr<T>();
+    stream::BoostRegistry& table = boost_registry(stream);
+    const Object* object = pointer.get();
+    Ptr<Object> refs = table.get_refs(object);
+    if (!refs) {
+        // A block only to give the counts an identity: the shared pointer
+        // owns the object, and the table's reference keeps the block alive.
+        struct Keep {
+            void operator()(T*) const {}
+        };
+        Ptr<Object> made(pointer.get(), new PtrRefsImpl<T*, Keep>(pointer.get()));
+        table.insert(pointer, made);
+        refs = made;
+    }
+    const char* name = dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get());
+    detail::write_counted(stream, object, name, refs.refs());
+    return stream;
+}
+
+template <class T>
+IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
+{
+    pointer.reset();
+    Ptr<T> counted;
+    stream >> counted;
+    if (!counted)
+        return stream;
+    stream::BoostRegistry& table = boost_registry(stream);
+    if (std::shared_ptr<Object> owner = table.get_shared(static_cast<Object*>(counted.get()))) {
+        pointer = std::shared_ptr<T>(owner, counted.get());
+        return stream;
+    }
+    pointer = std::shared_ptr<T>(counted.get());
+    table.insert(pointer, Ptr<Object>(counted));
+    return stream;
+}
+
+// Weak pointers: written as the shared pointer they lock to; read through
+// the stream's keep-alive set.
+template <class T>
+OStream& operator<<(OStream& stream, const std::weak_ptr<T>& pointer)
+{
+    return stream << pointer.lock();
+}
+
+template <class T>
+IStream& operator>>(IStream& stream, std::weak_ptr<T>& pointer)
+{
+    std::shared_ptr<T> shared;
+    stream >> shared;
+    if (shared)
+        stream_map_insert(stream.object_map(), shared);
+    pointer = shared;
+    return stream;
+}
+
+} // namespace nelvo::io
