@@ -306,15 +306,18 @@ BasicFileBuf::pos_type BasicFileBuf::seekpos(pos_type position, std::ios_base::o
 // ---------------------------------------------------------------------------
 // FileBuf
 
-FileBuf::FileBuf() = default;
+FileBuf::FileBuf()
+{
+    attach(&m_own, 0);
+}
 
-FileBuf::FileBuf(const char* name, int mode)
+FileBuf::FileBuf(const char* name, int mode) : FileBuf()
 {
     set_name(name ? name : "");
     open(name, mode);
 }
 
-FileBuf::FileBuf(int descriptor, int mode)
+FileBuf::FileBuf(int descriptor, int mode) : FileBuf()
 {
     if (m_own.attach(descriptor, mode | mode_binary))
         attach(&m_own, mode | mode_binary);

@@ -100,10 +100,15 @@ bool MemBuf::grow(std::size_t needed)
     char* storage = new (std::nothrow) char[capacity]();
     if (!storage)
         return false;
+    note_written();
     const std::size_t read_at = read_position();
     const std::size_t write_at = write_position();
     if (m_start)
         std::memcpy(storage, m_start, m_end);
+    setg(nullptr, nullptr, nullptr);
+    setp(nullptr, nullptr);
+    m_read_beyond = none;
+    m_write_beyond = none;
     delete[] m_start;
     m_start = storage;
     m_capacity = capacity;

@@ -1,0 +1,241 @@
+#include "nelvo/io/fstream.h"
+
+#include "nelvo/io/shared.h"
+#include "support/files.h"
+#include "support/stream_objects.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace nelvo::io;
+using stream_objects::Node;
+using testing_support::read_bytes;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+const std::string header = std::string("nelvo::io::Stream") + std::string("\x02\0\0\0", 4);
+
+std::vector<std::string> folder_entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileBuf, BufferIsAPageMultipleOfAtLeast4096)
+{
+    std::size_t size = BasicFileBuf::buffer_size();
+    EXPECT_GE(size, 4096u);
+    EXPECT_EQ(size % nelvo::page_size(), 0u);
+}
+
+TEST(FileBuf, WritesSeeksAndReadsAcrossTheBuffer)
+{
+    TempDir dir;
+    const std::string path = dir / "data.bin";
+    std::string data;
+    for (int i = 0; i < 10000; ++i)
+        data += static_cast<char>('a' + i % 26);
+    {
+        FileBuf buffer(path.c_str(), nelvo::mode_out | nelvo::mode_truncate);
+        ASSERT_TRUE(buffer.is_open());
+        EXPECT_STREQ(buffer.name(), path.c_str());
+        EXPECT_EQ(buffer.sputn(data.data(), 10000), 10000);
+        // Back inside what is buffered, then beyond it: both land exactly.
+        EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::out), 10000);
+        EXPECT_EQ(buffer.pubseekpos(9990, std::ios_base::out), 9990);
+        buffer.sputn("XY", 2);
+        EXPECT_EQ(buffer.pubseekpos(10, std::ios_base::out), 10);
+        buffer.sputn("Z", 1);
+        EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::end, std::ios_base::out), 10000);
+        EXPECT_NE(buffer.close(), nullptr);
+    }
+    data[9990] = 'X';
+    data[9991] = 'Y';
+    data[10] = 'Z';
+    EXPECT_EQ(read_bytes(path), data);
+
+    FileBuf reader(path.c_str(), nelvo::mode_in | nelvo::mode_out);
+    ASSERT_TRUE(reader.is_open());
+    std::string got(10000, '\0');
+    EXPECT_EQ(reader.sgetn(got.data(), 5000), 5000);
+    // One character of put-back, also across a refill of the buffer.
+    EXPECT_EQ(reader.sungetc(), data[4999]);
+    EXPECT_EQ(reader.sbumpc(), data[4999]);
+    EXPECT_EQ(reader.pubseekoff(0, std::ios_base::cur, std::ios_base::in), 5000);
+    // Writing where reading stopped, then reading on after it.
+    reader.sputn("W", 1);
+    EXPECT_EQ(reader.sbumpc(), data[5001]);
+    EXPECT_EQ(reader.pubseekpos(9999, std::ios_base::in), 9999);
+    EXPECT_EQ(reader.sbumpc(), data[9999]);
+    EXPECT_EQ(reader.sgetc(), std::char_traits<char>::eof());
+    EXPECT_NE(reader.close(), nullptr);
+    data[5000] = 'W';
+    EXPECT_EQ(read_bytes(path), data);
+    EXPECT_EQ(reader.close(), nullptr);  // nothing open any more
+}
+
+TEST(FileStreams, RoundTripOfValuesWithTheHeader)
+{
+    TempDir dir;
+    const std::string path = dir / "values.dat";
+    {
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(7) << std::string("seven");
+    }
+    EXPECT_EQ(read_bytes(path), header + std::string("\x07\0\0\0\x05\0\0\0seven", 13));
+    IFStream in(path.c_str(), 0x8, 0xd);
+    EXPECT_EQ(in.header_length(), 21u);
+    std::uint32_t value = 0;
+    std::string text;
+    in >> value >> text;
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(text, "seven");
+}
+
+TEST(FileStreams, AMissingFileNamesItselfInTheFailure)
+{
+    TempDir dir;
+    const std::string path = dir / "missing.dat";
+    try {
+        IFStream in(path.c_str(), 0x8, 0xd);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        std::string message = failure.what();
+        std::string tail = "('" + path + "')";
+        ASSERT_GE(message.size(), tail.size());
+        EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+        EXPECT_NE(message.find("No such file"), std::string::npos) << "[" << message << "]";
+    }
+
+    // Mode 0 with the mask bad alone only sets the bits.
+    IFStream quiet(path.c_str(), 0, Stream::bad);
+    EXPECT_EQ(quiet.state(), Stream::fail);
+    EXPECT_FALSE(quiet.is_open());
+
+    // The archive stream opens plain files and fails the same way.
+    IArcStream arc;
+    EXPECT_THROW(arc.open(path.c_str(), 0x8, 0xd), Failure);
+    EXPECT_EQ(ArcFormatsManager::instance().format_count(), 0u);
+}
+
+TEST(FileStreams, ReopeningStartsAfresh)
+{
+    TempDir dir;
+    const std::string first = dir / "first.dat";
+    const std::string second = dir / "second.dat";
+    for (const auto& [path, value] : {std::pair{first, 1}, std::pair{second, 2}}) {
+        auto node = std::make_shared<Node>();
+        node->value = value;
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << node;
+    }
+    IFStream in(first.c_str(), 0x8, 0xd);
+    std::shared_ptr<Node> one;
+    in >> one;
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->value, 1);
+    // Ends the first file with its state spoilt, then opens the second: its
+    // object carries the same tag but is a new object.
+    std::uint32_t beyond = 0;
+    in.set_exceptions(0);
+    in >> beyond;
+    EXPECT_NE(in.state(), 0u);
+    in.open(second.c_str(), 0x8, 0xd);
+    EXPECT_EQ(in.state(), 0u);
+    EXPECT_EQ(in.header_length(), 21u);
+    std::shared_ptr<Node> two;
+    in >> two;
+    ASSERT_TRUE(two);
+    EXPECT_NE(two, one);
+    EXPECT_EQ(two->value, 2);
+
+    IArcStream arc;
+    arc.open(second.c_str(), 0x8, 0xd);
+    std::shared_ptr<Node> three;
+    arc >> three;
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->value, 2);
+}
+
+TEST(FileStreams, ASaveReplacesTheOldFileOnlyWhenItSucceeds)
+{
+    TempDir dir;
+    const std::string path = dir / "save.dat";
+    write_bytes(path, "old content");
+
+    // Writing throws halfway: the old file stays, no temporary file is left.
+    try {
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(1);
+        stream_objects::Throwing bad;
+        out.write_object(&bad, stream_objects::Throwing::type_name);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(read_bytes(path), "old content");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+
+    // A stream that failed without a throw drops its file too.
+    {
+        OFStream out(path.c_str(), 0x30, 0);
+        out << std::uint32_t(1);
+        out.set_state(Stream::fail);
+    }
+    EXPECT_EQ(read_bytes(path), "old content");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+
+    // Nothing reaches the target before the stream is closed.
+    {
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(3);
+        EXPECT_EQ(read_bytes(path), "old content");
+        EXPECT_EQ(folder_entries(dir.path()).size(), 2u);
+        out.close();
+        EXPECT_EQ(read_bytes(path), header + std::string("\x03\0\0\0", 4));
+    }
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+}
+
+TEST(FileStreams, OpenWithDirsCreatesTheFolders)
+{
+    TempDir dir;
+    const std::string path = dir / "a/b/c/file.dat";
+    OFStream out;
+    out.open_with_dirs(path.c_str(), 0x30, 0xd);
+    out << std::uint32_t(9);
+    out.close();
+    EXPECT_EQ(read_bytes(path), header + std::string("\x09\0\0\0", 4));
+
+    // Folders that cannot be made: the file is not opened, the first write fails.
+    write_bytes(dir / "plain", "x");
+    OFStream blocked;
+    blocked.open_with_dirs((dir / "plain/sub/file.dat").c_str(), 0x30, 0xd);
+    EXPECT_FALSE(blocked.is_open());
+    EXPECT_THROW(blocked << std::uint32_t(1), Failure);
+}
+
+TEST(FileStreams, NoHeaderWhenTheFlagsSaySo)
+{
+    TempDir dir;
+    const std::string path = dir / "raw.dat";
+    {
+        OFStream out;
+        out.set_flags(Stream::no_header | Stream::lengths);
+        out.open(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(5);
+    }
+    EXPECT_EQ(read_bytes(path), std::string("\x05\0\0\0", 4));
+}
+
+} // namespace
