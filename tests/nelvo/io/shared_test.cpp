@@ -1,0 +1,184 @@
+#include "nelvo/allocator.h"
+#include "nelvo/io/fstream.h"
+#include "nelvo/io/membuf.h"
+#include "nelvo/io/shared.h"
+#include "nelvo/ptr.h"
+
+#include "support/files.h"
+#include "support/stream_objects.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace nelvo::io;
+using namespace stream_objects;
+
+bool same_owner(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+TEST(SharedObjects, RoundTripThroughAFile)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir / "web.dat";
+    Counts::clear();
+    {
+        auto a = std::make_shared<Node>();
+        a->value = 1;
+        a->name = "a";
+        a->tags = {"x", "y"};
+        auto b = std::make_shared<Leaf>();
+        b->value = 2;
+        b->weight = 0.5f;
+        auto d = std::make_shared<Node>();
+        d->value = 4;
+        auto gone = std::make_shared<Node>();
+        std::weak_ptr<Node> expired = gone;
+        gone.reset();
+
+        a->next = b;   // a shared pointer to a derived class
+        b->peer = a;   // a weak pointer back, written inside a's own body
+        a->peer = d;   // d is named weakly before it is named strongly
+
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << a << a << d << expired;
+        std::shared_ptr<Node> only_weak = std::make_shared<Node>();
+        only_weak->value = 9;
+        out << std::weak_ptr<Node>(only_weak);
+        out.close();
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+    const std::string bytes = testing_support::read_bytes(path);
+    ASSERT_GE(bytes.size(), 21u);
+    EXPECT_EQ(bytes.substr(0, 21), std::string("nelvo::io::Stream\x02\0\0\0", 21));
+
+    Counts::clear();
+    {
+        std::shared_ptr<Node> a1, a2, d;
+        std::weak_ptr<Node> expired, only_weak;
+        {
+            IFStream in(path.c_str(), 0x8, 0xd);
+            in >> a1 >> a2 >> d >> expired >> only_weak;
+            EXPECT_EQ(in.state(), 0u);
+            ASSERT_TRUE(a1);
+            EXPECT_EQ(a1, a2);
+            EXPECT_TRUE(same_owner(a1, a2));
+            EXPECT_EQ(a1->name, "a");
+            EXPECT_EQ(a1->tags, (std::vector<std::string>{"x", "y"}));
+
+            auto* b = dynamic_cast<Leaf*>(a1->next.get());
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->weight, 0.5f);
+            EXPECT_EQ(b->peer.lock(), a1);
+            EXPECT_TRUE(same_owner(b->peer.lock(), a1));
+
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->value, 4);
+            EXPECT_EQ(a1->peer.lock(), d);
+            EXPECT_TRUE(same_owner(a1->peer.lock(), d));
+            EXPECT_TRUE(expired.expired());
+            // Only weakly named: alive while the stream lives.
+            ASSERT_FALSE(only_weak.expired());
+            EXPECT_EQ(only_weak.lock()->value, 9);
+        }
+        EXPECT_TRUE(only_weak.expired());
+        EXPECT_EQ(Counts::alive(), 3);  // a, b and d
+        // a and b name each other only weakly the way back; a holds b.
+        a1.reset();
+        a2.reset();
+        EXPECT_EQ(Counts::alive(), 1);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+    EXPECT_EQ(Counts::made, Counts::destroyed);
+}
+
+TEST(SharedObjects, CountedPointersShareTheirBlock)
+{
+    Counts::clear();
+    MemBuf buffer;
+    {
+        nelvo::Ptr<Node> node(new Node);
+        node->value = 8;
+        nelvo::Ptr<Node> copy = node;
+        EXPECT_EQ(node.use_count(), 2);
+        OStream out(&buffer, nullptr);
+        out << node << copy << nelvo::Ptr<Node>();
+        // The count was written as 0 and is back.
+        EXPECT_EQ(node.use_count(), 2);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+    {
+        nelvo::Ptr<Node> first, second, none;
+        {
+            IStream in(&buffer, nullptr);
+            in >> first >> second >> none;
+            EXPECT_EQ(in.state(), 0u);
+        }
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first.get(), second.get());
+        EXPECT_EQ(first.refs(), second.refs());
+        EXPECT_EQ(first.use_count(), 2);
+        EXPECT_EQ(first.refs()->weak, 2);
+        EXPECT_FALSE(none);
+        EXPECT_EQ(first->value, 8);
+        first.reset();
+        EXPECT_EQ(Counts::alive(), 1);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+}
+
+TEST(SharedObjects, TheKeepAliveSetHoldsOneEntryPerOwnerGroup)
+{
+    stream::ObjectMap map;
+    auto a = std::make_shared<Node>();
+    std::shared_ptr<Node> alias(a, a.get());
+    stream_map_insert(map, a);
+    stream_map_insert(map, alias);
+    stream_map_insert(map, std::shared_ptr<Node>());
+    EXPECT_EQ(map.size(), 1u);
+    stream_map_insert(map, std::make_shared<Node>());
+    EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(SharedObjects, ATypedReadOfTheWrongClassFails)
+{
+    Counts::clear();
+    MemBuf buffer;
+    {
+        OStream out(&buffer, nullptr);
+        out << std::make_shared<Node>();
+    }
+    {
+        IStream in(&buffer, nullptr);
+        std::shared_ptr<Leaf> leaf;
+        EXPECT_THROW(in >> leaf, Failure);
+        EXPECT_FALSE(leaf);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+}
+
+TEST(Allocator, TheNewestIsCurrentUntilItGoes)
+{
+    struct Failing : nelvo::Allocator {
+        void* do_allocate(std::size_t) override { return nullptr; }
+    };
+    void* memory = nelvo::Allocator::allocate(16);
+    ASSERT_NE(memory, nullptr);
+    nelvo::Allocator::deallocate(memory);
+    {
+        Failing failing;
+        EXPECT_EQ(&nelvo::Allocator::current(), &failing);
+        EXPECT_THROW(nelvo::Allocator::allocate(16), nelvo::Exception);
+    }
+    memory = nelvo::Allocator::allocate(16);
+    EXPECT_NE(memory, nullptr);
+    nelvo::Allocator::deallocate(memory);
+}
+
+} // namespace
