@@ -10,24 +10,44 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace stream_objects {
 
+class Counted;
+
 struct Counts {
     static inline int made = 0;
     static inline int destroyed = 0;
     static int alive() { return made - destroyed; }
     static void clear() { made = destroyed = 0; }
+
+    // The living objects, kept only while tracking is on.
+    static inline bool tracking = false;
+    static inline std::set<Counted*> living;
 };
 
 class Counted : public nelvo::io::Object {
 public:
-    Counted() { ++Counts::made; }
-    Counted(const Counted&) : nelvo::io::Object() { ++Counts::made; }
-    ~Counted() override { ++Counts::destroyed; }
+    Counted() { made(); }
+    Counted(const Counted&) : nelvo::io::Object() { made(); }
+    ~Counted() override
+    {
+        ++Counts::destroyed;
+        if (Counts::tracking)
+            Counts::living.erase(this);
+    }
+
+private:
+    void made()
+    {
+        ++Counts::made;
+        if (Counts::tracking)
+            Counts::living.insert(this);
+    }
 };
 
 // Values, a string, a list of strings and two pointers to other nodes.
@@ -123,6 +143,21 @@ public:
         in >> value;
     }
 };
+
+// Releases the strong references that nodes hold to each other, so that
+// cycles of them (a node that is its own next, say) go away.
+inline void break_cycles()
+{
+    std::vector<std::shared_ptr<Node>> held;
+    std::vector<Counted*> objects(Counts::living.begin(), Counts::living.end());
+    for (Counted* object : objects) {
+        if (!Counts::living.count(object))
+            continue;
+        if (auto* node = dynamic_cast<Node*>(object))
+            held.push_back(std::move(node->next));
+    }
+    held.clear();
+}
 
 inline nelvo::Factory<Node> node_factory;
 inline nelvo::Factory<Leaf> leaf_factory;
