@@ -6,3 +6,6 @@ target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 target_link_libraries(brannoc_bench PRIVATE PkgConfig::PIXMAN)
+# The object-stream benchmark compares the streams with cereal's binary archives.
+find_package(cereal REQUIRED)
+target_link_libraries(brannoc_bench PRIVATE cereal::cereal)
