@@ -1,11 +1,11 @@
-# The XML parser's benchmark compares it with pugixml and expat.
+# Peers of our own code, for the benchmarks only: the XML parser's benchmark
+# compares it with pugixml and expat; the memory image's blitters and the
+# rasteriser with pixman, the rasteriser also with SDL2's software renderer
+# (SDL2 comes with the platform layer, which the benchmark program links); the
+# object streams with cereal's binary archives.
 find_package(pugixml REQUIRED)
 find_package(EXPAT REQUIRED)
-target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT)
-# The memory image's blitters are measured against pixman.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-target_link_libraries(brannoc_bench PRIVATE PkgConfig::PIXMAN)
-# The object-stream benchmark compares the streams with cereal's binary archives.
 find_package(cereal REQUIRED)
-target_link_libraries(brannoc_bench PRIVATE cereal::cereal)
+target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT PkgConfig::PIXMAN cereal::cereal)

@@ -1,13 +1,16 @@
 #pragma once
-// The colour stage of the nearest-texel routines: the colour factors Ka, Kr,
-// Kg, Kb that tint a texel, the alpha it is drawn with, and the one Op that
-// joins a factor source, an alpha source and a write policy. Every textured
-// kind from 2 to 14 (even kinds: no bilinear fetch) is one instantiation:
+// The colour stage of the textured routines: the colour factors Ka, Kr, Kg,
+// Kb that tint a texel, the alpha it is drawn with, and the one Op that joins
+// a fetch, a factor source, an alpha source and a write policy. Every
+// textured kind from 2 to 15 is one instantiation:
 //
-//   kind  2 / 10: the draw colour          (without / with the texel's alpha)
-//   kind  4 / 12: the vertex colours
-//   kind  6 / 14: the vertex colours, scaled once by the draw colour
-//   kind  8:      no factors, the texel's own alpha
+//   kind  2 / 10 / 11: the draw colour     (without / with the texel's alpha)
+//   kind  4 / 12 / 13: the vertex colours
+//   kind  6 / 14 / 15: the vertex colours, scaled once by the draw colour
+//   kind  8 / 9:       no factors, the texel's own alpha
+//
+// Odd kinds fetch bilinearly; their colour is premultiplied, and the
+// factors scale it by Ka as well, so that it stays premultiplied.
 //
 // A factor is unsigned 32-bit and taken as it comes: an interpolated colour
 // that has stepped below 0 gives a large factor, and the packed products
@@ -51,6 +54,7 @@ public:
     {
         return {texel & 0x00FFFFFFu, fetchedAlpha};
     }
+    uint32_t ScaleByAlphaFactor(uint32_t rgb, const int32_t*) const { return rgb; }
 };
 
 // Kinds 2 and 10: the draw colour, as given.
@@ -67,6 +71,7 @@ public:
     {
         return {Modulate(texel, m_kr, m_kg, m_kb), (m_ka * fetchedAlpha) >> 8};
     }
+    uint32_t ScaleByAlphaFactor(uint32_t rgb, const int32_t*) const { return Modulate(rgb, m_ka, m_ka, m_ka); }
 
 private:
     uint32_t m_ka;
@@ -91,6 +96,11 @@ public:
         return {Modulate(texel, uint32_t(q[3]) >> 16, uint32_t(q[4]) >> 16, uint32_t(q[5]) >> 16),
                 (ka * fetchedAlpha) >> 8};
     }
+    uint32_t ScaleByAlphaFactor(uint32_t rgb, const int32_t* q) const
+    {
+        const uint32_t ka = uint32_t(q[2]) >> 16;
+        return Modulate(rgb, ka, ka, ka);
+    }
 };
 
 // Alpha sources: what the fetch delivers as the fetched alpha.
@@ -103,35 +113,43 @@ struct FactorAlphaOnly {
     static uint32_t FetchedAlpha(uint32_t /*texel*/) { return 255u; }
 };
 
-// Kinds 8 to 14: the texel's own alpha; a fetched alpha up to kSkipAlpha
-// leaves the pixel untouched before any factor is applied.
+// Kinds 8 to 15: the texel's own alpha (the bilinear fetch's mixed alpha);
+// a fetched alpha up to kSkipAlpha leaves the pixel untouched before any
+// factor is applied.
 struct TexelAlpha {
     static constexpr bool kSkips = true;
     static uint32_t FetchedAlpha(uint32_t texel) { return texel >> 24; }
 };
 
-// The nearest-texel Op of kinds 2 to 14: fetch, skip test, factors, write.
-// The nearest fetch gives a plain (not premultiplied) colour.
-template <class Factors, class AlphaSource, class Group>
+// The Op of kinds 2 to 15: fetch, skip test, factors, write. The nearest
+// fetch gives a plain colour, the bilinear one a premultiplied colour, which
+// the factors modulate and then scale by Ka, and which the write stage
+// takes as its source terms, not scaled by α again.
+template <class Fetch, class Factors, class AlphaSource, class Group>
 class TintedTexel {
 public:
     static constexpr int kFirstAttribute = ATTR_U;
     static constexpr int kAttributeCount = Factors::kAttributeCount;
     static constexpr uint32_t kPixelBytes = Group::kPixelBytes;
     static constexpr bool kScalesVertexColors = Factors::kScalesVertexColors;
+    static constexpr int32_t kSampleOffset = Fetch::kSampleOffset;
+    static_assert(!Fetch::kPremultiplied || AlphaSource::kSkips, "the bilinear kinds all blend");
 
     TintedTexel(const FillTexture* texture, const FillColor* color) : m_texture(*texture), m_factors(color) {}
 
     void operator()(unsigned char* at, const int32_t* q) const
     {
-        const uint32_t texel = FetchNearest(m_texture, q[0], q[1]);
+        const uint32_t texel = Fetch::Fetch(m_texture, q[0], q[1]);
         const uint32_t fetchedAlpha = AlphaSource::FetchedAlpha(texel);
         if constexpr (AlphaSource::kSkips) {
             if (fetchedAlpha <= kSkipAlpha)
                 return;
         }
         const Tinted tinted = m_factors.Apply(texel, fetchedAlpha, q);
-        WriteColor<Group, PlainColor>(at, tinted.rgb, tinted.alpha);
+        if constexpr (Fetch::kPremultiplied)
+            WriteColor<Group, PremultipliedColor>(at, m_factors.ScaleByAlphaFactor(tinted.rgb, q), tinted.alpha);
+        else
+            WriteColor<Group, PlainColor>(at, tinted.rgb, tinted.alpha);
     }
 
 private:

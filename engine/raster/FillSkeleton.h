@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace Vivra {
@@ -72,6 +73,78 @@ inline uint32_t FetchNearest(const FillTexture& texture, int32_t u, int32_t v)
     return index < texture.pixelCount ? texture.pixels[index] : 0u;
 }
 
+// The bilinear fetch at the sample point (su, sv), the texture coordinates
+// less half a texel: the four texels around it mixed by the point's place
+// between their centres, each weighted by its own alpha. The result is
+// premultiplied: A << 24 | R << 16 | G << 8 | B, with the fetched alpha A
+// from 0 to 254 (never 255) and every channel at most (255 × A) >> 8, so a
+// texel of alpha 0 adds nothing whatever colour it holds.
+//
+// Like the nearest fetch it neither masks nor wraps: each of the four
+// indices is tested on its own against the pixel count (read 0 past it), so
+// the right neighbour of a texel in the last column is the first texel of
+// the next row, and the lower neighbours of the last row read 0.
+inline uint32_t FetchBilinear(const FillTexture& texture, int32_t su, int32_t sv)
+{
+    // The cell is the floor of the sample point in whole texels; the
+    // fraction keeps its lowest bit clear and gains one, so that it lies in
+    // 1..0xFFFF and each weight is one 32-bit product.
+    const uint32_t fu = (uint32_t(su) & 0xFFFEu) + 1u;
+    const uint32_t fv = (uint32_t(sv) & 0xFFFEu) + 1u;
+    const uint32_t column = uint32_t(su >> 16);
+    const uint32_t row = uint32_t(sv >> 16);
+    const uint32_t width = uint32_t(texture.width);
+    const uint32_t p = row * width + column;  // signed arithmetic modulo 2^32
+    auto read = [&](uint32_t index) { return index < texture.pixelCount ? texture.pixels[index] : 0u; };
+    const uint32_t t00 = read(p);
+    const uint32_t t10 = read(p + 1u);
+    const uint32_t t01 = read(p + width);
+    const uint32_t t11 = read(p + width + 1u);
+
+    const uint32_t gu = 0x10000u - fu;
+    const uint32_t gv = 0x10000u - fv;
+    const uint32_t w00 = (((gu * gv) >> 16) * (t00 >> 24)) >> 16;
+    const uint32_t w10 = (((fu * gv) >> 16) * (t10 >> 24)) >> 16;
+    const uint32_t w01 = (((gu * fv) >> 16) * (t01 >> 24)) >> 16;
+    const uint32_t w11 = (((fu * fv) >> 16) * (t11 >> 24)) >> 16;
+
+    // Each channel summed where it stands: a lane's sum stays below 2^16
+    // (at most 255 × 254), so red and blue share one word.
+    const uint32_t redBlue = (t00 & 0x00FF00FFu) * w00 + (t10 & 0x00FF00FFu) * w10 + (t01 & 0x00FF00FFu) * w01 +
+                             (t11 & 0x00FF00FFu) * w11;
+    const uint32_t green = (t00 & 0x0000FF00u) * w00 + (t10 & 0x0000FF00u) * w10 + (t01 & 0x0000FF00u) * w01 +
+                           (t11 & 0x0000FF00u) * w11;
+    const uint32_t alpha = w00 + w10 + w01 + w11;
+    return alpha << 24 | ((redBlue >> 8) & 0x00FF00FFu) | ((green >> 8) & 0x0000FF00u);
+}
+
+// The two fetches as a compile-time choice of an Op. The offset is taken
+// off u and v once at each span's first pixel (the skeleton asks for it).
+struct NearestFetch {
+    static constexpr int32_t kSampleOffset = 0;
+    // The texel's colour is plain; its alpha is in bits 31 to 24.
+    static constexpr bool kPremultiplied = false;
+    static uint32_t Fetch(const FillTexture& texture, int32_t u, int32_t v) { return FetchNearest(texture, u, v); }
+};
+struct BilinearFetch {
+    static constexpr int32_t kSampleOffset = 0x8000;  // half a texel
+    static constexpr bool kPremultiplied = true;
+    static uint32_t Fetch(const FillTexture& texture, int32_t su, int32_t sv)
+    {
+        return FetchBilinear(texture, su, sv);
+    }
+};
+
+// An Op's offset of u and v at a span's start: its kSampleOffset, or none.
+template <class Op, class = void>
+struct SampleOffsetOf {
+    static constexpr int32_t value = 0;
+};
+template <class Op>
+struct SampleOffsetOf<Op, std::void_t<decltype(Op::kSampleOffset)>> {
+    static constexpr int32_t value = Op::kSampleOffset;
+};
+
 // Kind 0: the nearest texel written opaque, unchanged (its alpha dropped).
 template <class Group>
 class PlainTexel {
@@ -113,6 +186,9 @@ void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPit
     constexpr int kFirst = Op::kFirstAttribute;
     constexpr int kCount = Op::kAttributeCount;
     constexpr uint32_t kBytes = Op::kPixelBytes;
+    // The bilinear fetch samples half a texel up and left of u and v.
+    constexpr int32_t kSampleOffset = SampleOffsetOf<Op>::value;
+    static_assert(kSampleOffset == 0 || kFirst == ATTR_U, "only u and v take a sample offset");
     using Values = std::array<int32_t, kCount>;
 
     // The routine scales its own copies: the caller's records are handed to
@@ -200,6 +276,10 @@ void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPit
                     Values q{};
                     for (int i = 0; i < kCount; ++i)
                         q[i] = Add32(qLong[i], Step(gQ[i], pX));
+                    if constexpr (kSampleOffset != 0) {
+                        q[0] = Sub32(q[0], kSampleOffset);
+                        q[1] = Sub32(q[1], kSampleOffset);
+                    }
                     unsigned char* at = dest + row * stride + first * int64_t(kBytes);
                     for (int64_t column = first; column < last; ++column, at += kBytes) {
                         op(at, q.data());

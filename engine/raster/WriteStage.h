@@ -11,7 +11,8 @@
 //
 // All arithmetic is unsigned 32-bit: shifts drop the low bits, divisions
 // truncate, nothing rounds. The colour is a 0x00RRGGBB word with channels of
-// at most 255; an alpha handed to a blend lies below kOpaqueAlpha.
+// at most 255; an alpha handed to a blend is at most 240 (below kOpaqueAlpha
+// for the textured routines; the Gouraud fill blends at exactly 240).
 #include <cstdint>
 #include <cstring>
 

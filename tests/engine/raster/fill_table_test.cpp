@@ -50,37 +50,59 @@ TEST(FillTable, EntriesFollowTheSelectionRule)
     Vivra::InitTriangleFillTable();
     const TriangleFillFunc empty = TriangleFillTable[0];
     ASSERT_NE(empty, nullptr);
+    std::set<TriangleFillFunc> gouraud;
+    std::set<TriangleFillFunc> textured;
     for (int g = 0; g < 4; ++g) {
         SCOPED_TRACE(g);
         const int base = 32 * g;
+        // Untextured: bits 0 and 3 are ignored; without vertex colours the
+        // empty routine, with them the group's Gouraud fill, plain (bit 1
+        // clear) or scaled by the draw colour.
         for (int k : {0, 1, 2, 3, 8, 9, 10, 11})
             EXPECT_EQ(TriangleFillTable[base + k], empty) << k;
-        // Gouraud fills, the odd kinds (bilinear) are not built yet.
-        for (int k : {4, 5, 6, 7, 12, 13, 14, 15})
-            EXPECT_EQ(TriangleFillTable[base + k], nullptr) << k;
-        for (int k = 1; k < 16; k += 2)
+        const TriangleFillFunc plain = TriangleFillTable[base + 4];
+        const TriangleFillFunc scaled = TriangleFillTable[base + 6];
+        for (int k : {4, 5, 12, 13})
+            EXPECT_EQ(TriangleFillTable[base + k], plain) << k;
+        for (int k : {6, 7, 14, 15})
+            EXPECT_EQ(TriangleFillTable[base + k], scaled) << k;
+        gouraud.insert({plain, scaled});
+        // Textured: kinds 1, 3, 5 and 7 stay empty, every other kind has a
+        // routine of its own within the group.
+        for (int k : {1, 3, 5, 7})
             EXPECT_EQ(TriangleFillTable[base + 16 + k], nullptr) << k;
-        // Every even kind has a routine of its own within the group.
         std::set<TriangleFillFunc> kinds;
-        for (int k = 0; k < 16; k += 2) {
+        for (int k : {0, 2, 4, 6, 8, 9, 10, 11, 12, 13, 14, 15}) {
             EXPECT_NE(TriangleFillTable[base + 16 + k], nullptr) << k;
             EXPECT_NE(TriangleFillTable[base + 16 + k], empty) << k;
             kinds.insert(TriangleFillTable[base + 16 + k]);
+            if (k != 0)
+                textured.insert(TriangleFillTable[base + 16 + k]);
         }
-        EXPECT_EQ(kinds.size(), 8u);
+        EXPECT_EQ(kinds.size(), 12u);
     }
-    // Only kind 0 is shared between groups: every tinted or blended kind
-    // has a routine per group, 0 and 1 included.
-    std::set<TriangleFillFunc> tinted;
-    for (int g = 0; g < 4; ++g)
-        for (int k = 2; k < 16; k += 2)
-            tinted.insert(TriangleFillTable[32 * g + 16 + k]);
-    EXPECT_EQ(tinted.size(), 28u);
+    // Eight Gouraud routines; every textured kind but 0 has a routine per
+    // group, 0 and 1 included.
+    EXPECT_EQ(gouraud.size(), 8u);
+    EXPECT_FALSE(gouraud.count(empty));
+    EXPECT_EQ(textured.size(), 44u);
     // Groups 0 and 1 share the plain routine; 16-bit groups have their own.
     EXPECT_EQ(TriangleFillTable[48], TriangleFillTable[16]);
     EXPECT_NE(TriangleFillTable[80], TriangleFillTable[16]);
     EXPECT_NE(TriangleFillTable[112], TriangleFillTable[16]);
     EXPECT_NE(TriangleFillTable[112], TriangleFillTable[80]);
+
+    // Every index the entry can select has a routine: blend only with a
+    // texture, and always when smoothing one.
+    for (int group = 0; group < 4; ++group)
+        for (int bits = 0; bits < 32; ++bits) {
+            const bool smooth = bits & 1, modulate = bits & 2, vertex = bits & 4, blend = bits & 8, tex = bits & 16;
+            if ((blend && !tex) || (tex && smooth && !blend))
+                continue;
+            const int code = group == 0 ? 0x8888 : group == 1 ? 0x888 : group == 2 ? 0x565 : 0x555;
+            EXPECT_NE(TriangleFillTable[Vivra::FillIndex(smooth, modulate, vertex, blend, tex, code)], nullptr)
+                << group << ", " << bits;
+        }
 
     // The empty routine writes nothing, even for a large triangle.
     Canvas<uint32_t> canvas(8, 8);
