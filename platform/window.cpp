@@ -498,11 +498,9 @@ Window* main_window()
     return found;
 }
 
-Window* event_window(Uint32 id)
-{
-    Window* w = find_sdl(id);
-    return w ? w : main_window();
-}
+// Events of no window (keys while nothing has the focus, say) go to the
+// main window; those of a window that is gone go nowhere.
+Window* event_window(Uint32 id) { return id == 0 ? main_window() : find_sdl(id); }
 
 void translate(const SDL_Event& e)
 {
@@ -1273,6 +1271,13 @@ HCURSOR GetCursor()
 }
 
 int CursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
+
+std::uint32_t SdlWindowId(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> hold(state().lock);
+    Window* w = find(window);
+    return w && w->sdl ? SDL_GetWindowID(w->sdl) : 0;
+}
 
 void ResetWindowsForTesting()
 {

@@ -168,6 +168,10 @@ HCURSOR GetCursor();
 // The IDC_* id a cursor was loaded with, 0 for a made one.
 int CursorId(HCURSOR cursor);
 
+// The id of the window's SDL window (0 for a window without one): events
+// carrying it reach the window.
+std::uint32_t SdlWindowId(HWND window);
+
 // Tests: every window, class, timer and queued message forgotten (SDL
 // windows destroyed, SDL's waiting events dropped), and the modifier keys,
 // buttons, pointer, focus and capture cleared. Registered message numbers
