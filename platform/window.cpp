@@ -589,6 +589,14 @@ void run_timers()
     }
 }
 
+void restart_timer(HWND window, WPARAM id)
+{
+    if (Window* w = find(window))
+        for (Timer& t : w->timers)
+            if (t.id == id)
+                t.last = GetTickCount();
+}
+
 bool matches(const MSG& m, HWND window, UINT first, UINT last)
 {
     if (window && m.hwnd != window)
@@ -1034,8 +1042,14 @@ bool PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
             continue;
         if (message)
             *message = *it;
-        if (remove & PM_REMOVE)
+        if (remove & PM_REMOVE) {
+            // As with the system's timers, the period counts from the moment
+            // the waiting message was taken: a late reader gets one message,
+            // not a burst.
+            if (it->message == WM_TIMER)
+                restart_timer(it->hwnd, it->wParam);
             s.queue.erase(it);
+        }
         return true;
     }
     return false;
