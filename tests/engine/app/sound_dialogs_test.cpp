@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +103,20 @@ private:
 };
 
 } // namespace
+
+// "<text> HH:MM:SS <ticks>\n", one line.
+bool IsErrorLogLine(const std::string& line, const std::string& text)
+{
+    if (line.rfind(text + " ", 0) != 0 || line.empty() || line.back() != '\n')
+        return false;
+    const std::string rest = line.substr(text.size() + 1, line.size() - text.size() - 2);
+    if (rest.size() < 10 || rest[2] != ':' || rest[5] != ':' || rest[8] != ' ')
+        return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(rest[i])))
+            return false;
+    return rest.find_first_not_of("0123456789", 9) == std::string::npos;
+}
 
 TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
 {
@@ -301,13 +315,12 @@ TEST(AppMessages, ScreenSaverModeWritesTheErrorLogInsteadOfBoxes)
     Trace trace;
     BoxSink sink;
     ScopedWritableFolder folder;
-    const std::regex line("[^\n]+ [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]+\n");
     {
         RecordingApp app(trace);
         app.screenSaverMode = true;
         EXPECT_EQ(app.ShowMessageA("first problem", "Caption", platform::MB_YESNO), platform::IDOK);
         const std::string once = testing_support::read_bytes(folder / "ScrError.txt");
-        EXPECT_TRUE(std::regex_match(once, line)) << once;
+        EXPECT_TRUE(IsErrorLogLine(once, "first problem")) << once;
         EXPECT_EQ(once.rfind("first problem ", 0), 0u);
         struct stat info {};
         ASSERT_EQ(stat((folder / "ScrError.txt").c_str(), &info), 0);

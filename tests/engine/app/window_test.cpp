@@ -379,7 +379,7 @@ TEST_F(AppWindowTest, CaptureStaysWhileAnotherButtonIsHeld)
 TEST_F(AppWindowTest, MaximiseSwitchesToFullScreenAndMinimiseMutes)
 {
     auto app = MakeApp();
-    app->musicInterface = app->music = new testing_support::FakeMusic(m_trace);
+    ASSERT_NE(app->music, nullptr);
     app->Drain();
     PushWindowEvent(*app, SDL_WINDOWEVENT_MAXIMIZED);
     app->Drain();
@@ -444,7 +444,7 @@ TEST_F(AppWindowTest, WindowedFrameIsPlacedInTheWorkArea)
 TEST_F(AppWindowTest, FocusLossMutesAndTellsTheWidgetManager)
 {
     auto app = MakeApp();
-    app->musicInterface = app->music = new testing_support::FakeMusic(m_trace);
+    ASSERT_NE(app->music, nullptr);
     app->Drain();
     app->TakeCalls();
     PushWindowEvent(*app, SDL_WINDOWEVENT_FOCUS_LOST);
