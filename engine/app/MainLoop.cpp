@@ -58,7 +58,9 @@ bool VivraAppBase::LoopStep(bool* updated)
         loopState = 0;
     ++loopDepth;
     if (loopState == 0) {
-        // The window layer's pump and the demo player feed the queue here.
+        // The window messages feed the input queue (the demo player joins
+        // here); one queued message is handed on per step.
+        PumpWindowMessages();
         ProcessQueuedMessages(true);
         if (inputQueue.empty())
             loopState = 1;

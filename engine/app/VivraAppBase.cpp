@@ -20,6 +20,7 @@
 #include "platform/presenter.h"
 #include "platform/single_instance.h"
 #include "platform/time.h"
+#include "platform/window.h"
 
 #include <unistd.h>
 
@@ -116,6 +117,12 @@ void VivraAppBase::DestroyAll()
     dialogTable.clear();
     dialogList.clear();
 
+    if (invisibleWindow) {
+        platform::SetWindowLongPtrW(invisibleWindow, platform::GWL_USERDATA, 0);
+        platform::DestroyWindow(invisibleWindow);
+        invisibleWindow = nullptr;
+    }
+
     delete widgetManager;
     widgetManager = nullptr;
     delete resourceManager;
@@ -137,6 +144,12 @@ void VivraAppBase::DestroyAll()
     musicInterface = nullptr;
     delete soundManager;
     soundManager = nullptr;
+
+    if (mainWindow) {
+        platform::SetWindowLongPtrW(mainWindow, platform::GWL_USERDATA, 0);
+        platform::DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+    }
 
     // Widgets queued for deletion and never reached by a loop.
     for (auto& entry : m_deferredDeletions)
@@ -229,6 +242,7 @@ void VivraAppBase::Initialize()
     if (PakInterfaceBase* pak = FindPakInterface())
         pak->AddArchive("main.pak");
 
+    notifyMessage = platform::RegisterWindowMessageW(ToWide(productName) + u"Notify");
     m_instance = std::make_unique<platform::SingleInstance>(productName);
     if (!m_instance->Acquire())
         OnSecondInstance();
@@ -236,6 +250,8 @@ void VivraAppBase::Initialize()
     randomSeed = platform::GetTickCount();
     SeedRandom(randomSeed);
     nelvo::srand(platform::GetTickCount());
+
+    CreateWindowClasses();
 
     BeforeDisplayHook();
     const IntRect screen(0, 0, width, height);
@@ -270,6 +286,10 @@ void VivraAppBase::Run()
     if (shutDown.load())
         return;
     StartLoadingThread();
+    if (mainWindow) {
+        platform::ShowWindow(mainWindow, platform::SW_SHOW);
+        platform::SetFocus(mainWindow);
+    }
     runStart = platform::timeGetTime();
     running = true;
     presentResetTime = lastInputTime = timerTime = runStart;
@@ -312,6 +332,8 @@ void VivraAppBase::Terminate()
         musicInterface->StopAllTracks();
     if (display && !display->isWindowed && display->HasDirectDraw())
         display->RestoreDisplayMode();
+    if (mainWindow)
+        platform::ShowWindow(mainWindow, platform::SW_HIDE);
     if (saveSettingsAtExit)
         SaveSettings();
 }
@@ -569,7 +591,6 @@ int32_t VivraAppBase::DialogCount() { return int32_t(dialogTable.size()); }
 
 // Operations the window, settings, display and developer layers fill ------------------
 
-void VivraAppBase::CreateMainWindow() {}
 void VivraAppBase::RefreshCursor() {}
 void VivraAppBase::OnLoadingCompleted() {}
 void VivraAppBase::LifecycleHook() {}
@@ -581,11 +602,6 @@ void VivraAppBase::LoadSettings() {}
 void VivraAppBase::BeforeDisplayHook() {}
 void VivraAppBase::EnterPopup() {}
 void VivraAppBase::LeavePopup() {}
-int VivraAppBase::ShowMessageW(const std::u16string&, const std::u16string&, platform::UINT) { return 0; }
-int VivraAppBase::ShowMessageA(const std::string&, const std::string&, platform::UINT) { return 0; }
-void VivraAppBase::ShowFatalW(const std::u16string&) {}
-void VivraAppBase::ShowFatalA(const std::string&) {}
-void VivraAppBase::AppendErrorLog(const std::string&) {}
 void VivraAppBase::OnBrowserLaunchFailed(const std::string&) { browserLaunchPending = false; }
 
 void VivraAppBase::OnBrowserLaunched(const std::string&)
@@ -595,7 +611,6 @@ void VivraAppBase::OnBrowserLaunched(const std::string&)
         Terminate();
 }
 
-bool VivraAppBase::OpenInBrowser(const std::string&, bool) { return false; }
 std::string VivraAppBase::ReadProductVersion(const std::string&) { return std::string(); }
 
 void VivraAppBase::OnCrash()
@@ -611,7 +626,6 @@ void VivraAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
 void VivraAppBase::ReadCommandLine() {}
 std::vector<std::string> VivraAppBase::SplitCommandLine(const std::string&) { return {}; }
 bool VivraAppBase::ApplyCommandLineOption(const std::string&, const std::string&) { return false; }
-void VivraAppBase::OnActivateRequest(platform::WPARAM, platform::LPARAM) {}
 void VivraAppBase::BeforeDisplayReinit() {}
 void VivraAppBase::AfterDisplayReinit() {}
 bool VivraAppBase::ChangeDirectoryHook(const std::string&) { return false; }
@@ -620,36 +634,16 @@ void VivraAppBase::ChangeDisplayModeWindowed(bool) {}
 void VivraAppBase::RecreateDisplay() {}
 void VivraAppBase::SetAlternateDrawTarget(bool) {}
 
-Dialog* VivraAppBase::OpenDialog(int32_t, bool, const std::u16string&, const std::u16string&,
-                                 const std::u16string&, int32_t)
-{
-    return nullptr;
-}
-
-void VivraAppBase::RegisterDialog(Dialog*) {}
-void VivraAppBase::RegisterDialog(int32_t, Dialog*) {}
-bool VivraAppBase::CloseDialog(Dialog*) { return false; }
-bool VivraAppBase::CloseDialog(int32_t) { return false; }
-bool VivraAppBase::CloseDialog(int32_t, bool, bool) { return false; }
 void VivraAppBase::OnModalDialogOpened() {}
 void VivraAppBase::OnModalDialogClosed() {}
 void VivraAppBase::OnFocusGained() {}
 void VivraAppBase::OnFocusLost() {}
 
-bool VivraAppBase::IsAltShortcutKey(int character)
-{
-    const int lower = (character >= 'A' && character <= 'Z') ? character + ('a' - 'A') : character;
-    return lower == 13 || lower == 'r';
-}
-
-bool VivraAppBase::OnRawKeyDown(int, bool, bool) { return false; }
-void VivraAppBase::OnCloseMessage() {}
 void VivraAppBase::OnFirstD3DTest() {}
 std::string VivraAppBase::GetCrashReportDemoFile() { return std::string(); }
 bool VivraAppBase::ReservedQuery(int, int) { return false; }
 void VivraAppBase::PreInitHook() {}
 bool VivraAppBase::UpdatesAllowed() { return !windowDisabled; }
-void VivraAppBase::DispatchQueuedMessage(const platform::MSG&) {}
 bool VivraAppBase::RegistryReadInteger(const std::string&, int32_t*) { return false; }
 bool VivraAppBase::RegistryWriteBoolean(const std::string&, bool) { return false; }
 

@@ -130,6 +130,11 @@ public:
     bool altDown = false;
     bool pointerInside = false;
     int32_t cursorKind = 0;
+    // Tick count of the last monitor power command (the screen-saver filter
+    // lets deactivation through for a while after it).
+    uint32_t monitorPowerTime = 0;
+    // The user closed a window while a demo was playing.
+    bool demoClosedByUser = false;
 
     // Loading -----------------------------------------------------------------
     std::atomic<bool> loadingThreadRunning{false};
@@ -346,6 +351,19 @@ public:
     // Takes messages from the front of the queue (one only, or all); answers
     // whether messages remain.
     bool ProcessQueuedMessages(bool oneOnly);
+    // Removes and dispatches every waiting window message (stopping early
+    // once shut down); activations of a second copy become the notify
+    // message to the main window first.
+    void PumpWindowMessages();
+    // What the engine's window procedure does with a message for one of the
+    // application's windows: immediate handling, or the input queue.
+    platform::LRESULT HandleWindowMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                          platform::LPARAM lParam);
+    // Focus = active and not minimised; a change mutes or unmutes (when mute
+    // on focus loss is set) and tells the widget manager and the hooks.
+    void UpdateFocusState();
+    // Clears the widget manager's key states and both modifier flags.
+    void ResetKeyStates();
 
     // Developer tools -----------------------------------------------------------
     void SetAcceleration(bool accelerated, bool applyNow);
@@ -381,8 +399,20 @@ protected:
     // Asked at destruction when acceleration changed or the 3D device had
     // trouble during the run.
     void ConfirmHardwareAcceleration();
-    // One queued message to the widget tree; the window layer fills it.
+    // One queued message to the widget manager and the application.
     virtual void DispatchQueuedMessage(const platform::MSG& message);
+    // The window classes and the invisible window (once per application).
+    void CreateWindowClasses();
+    // The window part of CreateMainWindow: a new main window in the
+    // requested style, placed in the work area when windowed.
+    void CreateMainWindowFrame();
+    // The screen-saver mode's message filter; true when it handled the
+    // message (the answer in *result). The display-mode layer fills it.
+    virtual bool FilterScreenSaverMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                          platform::LPARAM lParam, platform::LRESULT* result);
+    // A character typed while a demo plays: the playback keys. The demo
+    // layer fills it.
+    virtual void OnPlaybackChar(platform::WPARAM character);
     // The developer tools of the tweaking and diagnostics layers; they do
     // nothing until those layers are there.
     bool ReloadTweakedValues();
@@ -413,6 +443,13 @@ private:
     void RefreshOverlay(Overlay& overlay, std::string text);
     void PresentLost();
     void DestroyAll();
+    platform::LRESULT QueueWindowMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                         platform::LPARAM lParam);
+    platform::LRESULT DefaultWindowProcessing(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                              platform::LPARAM lParam);
+    void DispatchPointerMessage(const platform::MSG& message);
+    void OnTimerTick();
+    void UpdatePointerPresence();
 
     std::map<std::string, std::u16string> m_strings;
     std::map<SharedKey, SharedImageRecord> m_sharedImages;
@@ -435,6 +472,13 @@ private:
     bool m_saverRead = false;
     bool m_saverEnabled = false;
     uint32_t m_idleLimit = 0;
+    bool m_errorLogStarted = false;
 };
+
+// The engine's window procedure for both of its window classes: the
+// application comes from the window's user data; a window without one gets
+// the default processing.
+platform::LRESULT VivraWindowProc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                  platform::LPARAM lParam);
 
 } // namespace Vivra

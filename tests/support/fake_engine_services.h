@@ -7,11 +7,13 @@
 #include "engine/images/MemoryImage.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/widgets/Dialog.h"
 #include "engine/widgets/WidgetManager.h"
 #include "platform/time.h"
 #include "support/trace.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,10 @@ inline std::string format_volume(const char* name, double volume)
 }
 
 // Ticks are 'U', partial ticks 'P', draws 'D' in letters; onTick and onDraw
-// run inside each tick and draw, onDestroy inside the destructor.
+// run inside each tick and draw, onDestroy inside the destructor. Input,
+// focus, modality and children go to calls, one line each ("HandleKeyDown
+// 0x41", "HandlePointerDown 10,20,1"), after the base has kept its key states
+// and held buttons.
 class FakeWidgetManager : public Vivra::WidgetManager {
 public:
     FakeWidgetManager(Vivra::VivraAppBase* app, Trace& trace) : WidgetManager(app), m_trace(trace) {}
@@ -66,6 +71,64 @@ public:
     }
     void FlagTreeRedraw() override { m_trace.add("FlagTreeRedraw"); }
 
+    bool HandlePointerMove(int32_t x, int32_t y) override
+    {
+        record("HandlePointerMove " + point(x, y));
+        return WidgetManager::HandlePointerMove(x, y);
+    }
+    bool HandlePointerDown(int32_t x, int32_t y, int32_t code) override
+    {
+        record("HandlePointerDown " + point(x, y) + "," + std::to_string(code));
+        return WidgetManager::HandlePointerDown(x, y, code);
+    }
+    bool HandlePointerUp(int32_t x, int32_t y, int32_t code) override
+    {
+        record("HandlePointerUp " + point(x, y) + "," + std::to_string(code));
+        return WidgetManager::HandlePointerUp(x, y, code);
+    }
+    bool HandlePointerExit() override
+    {
+        record("HandlePointerExit");
+        return WidgetManager::HandlePointerExit();
+    }
+    void HandleWheel(int32_t delta) override { record("HandleWheel " + std::to_string(delta)); }
+    bool HandleKeyDown(int32_t key) override
+    {
+        record("HandleKeyDown " + hex(key));
+        return WidgetManager::HandleKeyDown(key);
+    }
+    bool HandleKeyUp(int32_t key) override
+    {
+        record("HandleKeyUp " + hex(key));
+        return WidgetManager::HandleKeyUp(key);
+    }
+    bool HandleChar(char16_t character) override
+    {
+        record("HandleChar " + hex(character));
+        return true;
+    }
+    void OnAppFocusGained() override { record("OnAppFocusGained"); }
+    void OnAppFocusLost() override
+    {
+        record("OnAppFocusLost");
+        WidgetManager::OnAppFocusLost();
+    }
+    void ReleaseHeldButtons() override { record("ReleaseHeldButtons"); }
+    void AddBaseModal(Vivra::Widget* widget) override { record("AddBaseModal " + name(widget)); }
+    void RemoveBaseModal(Vivra::Widget* widget) override { record("RemoveBaseModal " + name(widget)); }
+    void AttachChild(Vivra::Widget* widget) override { record("AttachChild " + name(widget)); }
+    void DetachChild(Vivra::Widget* widget) override { record("DetachChild " + name(widget)); }
+    void PropagateSystemColours() override { record("PropagateSystemColours"); }
+
+    static std::string hex(int32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%02X", unsigned(value));
+        return text;
+    }
+
+    std::vector<std::string> calls;
+
     std::string letters;
     int ticks = 0;
     std::vector<float> partials;
@@ -74,6 +137,31 @@ public:
     std::function<void()> onDraw;
     std::function<void()> onTick;
     std::function<void()> onDestroy;
+
+private:
+    void record(std::string call) { calls.push_back(std::move(call)); }
+    static std::string point(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
+    // Dialogs by their id, other widgets as "widget".
+    static std::string name(Vivra::Widget* widget)
+    {
+        if (auto* dialog = dynamic_cast<Vivra::Dialog*>(widget))
+            return "dialog " + std::to_string(dialog->id);
+        return "widget";
+    }
+
+    Trace& m_trace;
+};
+
+// A dialog that needs a quarter of its width as height and says when it is
+// deleted ("~Dialog <id>").
+class FakeDialog : public Vivra::Dialog {
+public:
+    FakeDialog(Trace& trace, int32_t id, bool modal)
+        : Dialog(nullptr, nullptr, id, modal, u"header", u"body", u"footer", 0), m_trace(trace)
+    {
+    }
+    ~FakeDialog() override { m_trace.add("~Dialog " + std::to_string(id)); }
+    int32_t NeededHeight(int32_t w) override { return w / 4; }
 
 private:
     Trace& m_trace;
@@ -121,11 +209,50 @@ private:
     Trace& m_trace;
 };
 
+// A playing sound: its calls go to the trace as "sound <id> ...".
+class FakeSoundInstance : public Vivra::SoundInstance {
+public:
+    FakeSoundInstance(Trace& trace, int32_t id) : m_trace(trace), m_id(id) {}
+    void SetBalance(int32_t pan) override { m_trace.add(prefix() + "SetBalance " + std::to_string(pan)); }
+    bool Start(bool loop, bool releaseWhenDone) override
+    {
+        m_trace.add(prefix() + "Start loop=" + std::to_string(loop) + " release=" + std::to_string(releaseWhenDone));
+        return true;
+    }
+
+private:
+    std::string prefix() const { return "sound " + std::to_string(m_id) + " "; }
+    Trace& m_trace;
+    int32_t m_id;
+};
+
+// Sounds whose id is in loaded spawn instances, which the manager keeps.
 class FakeSoundManager : public Vivra::SoundManager {
 public:
     explicit FakeSoundManager(Trace& trace) : m_trace(trace) {}
     ~FakeSoundManager() override { m_trace.add("~SoundManager"); }
     void SetEffectsVolume(double volume) override { m_trace.add(format_volume("SetEffectsVolume", volume)); }
+    Vivra::SoundInstance* SpawnInstance(int32_t id) override
+    {
+        m_trace.add("SpawnInstance " + std::to_string(id));
+        for (int32_t known : loaded) {
+            if (known == id) {
+                instances.push_back(std::make_unique<FakeSoundInstance>(m_trace, id));
+                return instances.back().get();
+            }
+        }
+        return nullptr;
+    }
+    double GetMixerVolume() override { return mixerVolume; }
+    void SetMixerVolume(double volume) override
+    {
+        mixerVolume = volume;
+        m_trace.add(format_volume("SetMixerVolume", volume));
+    }
+
+    std::vector<int32_t> loaded;
+    double mixerVolume = 0.5;
+    std::vector<std::unique_ptr<FakeSoundInstance>> instances;
 
 private:
     Trace& m_trace;
