@@ -2,7 +2,8 @@
 // The integer arithmetic the memory image's software drawing shares: the
 // weight of a colour laid with an effective alpha over a pixel that has its
 // own alpha, and the one compositing step of the translucent fill, the span
-// fill and the anti-aliased line. Internal to engine/images.
+// fill and the anti-aliased line, and the blit's white blend. Internal to
+// engine/images.
 #include <cstdint>
 
 namespace Vivra {
@@ -30,6 +31,19 @@ inline uint32_t Over(uint32_t d, uint32_t cR, uint32_t cG, uint32_t cB, uint32_t
     const uint32_t g = (((d >> 8) & 0xFFu) * inv + cG * k.weight) >> 8;
     const uint32_t b = ((d & 0xFFu) * inv + cB * k.weight) >> 8;
     return (k.alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The white path of the normal blit: source pixel s laid over d with weight
+// w (from WeightOver) and alpha byte alpha. Red and green blend in one step
+// each; blue's two terms are floored apart, as the packed red-and-blue word
+// of the reference arithmetic does.
+inline uint32_t BlendWhite(uint32_t d, uint32_t s, uint32_t w, uint32_t alpha)
+{
+    const uint32_t inv = 256u - w;
+    const uint32_t r = (((d >> 16) & 0xFFu) * inv + ((s >> 16) & 0xFFu) * w) >> 8;
+    const uint32_t g = (((d >> 8) & 0xFFu) * inv + ((s >> 8) & 0xFFu) * w) >> 8;
+    const uint32_t b = (((d & 0xFFu) * inv) >> 8) + (((s & 0xFFu) * w) >> 8);
+    return (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 
 } // namespace compose

@@ -83,6 +83,39 @@ public:
     // BlitRotated at angle 0 about (0, 0).
     void BlitAt(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
                 const Color& color, int32_t drawMode) override;
+    // Sampled bilinearly in 16.16 fixed point; mode 0 blends, every other
+    // mode adds. Columns whose samples (with their right and lower
+    // neighbours) would leave the source rectangle are not drawn, so at
+    // angle 0 and whole-number positions the rectangle's first column, last
+    // column and last row stay out. A side of kMaxRotatedSide or more draws
+    // nothing. The clip is cut to this image first.
+    void BlitRotated(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
+                     const Color& color, int32_t drawMode, double angle, float centerX, float centerY) override;
+    // Through the rasteriser (RasterMatrixBlit, RasterTexturedTriangles),
+    // with MemoryImageFormatCode of this image; the clip is cut to this
+    // image first. The fill table must have been filled
+    // (InitTriangleFillTable).
+    void BlitTransformed(Image* source, float x, float y, const Matrix3x3& matrix, const IntRect& clip,
+                         const Color& color, int32_t drawMode, const IntRect& sourceRect, bool smoothing) override;
+    void BlitTexturedTriangles(Image* texture, const TriVertex* triangles, int32_t count, const IntRect& clip,
+                               const Color& color, int32_t drawMode, float tx, float ty, bool smoothing) override;
+    // MapStretchRects, then QuickStretchBlit (fastStretch) or
+    // SmoothStretchBlit. The clip is cut to this image first.
+    void StretchBlit(Image* source, const IntRect& destRect, const IntRect& sourceRect, const IntRect& clip,
+                     const Color& color, int32_t drawMode, bool fastStretch) override;
+    // Nearest sample, with the normal blit's white compositing; draws only
+    // with opaque white (any other colour, or a source that is not a memory
+    // image, draws nothing but still gives the change notice). destI must
+    // lie inside this image; sample positions stay inside the source window
+    // (srcF rounded out and cut to the source image).
+    virtual void QuickStretchBlit(Image* source, const IntRect& destI, const DoubleRect& srcF, const Color& color,
+                                  int32_t drawMode);
+    // Area average when shrinking, linear when enlarging, each axis on its
+    // own. Colour and mode are not read. destI must lie inside this image;
+    // only the source window (srcF rounded out and cut to the source image)
+    // is read.
+    virtual void SmoothStretchBlit(Image* source, const IntRect& destI, const DoubleRect& srcF,
+                                   const Color& color, int32_t drawMode);
 
     // The routines behind the line slots, with the same entry checks.
     virtual void NormalDrawLine(double x1, double y1, double x2, double y2, const Color& color);

@@ -100,16 +100,7 @@ inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Red and green blend in one step each; blue's two terms are floored apart,
-// as the packed red-and-blue word of the reference arithmetic does.
-inline uint32_t BlendWhite(uint32_t d, uint32_t s, uint32_t w, uint32_t alpha)
-{
-    const uint32_t inv = 256u - w;
-    const uint32_t r = (Channel(d, 16) * inv + Channel(s, 16) * w) >> 8;
-    const uint32_t g = (Channel(d, 8) * inv + Channel(s, 8) * w) >> 8;
-    const uint32_t b = ((Channel(d, 0) * inv) >> 8) + ((Channel(s, 0) * w) >> 8);
-    return Pack(alpha, r, g, b);
-}
+using compose::BlendWhite;
 
 inline uint32_t BlendGrey(uint32_t d, uint32_t s, uint32_t w, uint32_t k, uint32_t alpha)
 {
