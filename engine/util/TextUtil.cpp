@@ -118,28 +118,31 @@ void PutPadded(WideOutput& out, const Conversion& c, std::u16string_view text)
         out.pad(fill);
 }
 
-std::u16string_view Bounded(const char16_t* text, int precision)
+// Characters of a zero-terminated text, at most precision of them (all when
+// precision is negative).
+template <typename Char>
+std::size_t BoundedLength(const Char* text, int precision)
 {
-    if (!text)
-        return u"(null)";
     std::size_t limit = precision >= 0 ? static_cast<std::size_t>(precision)
                                        : std::numeric_limits<std::size_t>::max();
     std::size_t n = 0;
     while (n < limit && text[n])
         ++n;
-    return std::u16string_view(text, n);
+    return n;
+}
+
+std::u16string_view Bounded(const char16_t* text, int precision)
+{
+    if (!text)
+        return u"(null)";
+    return std::u16string_view(text, BoundedLength(text, precision));
 }
 
 std::u16string BoundedNarrow(const char* text, int precision)
 {
     if (!text)
         return u"(null)";
-    std::size_t limit = precision >= 0 ? static_cast<std::size_t>(precision)
-                                       : std::numeric_limits<std::size_t>::max();
-    std::size_t n = 0;
-    while (n < limit && text[n])
-        ++n;
-    return nelvo::widen(std::string_view(text, n));
+    return nelvo::widen(std::string_view(text, BoundedLength(text, precision)));
 }
 
 bool IsLength(const std::string& length, std::initializer_list<const char*> names)

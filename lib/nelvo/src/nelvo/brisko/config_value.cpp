@@ -2,20 +2,22 @@
 
 namespace nelvo::brisko {
 
-namespace {
-
-// Both read-only kinds load alike; they differ in their answer.
 template <class T>
-bool load_kept(Config& tree, const std::string& key, const T& default_value, T& value)
+KeptConfigValue<T>::KeptConfigValue(Config& tree, const std::string& key, const T& default_value)
+    : m_default_value(default_value), m_key(key), m_tree(&tree)
 {
-    bool existed = tree.exists(key);
-    if (!existed)
-        tree.set(key, default_value);
-    value = tree.get<T>(key, T{});
-    return !existed;
+    tree.add_value(this);
 }
 
-} // namespace
+template <class T>
+bool KeptConfigValue<T>::load_kept()
+{
+    bool existed = m_tree->exists(m_key);
+    if (!existed)
+        m_tree->set(m_key, m_default_value);
+    m_value = m_tree->get<T>(m_key, T{});
+    return !existed;
+}
 
 template <class T>
 ConfigValueReadOnly<T>::ConfigValueReadOnly(const std::string& key, const T& default_value)
@@ -26,15 +28,14 @@ ConfigValueReadOnly<T>::ConfigValueReadOnly(const std::string& key, const T& def
 template <class T>
 ConfigValueReadOnly<T>::ConfigValueReadOnly(Config& tree, const std::string& key,
                                             const T& default_value)
-    : m_default_value(default_value), m_key(key), m_tree(&tree)
+    : KeptConfigValue<T>(tree, key, default_value)
 {
-    tree.add_value(this);
 }
 
 template <class T>
 bool ConfigValueReadOnly<T>::load()
 {
-    return load_kept(*m_tree, m_key, m_default_value, m_value);
+    return this->load_kept();
 }
 
 template <class T>
@@ -46,15 +47,14 @@ UserConfigValueReadOnly<T>::UserConfigValueReadOnly(const std::string& key, cons
 template <class T>
 UserConfigValueReadOnly<T>::UserConfigValueReadOnly(Config& tree, const std::string& key,
                                                     const T& default_value)
-    : m_default_value(default_value), m_key(key), m_tree(&tree)
+    : KeptConfigValue<T>(tree, key, default_value)
 {
-    tree.add_value(this);
 }
 
 template <class T>
 bool UserConfigValueReadOnly<T>::load()
 {
-    load_kept(*m_tree, m_key, m_default_value, m_value);
+    this->load_kept();
     return true;
 }
 
@@ -86,6 +86,11 @@ void UserConfigValue<bool>::set_value(bool value)
     m_tree->set(m_key, value);
 }
 
+template class KeptConfigValue<bool>;
+template class KeptConfigValue<std::string>;
+template class KeptConfigValue<unsigned int>;
+template class KeptConfigValue<int>;
+template class KeptConfigValue<float>;
 template class ConfigValueReadOnly<bool>;
 template class ConfigValueReadOnly<std::string>;
 template class ConfigValueReadOnly<unsigned int>;

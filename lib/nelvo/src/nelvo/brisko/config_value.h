@@ -28,25 +28,22 @@ public:
     virtual bool load() = 0;
 };
 
-// A value of the application configuration, read once at start and kept.
-// T is bool, std::string, unsigned int, int or float.
+// What both read-only kinds share: the key, the default and the value kept
+// from the last load. Made on a tree, it registers itself there.
 template <class T>
-class ConfigValueReadOnly : public BasicConfigValue {
+class KeptConfigValue : public BasicConfigValue {
 public:
-    // Registers with app_config().
-    ConfigValueReadOnly(const std::string& key, const T& default_value);
-    // Registers with the given tree (tests and tools keep trees of their own).
-    ConfigValueReadOnly(Config& tree, const std::string& key, const T& default_value);
-
-    // Inserts the default when the key is missing; then keeps the tree's
-    // value. True when it inserted the default. A text that does not convert
-    // throws the tree's conversion error.
-    bool load() override;
-
     // The kept value: the type's zero value until the first load.
     T value() const { return m_value; }
     const T& default_value() const { return m_default_value; }
     const std::string& key() const { return m_key; }
+
+protected:
+    KeptConfigValue(Config& tree, const std::string& key, const T& default_value);
+
+    // Inserts the default when the key is missing, then keeps the tree's
+    // value; true when it inserted the default.
+    bool load_kept();
 
 private:
     T m_default_value;
@@ -55,25 +52,30 @@ private:
     Config* m_tree;
 };
 
+// A value of the application configuration, read once at start and kept.
+// T is bool, std::string, unsigned int, int or float.
+template <class T>
+class ConfigValueReadOnly : public KeptConfigValue<T> {
+public:
+    // Registers with app_config().
+    ConfigValueReadOnly(const std::string& key, const T& default_value);
+    // Registers with the given tree (tests and tools keep trees of their own).
+    ConfigValueReadOnly(Config& tree, const std::string& key, const T& default_value);
+
+    // True when it inserted the default. A text that does not convert throws
+    // the tree's conversion error.
+    bool load() override;
+};
+
 // A value of the user configuration, read at start and kept; its load always
 // answers true. T is bool or int.
 template <class T>
-class UserConfigValueReadOnly : public BasicConfigValue {
+class UserConfigValueReadOnly : public KeptConfigValue<T> {
 public:
     UserConfigValueReadOnly(const std::string& key, const T& default_value);
     UserConfigValueReadOnly(Config& tree, const std::string& key, const T& default_value);
 
     bool load() override;
-
-    T value() const { return m_value; }
-    const T& default_value() const { return m_default_value; }
-    const std::string& key() const { return m_key; }
-
-private:
-    T m_default_value;
-    T m_value{};
-    std::string m_key;
-    Config* m_tree;
 };
 
 template <class T>
