@@ -4,10 +4,24 @@
 // own alpha, and the one compositing step of the translucent fill, the span
 // fill and the anti-aliased line, and the blit's white blend. Internal to
 // engine/images.
+#include <cstddef>
 #include <cstdint>
 
 namespace Vivra {
 namespace compose {
+
+// A blit's source pixel i, read straight from a 32-bit buffer or through a
+// palette; the drawing loops are templated on it so each form is inlined.
+struct DirectSource {
+    const uint32_t* pixels;
+    uint32_t operator()(size_t i) const { return pixels[i]; }
+};
+
+struct PaletteSource {
+    const uint32_t* palette;
+    const uint8_t* indices;
+    uint32_t operator()(size_t i) const { return palette[indices[i]]; }
+};
 
 struct Weight {
     uint32_t alpha;   // the new alpha byte A = da + (255 − da) × e / 255

@@ -13,17 +13,6 @@ namespace Vivra {
 
 namespace {
 
-struct DirectSource {
-    const uint32_t* pixels;
-    uint32_t operator()(size_t i) const { return pixels[i]; }
-};
-
-struct PaletteSource {
-    const uint32_t* palette;
-    const uint8_t* indices;
-    uint32_t operator()(size_t i) const { return palette[indices[i]]; }
-};
-
 // What a blit draws, after the entry checks: the destination's pixels and
 // the source rectangle cut to the destination.
 struct BlitJob {
@@ -88,9 +77,9 @@ template <class Visit>
 void WithSource(const BlitJob& job, Visit visit)
 {
     if (job.sourcePixels)
-        visit(DirectSource{job.sourcePixels});
+        visit(compose::DirectSource{job.sourcePixels});
     else
-        visit(PaletteSource{job.palette, job.indices});
+        visit(compose::PaletteSource{job.palette, job.indices});
 }
 
 inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
@@ -134,7 +123,7 @@ void FastRows(const BlitJob& job, Source src, const uint8_t* runs)
             const int32_t n = std::min<int32_t>(std::max<int32_t>(runs[s0 + size_t(pos)], 1), w - pos);
             const uint32_t sa = src(s0 + size_t(pos)) >> 24;
             if (sa == 255) {
-                if constexpr (std::is_same_v<Source, DirectSource>) {
+                if constexpr (std::is_same_v<Source, compose::DirectSource>) {
                     // memmove: a picture may be blitted onto itself.
                     std::memmove(d + pos, src.pixels + s0 + size_t(pos), size_t(n) * sizeof(uint32_t));
                 } else {

@@ -4,6 +4,7 @@
 // additive mode.
 #include "engine/graphics/Truncate.h"
 #include "engine/images/BlitHelpers.h"
+#include "engine/images/Compose.h"
 #include "engine/images/MemoryImage.h"
 
 #include <algorithm>
@@ -40,17 +41,6 @@ bool ComputeRotatedBounds(float x, float y, const IntRect& sourceRect, const Int
 }
 
 namespace {
-
-struct DirectSource {
-    const uint32_t* pixels;
-    uint32_t operator()(size_t i) const { return pixels[i]; }
-};
-
-struct PaletteSource {
-    const uint32_t* palette;
-    const uint8_t* indices;
-    uint32_t operator()(size_t i) const { return palette[indices[i]]; }
-};
 
 // Narrows the columns [first, last] of a row to those whose sample on one
 // axis (16.16 position pos at the row's first pixel, step per column) and
@@ -253,9 +243,9 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& so
             RotatedRows<Lay::AddTinted>(job, source);
     };
     if (sourcePixels)
-        run(DirectSource{sourcePixels});
+        run(compose::DirectSource{sourcePixels});
     else
-        run(PaletteSource{src->palette.get(), src->paletteIndices.get()});
+        run(compose::PaletteSource{src->palette.get(), src->paletteIndices.get()});
     NotifyBitsChanged();
 }
 

@@ -32,15 +32,7 @@ protected:
     {
         return MakeImage(services, PictureMaker::Solid(w, h, argb));
     }
-    // The picture's pixels in an array of exactly its size, so that a read
-    // one past its end is an AddressSanitizer fault.
-    std::unique_ptr<MemoryImage> Exact(const Picture& p)
-    {
-        auto image = MakeImage(services, p);
-        image->pixels.reset(new uint32_t[p.pixels.size()]);
-        std::copy(p.pixels.begin(), p.pixels.end(), image->pixels.get());
-        return image;
-    }
+    std::unique_ptr<MemoryImage> Exact(const Picture& p) { return images_test::MakeExactImage(services, p); }
 };
 
 struct MapCase {

@@ -119,6 +119,16 @@ inline std::unique_ptr<Vivra::MemoryImage> MakeImage(Vivra::ImageServices& servi
     return image;
 }
 
+// The picture's pixels in an array of exactly its size, so that a read one
+// past its end is an AddressSanitizer fault.
+inline std::unique_ptr<Vivra::MemoryImage> MakeExactImage(Vivra::ImageServices& services, const Picture& p)
+{
+    auto image = MakeImage(services, p);
+    image->pixels.reset(new uint32_t[p.pixels.size()]);
+    std::copy(p.pixels.begin(), p.pixels.end(), image->pixels.get());
+    return image;
+}
+
 inline std::vector<uint32_t> PixelsOf(Vivra::MemoryImage& image)
 {
     const uint32_t* px = image.Pixels();
