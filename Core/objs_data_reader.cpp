@@ -1,0 +1,290 @@
+#include "Core/objs_data_reader.h"
+
+#include "Core/settings.h"
+#include "logic/point_text.h"
+#include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/folders.h"
+#include "nelvo/io/fstream.h"
+#include "nelvo/log.h"
+#include "nelvo/path.h"
+#include "nelvo/report.h"
+
+#include <cstdint>
+
+namespace nelvo::brannoc::core {
+
+using logic::AnimatedObjData;
+using logic::CompoundObjData;
+using logic::DynamicObjData;
+using logic::ObjData;
+using logic::PresentationData;
+using logic::ShadowData;
+using logic::StaticObjData;
+using nelvo::brisko::XmlPathMap;
+
+namespace {
+
+std::string numbered(const std::string& prefix, unsigned index)
+{
+    return prefix + std::to_string(index);
+}
+
+template <class Record>
+std::shared_ptr<Record>& find_or_make(std::map<std::string, std::shared_ptr<Record>>& map,
+                                      const std::string& name)
+{
+    std::shared_ptr<Record>& record = map[name];
+    if (!record)
+        record = std::make_shared<Record>();
+    return record;
+}
+
+} // namespace
+
+ObjsDataReader::ObjsDataReader() : m_data(std::make_shared<Data>()) {}
+
+void ObjsDataReader::read_all(bool read_masks)
+{
+    // The masks and the generated contours come with the object pictures;
+    // until then there is nothing to empty or read for them.
+    (void)read_masks;
+    read_scalings();
+    read_static_objs();
+    read_animated_objs();
+    read_compound_objs();
+    read_shadows();
+}
+
+void ObjsDataReader::read_scalings()
+{
+    const std::string path = objects_folder.value() + "/scalings.dat";
+    if (!nelvo::file_exists(nelvo::resolve_path(path))) {
+        m_scalings.clear();
+        return;
+    }
+    nelvo::io::IFStream in(path.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
+    std::uint8_t version = 0;
+    in >> version;
+    m_scalings.clear();
+    std::uint32_t count = 0;
+    if (!in.read_count(count))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        float factor = 0;
+        in >> name >> factor;
+        if (in.state() & nelvo::io::Stream::fail)
+            break;
+        m_scalings[name] = factor;
+    }
+}
+
+void ObjsDataReader::read_static_objs()
+{
+    const std::string path = objects_folder.value() + "/Static.xml";
+    XmlPathMap map;
+    if (!map.load(path))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    for (unsigned i = 0;; ++i) {
+        std::string name;
+        read_static_obj_data(name, map, numbered("obj", i));
+        if (name.empty())
+            break;
+    }
+}
+
+void ObjsDataReader::read_animated_objs()
+{
+    const std::string path = objects_folder.value() + "/Animated.xml";
+    XmlPathMap map;
+    if (!map.load(path))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    for (unsigned i = 0;; ++i) {
+        const std::string prefix = numbered("obj", i);
+        const std::string name_key = prefix + "/name/@value";
+        if (!map.has(name_key))
+            break;
+        AnimatedObjData& obj = obj_of_kind<AnimatedObjData>(map.get(name_key));
+        read_common(map, prefix, obj);
+        const std::string states = prefix + "/AnimatedObj";
+        obj.animation_states.read_states(map, states);
+        for (std::size_t j = 0; j < obj.animation_states.states.size(); ++j) {
+            const std::string state = states + "/state" + std::to_string(j);
+            read_presentation(map, state + "/presentation");
+            if (map.has(state + "/animation/@file_name"))
+                read_presentation(map, state + "/animation");
+        }
+    }
+}
+
+void ObjsDataReader::read_compound_objs()
+{
+    const std::string path = objects_folder.value() + "/Compound.xml";
+    XmlPathMap map;
+    if (!map.load(path))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    for (unsigned i = 0;; ++i) {
+        const std::string prefix = numbered("obj", i);
+        const std::string name_key = prefix + "/name/@value";
+        if (!map.has(name_key))
+            break;
+        CompoundObjData& obj = obj_of_kind<CompoundObjData>(map.get(name_key));
+        read_common(map, prefix, obj);
+        const std::string compound = prefix + "/CompoundObj";
+        obj.presentation = map.get(compound + "/presentation/@file_name");
+        read_presentation(map, compound + "/presentation");
+        obj.states.clear();
+        for (unsigned j = 0;; ++j) {
+            const std::string state = numbered(compound + "/state", j);
+            const std::string item_key = state + "/@item_obj_name";
+            const std::string presentation_key = state + "/presentation/@file_name";
+            if (!map.has(item_key) || !map.has(presentation_key))
+                break;
+            obj.states.push_back({map.get(item_key), map.get(presentation_key)});
+            read_presentation(map, state + "/presentation");
+        }
+    }
+}
+
+void ObjsDataReader::read_shadows()
+{
+    const std::string path = objects_images_folder.value() + "/shadows/shadows.xml";
+    XmlPathMap map;
+    if (!map.load(path))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    for (unsigned i = 0;; ++i) {
+        const std::string prefix = numbered("obj", i);
+        const std::string file_key = prefix + "/@file_name";
+        if (!map.has(file_key))
+            break;
+        const std::string file_name = map.get(file_key);
+        ShadowData& shadow = *find_or_make(m_data->shadows, file_name);
+        shadow.file_name = file_name;
+        // Shadows are drawn at their own size: their junction points are not scaled.
+        shadow.junction_point = logic::parse_point(map.get(prefix + "/@junction_point"));
+        shadow.num_rows = map.value_or_default((prefix + "/@num_rows").c_str(), shadow.num_rows);
+    }
+}
+
+std::shared_ptr<PresentationData> ObjsDataReader::read_presentation(const XmlPathMap& map,
+                                                                    const std::string& prefix)
+{
+    const std::string file_name = map.get(prefix + "/@file_name");
+    std::shared_ptr<PresentationData> record = find_or_make(m_data->presentations, file_name);
+    PresentationData& data = *record;
+    data.file_name = file_name;
+    data.title_key = map.get(prefix + "/@title_key");
+    // Both are set on every read: a record read again without them takes
+    // the defaults back.
+    data.takeable = map.value_or_default((prefix + "/@takeable").c_str(), true);
+    data.take_by_box = map.value_or_default((prefix + "/@take_by_box").c_str(), false);
+
+    data.junction_point = logic::parse_point(map.get(prefix + "/@junction_point"));
+    const auto scaling = m_scalings.find(file_name);
+    if (scaling != m_scalings.end())
+        data.junction_point *= scaling->second;
+
+    data.num_rows = map.value_or_default((prefix + "/@num_rows").c_str(), data.num_rows);
+    data.additive = map.value_or_default((prefix + "/@additive").c_str(), data.additive);
+    data.play_time = map.value_or_default((prefix + "/@play_time").c_str(), data.play_time);
+
+    const std::string light = prefix + "/light_source/@";
+    const std::string fire_presentation = light + "fire_presentation";
+    const std::string fire_point = light + "fire_point";
+    const std::string lighting_image = light + "lighting_image";
+    const std::string turn_on_obj_key = light + "turn_on_obj_key";
+    const std::string turn_off_available = light + "turn_off_available";
+    if (map.has(fire_presentation) || map.has(fire_point) || map.has(lighting_image) ||
+        map.has(turn_on_obj_key) || map.has(turn_off_available)) {
+        auto source = std::make_shared<PresentationData::LightSource>();
+        source->fire_presentation = map.get(fire_presentation);
+        source->fire_point = logic::parse_point(map.get(fire_point));
+        source->lighting_image = map.get(lighting_image);
+        source->turn_on_obj_key = map.get(turn_on_obj_key);
+        source->turn_off_available = map.value_or_default(turn_off_available.c_str(), false);
+        data.light_source = std::move(source);
+    }
+
+    const std::string lighting_center = prefix + "/@lighting_center";
+    if (map.has(lighting_center))
+        data.lighting_center = logic::parse_point(map.get(lighting_center));
+
+    data.keys.clear();
+    for (unsigned k = 0;; ++k) {
+        const std::string key = numbered(prefix + "/@key", k);
+        if (!map.has(key))
+            break;
+        data.keys.add(map.get(key));
+    }
+    return record;
+}
+
+void ObjsDataReader::read_common(const XmlPathMap& map, const std::string& prefix, ObjData& obj)
+{
+    obj.name = map.get(prefix + "/name/@value");
+    obj.group = map.get_or((prefix + "/group/@value").c_str(), "Others");
+    obj.item = map.value_or_default((prefix + "/item/@value").c_str(), false);
+    obj.randomable = map.value_or_default((prefix + "/randomable/@value").c_str(), false);
+}
+
+void ObjsDataReader::read_static_obj_data(std::string& name, const XmlPathMap& map,
+                                          const std::string& prefix)
+{
+    name.clear();
+    const std::string name_key = prefix + "/name/@value";
+    if (!map.has(name_key))
+        return;
+    StaticObjData& obj = obj_of_kind<StaticObjData>(map.get(name_key));
+    read_common(map, prefix, obj);
+    obj.presentation = map.get(prefix + "/presentation/@file_name");
+    read_presentation(map, prefix + "/presentation");
+    name = obj.name;
+}
+
+void ObjsDataReader::read_dyn_obj_data(std::string& name, const XmlPathMap& map,
+                                       const std::string& prefix)
+{
+    name.clear();
+    const std::string name_key = prefix + "/name/@value";
+    if (!map.has(name_key))
+        return;
+    DynamicObjData& obj = obj_of_kind<DynamicObjData>(map.get(name_key));
+    read_common(map, prefix, obj);
+    obj.change_state_sound = map.get(prefix + "/@change_state_sound");
+    name = obj.name;
+}
+
+void ObjsDataReader::add_presentation(std::string& name, const std::string& obj_name,
+                                      const XmlPathMap& map, const std::string& prefix)
+{
+    name = read_presentation(map, prefix)->file_name;
+    const auto found = m_data->objects.find(obj_name);
+    auto* obj = found == m_data->objects.end() ? nullptr
+                                               : dynamic_cast<DynamicObjData*>(found->second.get());
+    if (!obj) {
+        nelvo::log_warning << "Presentation '" << name << "' not added: '" << obj_name
+                           << "' has no dynamic description" << std::endl;
+        return;
+    }
+    obj->add_presentation(name);
+}
+
+template <class Kind>
+Kind& ObjsDataReader::obj_of_kind(const std::string& name)
+{
+    const auto found = m_data->objects.find(name);
+    if (found == m_data->objects.end()) {
+        auto made = std::make_shared<Kind>();
+        Kind& obj = *made;
+        m_data->objects.emplace(name, std::move(made));
+        return obj;
+    }
+    auto* obj = dynamic_cast<Kind*>(found->second.get());
+    if (!obj) {
+        nelvo::throw_runtime_error(
+            NELVO_HERE, ("Object described twice with different kinds: " + name).c_str());
+    }
+    return *obj;
+}
+
+} // namespace nelvo::brannoc::core

@@ -1,0 +1,24 @@
+#pragma once
+// Points in data files are written as two integers joined by ";" ("10;20").
+// Every reader of such a point, and of other ";"-joined integers, parses
+// through here so that they all forgive the same sloppiness.
+#include "nelvo/math/vector2.h"
+
+#include <string_view>
+
+namespace nelvo::brannoc::logic {
+
+// The integer that the leading characters of text spell: optional white
+// space, an optional sign, then decimal digits up to the first other
+// character. Nothing usable gives 0; a value beyond the int range stops at
+// its nearest limit.
+int leading_int(std::string_view text);
+
+// "a;b": a from the start of text, b from the character after the first ";".
+// Without ";" the second part is 0.
+nelvo::math::Vector2<int> parse_int_point(std::string_view text);
+
+// The same point as floats, the form positions are kept in.
+nelvo::math::Vector2f parse_point(std::string_view text);
+
+} // namespace nelvo::brannoc::logic
