@@ -959,9 +959,9 @@ public:
             if (!window || !IsWindow(window))
                 return DDERR_NOHWND;
             m_window = window;
-            m_exclusive = true;
             if (SDL_Window* sdl = SdlWindowOf(window))
-                SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                EnterFullScreen(sdl);
+            m_exclusive = true;
             return DD_OK;
         }
         if ((flags & DDSCL_FULLSCREEN) || (flags & DDSCL_EXCLUSIVE))
@@ -986,12 +986,9 @@ public:
         const HRESULT fault = Enter("RestoreDisplayMode");
         if (Failed(fault))
             return fault;
-        if (m_modeSet) {
-            m_modeSet = false;
-            if (m_window)
-                if (SDL_Window* sdl = SdlWindowOf(m_window))
-                    SDL_SetWindowFullscreen(sdl, 0);
-        }
+        // The monitor's mode never changed; the window goes back to its place.
+        if (m_exclusive)
+            LeaveFullScreen();
         return DD_OK;
     }
     HRESULT FlipToGDISurface() override
@@ -1091,13 +1088,38 @@ private:
             LeaveFullScreen();
     }
 
+    // The window covers the desktop. It is first moved and sized to the
+    // desktop itself, since without a window manager nobody acts on SDL's
+    // full-screen request; with one, the request does the rest.
+    void EnterFullScreen(SDL_Window* sdl)
+    {
+        if (!m_exclusive) {
+            SDL_SetWindowFullscreen(sdl, 0);
+            SDL_GetWindowPosition(sdl, &m_windowedX, &m_windowedY);
+            SDL_GetWindowSize(sdl, &m_windowedWidth, &m_windowedHeight);
+        }
+        SDL_Rect desktop{};
+        const int display = std::max(SDL_GetWindowDisplayIndex(sdl), 0);
+        if (SDL_GetDisplayBounds(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            SDL_SetWindowPosition(sdl, desktop.x, desktop.y);
+            SDL_SetWindowSize(sdl, desktop.w, desktop.h);
+        }
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
     void LeaveFullScreen()
     {
+        const bool wasExclusive = m_exclusive;
         m_exclusive = false;
         m_modeSet = false;
-        if (m_window)
-            if (SDL_Window* sdl = SdlWindowOf(m_window))
-                SDL_SetWindowFullscreen(sdl, 0);
+        SDL_Window* sdl = m_window ? SdlWindowOf(m_window) : nullptr;
+        if (!sdl || !wasExclusive)
+            return;
+        SDL_SetWindowFullscreen(sdl, 0);
+        if (m_windowedWidth > 0 && m_windowedHeight > 0) {
+            SDL_SetWindowSize(sdl, m_windowedWidth, m_windowedHeight);
+            SDL_SetWindowPosition(sdl, m_windowedX, m_windowedY);
+        }
     }
 
     HRESULT SetMode(DWORD width, DWORD height, DWORD bitCount)
@@ -1236,6 +1258,10 @@ private:
     HWND m_window = nullptr;
     bool m_exclusive = false;
     bool m_modeSet = false;
+    int m_windowedX = 0;
+    int m_windowedY = 0;
+    int m_windowedWidth = 0;
+    int m_windowedHeight = 0;
     int m_modeWidth = 0;
     int m_modeHeight = 0;
     Format m_modeFormat;
