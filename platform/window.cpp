@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include "platform/platform_log.h"
+#include "platform/window_hooks.h"
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 
@@ -114,6 +115,8 @@ Cursors& cursors()
 }
 
 HCURSOR g_cursor = nullptr;
+
+WindowHooks g_hooks;
 
 HWND handle_of(std::uintptr_t number) { return reinterpret_cast<HWND>(number); }
 std::uintptr_t number_of(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
@@ -548,6 +551,11 @@ void translate(const SDL_Event& e)
         if (Window* w = main_window())
             post(handle_of(w->number), WM_CLOSE, 0, 0);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (g_hooks.rendererReset)
+            g_hooks.rendererReset();
+        break;
     case SDL_DISPLAYEVENT:
         if (Window* w = main_window())
             post(handle_of(w->number), WM_DISPLAYCHANGE, 0, 0);
@@ -680,6 +688,8 @@ bool DestroyWindow(HWND window)
     }
     if (proc)
         proc(window, WM_DESTROY, 0, 0);
+    if (g_hooks.windowGoing)
+        g_hooks.windowGoing(window);
     std::lock_guard<std::recursive_mutex> hold(state().lock);
     State& s = state();
     auto found = s.windows.find(number_of(window));
@@ -1033,6 +1043,8 @@ void ClearDesktopForTesting()
 
 bool PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
 {
+    if (g_hooks.beforePump)
+        g_hooks.beforePump();
     std::lock_guard<std::recursive_mutex> hold(state().lock);
     pump_events();
     run_timers();
@@ -1295,6 +1307,8 @@ std::uint32_t SdlWindowId(HWND window)
 
 void ResetWindowsForTesting()
 {
+    if (g_hooks.windowGoing)
+        g_hooks.windowGoing(nullptr);
     std::lock_guard<std::recursive_mutex> hold(state().lock);
     State& s = state();
     for (auto& entry : s.windows)
@@ -1314,6 +1328,21 @@ void ResetWindowsForTesting()
     g_cursor = nullptr;
     if (SDL_WasInit(SDL_INIT_EVENTS))
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+SDL_Window* SdlWindowOf(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> hold(state().lock);
+    Window* w = find(window);
+    return w ? w->sdl : nullptr;
+}
+
+WindowHooks SetWindowHooks(const WindowHooks& hooks)
+{
+    std::lock_guard<std::recursive_mutex> hold(state().lock);
+    const WindowHooks previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
 }
 
 } // namespace platform

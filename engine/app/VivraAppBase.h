@@ -14,6 +14,7 @@
 #include "engine/images/Color.h"
 #include "engine/images/ImageServices.h"
 #include "engine/images/SharedImage.h"
+#include "engine/util/Ratio.h"
 #include "engine/widgets/ButtonListener.h"
 #include "engine/widgets/DialogListener.h"
 #include "platform/thread.h"
@@ -93,6 +94,10 @@ public:
     int32_t width = 640;
     int32_t height = 480;
     int32_t bitDepth = 16;
+    // Where the display puts the frame (client coordinates), set by its Init.
+    IntRect presentationRect;
+    // The window's aspect, printed by the display when it starts windowed.
+    Ratio windowAspect{4, 3};
     bool pageFlipping = true;
     int32_t preferredX = -1;
     int32_t preferredY = -1;

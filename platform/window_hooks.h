@@ -1,0 +1,30 @@
+#pragma once
+// What the window layer tells the other stand-ins of the platform layer (the
+// DirectDraw surfaces' presenter): the SDL window behind a handle, and three
+// moments. Not for the engine: only platform code includes SDL.
+#include "platform/win32.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+// The SDL window of a window of ours; null for a window without one and for
+// a handle that is gone.
+SDL_Window* SdlWindowOf(HWND window);
+
+struct WindowHooks {
+    // At the start of every PeekMessageW, on the pumping thread, before the
+    // window layer takes its lock.
+    void (*beforePump)() = nullptr;
+    // SDL reported that the renderer's targets or device were reset. Called
+    // with the window layer's lock held: it may only set a flag.
+    void (*rendererReset)() = nullptr;
+    // A window (null: every window) is about to lose its SDL window. Called
+    // without the window layer's lock.
+    void (*windowGoing)(HWND window) = nullptr;
+};
+
+// Installs the hooks (one set per process); answers the previous set.
+WindowHooks SetWindowHooks(const WindowHooks& hooks);
+
+} // namespace platform

@@ -1,0 +1,178 @@
+// The display on a real X server: display_probe windowed|fullscreen <xwd>
+// opens an 800 x 600 window, writes four quadrants of pure red, green, blue
+// and white into the draw surface, presents them, prints the client origin,
+// then reads the screen from Xvfb's frame-buffer file and checks the colours
+// where they must show. Ends with 0 when they do, 1 when not, 2 on misuse.
+#include "engine/display/DDInterface.h"
+#include "engine/images/DDImage.h"
+#include "platform/time.h"
+#include "platform/window.h"
+#include "support/files.h"
+#include "support/test_app.h"
+#include "support/xwd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Fill(Vivra::DDImage& screen, int x0, int y0, uint32_t value32, uint16_t value16)
+{
+    const DDSURFACEDESC& d = screen.lockedDesc;
+    const bool wide = d.ddpfPixelFormat.dwRGBBitCount == 32;
+    for (int y = y0; y < y0 + 300; ++y) {
+        auto* row = static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch;
+        for (int x = x0; x < x0 + 400; ++x) {
+            if (wide)
+                std::memcpy(row + x * 4, &value32, 4);
+            else
+                std::memcpy(row + x * 2, &value16, 2);
+        }
+    }
+}
+
+// A 16-bit frame reaches the 24-bit screen through the renderer's own
+// conversion, which may round a full channel to 254.
+bool Near(uint32_t seen, uint32_t wanted)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = int((seen >> shift) & 255u);
+        const int b = int((wanted >> shift) & 255u);
+        if (a - b > 3 || b - a > 3)
+            return false;
+    }
+    return true;
+}
+
+struct Probe {
+    int x;
+    int y;
+    uint32_t colour;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const bool windowed = std::strcmp(argv[1], "windowed") == 0;
+    const std::string dump = argv[2];
+
+    testing_support::Trace trace;
+    testing_support::TestApp app(trace);
+    app.width = 800;
+    app.height = 600;
+    app.bitDepth = 16;
+
+    WNDCLASSW windowClass;
+    windowClass.lpfnWndProc = &PlainProc;
+    windowClass.lpszClassName = u"DisplayProbe";
+    RegisterClassW(windowClass);
+    const HWND window = windowed ? CreateWindowExW(0, u"DisplayProbe", u"probe", WS_POPUP | WS_VISIBLE, 120, 90,
+                                                   800, 600, nullptr)
+                                 : CreateWindowExW(WS_EX_TOPMOST, u"DisplayProbe", u"probe", WS_POPUP | WS_VISIBLE,
+                                                   0, 0, 800, 600, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    Vivra::DDInterface display(&app);
+    const int32_t result = display.Init(window, windowed);
+    if (result != 0) {
+        std::fprintf(stderr, "Init: %s %s\n", Vivra::DDInterface::ResultToString(result).c_str(),
+                     display.errorText.c_str());
+        return 1;
+    }
+    Vivra::DDImage& screen = *display.GetScreenDDImage();
+    if (!screen.LockSurface())
+        return 1;
+    Fill(screen, 0, 0, 0xFF0000, 0xF800);
+    Fill(screen, 400, 0, 0x00FF00, 0x07E0);
+    Fill(screen, 0, 300, 0x0000FF, 0x001F);
+    Fill(screen, 400, 300, 0xFFFFFF, 0xFFFF);
+    screen.UnlockSurface();
+
+    // The server needs a moment to map the window (and, full screen, to
+    // resize it); present until the dump shows the frame or time runs out.
+    const uint32_t start = GetTickCount();
+    std::vector<Probe> probes;
+    bool reported = false;
+    std::string failure = "no frame";
+    testing_support::XwdImage last;
+    while (TickDifference(GetTickCount(), start) < 10000) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (!display.Redraw(nullptr)) {
+            std::fprintf(stderr, "Redraw: %s\n", display.errorText.c_str());
+            return 1;
+        }
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        if (!reported) {
+            std::printf("origin %d %d\n", int(origin.x), int(origin.y));
+            reported = true;
+        }
+        testing_support::XwdImage image;
+        if (!image.Parse(testing_support::read_bytes(dump))) {
+            failure = "dump: " + image.error;
+            Sleep(100);
+            continue;
+        }
+        if (windowed) {
+            const int ox = origin.x, oy = origin.y;
+            probes = {{ox + 1, oy + 1, 0xFF0000},     {ox + 798, oy + 1, 0x00FF00}, {ox + 1, oy + 598, 0x0000FF},
+                      {ox + 798, oy + 598, 0xFFFFFF}, {ox + 399, oy + 299, 0xFF0000}, {ox + 400, oy + 300, 0xFFFFFF}};
+        } else {
+            // 800 x 600 shown on the whole screen, aspect kept: the height
+            // fills it and the picture is centred between black bars.
+            const int shownWidth = image.height * 800 / 600;
+            const int left = (image.width - shownWidth) / 2;
+            probes = {{left + shownWidth / 4, image.height / 4, 0xFF0000},
+                      {left + 3 * shownWidth / 4, image.height / 4, 0x00FF00},
+                      {left + shownWidth / 4, 3 * image.height / 4, 0x0000FF},
+                      {left + 3 * shownWidth / 4, 3 * image.height / 4, 0xFFFFFF},
+                      {left + 3, image.height / 2 - 3, 0xFF0000},
+                      {left - 4, image.height / 2, 0x000000},
+                      {left + shownWidth + 3, image.height / 2, 0x000000}};
+        }
+        failure.clear();
+        for (const Probe& p : probes) {
+            const uint32_t seen = image.Pixel(p.x, p.y);
+            if (!Near(seen, p.colour)) {
+                char line[120];
+                std::snprintf(line, sizeof line, "(%d, %d) is %06x, not %06x", p.x, p.y, unsigned(seen),
+                              unsigned(p.colour));
+                failure = line;
+                break;
+            }
+        }
+        if (failure.empty())
+            break;
+        last = image;
+        Sleep(100);
+    }
+    display.Cleanup();
+    DestroyWindow(window);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        // A coarse map of the screen as last seen, for the reader of the log.
+        if (last.width >= 16 && last.height >= 16)
+            for (int y = 0; y < last.height; y += last.height / 16)
+                for (int x = 0; x < last.width; x += last.width / 16)
+                    std::fprintf(stderr, "%06x%c", unsigned(last.Pixel(x, y)), x + last.width / 16 >= last.width ? '\n' : ' ');
+        return 1;
+    }
+    std::printf("shown\n");
+    return 0;
+}
