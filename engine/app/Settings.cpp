@@ -285,8 +285,25 @@ void VivraAppBase::LoadSettings()
     // A 1 left behind says the last run did not end normally; nothing acts
     // on it yet.
     RegistryReadInteger("InProgress", &value);
-    if (!screenSaverMode)
+    // Before the command line is known, a run that will play a demo (and so
+    // must leave the registry alone) cannot be told apart: Initialize marks
+    // the run once it has read the command line.
+    if (!commandLineRead)
+        m_markInProgressAfterCommandLine = true;
+    else if (!screenSaverMode)
         WriteInteger(*this, "InProgress", 1);
+}
+
+void VivraAppBase::MarkRunInProgress()
+{
+    if (!m_markInProgressAfterCommandLine)
+        return;
+    m_markInProgressAfterCommandLine = false;
+    if (screenSaverMode || playingDemo || registryKey.empty())
+        return;
+    // Not part of a recording: the playing run never makes this write.
+    const uint8_t one[4] = {1, 0, 0, 0};
+    RegistryWriteLive("InProgress", platform::REG_DWORD, one, 4);
 }
 
 void VivraAppBase::SaveSettings()

@@ -236,6 +236,7 @@ void VivraAppBase::Initialize()
         ReadCommandLine();
     if (screenSaverMode)
         singleInstance = false;
+    MarkRunInProgress();
     if (!ChangeDirectoryHook(programFolder) && !programFolder.empty()) {
         if (chdir(programFolder.c_str()) != 0) {
             // Content is then looked up from wherever the program was started.

@@ -568,6 +568,9 @@ private:
                            platform::DWORD length);
     // No further record can be read: the body is used up.
     bool DemoExhausted() const;
+    // The "InProgress" mark that LoadSettings left for after the command line.
+    void MarkRunInProgress();
+    bool m_markInProgressAfterCommandLine = false;
     uint32_t m_fastForwardRedrawTime = 0;
     bool m_demoBodyEnded = false;
     bool m_pendingTransferIdRead = false;
