@@ -6,6 +6,7 @@
 // through the exit hook. No crash, no out-of-bounds access, no overflow.
 #include "engine/app/VivraAppBase.h"
 #include "nelvo/folders.h"
+#include "nelvo/path.h"
 #include "platform/message_box.h"
 #include "platform/time.h"
 #include "support/test_app.h"
@@ -39,7 +40,7 @@ void Exercise(FuzzApp& app)
     uint8_t small[4] = {};
     platform::DWORD length = sizeof small;
     app.RegistryRead("Value", &type, small, &length);
-    app.RegistryWriteBoolean("Flag", true);
+    app.RegistryWriteString("Flag", "1");
     Vivra::Buffer data;
     data.WriteLong(0x12345678);
     app.SyncDemoData(data);
