@@ -9,6 +9,7 @@
 #include "engine/display/DDInterface.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/sound/MusicInterface.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetManager.h"
 #include "platform/idle.h"
@@ -61,6 +62,7 @@ bool VivraAppBase::LoopStep(bool* updated)
         // The window messages feed the input queue (the demo player joins
         // here); one queued message is handed on per step.
         PumpWindowMessages();
+        FeedDemoRecords();
         ProcessQueuedMessages(true);
         if (inputQueue.empty())
             loopState = 1;
@@ -86,7 +88,10 @@ bool VivraAppBase::ProcessQueuedMessages(bool oneOnly)
     while (!inputQueue.empty()) {
         const platform::MSG message = inputQueue.front();
         inputQueue.pop_front();
-        if (!playingDemo)
+        RecordQueuedMessage(message);
+        // While a demo plays, live input is not dispatched; only a close
+        // gets through, so that the player can end playback.
+        if (!playingDemo || message.message == platform::WM_CLOSE)
             DispatchQueuedMessage(message);
         if (oneOnly)
             break;
@@ -110,6 +115,9 @@ bool VivraAppBase::PaceFrame(bool allowSleep)
 
     if (terminateRequested.load())
         Terminate();
+
+    if (playingDemo && FastForward(fraction))
+        return true;
 
     if (paused || updateMultiplier <= 0) {
         DeleteDeferredWidgets();
@@ -135,6 +143,8 @@ bool VivraAppBase::PaceFrame(bool allowSleep)
             if (update) {
                 if (!playingDemo && updateMultiplier == 1.0)
                     ApplyStrikeRule(now);
+                // Due records first: the update waits for them.
+                FeedDemoRecords();
                 if (TryUpdate())
                     loopState = 2;
                 updatedSinceDraw = true;
@@ -146,6 +156,7 @@ bool VivraAppBase::PaceFrame(bool allowSleep)
         fractionAccumulator += fraction - 1.0;
         DeleteDeferredWidgets();
         while (fractionAccumulator >= 1.0) {
+            FeedDemoRecords();
             ++pendingUpdates;
             if (!TryUpdate())
                 break;
@@ -235,14 +246,76 @@ bool VivraAppBase::TryUpdate()
 {
     if (idlePaused)
         return false;
-    if (loadingFinished.load() && !loadingCompletionHandled) {
+    if (loadingFinished.load() && !loadingCompletionHandled && (!playingDemo || demoLoadingComplete)) {
         platform::SetCurrentThreadPriority(platform::THREAD_PRIORITY_NORMAL);
         loadingCompletionHandled = true;
         lowCpuWhileLoading = false;
+        // The marker goes first, so that what the completion reads from
+        // outside comes after it in the demo, where playback meets it.
+        if (recordingDemo && !shutDown.load()) {
+            WriteRecordHeader();
+            demoBuffer.WriteNumBits(0, 1);
+            demoBuffer.WriteNumBits(9, 5);
+        }
         OnLoadingCompleted();
     }
+    if (playingDemo && (loadingCompletionHandled != demoLoadingComplete || ReadRecordHeader()))
+        return false;
     UpdateOnce();
     return true;
+}
+
+bool VivraAppBase::FastForward(double fraction)
+{
+    const auto behind = [this] {
+        // Running to the end stops at the end of the recording.
+        if (runToEnd && updateCount >= demoTotalUpdates && DemoExhausted())
+            runToEnd = false;
+        return updateCount < fastForwardTarget || runToEnd;
+    };
+    if (behind()) {
+        if (!mutedForFastForward && !singleStep) {
+            mutedForFastForward = true;
+            Mute(true);
+        }
+        do {
+            const uint32_t now = platform::timeGetTime();
+            lastTimeSample = now;
+            hasTimeSample = true;
+            carriedTime = 0.0;
+            FeedDemoRecords();
+            const int32_t before = updateCount;
+            if (TryUpdate()) {
+                fractionAccumulator += fraction - 1.0;
+                DeleteDeferredWidgets();
+                while (fractionAccumulator >= 1.0) {
+                    FeedDemoRecords();
+                    if (!TryUpdate())
+                        break;
+                    DeleteDeferredWidgets();
+                    fractionAccumulator -= 1.0;
+                }
+                UpdatePartial(float(fraction));
+                DeleteDeferredWidgets();
+            }
+            if (updateCount == before)
+                return true;
+            const uint32_t tick = platform::GetTickCount();
+            if (platform::TickDifference(tick, m_fastForwardRedrawTime) >= 1000 || singleStep) {
+                singleStep = false;
+                m_fastForwardRedrawTime = tick;
+                DrawFrame();
+                return true;
+            }
+        } while (behind() && !shutDown.load());
+    }
+    if (mutedForFastForward) {
+        mutedForFastForward = false;
+        if (soundManager)
+            soundManager->HaltAllInstances();
+        Unmute(true);
+    }
+    return false;
 }
 
 void VivraAppBase::UpdateOnce()

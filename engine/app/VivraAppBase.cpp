@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -158,6 +160,7 @@ void VivraAppBase::DestroyAll()
 
     if (gVivraApp == this)
         gVivraApp = nullptr;
+    WriteDemoFile();
     m_instance.reset();
     if (ImageServices* current = &ImageServices::Current(); current == this)
         ImageServices::SetCurrent(nullptr);
@@ -233,6 +236,7 @@ void VivraAppBase::Initialize()
         ReadCommandLine();
     if (screenSaverMode)
         singleInstance = false;
+    MarkRunInProgress();
     if (!ChangeDirectoryHook(programFolder) && !programFolder.empty()) {
         if (chdir(programFolder.c_str()) != 0) {
             // Content is then looked up from wherever the program was started.
@@ -249,7 +253,20 @@ void VivraAppBase::Initialize()
 
     randomSeed = platform::GetTickCount();
     SeedRandom(randomSeed);
-    nelvo::srand(platform::GetTickCount());
+    if (playingDemo) {
+        std::string error;
+        if (!OpenDemoFile(error)) {
+            playingDemo = false;
+            ShowFatalA(error);
+            ExitWithCode(0);
+        }
+        // Put back by Terminate, whatever the sound key did meanwhile.
+        savedDemoMusicVolume = musicVolume;
+        savedDemoSoundVolume = soundVolume;
+    }
+    // A demo replays only when the C library generator starts where the
+    // recorded run's did: from the seed the file keeps.
+    nelvo::srand(playingDemo || recordingDemo ? randomSeed : platform::GetTickCount());
 
     CreateWindowClasses();
 
@@ -257,6 +274,8 @@ void VivraAppBase::Initialize()
     const IntRect screen(0, 0, width, height);
     widgetManager->SetPointerMapping(screen, screen);
     CreateMainWindow();
+    if (playingDemo)
+        ReadFirstDemoRecord();
 
     // The sound manager comes from the sound layer; until it is there, a
     // manager set by the caller is used and none is made.
@@ -328,6 +347,10 @@ void VivraAppBase::Terminate()
     closing = true;
 
     ShutdownHook();
+    if (playingDemo) {
+        SetMusicVolume(savedDemoMusicVolume);
+        SetSoundVolume(savedDemoSoundVolume);
+    }
     if (musicInterface)
         musicInterface->StopAllTracks();
     if (display && !display->isWindowed && display->HasDirectDraw())
@@ -481,9 +504,14 @@ void VivraAppBase::CopyToClipboard(const std::string& text)
 
 std::string VivraAppBase::GetClipboardText()
 {
-    if (playingDemo)
-        return std::string();
-    return platform::GetClipboardText();
+    std::string text = playingDemo ? std::string() : platform::GetClipboardText();
+    // Playback sees the text the recorded run got.
+    Buffer buffer;
+    buffer.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), int(std::min<size_t>(text.size(), INT32_MAX / 8)));
+    SyncDemoData(buffer);
+    if (playingDemo && buffer.GetDataLen() > 0)
+        text.assign(reinterpret_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataLen()));
+    return text;
 }
 
 // Sound ---------------------------------------------------------------------------
@@ -597,8 +625,6 @@ void VivraAppBase::LifecycleHook() {}
 void VivraAppBase::ShutdownHook() {}
 void VivraAppBase::AfterLoopHook() {}
 void VivraAppBase::LoadingThreadBody() {}
-void VivraAppBase::SaveSettings() {}
-void VivraAppBase::LoadSettings() {}
 void VivraAppBase::BeforeDisplayHook() {}
 void VivraAppBase::EnterPopup() {}
 void VivraAppBase::LeavePopup() {}
@@ -611,8 +637,6 @@ void VivraAppBase::OnBrowserLaunched(const std::string&)
         Terminate();
 }
 
-std::string VivraAppBase::ReadProductVersion(const std::string&) { return std::string(); }
-
 void VivraAppBase::OnCrash()
 {
     if (musicInterface)
@@ -623,9 +647,6 @@ void VivraAppBase::OnCrash()
 
 std::string VivraAppBase::DescribeForCrashReport() { return std::string(); }
 void VivraAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
-void VivraAppBase::ReadCommandLine() {}
-std::vector<std::string> VivraAppBase::SplitCommandLine(const std::string&) { return {}; }
-bool VivraAppBase::ApplyCommandLineOption(const std::string&, const std::string&) { return false; }
 void VivraAppBase::BeforeDisplayReinit() {}
 void VivraAppBase::AfterDisplayReinit() {}
 bool VivraAppBase::ChangeDirectoryHook(const std::string&) { return false; }
@@ -644,8 +665,6 @@ std::string VivraAppBase::GetCrashReportDemoFile() { return std::string(); }
 bool VivraAppBase::ReservedQuery(int, int) { return false; }
 void VivraAppBase::PreInitHook() {}
 bool VivraAppBase::UpdatesAllowed() { return !windowDisabled; }
-bool VivraAppBase::RegistryReadInteger(const std::string&, int32_t*) { return false; }
-bool VivraAppBase::RegistryWriteBoolean(const std::string&, bool) { return false; }
 
 void VivraAppBase::SetAcceleration(bool accelerated, bool /*applyNow*/)
 {

@@ -14,9 +14,11 @@
 #include "engine/images/Color.h"
 #include "engine/images/ImageServices.h"
 #include "engine/images/SharedImage.h"
+#include "engine/util/Buffer.h"
 #include "engine/util/Ratio.h"
 #include "engine/widgets/ButtonListener.h"
 #include "engine/widgets/DialogListener.h"
+#include "platform/registry.h"
 #include "platform/thread.h"
 #include "platform/win32.h"
 
@@ -208,10 +210,34 @@ public:
     double savedDemoSoundVolume = 0.0;
 
     // Demo ----------------------------------------------------------------------
+    struct DemoMarker {
+        std::string name;
+        int32_t update = 0;
+    };
     bool playingDemo = false;
     bool recordingDemo = false;
     uint32_t randomSeed = 0;
     int32_t demoTotalUpdates = 0;
+    // The body: the bit stream of records.
+    Buffer demoBuffer;
+    // Pointer position of the last pointer record (client coordinates).
+    int32_t demoLastX = 0;
+    int32_t demoLastY = 0;
+    int32_t nextRecordUpdate = 0;
+    bool recordHeaderNeeded = true;
+    bool shortRecord = false;
+    int32_t recordType = 0;
+    int32_t recordCount = -1;
+    int32_t recordStart = 0;
+    bool demoLoadingComplete = false;
+    std::vector<DemoMarker> demoMarkers;
+    // A played demo was found broken: nothing more is read from it.
+    bool demoInvalid = false;
+
+    // Settings ------------------------------------------------------------------
+    bool customCursors = false;
+    // "-crash": the crash handler's test was asked for.
+    bool crashTestRequested = false;
 
     // Dialogs -------------------------------------------------------------------
     std::map<int32_t, Dialog*> dialogTable;
@@ -264,7 +290,9 @@ public:
     virtual void AddCrashReportFields(std::map<std::string, std::string>& fields);
     virtual void Terminate();
     virtual void ReadCommandLine();
-    virtual std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+    // Applies each option of the text (name or name=value) in order.
+    virtual void SplitCommandLine(const std::string& options);
+    // True for a known option; an unknown one is fatal.
     virtual bool ApplyCommandLineOption(const std::string& name, const std::string& value);
     virtual void OnActivateRequest(platform::WPARAM wParam, platform::LPARAM lParam);
     virtual void OnSecondInstance();
@@ -352,6 +380,51 @@ public:
     void CopyToClipboard(const std::string& text);
     std::string GetClipboardText();
 
+    // Registry settings ---------------------------------------------------------
+    // Values of "SOFTWARE\" + registry key under the current user; a name's
+    // part up to its last backslash names a sub-key. Reads and writes pass
+    // through the demo recorder: a played demo answers what the recorded run
+    // got and never writes.
+    bool RegistryWrite(const std::string& name, platform::DWORD type, const uint8_t* data, platform::DWORD length);
+    // *length: in, the capacity of data; out, the value's size.
+    bool RegistryRead(const std::string& name, platform::DWORD* type, uint8_t* data, platform::DWORD* length,
+                      platform::HKEY root = platform::HKEY_CURRENT_USER);
+    void RegistryErase(const std::u16string& name);
+    bool RegistryReadBool(const std::string& name, bool* value);
+    bool RegistryWriteString(const std::string& name, const std::string& text);
+
+    // Demo recording and playback -------------------------------------------------
+    // Reads and checks the demo file; false with the error text to show.
+    bool OpenDemoFile(std::string& error);
+    // Writes the recording (when recording) to the demo file name.
+    void WriteDemoFile();
+    // The update delta of a new record, with filler records.
+    void WriteRecordHeader();
+    // Reads the pending record's header when needed; answers whether it is
+    // due now.
+    bool ReadRecordHeader();
+    // Applies every due record (when playing).
+    void FeedDemoRecords();
+    // Recording: appends the buffer as a data record; playing: replaces it
+    // with the next one.
+    void SyncDemoData(Buffer& buffer);
+    void SyncDemoBool(bool& value);
+    // Reads a whole file through the file layer; bypass keeps the read out of
+    // the demo.
+    bool ReadFileThroughDemo(const std::string& fileName, Buffer& out, bool bypass);
+    // The HTTP transfer's result records: written when the status changed;
+    // read when a record of this transfer is due (false otherwise).
+    void RecordHttpResult(int32_t transferId, uint8_t status, const std::string& text);
+    bool ReadHttpResult(int32_t transferId, uint8_t* status, std::string* text);
+    // The display mode after a display initialisation (recording).
+    void RecordDisplayMode();
+    void ShowMarkerList();
+    void ShowJumpToTime();
+    // The largest number n of the files "<prefix><n>.dmo" in folder (0 when
+    // none); with deleteOldest, the smallest one goes when keep or more exist.
+    static int32_t ScanNumberedDemos(const std::string& folder, const std::string& prefix, int32_t keep,
+                                     bool deleteOldest);
+
     // Input queue -------------------------------------------------------------
     // Takes messages from the front of the queue (one only, or all); answers
     // whether messages remain.
@@ -415,9 +488,15 @@ protected:
     // message (the answer in *result). The display-mode layer fills it.
     virtual bool FilterScreenSaverMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                                           platform::LPARAM lParam, platform::LRESULT* result);
-    // A character typed while a demo plays: the playback keys. The demo
-    // layer fills it.
+    // A character typed while a demo plays: the playback keys.
     virtual void OnPlaybackChar(platform::WPARAM character);
+    // A queued message as demo records, before its dispatch.
+    void RecordQueuedMessage(const platform::MSG& message);
+    // A pointer-entered (7) or pointer-left (8) record.
+    void RecordPointerPresence(bool inside);
+    // Initialize's first header of a played demo: a display-mode record is
+    // applied at once.
+    void ReadFirstDemoRecord();
     // The developer tools of the tweaking and diagnostics layers; they do
     // nothing until those layers are there.
     bool ReloadTweakedValues();
@@ -425,7 +504,7 @@ protected:
     void WriteImageDump();
     void StartPerfTimer();
     std::string StopPerfTimer();
-    // Settings store access; the settings layer fills these.
+    // A REG_DWORD value (through RegistryRead); a 1 or 0 (RegistryWrite).
     bool RegistryReadInteger(const std::string& name, int32_t* value);
     bool RegistryWriteBoolean(const std::string& name, bool value);
 
@@ -444,6 +523,9 @@ private:
     };
 
     void RunIdleCheck(uint32_t now);
+    // Demo fast-forward: updates back to back while behind the target; true
+    // when the pacing pass ends here.
+    bool FastForward(double fraction);
     void RenderOverlays();
     void RefreshOverlay(Overlay& overlay, std::string text);
     void PresentLost();
@@ -478,6 +560,26 @@ private:
     bool m_saverEnabled = false;
     uint32_t m_idleLimit = 0;
     bool m_errorLogStarted = false;
+
+    // Demo playback internals.
+    void InvalidDemo();
+    // The pending record for a primitive: false (answer as after a close)
+    // when nothing can be read; a record of another type ends playback.
+    bool TakePrimitiveRecord(int32_t type);
+    bool DemoBitsLeft(int64_t bits) const;
+    bool RegistryReadLive(const std::string& name, platform::DWORD* type, uint8_t* data, platform::DWORD* length,
+                          platform::HKEY root);
+    bool RegistryWriteLive(const std::string& name, platform::DWORD type, const uint8_t* data,
+                           platform::DWORD length);
+    // No further record can be read: the body is used up.
+    bool DemoExhausted() const;
+    // The "InProgress" mark that LoadSettings left for after the command line.
+    void MarkRunInProgress();
+    bool m_markInProgressAfterCommandLine = false;
+    uint32_t m_fastForwardRedrawTime = 0;
+    bool m_demoBodyEnded = false;
+    bool m_pendingTransferIdRead = false;
+    int32_t m_pendingTransferId = 0;
 };
 
 // The engine's window procedure for both of its window classes: the

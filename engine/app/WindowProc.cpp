@@ -154,6 +154,7 @@ void VivraAppBase::CreateMainWindow()
         display = new DDInterface(this);
     if (display->Init(mainWindow, displayWindowed) != DDInterface::RESULT_OK)
         return;
+    RecordDisplayMode();
     widgetManager->drawingImage = display->GetScreenImage();
     widgetManager->FlagTreeRedraw();
     if (mainWindow)
@@ -322,7 +323,6 @@ void VivraAppBase::PumpWindowMessages()
 }
 
 bool VivraAppBase::FilterScreenSaverMessage(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }
-void VivraAppBase::OnPlaybackChar(WPARAM) {}
 
 // Dispatch ----------------------------------------------------------------------------
 
@@ -436,6 +436,7 @@ void VivraAppBase::DispatchPointerMessage(const MSG& message)
     widgetManager->HandlePointerMove(x, y);
     if (!pointerInside) {
         pointerInside = true;
+        RecordPointerPresence(true);
         RefreshCursor();
     }
 
@@ -499,6 +500,7 @@ void VivraAppBase::UpdatePointerPresence()
                         cursor.y < origin.y + clientHeight;
     if (inside == pointerInside)
         return;
+    RecordPointerPresence(inside);
     if (!inside)
         widgetManager->HandlePointerExit();
     pointerInside = inside;
