@@ -9,4 +9,13 @@ extern nelvo::brisko::ConfigValueReadOnly<int> screen_lx;
 // The height of that screen, in pixels.
 extern nelvo::brisko::ConfigValueReadOnly<int> screen_ly;
 
+// The lives a player starts a level with ("game/@num_lifes", 3).
+extern nelvo::brisko::ConfigValueReadOnly<int> num_lifes;
+// Seconds for the tip meter to fill again ("game/@tip_restore_time", 30);
+// the view's business, kept with the game's settings.
+extern nelvo::brisko::ConfigValueReadOnly<float> tip_restore_time;
+// Whether a mission completes and fails by itself
+// ("game/@auto_mission_complete", true).
+extern nelvo::brisko::ConfigValueReadOnly<bool> auto_mission_complete;
+
 } // namespace nelvo::brannoc::logic

@@ -1,0 +1,142 @@
+#pragma once
+// One level in play, without any display. The scene view owns the game,
+// starts it with a creator, and hears from it only through game actions:
+//
+//     Game game;
+//     game.init(creator, nullptr);  // a new level
+//
+// The game owns its level description, planes, windows, spatial index, keys
+// holder, mission and tasks list, and holds its objects by shared pointers.
+// Everything runs on the main thread.
+#include "logic/click_procedures.h"
+#include "logic/game_action.h"
+#include "logic/game_creator.h"
+#include "logic/keys_holder.h"
+#include "logic/level_marking.h"
+#include "logic/objs_data_manager.h"
+#include "logic/planes.h"
+#include "logic/spatial_index.h"
+
+#include <cstdint>
+#include <limits>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace nelvo::io {
+class IStream;
+}
+
+namespace nelvo::brannoc::logic {
+
+class DynamicObj;
+class Mission;
+class Obj;
+class TasksList;
+
+class Game {
+public:
+    // Seeds the game generator (nelvo::srand) from the performance counter,
+    // so that every game chooses differently; tests seed it afterwards.
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Starts a level: takes the creator's functions, the descriptions and
+    // the level name, then, for a new level (saved null), the mission and
+    // the start state's keys and fouls. Reading a saved level is not
+    // supported yet and throws std::logic_error.
+    void init(GameCreator& creator, nelvo::io::IStream* saved);
+
+    bool started() const { return m_started; }
+    bool paused() const { return m_pause_count > 0; }
+    // Play time of the level in seconds.
+    float time() const { return m_time; }
+    float limit() const { return m_limit; }
+    bool notify_on_load() const { return m_notify_on_load; }
+    bool editing() const { return m_editing != 0; }
+
+    const LevelMarking& level_marking() const { return m_level_marking; }
+    const WindowList& windows() const { return m_windows; }
+    const PlaneList& planes() const { return m_planes; }
+    const SpatialIndex& spatial_index() const { return m_spatial_index; }
+
+    // The bad-click meter.
+    float error() const { return m_error; }
+    // The cursor asked for in this frame; 0 is the plain pointer.
+    std::int32_t cursor_kind() const { return m_cursor_kind; }
+
+    std::shared_ptr<Mission>& mission() { return m_mission; }
+    const std::shared_ptr<Mission>& mission() const { return m_mission; }
+
+    KeysHolder& keys_holder() { return m_keys_holder; }
+    const KeysHolder& keys_holder() const { return m_keys_holder; }
+
+    // The object descriptions the creator gave; empty before init.
+    const std::shared_ptr<ObjsDataManager::Data>& objs_data() const { return m_objs_data; }
+
+    // The name of the level description the creator asked for.
+    const std::string& level_name() const { return m_level_name; }
+
+    // Fouls the player may still commit.
+    std::int32_t fouls() const { return m_fouls; }
+    std::int32_t lifes() const { return m_lifes; }
+    std::int32_t points() const { return m_points; }
+    // The tip meter: a tip can be given only when it is exactly 1.
+    float tip() const { return m_tip; }
+
+    // What the player is asked to find; empty until the level's objects are
+    // chosen.
+    const std::shared_ptr<TasksList>& tasks_list() const { return m_tasks_list; }
+
+    // Sends one action through the creator's action function; it returns
+    // when every listener and the view have handled it. An empty action
+    // function throws std::bad_function_call.
+    void send_action(GameActionType type, std::shared_ptr<GameActionData> data = nullptr);
+
+private:
+    std::int32_t m_pause_count = 0;
+    bool m_started = false;
+    float m_time = 0;
+    float m_limit = std::numeric_limits<float>::infinity();
+    bool m_notify_on_load = false;
+    std::int32_t m_lifes;
+    std::int32_t m_points = 0;
+    std::shared_ptr<Mission> m_mission;
+
+    // The creator's functions.
+    ObjectAddedFunction m_object_added;
+    ObjectFunction m_object_function;
+    ObjectRemovedFunction m_object_removed;
+    ActionFunction m_action;
+    CursorFunction m_cursor;
+    ShapeFunction m_shape;
+    PresentationReaderFunction m_presentation_reader;
+    ObjDataReaderFunction m_dyn_obj_data_reader;
+    ObjDataReaderFunction m_static_obj_data_reader;
+
+    WindowList m_windows;
+    PlaneList m_planes;
+    std::list<std::shared_ptr<Obj>> m_objects;  // in the order they joined
+    SpatialIndex m_spatial_index;
+    LevelMarking m_level_marking;
+    std::int32_t m_editing = 0;
+    KeysHolder m_keys_holder;
+    float m_tip = 1.0f;
+    std::int32_t m_fouls = 0;
+    std::set<Obj*> m_pending_removal;  // leave at the end of the frame
+    std::shared_ptr<TasksList> m_tasks_list;
+    std::shared_ptr<ObjsDataManager::Data> m_objs_data;
+    PairsProcedure m_pairs_procedure;
+    DifferencesProcedure m_differences_procedure;
+    float m_error = 0;                 // the bad-click meter
+    std::int32_t m_cursor_kind = 0;    // asked for in this frame; 0 is the plain pointer
+    std::weak_ptr<DynamicObj> m_dyn_obj_in_separate_window;
+
+    // Kept until the level description is read from its files by name.
+    std::string m_level_name;
+};
+
+} // namespace nelvo::brannoc::logic
