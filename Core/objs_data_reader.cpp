@@ -2,6 +2,7 @@
 
 #include "Core/settings.h"
 #include "logic/point_text.h"
+#include "logic/settings.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
@@ -10,6 +11,8 @@
 #include "nelvo/report.h"
 
 #include <cstdint>
+#include <exception>
+#include <mutex>
 
 namespace nelvo::brannoc::core {
 
@@ -41,18 +44,42 @@ std::shared_ptr<Record>& find_or_make(std::map<std::string, std::shared_ptr<Reco
 
 } // namespace
 
-ObjsDataReader::ObjsDataReader() : m_data(std::make_shared<Data>()) {}
+ObjsDataReader::ObjsDataReader(std::shared_ptr<ImageFileLoader> loader)
+    : m_data(std::make_shared<Data>()), m_loader(std::move(loader))
+{
+    m_data->image_check = [this](const std::string& name, Representation type) {
+        return image_exists(name, type);
+    };
+}
+
+ObjsDataReader::~ObjsDataReader()
+{
+    if (logic::cheating.value()) {
+        // The editor's work of this run; losing it is bad, ending the
+        // program over it worse.
+        try {
+            write_mask_data();
+        } catch (const std::exception& error) {
+            nelvo::log_error << "The masks were not saved: " << error.what() << std::endl;
+        }
+    }
+    // The container may outlive this reader; its check must not call it.
+    m_data->image_check = nullptr;
+}
 
 void ObjsDataReader::read_all(bool read_masks)
 {
-    // The masks and the generated contours come with the object pictures;
-    // until then there is nothing to empty or read for them.
-    (void)read_masks;
+    {
+        std::lock_guard<std::mutex> lock(image_cache_mutex());
+        m_contours.clear();
+    }
     read_scalings();
     read_static_objs();
     read_animated_objs();
     read_compound_objs();
     read_shadows();
+    if (read_masks)
+        read_mask_data();
 }
 
 void ObjsDataReader::read_scalings()
@@ -63,6 +90,11 @@ void ObjsDataReader::read_scalings()
         return;
     }
     nelvo::io::IFStream in(path.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
+    read_scalings(in);
+}
+
+void ObjsDataReader::read_scalings(nelvo::io::IStream& in)
+{
     std::uint8_t version = 0;
     in >> version;
     m_scalings.clear();

@@ -9,4 +9,7 @@ nelvo::brisko::ConfigValueReadOnly<std::string> objects_folder("data/@objects_fo
 nelvo::brisko::ConfigValueReadOnly<std::string> objects_images_folder("data/@objects_images_folder",
                                                                       "data\\Gui\\Objects");
 
+nelvo::brisko::ConfigValueReadOnly<int> contour_width("game/@contour_width", 4);
+nelvo::brisko::ConfigValueReadOnly<std::string> contour_color("game/@contour_color", "0; 0; 0");
+
 } // namespace nelvo::brannoc::core

@@ -11,4 +11,9 @@ extern nelvo::brisko::ConfigValueReadOnly<std::string> objects_folder;
 // Folder of the object pictures, of "shadows/shadows.xml" and the shadow pictures.
 extern nelvo::brisko::ConfigValueReadOnly<std::string> objects_images_folder;
 
+// Width of the generated contour, in pixels.
+extern nelvo::brisko::ConfigValueReadOnly<int> contour_width;
+// Colour of the generated contour: "red; green; blue".
+extern nelvo::brisko::ConfigValueReadOnly<std::string> contour_color;
+
 } // namespace nelvo::brannoc::core

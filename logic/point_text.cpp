@@ -50,3 +50,20 @@ nelvo::math::Vector2f parse_point(std::string_view text)
 }
 
 } // namespace nelvo::brannoc::logic
+
+namespace nelvo::brannoc {
+
+std::array<int, 3> parse_ints(std::string_view text)
+{
+    std::array<int, 3> values{};
+    for (int& value : values) {
+        const std::size_t separator = text.find(';');
+        value = logic::leading_int(text.substr(0, separator));
+        if (separator == std::string_view::npos)
+            break;
+        text.remove_prefix(separator + 1);
+    }
+    return values;
+}
+
+} // namespace nelvo::brannoc

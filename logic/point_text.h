@@ -4,6 +4,7 @@
 // through here so that they all forgive the same sloppiness.
 #include "nelvo/math/vector2.h"
 
+#include <array>
 #include <string_view>
 
 namespace nelvo::brannoc::logic {
@@ -22,3 +23,12 @@ nelvo::math::Vector2<int> parse_int_point(std::string_view text);
 nelvo::math::Vector2f parse_point(std::string_view text);
 
 } // namespace nelvo::brannoc::logic
+
+namespace nelvo::brannoc {
+
+// Three integers from "a;b;c" (a colour setting such as "0; 0; 0"): a from
+// the start of text, b from after the first ";", c from after the second,
+// each as leading_int reads it. A missing part is 0.
+std::array<int, 3> parse_ints(std::string_view text);
+
+} // namespace nelvo::brannoc

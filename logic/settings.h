@@ -17,5 +17,8 @@ extern nelvo::brisko::ConfigValueReadOnly<float> tip_restore_time;
 // Whether a mission completes and fails by itself
 // ("game/@auto_mission_complete", true).
 extern nelvo::brisko::ConfigValueReadOnly<bool> auto_mission_complete;
+// The developer switch: the level editor, the developer keys, and the masks
+// file written back when the descriptions reader goes.
+extern nelvo::brisko::ConfigValueReadOnly<bool> cheating;
 
 } // namespace nelvo::brannoc::logic

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <string>
 
@@ -41,4 +42,24 @@ TEST(PointText, FloatPointsHoldTheIntegers)
     EXPECT_EQ(parse_point("10;20"), nelvo::math::Vector2f(10, 20));
     EXPECT_EQ(parse_point("1.5;-2.5"), nelvo::math::Vector2f(1, -2));
     EXPECT_EQ(leading_int("  42 and more"), 42);
+}
+
+TEST(PointText, ThreeIntegersSplitAtTheFirstTwoSemicolons)
+{
+    struct Case {
+        std::string text;
+        std::array<int, 3> values;
+    };
+    const Case cases[] = {
+        {"0; 0; 0", {0, 0, 0}},
+        {"255; 0;x", {255, 0, 0}},
+        {"1;2;3;4", {1, 2, 3}},
+        {"12", {12, 0, 0}},
+        {"7;-8", {7, -8, 0}},
+        {"", {0, 0, 0}},
+        {";;5", {0, 0, 5}},
+        {" +9 ;\t10px; 300", {9, 10, 300}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nelvo::brannoc::parse_ints(c.text), c.values) << c.text;
 }

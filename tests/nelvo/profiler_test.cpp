@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -87,6 +88,24 @@ TEST(Profiler, ASmallTreeReport)
     // With minimum 0 the cost measurement made at the first scope shows too.
     EXPECT_TRUE(has_line(report(0.0f),
                          "    one_profile_time_measure: 0.00%. time: 0.00. n: 100. average: 0.00"));
+}
+
+TEST(Profiler, AScopeOnAnotherThreadMeasuresNothing)
+{
+    ManualClock clock;
+    static const char here[] = "Here";
+    static const char worker_name[] = "OnTheWorker";
+    ProfileScope scope(here, false, false);
+    std::thread worker([] {
+        ProfileScope elsewhere(worker_name, false, false);
+        EXPECT_FALSE(elsewhere.active());
+    });
+    worker.join();
+    clock.advance(10);
+    scope.leave();
+    const std::string text = report(0.0f);
+    EXPECT_NE(text.find("  Here: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("OnTheWorker"), std::string::npos) << text;
 }
 
 TEST(Profiler, CountAndAverage)

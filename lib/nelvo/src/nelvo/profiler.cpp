@@ -3,10 +3,12 @@
 #include "nelvo/file.h"
 #include "nelvo/profile_clock.h"
 
+#include <atomic>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace nelvo {
 
@@ -24,6 +26,21 @@ ProfilerState& state()
     // Never destroyed: scopes may close while global objects go.
     static ProfilerState& made = *new ProfilerState;
     return made;
+}
+
+// The tree is not locked: it belongs to the first thread that opens a scope
+// (the entry's "Main" scope makes that the main thread). Scopes opened on any
+// other thread, such as a loading worker that runs profiled code, measure
+// nothing.
+bool on_profiler_thread()
+{
+    static std::atomic<std::thread::id> owner{};
+    thread_local const bool mine = [] {
+        const std::thread::id self = std::this_thread::get_id();
+        std::thread::id none;
+        return owner.compare_exchange_strong(none, self) || none == self;
+    }();
+    return mine;
 }
 
 // Differences of clock readings and cost estimates stop at 0: a clock
@@ -109,7 +126,7 @@ ProfileScope::ProfileScope(const char* name, bool highlight, bool root)
 
 void ProfileScope::enter()
 {
-    if (m_active)
+    if (m_active || !on_profiler_thread())
         return;
     ProfileClock& clock = profile_clock();
     std::uint64_t start = clock.now();

@@ -11,7 +11,9 @@
 //         ...
 //     }
 //
-// The profiler belongs to the main thread: scopes are not locked.
+// The profiler belongs to the main thread: scopes are not locked. It is the
+// first thread that opens a scope; a scope opened on any other thread
+// measures nothing, so code that also runs on a worker may hold scopes.
 #include <cstdint>
 #include <iosfwd>
 #include <map>
