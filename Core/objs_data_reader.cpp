@@ -1,6 +1,7 @@
 #include "Core/objs_data_reader.h"
 
 #include "Core/settings.h"
+#include "Core/stream_file.h"
 #include "logic/point_text.h"
 #include "logic/settings.h"
 #include "nelvo/brisko/xml_path_map.h"
@@ -89,8 +90,7 @@ void ObjsDataReader::read_scalings()
         m_scalings.clear();
         return;
     }
-    nelvo::io::IFStream in(path.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
-    read_scalings(in);
+    read_stream_file(path, [this](nelvo::io::IStream& in) { read_scalings(in); });
 }
 
 void ObjsDataReader::read_scalings(nelvo::io::IStream& in)

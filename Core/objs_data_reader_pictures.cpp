@@ -3,6 +3,7 @@
 #include "Core/mask_data.h"
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
+#include "Core/stream_file.h"
 #include "engine/images/MemoryImage.h"
 #include "logic/point_text.h"
 #include "nelvo/folders.h"
@@ -25,8 +26,7 @@ void ObjsDataReader::read_mask_data()
         m_masks.clear();
         return;
     }
-    nelvo::io::IFStream in(mask_data_path, nelvo::mode_in, nelvo::io::Stream::default_exceptions);
-    read_mask_data(in);
+    read_stream_file(mask_data_path, [this](nelvo::io::IStream& in) { read_mask_data(in); });
 }
 
 void ObjsDataReader::read_mask_data(nelvo::io::IStream& in)
