@@ -287,8 +287,8 @@ TEST_F(FixtureDescriptions, RecordsHoldTheirAttributesOrDefaults)
     EXPECT_EQ(round->junction_point, Vector2f(12, 6));
     EXPECT_EQ(round->num_rows, 1u);
     EXPECT_EQ(descriptions.shadow_data("shadow_long.png")->num_rows, 2u);
-    EXPECT_EQ(descriptions.image_exists("cup_a.png", nelvo::brannoc::logic::ImageType::contour),
-              false);
+    // The reader answers for the pictures: a contour can always be made.
+    EXPECT_TRUE(descriptions.image_exists("cup_a.png", nelvo::brannoc::logic::ImageType::contour));
 }
 
 TEST(ObjsDataReader, ScalingsApplyToPresentationsAndASecondReadUpdatesInPlace)
