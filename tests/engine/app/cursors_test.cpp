@@ -160,6 +160,8 @@ TEST(AppThreadsCursor, RunsBesideTheLoopAndTerminateJoinsIt)
     TestApp app(trace);
     app.Initialize();
     app.display->cursorX = -7;
+    // Not where the display last drew it, so the position is news.
+    app.display->drawnCursorX = -7;
     bool aliveInLoop = false;
     bool fed = false;
     bool aliveAfterTerminate = true;
