@@ -104,6 +104,8 @@ struct Cursors {
 struct CursorHandle {
     SDL_Cursor* cursor = nullptr;
     int id = 0;
+    int hotX = 0;  // made cursors only
+    int hotY = 0;
 };
 
 namespace {
@@ -1258,6 +1260,8 @@ HCURSOR CreateCursor(int hotX, int hotY, int width, int height, const std::uint8
         data[i] = std::uint8_t((andMask[i] & xorMask[i]) | (~andMask[i] & ~xorMask[i]));
     }
     auto* handle = new CursorHandle;
+    handle->hotX = hotX;
+    handle->hotY = hotY;
     std::lock_guard<std::recursive_mutex> hold(state().lock);
     if (EventsStarted())
         handle->cursor = SDL_CreateCursor(data, mask, 32, 32, hotX, hotY);
@@ -1297,6 +1301,15 @@ HCURSOR GetCursor()
 }
 
 int CursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
+
+bool CursorHotSpot(HCURSOR cursor, int* x, int* y)
+{
+    if (!cursor || cursor->id != 0 || !x || !y)
+        return false;
+    *x = cursor->hotX;
+    *y = cursor->hotY;
+    return true;
+}
 
 std::uint32_t SdlWindowId(HWND window)
 {

@@ -167,6 +167,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // The IDC_* id a cursor was loaded with, 0 for a made one.
 int CursorId(HCURSOR cursor);
+// The hot spot a cursor was made with; false for a system cursor.
+bool CursorHotSpot(HCURSOR cursor, int* x, int* y);
 
 // The id of the window's SDL window (0 for a window without one): events
 // carrying it reach the window.

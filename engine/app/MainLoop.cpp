@@ -399,6 +399,8 @@ bool VivraAppBase::DrawFrame()
     lastPresentTime = platform::timeGetTime();
     PresentFrame(nullptr);
     const uint32_t presentEnd = platform::timeGetTime();
+    lastPresentEnd = presentEnd;
+    framePresented = true;
     AccumulateTime(presentEnd);
     screenBltTime = int32_t(platform::TickDifference(presentEnd, lastPresentTime));
 
@@ -426,6 +428,7 @@ void VivraAppBase::PresentFrame(const IntRect* rect)
     if (display->Redraw(rect)) {
         displayLost = false;
         lastRestoreAttempt = 0;
+        restoreAttempted = false;
         return;
     }
     displayLost = true;
@@ -435,15 +438,16 @@ void VivraAppBase::PresentFrame(const IntRect* rect)
 
 void VivraAppBase::PresentLost()
 {
-    // The restoration itself comes with the display modes; the attempts are
-    // limited already: once a second unless active, never for an inactive
-    // full-screen display, never while minimised.
+    // Once a second unless active, never for an inactive full-screen
+    // display, never while minimised.
     const uint32_t now = platform::GetTickCount();
     if (minimized || (!active && !displayWindowed))
         return;
-    if (!active && lastRestoreAttempt != 0 && platform::TickDifference(now, lastRestoreAttempt) < 1000)
+    if (!active && restoreAttempted && platform::TickDifference(now, lastRestoreAttempt) < 1000)
         return;
     lastRestoreAttempt = now;
+    restoreAttempted = true;
+    RestoreLostDisplay();
 }
 
 void VivraAppBase::RunIdleCheck(uint32_t now)

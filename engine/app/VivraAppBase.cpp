@@ -103,6 +103,8 @@ VivraAppBase::VivraAppBase()
 VivraAppBase::~VivraAppBase()
 {
     VivraAppBase::Terminate();
+    // Terminate asked from another thread only leaves a request.
+    StopCursorThread();
     // The loading body may still use the managers, the display and the sound
     // objects deleted below: it is waited for before anything goes.
     JoinLoadingThread();
@@ -152,6 +154,7 @@ void VivraAppBase::DestroyAll()
         platform::DestroyWindow(mainWindow);
         mainWindow = nullptr;
     }
+    DestroyBuiltInCursors();
 
     // Widgets queued for deletion and never reached by a loop.
     for (auto& entry : m_deferredDeletions)
@@ -269,10 +272,12 @@ void VivraAppBase::Initialize()
     nelvo::srand(playingDemo || recordingDemo ? randomSeed : platform::GetTickCount());
 
     CreateWindowClasses();
+    CreateBuiltInCursors();
 
     BeforeDisplayHook();
     const IntRect screen(0, 0, width, height);
     widgetManager->SetPointerMapping(screen, screen);
+    ApplyWindowFitRule();
     CreateMainWindow();
     if (playingDemo)
         ReadFirstDemoRecord();
@@ -304,6 +309,7 @@ void VivraAppBase::Run()
 {
     if (shutDown.load())
         return;
+    StartCursorThread();
     StartLoadingThread();
     if (mainWindow) {
         platform::ShowWindow(mainWindow, platform::SW_SHOW);
@@ -351,6 +357,7 @@ void VivraAppBase::Terminate()
         SetMusicVolume(savedDemoMusicVolume);
         SetSoundVolume(savedDemoSoundVolume);
     }
+    StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllTracks();
     if (display && !display->isWindowed && display->HasDirectDraw())
@@ -619,15 +626,12 @@ int32_t VivraAppBase::DialogCount() { return int32_t(dialogTable.size()); }
 
 // Operations the window, settings, display and developer layers fill ------------------
 
-void VivraAppBase::RefreshCursor() {}
 void VivraAppBase::OnLoadingCompleted() {}
 void VivraAppBase::LifecycleHook() {}
 void VivraAppBase::ShutdownHook() {}
 void VivraAppBase::AfterLoopHook() {}
 void VivraAppBase::LoadingThreadBody() {}
 void VivraAppBase::BeforeDisplayHook() {}
-void VivraAppBase::EnterPopup() {}
-void VivraAppBase::LeavePopup() {}
 void VivraAppBase::OnBrowserLaunchFailed(const std::string&) { browserLaunchPending = false; }
 
 void VivraAppBase::OnBrowserLaunched(const std::string&)
@@ -650,10 +654,6 @@ void VivraAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
 void VivraAppBase::BeforeDisplayReinit() {}
 void VivraAppBase::AfterDisplayReinit() {}
 bool VivraAppBase::ChangeDirectoryHook(const std::string&) { return false; }
-void VivraAppBase::ChangeDisplayMode(bool, bool, bool) {}
-void VivraAppBase::ChangeDisplayModeWindowed(bool) {}
-void VivraAppBase::RecreateDisplay() {}
-void VivraAppBase::SetAlternateDrawTarget(bool) {}
 
 void VivraAppBase::OnModalDialogOpened() {}
 void VivraAppBase::OnModalDialogClosed() {}
@@ -665,13 +665,5 @@ std::string VivraAppBase::GetCrashReportDemoFile() { return std::string(); }
 bool VivraAppBase::ReservedQuery(int, int) { return false; }
 void VivraAppBase::PreInitHook() {}
 bool VivraAppBase::UpdatesAllowed() { return !windowDisabled; }
-
-void VivraAppBase::SetAcceleration(bool accelerated, bool /*applyNow*/)
-{
-    if (!display || display->is3D == accelerated)
-        return;
-    accelerationSwitched = true;
-    display->is3D = accelerated;
-}
 
 } // namespace Vivra

@@ -23,21 +23,25 @@
 #include "platform/win32.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace platform {
 class SingleInstance;
+struct CursorHandle;
 }
 
 namespace Vivra {
 
+class DDImage;
 class DDInterface;
 class Dialog;
 class Image;
@@ -89,8 +93,8 @@ public:
     ResourceManager* resourceManager = nullptr;
     SoundManager* soundManager = nullptr;
     MusicInterface* musicInterface = nullptr;
-    void* handCursor = nullptr;
-    void* dragCursor = nullptr;
+    platform::CursorHandle* handCursor = nullptr;  // the built-in cursors
+    platform::CursorHandle* dragCursor = nullptr;
 
     // Sizes, mode and state flags ---------------------------------------------
     int32_t width = 640;
@@ -136,7 +140,11 @@ public:
     bool ctrlDown = false;
     bool altDown = false;
     bool pointerInside = false;
+    // What RefreshCursor shows: 0 arrow, 1 hand, 2 drag, 3 to 10 system
+    // cursors, 11 and 12 none; anything else the arrow.
     int32_t cursorKind = 0;
+    // The display draws into its alternate target.
+    bool alternateDrawTarget = false;
     // Tick count of the last monitor power command (the screen-saver filter
     // lets deactivation through for a while after it).
     uint32_t monitorPowerTime = 0;
@@ -152,6 +160,8 @@ public:
     std::atomic<int32_t> loadingDone{0};
     uint32_t loadTime = 0;   // tick count at construction
     std::atomic<bool> terminateRequested{false};
+    // The cursor thread runs (set by Run, cleared by the thread as it ends).
+    std::atomic<bool> cursorThreadAlive{false};
 
     // The loop ------------------------------------------------------------------
     int32_t frameTime = 10;
@@ -176,6 +186,10 @@ public:
     bool lastDrawSkipped = false;
     bool inWidgetDraw = false;
     uint32_t lastPresentTime = 0;
+    // When the last present ended, and whether one happened: the cursor
+    // thread reads both.
+    std::atomic<uint32_t> lastPresentEnd{0};
+    std::atomic<bool> framePresented{false};
     uint32_t nextDrawTime = 0;
     bool forcePresent = false;
     int32_t stepMode = 0;
@@ -199,6 +213,7 @@ public:
     bool displayLost = false;
     bool idlePaused = false;
     uint32_t lastRestoreAttempt = 0;
+    bool restoreAttempted = false;  // lastRestoreAttempt holds a time
     bool perfTimerRunning = false;
 
     // Sound -------------------------------------------------------------------
@@ -369,6 +384,8 @@ public:
     bool IsAccelerated() const override { return Is3DActive(); }
     TextureHook* Textures() const override;
     bool Is3DActive() const;
+    // The display's 3D test ran and found nothing against acceleration.
+    bool IsAccelerationUsable() const;
     void SweepSharedImages();
     size_t SharedImageCount();
 
@@ -443,8 +460,23 @@ public:
     // Clears the widget manager's key states and both modifier flags.
     void ResetKeyStates();
 
-    // Developer tools -----------------------------------------------------------
+    // Display modes ---------------------------------------------------------------
+    // Remakes the display in the current mode; a DDInterface::RESULT_* code.
+    int32_t ReinitDisplay();
+    // Switches drawing through Direct3D on or off; with applyNow the display
+    // is remade at once (falling back to software when that fails).
     void SetAcceleration(bool accelerated, bool applyNow);
+    // A new image of the display holding a copy of the image's pixels, or of
+    // the part of rect that lies inside it; null without a display or pixels.
+    DDImage* CopyImage(MemoryImage* image);
+    DDImage* CopyImage(MemoryImage* image, const IntRect& rect);
+
+    // Cursors -----------------------------------------------------------------------
+    void SetCursorKind(int32_t kind);
+    int32_t GetCursorKind() const { return cursorKind; }
+    void SetCustomCursorsEnabled(bool enabled);
+
+    // Developer tools -----------------------------------------------------------
     // Carried time dropped: the next update waits a whole step again.
     void ResetTime();
     const std::string& FpsOverlayText() const { return m_fpsOverlay.text; }
@@ -485,7 +517,7 @@ protected:
     // requested style, placed in the work area when windowed.
     void CreateMainWindowFrame();
     // The screen-saver mode's message filter; true when it handled the
-    // message (the answer in *result). The display-mode layer fills it.
+    // message (the answer in *result).
     virtual bool FilterScreenSaverMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
                                           platform::LPARAM lParam, platform::LRESULT* result);
     // A character typed while a demo plays: the playback keys.
@@ -504,6 +536,24 @@ protected:
     void WriteImageDump();
     void StartPerfTimer();
     std::string StopPerfTimer();
+    // Initialize's rule for a window the screen cannot hold: full screen,
+    // for good. An unknown screen size (0) never counts as too small.
+    void ApplyWindowFitRule();
+    // One attempt to bring a lost display back (PresentFrame decides when).
+    void RestoreLostDisplay();
+    // The built-in hand and drag cursors (made once; destroyed with the
+    // application).
+    void CreateBuiltInCursors();
+    void DestroyBuiltInCursors();
+    // The cursor thread: started once by Run; Terminate stops and joins it.
+    void StartCursorThread();
+    void StopCursorThread();
+    // One pass of the cursor thread: the published pointer position to the
+    // display.
+    void FeedCursorPosition();
+    // The pointer in client coordinates (the recorded one while a demo
+    // plays), published for the cursor thread; main thread only.
+    void PublishPointerPosition();
     // A REG_DWORD value (through RegistryRead); a 1 or 0 (RegistryWrite).
     bool RegistryReadInteger(const std::string& name, int32_t* value);
     bool RegistryWriteBoolean(const std::string& name, bool value);
@@ -543,6 +593,20 @@ private:
     std::list<std::pair<int32_t, Widget*>> m_deferredDeletions;
     std::unique_ptr<platform::SingleInstance> m_instance;
     platform::Thread m_loadingThread;
+
+    // The cursor thread and what it shares with the main thread.
+    platform::Thread m_cursorThread;
+    std::mutex m_cursorMutex;
+    std::condition_variable m_cursorWake;
+    bool m_cursorStop = false;  // under m_cursorMutex
+    // x in the high 32 bits, y in the low ones.
+    std::atomic<uint64_t> m_pointerPosition{0};
+
+    // The screen-saver filter's state.
+    bool m_saverClosing = false;
+    bool m_saverStarted = false;
+    int32_t m_saverMoves = 0;
+    platform::POINT m_saverPoint{};
 
     Overlay m_fpsOverlay;
     Overlay m_pointerOverlay;

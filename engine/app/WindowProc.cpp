@@ -25,7 +25,6 @@ namespace {
 
 constexpr char16_t kMainWindowClass[] = u"MainWindow";
 constexpr char16_t kInvisibleWindowClass[] = u"InvisWindow";
-constexpr WPARAM kFrameTimerId = 100;
 
 bool IsQueuedMessage(UINT message)
 {
@@ -142,23 +141,6 @@ void VivraAppBase::CreateMainWindowFrame()
     }
     if (mainWindow)
         SetWindowLongPtrW(mainWindow, GWL_USERDATA, reinterpret_cast<std::intptr_t>(this));
-}
-
-void VivraAppBase::CreateMainWindow()
-{
-    CreateMainWindowFrame();
-    // The display part: the least that gives the widgets a target and the
-    // loop its timer. Mode fallbacks and acceleration come with the display
-    // modes.
-    if (!display)
-        display = new DDInterface(this);
-    if (display->Init(mainWindow, displayWindowed) != DDInterface::RESULT_OK)
-        return;
-    RecordDisplayMode();
-    widgetManager->drawingImage = display->GetScreenImage();
-    widgetManager->FlagTreeRedraw();
-    if (mainWindow)
-        SetTimer(mainWindow, kFrameTimerId, UINT(std::max(frameTime, 1)));
 }
 
 // The procedure -------------------------------------------------------------------------
@@ -320,9 +302,8 @@ void VivraAppBase::PumpWindowMessages()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    PublishPointerPosition();
 }
-
-bool VivraAppBase::FilterScreenSaverMessage(HWND, UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 // Dispatch ----------------------------------------------------------------------------
 

@@ -619,6 +619,7 @@ bool DDInterface::SetCursorImage(Image* image)
 
 void DDInterface::SetCursorPos(int32_t x, int32_t y)
 {
+    Guard hold(lock);
     cursorX = x;
     cursorY = y;
 }

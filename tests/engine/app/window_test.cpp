@@ -102,6 +102,16 @@ protected:
     {
         auto app = std::make_unique<WindowApp>(m_trace);
         app->Initialize();
+        // A desktop gives the new window the focus; the dummy driver does
+        // not, so the application starts inactive until told.
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.windowID = platform::SdlWindowId(app->mainWindow);
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+        app->Drain();
+        app->TakeCalls();
+        app->TakeEvents();
         return app;
     }
 
