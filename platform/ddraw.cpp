@@ -9,6 +9,7 @@
 #include "platform/ddraw.h"
 
 #include "platform/ddraw_control.h"
+#include "platform/ddraw_internal.h"
 #include "platform/platform_log.h"
 #include "platform/sdl_video.h"
 #include "platform/window.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -33,6 +35,7 @@ const IID IID_IDirectDraw7{0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 
 const IID IID_IDirectDrawSurface{0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const IID IID_IDirectDrawSurface7{0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 const IID IID_IDirectDrawClipper{0x6C14DB85, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const IID IID_IDirectDrawPalette{0x6C14DB84, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
 bool operator==(const GUID& a, const GUID& b)
 {
@@ -50,11 +53,14 @@ struct Format {
     DWORD red = 0;
     DWORD green = 0;
     DWORD blue = 0;
+    DWORD alpha = 0;       // textures only
+    bool indexed = false;  // Palette8 textures: 8 bits of palette index
 
     int Bytes() const { return int(bitCount / 8); }
     bool operator==(const Format& o) const
     {
-        return bitCount == o.bitCount && red == o.red && green == o.green && blue == o.blue;
+        return bitCount == o.bitCount && red == o.red && green == o.green && blue == o.blue && alpha == o.alpha &&
+               indexed == o.indexed;
     }
     bool operator!=(const Format& o) const { return !(*this == o); }
 };
@@ -68,10 +74,15 @@ DDPIXELFORMAT ToPixelFormat(const Format& f)
     DDPIXELFORMAT pf{};
     pf.dwSize = sizeof(DDPIXELFORMAT);
     pf.dwFlags = DDPF_RGB;
+    if (f.indexed)
+        pf.dwFlags |= DDPF_PALETTEINDEXED8;
+    if (f.alpha)
+        pf.dwFlags |= DDPF_ALPHAPIXELS;
     pf.dwRGBBitCount = f.bitCount;
     pf.dwRBitMask = f.red;
     pf.dwGBitMask = f.green;
     pf.dwBBitMask = f.blue;
+    pf.dwRGBAlphaBitMask = f.alpha;
     return pf;
 }
 
@@ -264,6 +275,67 @@ private:
     HWND m_window = nullptr;
 };
 
+class PaletteImpl : public IDirectDrawPalette {
+public:
+    PaletteImpl(DWORD caps, int count) : m_caps(caps), m_count(count) {}
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (iid != IID_IDirectDrawPalette && iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IDirectDrawPalette*>(this);
+        return DD_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) override
+    {
+        Hold hold(device().lock);
+        const HRESULT fault = Enter("GetEntries");
+        if (Failed(fault))
+            return fault;
+        if (!entries || base > DWORD(m_count) || count > DWORD(m_count) - base)
+            return DDERR_INVALIDPARAMS;
+        std::copy_n(m_entries + base, count, entries);
+        return DD_OK;
+    }
+    HRESULT SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* entries) override
+    {
+        Hold hold(device().lock);
+        const HRESULT fault = Enter("SetEntries");
+        if (Failed(fault))
+            return fault;
+        if (!entries || base > DWORD(m_count) || count > DWORD(m_count) - base)
+            return DDERR_INVALIDPARAMS;
+        std::copy_n(entries, count, m_entries + base);
+        return DD_OK;
+    }
+    HRESULT GetCaps(DWORD* caps) override
+    {
+        if (!caps)
+            return DDERR_INVALIDPARAMS;
+        *caps = m_caps;
+        return DD_OK;
+    }
+
+private:
+    ~PaletteImpl() override = default;
+    std::atomic<ULONG> m_refs{1};
+    DWORD m_caps;
+    int m_count;
+    PALETTEENTRY m_entries[256] = {};
+};
+
 class SurfaceImpl : public IDirectDrawSurface, public IDirectDrawSurface7 {
 public:
     SurfaceImpl(int width, int height, const Format& format, DWORD caps, bool video, HWND window)
@@ -423,6 +495,32 @@ public:
         return result;
     }
     HRESULT Unlock(RECT*) override { return UnlockImpl(); }
+    HRESULT SetPalette(IDirectDrawPalette* palette) override
+    {
+        Hold hold(device().lock);
+        const HRESULT fault = Enter("SetPalette");
+        if (Failed(fault))
+            return fault;
+        if (palette && !m_format.indexed)
+            return DDERR_INVALIDPIXELFORMAT;
+        if (palette)
+            palette->AddRef();
+        if (m_palette)
+            m_palette->Release();
+        m_palette = palette;
+        return DD_OK;
+    }
+    HRESULT GetPalette(IDirectDrawPalette** palette) override
+    {
+        if (!palette)
+            return DDERR_INVALIDPARAMS;
+        Hold hold(device().lock);
+        *palette = m_palette;
+        if (!m_palette)
+            return DDERR_NOTFOUND;
+        m_palette->AddRef();
+        return DD_OK;
+    }
 
     // The device's side -------------------------------------------------------------------
     void AttachBackBuffer(SurfaceImpl* back)
@@ -445,11 +543,34 @@ public:
     const Format& PixelFormat() const { return m_format; }
     const std::uint8_t* Row(int y) const { return m_memory.data() + size_t(y) * size_t(m_pitch); }
     int Pitch() const { return m_pitch; }
+    void View(ddraw_internal::SurfaceView* view)
+    {
+        view->width = m_width;
+        view->height = m_height;
+        view->pitch = m_pitch;
+        view->caps = m_caps;
+        view->format = ToPixelFormat(m_format);
+        view->memory = m_memory.data();
+        view->lost = m_lost;
+        view->window = PresentWindow();
+        view->palette = m_palette;
+        view->side = m_side.get();
+    }
+    void SetSide(ddraw_internal::RenderSide* side) { m_side.reset(side); }
+    // The 3D device's pixels come back before the memory is used.
+    void BeforeMemoryAccess(bool write)
+    {
+        if (m_side)
+            m_side->BeforeMemoryAccess(write);
+    }
 
 private:
     ~SurfaceImpl() override
     {
         Device& d = device();
+        m_side.reset();
+        if (m_palette)
+            m_palette->Release();
         if (m_backBuffer) {
             m_backBuffer->m_frontBuffer = nullptr;
             m_backBuffer->Release();
@@ -514,6 +635,7 @@ private:
                 return DDERR_INVALIDRECT;
             r = *rect;
         }
+        BeforeMemoryAccess(!(flags & DDLOCK_READONLY));
         ++m_lockCount;
         if (d.nullLocks > 0 || d.nullLocksAlways) {
             if (!d.nullLocksAlways)
@@ -546,6 +668,8 @@ private:
     SurfaceImpl* m_backBuffer = nullptr;   // one reference held
     SurfaceImpl* m_frontBuffer = nullptr;  // not held
     ClipperImpl* m_clipper = nullptr;      // one reference held
+    IDirectDrawPalette* m_palette = nullptr;  // one reference held
+    std::unique_ptr<ddraw_internal::RenderSide> m_side;
 };
 
 void RequestPresent(SurfaceImpl* primary);
@@ -616,6 +740,9 @@ HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiv
                  std::min(dest.bottom, area.bottom)};
     const bool empty = !visible || clipped.left >= clipped.right || clipped.top >= clipped.bottom;
     const int bytes = m_format.Bytes();
+    if (source && source != this)
+        source->BeforeMemoryAccess(false);
+    BeforeMemoryAccess(true);
 
     if (flags & DDBLT_COLORFILL) {
         if (!fx)
@@ -693,6 +820,8 @@ HRESULT SurfaceImpl::FlipImpl()
         return DDERR_SURFACELOST;
     if (!IsPrimary() || !m_backBuffer)
         return DDERR_NOTFLIPPABLE;
+    BeforeMemoryAccess(true);
+    m_backBuffer->BeforeMemoryAccess(true);
     m_memory.swap(m_backBuffer->m_memory);
     RequestPresent(this);
     return DD_OK;
@@ -703,6 +832,8 @@ HRESULT SurfaceImpl::FlipImpl()
 void DropPresenter(bool destroy)
 {
     Presenter& p = device().presenter;
+    if (p.renderer)
+        ddraw_internal::RendererGoing(p.renderer, destroy);
     if (destroy) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);
@@ -757,27 +888,39 @@ bool Stage(const SurfaceImpl& primary, HWND window)
     return true;
 }
 
+// The presenter's renderer for the window, made when missing (one that
+// presented another window goes first).
+SDL_Renderer* EnsureRenderer(HWND window)
+{
+    Presenter& p = device().presenter;
+    SDL_Window* sdl = window ? SdlWindowOf(window) : nullptr;
+    if (!sdl)
+        return nullptr;
+    if (p.sdl != sdl || p.window != window)
+        DropPresenter(true);
+    if (!p.renderer) {
+        p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (!p.renderer)
+            p.renderer = SDL_CreateRenderer(sdl, -1, 0);
+        if (!p.renderer)
+            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!p.renderer) {
+            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
+            return nullptr;
+        }
+        p.sdl = sdl;
+        p.window = window;
+    }
+    return p.renderer;
+}
+
 void PresentNow(SurfaceImpl* primary)
 {
     Device& d = device();
     Presenter& p = d.presenter;
     const HWND window = primary->PresentWindow();
-    SDL_Window* sdl = window ? SdlWindowOf(window) : nullptr;
-    if (!sdl)
+    if (!EnsureRenderer(window))
         return;
-    if (p.sdl != sdl || p.window != window)
-        DropPresenter(true);
-    if (!p.renderer) {
-        p.renderer = SDL_CreateRenderer(sdl, -1, 0);
-        if (!p.renderer)
-            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
-        if (!p.renderer) {
-            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
-            return;
-        }
-        p.sdl = sdl;
-        p.window = window;
-    }
     if (!Stage(*primary, window))
         return;
     const Uint32 format = SdlFormat(p.format);
@@ -795,6 +938,8 @@ void PresentNow(SurfaceImpl* primary)
         p.textureHeight = p.height;
         p.textureFormat = format;
     }
+    // The 3D device may have left its surface as the target.
+    SDL_SetRenderTarget(p.renderer, nullptr);
     // Full screen, the mode is shown scaled to the desktop with its aspect
     // kept, and pointer positions come back in the mode's pixels.
     if (primary->FullScreen())
@@ -880,12 +1025,16 @@ public:
         const HRESULT fault = Enter("QueryInterface");
         if (Failed(fault))
             return fault;
-        if (iid == IID_IDirectDraw || iid == IID_IUnknown)
+        if (iid == IID_IDirectDraw || iid == IID_IUnknown) {
             *object = static_cast<IDirectDraw*>(this);
-        else if (iid == IID_IDirectDraw7)
+        } else if (iid == IID_IDirectDraw7) {
             *object = static_cast<IDirectDraw7*>(this);
-        else
+        } else if (iid == IID_IDirect3D7) {
+            *object = ddraw_internal::MakeDirect3D(static_cast<IDirectDraw7*>(this));
+            return DD_OK;
+        } else {
             return E_NOINTERFACE;
+        }
         AddRef();
         return DD_OK;
     }
@@ -1080,6 +1229,25 @@ public:
         return DD_OK;
     }
 
+    HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                          IUnknown* outer) override
+    {
+        if (!palette || outer)
+            return DDERR_INVALIDPARAMS;
+        Hold hold(device().lock);
+        *palette = nullptr;
+        const HRESULT fault = Enter("CreatePalette");
+        if (Failed(fault))
+            return fault;
+        const int count = (flags & DDPCAPS_8BIT) ? 256 : (flags & DDPCAPS_4BIT) ? 16 : 0;
+        if (count == 0 || !entries)
+            return DDERR_INVALIDPARAMS;
+        auto* made = new PaletteImpl(flags, count);
+        made->SetEntries(0, 0, DWORD(count), entries);
+        *palette = made;
+        return DD_OK;
+    }
+
 private:
     ~DirectDrawImpl() override
     {
@@ -1231,10 +1399,17 @@ private:
         ScreenOf(&screenWidth, &screenHeight, &f);
         if (r.flags & DDSD_PIXELFORMAT) {
             const DDPIXELFORMAT& pf = r.pixelFormat;
-            if (!(pf.dwFlags & DDPF_RGB) ||
-                (pf.dwRGBBitCount != 16 && pf.dwRGBBitCount != 24 && pf.dwRGBBitCount != 32))
-                return DDERR_INVALIDPIXELFORMAT;
-            f = Format{pf.dwRGBBitCount, pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask};
+            if ((pf.dwFlags & DDPF_PALETTEINDEXED8) && (caps & DDSCAPS_TEXTURE)) {
+                if (pf.dwRGBBitCount != 8)
+                    return DDERR_INVALIDPIXELFORMAT;
+                f = Format{8, 0, 0, 0, 0, true};
+            } else {
+                if (!(pf.dwFlags & DDPF_RGB) || (pf.dwFlags & DDPF_PALETTEINDEXED8) ||
+                    (pf.dwRGBBitCount != 16 && pf.dwRGBBitCount != 24 && pf.dwRGBBitCount != 32))
+                    return DDERR_INVALIDPIXELFORMAT;
+                const DWORD alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) ? pf.dwRGBAlphaBitMask : 0;
+                f = Format{pf.dwRGBBitCount, pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask, alpha};
+            }
         }
         const std::uint64_t bytes = std::uint64_t((r.width * DWORD(f.Bytes()) + 3) & ~3u) * r.height;
         const bool roomInVideo = d.videoMemoryUsed + bytes <= d.config.totalVideoMemory;
@@ -1375,6 +1550,7 @@ void ResetDDrawForTesting()
 {
     Device& d = device();
     Hold hold(d.lock);
+    ddraw_internal::ResetD3DForTesting();
     d.config = DDrawConfig{};
     d.faults.clear();
     d.nullLocks = 0;
@@ -1387,3 +1563,41 @@ void ResetDDrawForTesting()
 }
 
 } // namespace platform
+
+// Between the stand-ins ---------------------------------------------------------------------
+
+namespace platform::ddraw_internal {
+
+std::recursive_mutex& DeviceLock() { return device().lock; }
+
+HRESULT EnterCall(const char* call, DWORD flags)
+{
+    Hold hold(device().lock);
+    return Enter(call, flags);
+}
+
+bool ViewSurface(IDirectDrawSurface7* surface, SurfaceView* view)
+{
+    auto* ours = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr;
+    if (!ours)
+        return false;
+    ours->View(view);
+    return true;
+}
+
+void SetRenderSide(IDirectDrawSurface7* surface, RenderSide* side)
+{
+    if (auto* ours = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr)
+        ours->SetSide(side);
+    else
+        delete side;
+}
+
+SDL_Renderer* WindowRenderer(HWND window)
+{
+    Hold hold(device().lock);
+    InstallHooks();
+    return EnsureRenderer(window);
+}
+
+} // namespace platform::ddraw_internal

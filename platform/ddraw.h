@@ -16,7 +16,13 @@
 //
 // What the stand-in does not do: mode switching of the monitor, beam
 // positions (GetScanLine answers DDERR_UNSUPPORTED and WaitForVerticalBlank
-// returns at once), colour keys, palettes, overlays, textures.
+// returns at once), colour keys, palettes of the screen, overlays.
+//
+// Textures (DDSCAPS_TEXTURE) are memory surfaces in A8R8G8B8, A4R4G4B4,
+// R5G6B5 or Palette8 with an IDirectDrawPalette; the Direct3D stand-in
+// (platform/d3d.h) draws them and renders into 3D-device surfaces
+// (DDSCAPS_3DDEVICE), whose pixels then live on the SDL renderer and come
+// back into memory whenever the surface is locked or blitted.
 //
 // The structures have the documented fields in our own layout, with no COM
 // binary interface: every dwSize is sizeof of our structure, and a wrong one
@@ -42,6 +48,7 @@ extern const IID IID_IDirectDraw7;
 extern const IID IID_IDirectDrawSurface;
 extern const IID IID_IDirectDrawSurface7;
 extern const IID IID_IDirectDrawClipper;
+extern const IID IID_IDirectDrawPalette;
 
 // Flags ------------------------------------------------------------------------------
 
@@ -131,6 +138,12 @@ constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x00000001;
 constexpr DWORD DDWAITVB_BLOCKBEGINEVENT = 0x00000002;
 constexpr DWORD DDWAITVB_BLOCKEND = 0x00000004;
 constexpr DWORD DDCKEY_SRCBLT = 0x00000008;
+
+// Palettes.
+constexpr DWORD DDPCAPS_4BIT = 0x00000001;
+constexpr DWORD DDPCAPS_8BIT = 0x00000004;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x00000040;
+constexpr DWORD DDPCAPS_ALPHA = 0x00000400;
 
 // Structures ---------------------------------------------------------------------------
 
@@ -228,6 +241,14 @@ struct DDBLTFX {
     DDCOLORKEY ddckSrcColorkey;
 };
 
+// A palette entry; with DDPCAPS_ALPHA the flags byte is the alpha.
+struct PALETTEENTRY {
+    std::uint8_t peRed;
+    std::uint8_t peGreen;
+    std::uint8_t peBlue;
+    std::uint8_t peFlags;
+};
+
 struct DDDEVICEIDENTIFIER2 {
     char szDriver[512];
     char szDescription[512];
@@ -263,6 +284,14 @@ public:
     virtual HRESULT GetHWnd(HWND* window) = 0;
 };
 
+// 256 entries of an 8-bit palette (fewer with DDPCAPS_4BIT: 16).
+class IDirectDrawPalette : public IUnknown {
+public:
+    virtual HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) = 0;
+    virtual HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, const PALETTEENTRY* entries) = 0;
+    virtual HRESULT GetCaps(DWORD* caps) = 0;
+};
+
 class IDirectDrawSurface : public IUnknown {
 public:
     virtual HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
@@ -291,6 +320,9 @@ public:
     virtual HRESULT GetClipper(IDirectDrawClipper** clipper) = 0;
     virtual HRESULT IsLost() = 0;
     virtual HRESULT Restore() = 0;
+    // Only a Palette8 texture takes a palette (null takes it away).
+    virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
+    virtual HRESULT GetPalette(IDirectDrawPalette** palette) = 0;
 };
 
 class IDirectDraw : public IUnknown {
@@ -322,6 +354,10 @@ public:
     virtual HRESULT GetScanLine(DWORD* line) = 0;
     virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
     virtual HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD flags) = 0;
+    // DDPCAPS_8BIT (256 entries) or DDPCAPS_4BIT (16), optionally
+    // DDPCAPS_ALLOW256 and DDPCAPS_ALPHA; entries gives the first colours.
+    virtual HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                                  IUnknown* outer) = 0;
 };
 
 // Entry functions. The device GUID must be null (the default device).

@@ -1,0 +1,897 @@
+// Direct3D 7 over the SDL renderer.
+//
+// A surface the device renders into or draws from gets a side (RenderSide)
+// with its SDL texture: a target texture for a 3D-device surface, a streaming
+// texture for a texture surface. The surface's memory and the texture are
+// two copies of one picture, each marked when it is the newer: drawing makes
+// the texture newer, and any use of the memory (Lock, Blt, Flip) reads it
+// back first; writing the memory makes it newer, and the next draw uploads
+// it. Everything runs under the DirectDraw stand-in's device lock.
+#include "platform/d3d.h"
+
+#include "platform/d3d_control.h"
+#include "platform/ddraw_internal.h"
+#include "platform/platform_log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+const IID IID_IDirect3D7{0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+const IID IID_IDirect3DHALDevice{0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+const IID IID_IDirect3DTnLHalDevice{0xF5049E78, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+const IID IID_IDirect3DRGBDevice{0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+
+namespace {
+
+using Hold = std::lock_guard<std::recursive_mutex>;
+using ddraw_internal::DeviceLock;
+using ddraw_internal::EnterCall;
+using ddraw_internal::SurfaceView;
+
+// Direct3D's pixel centres are on integer coordinates, SDL's on half-integers.
+constexpr float kPixelCentre = 0.5f;
+// Positions further out than this are held there, far beyond any target, so
+// that the renderer's own fixed-point arithmetic cannot overflow.
+constexpr float kFarthest = 1.0e6f;
+constexpr int kMaxTextureSide = 1024;
+
+class Side;
+class DeviceImpl;
+
+struct State {
+    D3DConfig config;
+    std::vector<RecordedPrimitive> records;
+    std::set<Side*> sides;
+    std::set<DeviceImpl*> devices;
+    // Textures let go of on another thread than their renderer's; destroyed
+    // by the next call on that renderer's thread.
+    struct Orphan {
+        SDL_Renderer* renderer;
+        SDL_Texture* texture;
+        std::thread::id thread;
+    };
+    std::vector<Orphan> orphans;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+void DestroyOrphans()
+{
+    auto& orphans = state().orphans;
+    const auto here = std::this_thread::get_id();
+    orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
+                                 [&](const State::Orphan& o) {
+                                     if (o.thread != here)
+                                         return false;
+                                     SDL_DestroyTexture(o.texture);
+                                     return true;
+                                 }),
+                  orphans.end());
+}
+
+DDPIXELFORMAT TextureFormat(DWORD code)
+{
+    DDPIXELFORMAT pf{};
+    pf.dwSize = sizeof pf;
+    switch (code) {
+    case kD3DFormatA8R8G8B8:
+        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+        pf.dwRGBBitCount = 32;
+        pf.dwRGBAlphaBitMask = 0xFF000000;
+        pf.dwRBitMask = 0x00FF0000;
+        pf.dwGBitMask = 0x0000FF00;
+        pf.dwBBitMask = 0x000000FF;
+        break;
+    case kD3DFormatA4R4G4B4:
+        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+        pf.dwRGBBitCount = 16;
+        pf.dwRGBAlphaBitMask = 0xF000;
+        pf.dwRBitMask = 0x0F00;
+        pf.dwGBitMask = 0x00F0;
+        pf.dwBBitMask = 0x000F;
+        break;
+    case kD3DFormatR5G6B5:
+        pf.dwFlags = DDPF_RGB;
+        pf.dwRGBBitCount = 16;
+        pf.dwRBitMask = 0xF800;
+        pf.dwGBitMask = 0x07E0;
+        pf.dwBBitMask = 0x001F;
+        break;
+    default:
+        pf.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+        pf.dwRGBBitCount = 8;
+        break;
+    }
+    return pf;
+}
+
+// The SDL format that holds a surface's pixels; a palette texture is drawn
+// from its colours in ARGB.
+Uint32 SdlFormatOf(const DDPIXELFORMAT& pf)
+{
+    if (pf.dwFlags & DDPF_PALETTEINDEXED8)
+        return SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) ? pf.dwRGBAlphaBitMask : 0;
+    return SDL_MasksToPixelFormatEnum(int(pf.dwRGBBitCount), pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask, alpha);
+}
+
+// The renderer's side of a surface: its SDL texture and which copy is newer.
+class Side : public ddraw_internal::RenderSide {
+public:
+    Side(IDirectDrawSurface7* surface, bool target) : m_surface(surface), m_target(target)
+    {
+        state().sides.insert(this);
+    }
+    ~Side() override
+    {
+        Drop(false);
+        state().sides.erase(this);
+    }
+
+    bool IsTarget() const { return m_target; }
+
+    void BeforeMemoryAccess(bool write) override
+    {
+        if (m_rendererNewer)
+            PullPixels();
+        if (write)
+            m_memoryNewer = true;
+    }
+
+    // The texture on this renderer, made and brought up to date; null when
+    // SDL refuses.
+    SDL_Texture* Texture(SDL_Renderer* renderer)
+    {
+        SurfaceView view;
+        if (!ddraw_internal::ViewSurface(m_surface, &view))
+            return nullptr;
+        if (m_texture && m_renderer != renderer)
+            Drop(true);
+        if (!m_texture) {
+            const Uint32 format = SdlFormatOf(view.format);
+            if (format == SDL_PIXELFORMAT_UNKNOWN)
+                return nullptr;
+            m_texture = SDL_CreateTexture(renderer, format,
+                                          m_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
+                                          view.width, view.height);
+            if (!m_texture) {
+                platform_log_warning << "SDL could not make a " << view.width << " x " << view.height
+                                     << " texture: " << SDL_GetError();
+                return nullptr;
+            }
+            m_renderer = renderer;
+            m_thread = std::this_thread::get_id();
+            m_memoryNewer = true;
+            m_rendererNewer = false;
+        }
+        // A palette texture is converted at every use: its palette may have
+        // changed without the texture hearing of it.
+        const bool indexed = (view.format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
+        if (m_memoryNewer || indexed) {
+            if (indexed)
+                UploadThroughPalette(view);
+            else
+                SDL_UpdateTexture(m_texture, nullptr, view.memory, view.pitch);
+            m_memoryNewer = false;
+        }
+        return m_texture;
+    }
+
+    void Rendered() { m_rendererNewer = true; }
+
+    void RendererGoing(SDL_Renderer* renderer, bool destroying)
+    {
+        if (renderer != m_renderer)
+            return;
+        if (destroying && m_rendererNewer)
+            PullPixels();
+        if (destroying && m_thread == std::this_thread::get_id())
+            SDL_DestroyTexture(m_texture);
+        m_texture = nullptr;
+        m_renderer = nullptr;
+        m_memoryNewer = true;
+        m_rendererNewer = false;
+    }
+
+private:
+    // Forgets the texture; destroys it now on its renderer's thread, else
+    // at the next call there.
+    void Drop(bool pull)
+    {
+        if (!m_texture)
+            return;
+        if (pull && m_rendererNewer)
+            PullPixels();
+        if (m_thread == std::this_thread::get_id())
+            SDL_DestroyTexture(m_texture);
+        else
+            state().orphans.push_back({m_renderer, m_texture, m_thread});
+        m_texture = nullptr;
+        m_renderer = nullptr;
+        m_memoryNewer = true;
+        m_rendererNewer = false;
+    }
+
+    // The rendered pixels back into the surface's memory. Only the
+    // renderer's thread may read them; elsewhere the memory stays as it was.
+    void PullPixels()
+    {
+        if (!m_texture || m_thread != std::this_thread::get_id())
+            return;
+        m_rendererNewer = false;
+        SurfaceView view;
+        if (!ddraw_internal::ViewSurface(m_surface, &view))
+            return;
+        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+        if (SDL_SetRenderTarget(m_renderer, m_texture) != 0 ||
+            SDL_RenderReadPixels(m_renderer, nullptr, SdlFormatOf(view.format), view.memory, view.pitch) != 0)
+            platform_log_warning << "SDL could not read a 3D surface back: " << SDL_GetError();
+        SDL_SetRenderTarget(m_renderer, previous);
+    }
+
+    void UploadThroughPalette(const SurfaceView& view)
+    {
+        PALETTEENTRY entries[256] = {};
+        if (view.palette)
+            view.palette->GetEntries(0, 0, 256, entries);
+        Uint32 colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = (Uint32(entries[i].peFlags) << 24) | (Uint32(entries[i].peRed) << 16) |
+                         (Uint32(entries[i].peGreen) << 8) | Uint32(entries[i].peBlue);
+        std::vector<Uint32> argb(size_t(view.width) * size_t(view.height));
+        for (int y = 0; y < view.height; ++y) {
+            const std::uint8_t* row = view.memory + size_t(y) * size_t(view.pitch);
+            for (int x = 0; x < view.width; ++x)
+                argb[size_t(y) * size_t(view.width) + size_t(x)] = colours[row[x]];
+        }
+        SDL_UpdateTexture(m_texture, nullptr, argb.data(), view.width * 4);
+    }
+
+    IDirectDrawSurface7* m_surface;  // the owner; not counted
+    bool m_target;
+    SDL_Texture* m_texture = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    std::thread::id m_thread;
+    bool m_memoryNewer = true;
+    bool m_rendererNewer = false;
+};
+
+// The surface's side, made when it has none.
+Side* SideOf(IDirectDrawSurface7* surface, bool target)
+{
+    SurfaceView view;
+    if (!ddraw_internal::ViewSurface(surface, &view))
+        return nullptr;
+    if (auto* side = static_cast<Side*>(view.side)) {
+        if (side->IsTarget() == target)
+            return side;
+    }
+    auto* side = new Side(surface, target);
+    ddraw_internal::SetRenderSide(surface, side);
+    return side;
+}
+
+SDL_BlendFactor FactorOf(DWORD blend)
+{
+    switch (blend) {
+    case D3DBLEND_ZERO: return SDL_BLENDFACTOR_ZERO;
+    case D3DBLEND_ONE: return SDL_BLENDFACTOR_ONE;
+    case D3DBLEND_SRCCOLOR: return SDL_BLENDFACTOR_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return SDL_BLENDFACTOR_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return SDL_BLENDFACTOR_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    default: return SDL_BLENDFACTOR_ONE;
+    }
+}
+
+SDL_Color ColourOf(D3DCOLOR c)
+{
+    return SDL_Color{Uint8(c >> 16), Uint8(c >> 8), Uint8(c), Uint8(c >> 24)};
+}
+
+float Held(float v) { return std::clamp(v, -kFarthest, kFarthest); }
+
+// Devices ------------------------------------------------------------------------------------
+
+class DeviceImpl : public IDirect3DDevice7 {
+public:
+    DeviceImpl(IDirectDrawSurface7* target, SDL_Renderer* renderer, SDL_Renderer* own, SDL_Surface* ownSurface)
+        : m_target(target), m_renderer(renderer), m_ownRenderer(own), m_ownSurface(ownSurface)
+    {
+        m_target->AddRef();
+        state().devices.insert(this);
+        m_render[D3DRENDERSTATE_ALPHABLENDENABLE] = 0;
+        m_render[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+        m_render[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+        m_render[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+        m_stage[Key(0, D3DTSS_COLOROP)] = D3DTOP_MODULATE;
+        m_stage[Key(0, D3DTSS_ALPHAOP)] = D3DTOP_SELECTARG1;
+        m_stage[Key(0, D3DTSS_MAGFILTER)] = D3DTFG_POINT;
+        m_stage[Key(0, D3DTSS_MINFILTER)] = D3DTFN_POINT;
+        m_stage[Key(0, D3DTSS_MIPFILTER)] = D3DTFP_NONE;
+        SurfaceView view;
+        ddraw_internal::ViewSurface(target, &view);
+        m_viewport = D3DVIEWPORT7{0, 0, DWORD(view.width), DWORD(view.height), 0.0f, 1.0f};
+    }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IDirect3DDevice7*>(this);
+        return D3D_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        Hold hold(DeviceLock());
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT GetCaps(D3DDEVICEDESC7* desc) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("GetCaps");
+        if (Failed(fault))
+            return fault;
+        if (!desc)
+            return DDERR_INVALIDPARAMS;
+        const D3DConfig& c = state().config;
+        std::memset(desc, 0, sizeof *desc);
+        desc->dwDevCaps = D3DDEVCAPS_HWRASTERIZATION;
+        D3DPRIMCAPS prim{};
+        prim.dwSize = sizeof prim;
+        prim.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA |
+                             (c.alphaPalettes ? D3DPTEXTURECAPS_ALPHAPALETTE : 0);
+        desc->dpcLineCaps = prim;
+        desc->dpcTriCaps = prim;
+        desc->dwDeviceRenderBitDepth = 16 | 32;
+        int rendererMax = kMaxTextureSide;
+        int rendererMaxHeight = kMaxTextureSide;
+        SDL_RendererInfo info{};
+        if (m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0) {
+            if (info.max_texture_width > 0)
+                rendererMax = std::min(info.max_texture_width, kMaxTextureSide);
+            if (info.max_texture_height > 0)
+                rendererMaxHeight = std::min(info.max_texture_height, kMaxTextureSide);
+        }
+        desc->dwMinTextureWidth = DWORD(std::max(c.minTextureWidth, 0));
+        desc->dwMinTextureHeight = DWORD(std::max(c.minTextureHeight, 0));
+        desc->dwMaxTextureWidth = DWORD(c.maxTextureWidth < 0 ? rendererMax : c.maxTextureWidth);
+        desc->dwMaxTextureHeight = DWORD(c.maxTextureHeight < 0 ? rendererMaxHeight : c.maxTextureHeight);
+        desc->dwMaxTextureAspectRatio = DWORD(std::max(c.maxTextureAspect, 0));
+        desc->dwFVFCaps = 1;
+        desc->dwTextureOpCaps = 0;
+        desc->wMaxTextureBlendStages = 1;
+        desc->wMaxSimultaneousTextures = 1;
+        desc->deviceGUID = IID_IDirect3DHALDevice;
+        return D3D_OK;
+    }
+
+    HRESULT SetViewport(D3DVIEWPORT7* viewport) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("SetViewport");
+        if (Failed(fault))
+            return fault;
+        if (!viewport)
+            return DDERR_INVALIDPARAMS;
+        m_viewport = *viewport;
+        return D3D_OK;
+    }
+    HRESULT GetViewport(D3DVIEWPORT7* viewport) override
+    {
+        Hold hold(DeviceLock());
+        if (!viewport)
+            return DDERR_INVALIDPARAMS;
+        *viewport = m_viewport;
+        return D3D_OK;
+    }
+
+    HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE, DWORD) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("Clear");
+        if (Failed(fault))
+            return fault;
+        if (count > 0 && !rects)
+            return DDERR_INVALIDPARAMS;
+        if (!(flags & D3DCLEAR_TARGET))
+            return D3D_OK;
+        Side* side = nullptr;
+        const HRESULT ready = PrepareTarget(&side);
+        if (Failed(ready))
+            return ready;
+        const SDL_Color c = ColourOf(color);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+        if (count == 0) {
+            SDL_RenderClear(m_renderer);
+        } else {
+            for (DWORD i = 0; i < count; ++i) {
+                const D3DRECT& r = rects[i];
+                if (r.x2 <= r.x1 || r.y2 <= r.y1)
+                    continue;
+                const SDL_Rect area{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1};
+                SDL_RenderFillRect(m_renderer, &area);
+            }
+        }
+        side->Rendered();
+        return D3D_OK;
+    }
+
+    HRESULT SetRenderTarget(IDirectDrawSurface7* surface, DWORD) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("SetRenderTarget");
+        if (Failed(fault))
+            return fault;
+        SurfaceView view;
+        if (!surface || !ddraw_internal::ViewSurface(surface, &view))
+            return DDERR_INVALIDPARAMS;
+        if (!(view.caps & DDSCAPS_3DDEVICE))
+            return DDERR_INVALIDCAPS;
+        if (view.lost)
+            return DDERR_SURFACELOST;
+        SideOf(surface, true);
+        surface->AddRef();
+        m_target->Release();
+        m_target = surface;
+        return D3D_OK;
+    }
+    HRESULT GetRenderTarget(IDirectDrawSurface7** surface) override
+    {
+        Hold hold(DeviceLock());
+        if (!surface)
+            return DDERR_INVALIDPARAMS;
+        m_target->AddRef();
+        *surface = m_target;
+        return D3D_OK;
+    }
+
+    HRESULT BeginScene() override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("BeginScene");
+        if (Failed(fault))
+            return fault;
+        if (m_inScene)
+            return D3DERR_SCENE_IN_SCENE;
+        m_inScene = true;
+        return D3D_OK;
+    }
+    HRESULT EndScene() override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("EndScene");
+        if (Failed(fault))
+            return fault;
+        if (!m_inScene)
+            return D3DERR_SCENE_NOT_IN_SCENE;
+        m_inScene = false;
+        return D3D_OK;
+    }
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE type, DWORD value) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("SetRenderState", DWORD(type));
+        if (Failed(fault))
+            return fault;
+        m_render[type] = value;
+        return D3D_OK;
+    }
+    HRESULT GetRenderState(D3DRENDERSTATETYPE type, DWORD* value) override
+    {
+        Hold hold(DeviceLock());
+        if (!value)
+            return DDERR_INVALIDPARAMS;
+        const auto found = m_render.find(type);
+        *value = found == m_render.end() ? 0 : found->second;
+        return D3D_OK;
+    }
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("SetTextureStageState", DWORD(type));
+        if (Failed(fault))
+            return fault;
+        if (stage >= 8)
+            return DDERR_INVALIDPARAMS;
+        m_stage[Key(stage, type)] = value;
+        return D3D_OK;
+    }
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override
+    {
+        Hold hold(DeviceLock());
+        if (!value || stage >= 8)
+            return DDERR_INVALIDPARAMS;
+        const auto found = m_stage.find(Key(stage, type));
+        *value = found == m_stage.end() ? 0 : found->second;
+        return D3D_OK;
+    }
+
+    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("SetTexture");
+        if (Failed(fault))
+            return fault;
+        if (stage >= 8)
+            return DDERR_INVALIDPARAMS;
+        if (stage > 0)
+            return D3D_OK;  // one stage is all the device blends
+        if (texture) {
+            SurfaceView view;
+            if (!ddraw_internal::ViewSurface(texture, &view) || !(view.caps & DDSCAPS_TEXTURE))
+                return DDERR_INVALIDPARAMS;
+            SideOf(texture, false);
+            texture->AddRef();
+        }
+        if (m_texture)
+            m_texture->Release();
+        m_texture = texture;
+        return D3D_OK;
+    }
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count, DWORD) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("DrawPrimitive", DWORD(type));
+        if (Failed(fault))
+            return fault;
+        if (!m_inScene)
+            return D3DERR_SCENE_NOT_IN_SCENE;
+        if (vertexFormat != D3DFVF_TLVERTEX)
+            return D3DERR_INVALIDVERTEXTYPE;
+        if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || type == D3DPT_POINTLIST || type == D3DPT_LINELIST)
+            return D3DERR_INVALIDPRIMITIVETYPE;
+        if (count > 0 && !vertices)
+            return DDERR_INVALIDPARAMS;
+        const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
+        State& s = state();
+        if (s.config.recordPrimitives) {
+            s.records.push_back(RecordedPrimitive{type, std::vector<D3DTLVERTEX>(v, v + count), m_texture,
+                                                  RenderState(D3DRENDERSTATE_ALPHABLENDENABLE) != 0,
+                                                  RenderState(D3DRENDERSTATE_SRCBLEND),
+                                                  RenderState(D3DRENDERSTATE_DESTBLEND)});
+        }
+        Side* side = nullptr;
+        const HRESULT ready = PrepareTarget(&side);
+        if (Failed(ready))
+            return ready;
+        for (DWORD i = 0; i < count; ++i) {
+            if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy))
+                return D3D_OK;  // nothing sensible to draw
+        }
+        const SDL_BlendMode mode = BlendMode();
+        if (type == D3DPT_LINESTRIP) {
+            if (count < 2)
+                return D3D_OK;
+            std::vector<SDL_FPoint> points(count);
+            for (DWORD i = 0; i < count; ++i)
+                points[i] = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
+            const SDL_Color c = ColourOf(v[0].color);
+            SetDrawBlend(mode);
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderDrawLinesF(m_renderer, points.data(), int(count));
+            side->Rendered();
+            return D3D_OK;
+        }
+
+        std::vector<int> indices;
+        if (type == D3DPT_TRIANGLELIST) {
+            for (DWORD i = 0; i + 2 < count; i += 3)
+                indices.insert(indices.end(), {int(i), int(i + 1), int(i + 2)});
+        } else if (type == D3DPT_TRIANGLESTRIP) {
+            for (DWORD i = 0; i + 2 < count; ++i)
+                indices.insert(indices.end(), {int(i), int(i + 1), int(i + 2)});
+        } else {
+            for (DWORD i = 1; i + 1 < count; ++i)
+                indices.insert(indices.end(), {0, int(i), int(i + 1)});
+        }
+        if (indices.empty())
+            return D3D_OK;
+        std::vector<SDL_Vertex> out(count);
+        for (DWORD i = 0; i < count; ++i) {
+            out[i].position = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
+            out[i].color = ColourOf(v[i].color);
+            out[i].tex_coord = SDL_FPoint{v[i].tu, v[i].tv};
+        }
+        SDL_Texture* texture = nullptr;
+        if (m_texture) {
+            Side* textureSide = SideOf(m_texture, false);
+            texture = textureSide ? textureSide->Texture(m_renderer) : nullptr;
+            if (!texture)
+                return D3DERR_TEXTURE_CREATE_FAILED;
+            // Binding the target again: a texture brought up to date may
+            // have needed the renderer.
+            SDL_SetRenderTarget(m_renderer, SideOf(m_target, true)->Texture(m_renderer));
+            const bool linear = StageState(D3DTSS_MAGFILTER) == D3DTFG_LINEAR ||
+                                StageState(D3DTSS_MINFILTER) == D3DTFN_LINEAR;
+            SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            if (SDL_SetTextureBlendMode(texture, mode) != 0)
+                SDL_SetTextureBlendMode(texture, Fallback());
+        } else {
+            SetDrawBlend(mode);
+        }
+        if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(count), indices.data(), int(indices.size())) != 0)
+            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
+        side->Rendered();
+        return D3D_OK;
+    }
+
+    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override
+    {
+        Hold hold(DeviceLock());
+        const HRESULT fault = EnterCall("EnumTextureFormats");
+        if (Failed(fault))
+            return fault;
+        if (!callback)
+            return DDERR_INVALIDPARAMS;
+        const DWORD offered = state().config.textureFormats;
+        for (DWORD code : {kD3DFormatA8R8G8B8, kD3DFormatA4R4G4B4, kD3DFormatR5G6B5, kD3DFormatPalette8}) {
+            if (!(offered & code))
+                continue;
+            DDPIXELFORMAT pf = TextureFormat(code);
+            if (DWORD(callback(&pf, context)) == D3DENUMRET_CANCEL)
+                break;
+        }
+        return D3D_OK;
+    }
+
+    void RendererGoing(SDL_Renderer* renderer)
+    {
+        if (renderer == m_renderer)
+            m_renderer = nullptr;
+    }
+
+private:
+    ~DeviceImpl() override
+    {
+        if (m_texture)
+            m_texture->Release();
+        m_target->Release();
+        state().devices.erase(this);
+        if (m_ownRenderer) {
+            ddraw_internal::RendererGoing(m_ownRenderer, true);
+            SDL_DestroyRenderer(m_ownRenderer);
+            SDL_FreeSurface(m_ownSurface);
+        }
+    }
+
+    static DWORD Key(DWORD stage, DWORD type) { return (stage << 16) | type; }
+    DWORD RenderState(DWORD type) const
+    {
+        const auto found = m_render.find(type);
+        return found == m_render.end() ? 0 : found->second;
+    }
+    DWORD StageState(DWORD type) const
+    {
+        const auto found = m_stage.find(Key(0, type));
+        return found == m_stage.end() ? 0 : found->second;
+    }
+
+    // The target's texture bound on the renderer, with the memory's newer
+    // pixels uploaded.
+    HRESULT PrepareTarget(Side** side)
+    {
+        DestroyOrphans();
+        if (!m_renderer)
+            return DDERR_SURFACELOST;
+        SurfaceView view;
+        if (!ddraw_internal::ViewSurface(m_target, &view) || view.lost)
+            return DDERR_SURFACELOST;
+        *side = SideOf(m_target, true);
+        SDL_Texture* texture = *side ? (*side)->Texture(m_renderer) : nullptr;
+        if (!texture)
+            return DDERR_GENERIC;
+        if (SDL_SetRenderTarget(m_renderer, texture) != 0)
+            return DDERR_GENERIC;
+        return D3D_OK;
+    }
+
+    SDL_BlendMode BlendMode() const
+    {
+        if (state().config.wrongBlend || RenderState(D3DRENDERSTATE_ALPHABLENDENABLE) == 0)
+            return SDL_BLENDMODE_NONE;
+        const DWORD source = RenderState(D3DRENDERSTATE_SRCBLEND);
+        const DWORD dest = RenderState(D3DRENDERSTATE_DESTBLEND);
+        if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA)
+            return SDL_BLENDMODE_BLEND;
+        if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_ONE)
+            return SDL_BLENDMODE_ADD;
+        if (source == D3DBLEND_ZERO && dest == D3DBLEND_SRCCOLOR)
+            return SDL_BLENDMODE_MOD;
+        if (source == D3DBLEND_ONE && dest == D3DBLEND_ZERO)
+            return SDL_BLENDMODE_NONE;
+        return SDL_ComposeCustomBlendMode(FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD,
+                                          FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD);
+    }
+
+    // For a pair the renderer does not take: (ONE, ONE) adds, which is exact
+    // for an opaque source; anything else blends normally.
+    SDL_BlendMode Fallback() const
+    {
+        if (RenderState(D3DRENDERSTATE_SRCBLEND) == D3DBLEND_ONE && RenderState(D3DRENDERSTATE_DESTBLEND) == D3DBLEND_ONE)
+            return SDL_BLENDMODE_ADD;
+        return SDL_BLENDMODE_BLEND;
+    }
+
+    void SetDrawBlend(SDL_BlendMode mode)
+    {
+        if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0)
+            SDL_SetRenderDrawBlendMode(m_renderer, Fallback());
+    }
+
+    std::atomic<ULONG> m_refs{1};
+    IDirectDrawSurface7* m_target;             // one reference held
+    IDirectDrawSurface7* m_texture = nullptr;  // one reference held
+    SDL_Renderer* m_renderer;                  // the window's, or m_ownRenderer
+    SDL_Renderer* m_ownRenderer;
+    SDL_Surface* m_ownSurface;
+    std::map<DWORD, DWORD> m_render;
+    std::map<DWORD, DWORD> m_stage;
+    D3DVIEWPORT7 m_viewport{};
+    bool m_inScene = false;
+};
+
+class Direct3DImpl : public IDirect3D7 {
+public:
+    explicit Direct3DImpl(IDirectDraw7* owner) : m_owner(owner) { m_owner->AddRef(); }
+
+    HRESULT QueryInterface(const IID& iid, void** object) override
+    {
+        if (!object)
+            return DDERR_INVALIDPARAMS;
+        *object = nullptr;
+        if (iid != IID_IDirect3D7 && iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IDirect3D7*>(this);
+        return D3D_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        Hold hold(DeviceLock());
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT CreateDevice(const IID& kind, IDirectDrawSurface7* target, IDirect3DDevice7** result) override
+    {
+        Hold hold(DeviceLock());
+        if (!result)
+            return DDERR_INVALIDPARAMS;
+        *result = nullptr;
+        const HRESULT fault = EnterCall("CreateDevice");
+        if (Failed(fault))
+            return fault;
+        if (kind != IID_IDirect3DHALDevice && kind != IID_IDirect3DTnLHalDevice && kind != IID_IDirect3DRGBDevice)
+            return E_NOINTERFACE;
+        SurfaceView view;
+        if (!target || !ddraw_internal::ViewSurface(target, &view))
+            return DDERR_INVALIDPARAMS;
+        if (!(view.caps & DDSCAPS_3DDEVICE))
+            return DDERR_INVALIDCAPS;
+        if (view.lost)
+            return DDERR_SURFACELOST;
+        if ((view.format.dwFlags & DDPF_PALETTEINDEXED8) ||
+            (view.format.dwRGBBitCount != 16 && view.format.dwRGBBitCount != 32))
+            return DDERR_INVALIDPIXELFORMAT;
+
+        SDL_Renderer* renderer = view.window ? ddraw_internal::WindowRenderer(view.window) : nullptr;
+        SDL_Renderer* own = nullptr;
+        SDL_Surface* ownSurface = nullptr;
+        if (!renderer) {
+            // No window to draw in: a software renderer of the device's own.
+            ownSurface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+            own = ownSurface ? SDL_CreateSoftwareRenderer(ownSurface) : nullptr;
+            if (!own) {
+                platform_log_warning << "SDL could not make a software renderer: " << SDL_GetError();
+                if (ownSurface)
+                    SDL_FreeSurface(ownSurface);
+                return D3DERR_INITFAILED;
+            }
+            renderer = own;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+            if (own) {
+                SDL_DestroyRenderer(own);
+                SDL_FreeSurface(ownSurface);
+            }
+            return D3DERR_INITFAILED;
+        }
+        SideOf(target, true);
+        *result = new DeviceImpl(target, renderer, own, ownSurface);
+        return D3D_OK;
+    }
+
+private:
+    ~Direct3DImpl() override { m_owner->Release(); }
+    std::atomic<ULONG> m_refs{1};
+    IDirectDraw7* m_owner;
+};
+
+} // namespace
+
+namespace ddraw_internal {
+
+void RendererGoing(SDL_Renderer* renderer, bool destroying)
+{
+    State& s = state();
+    for (Side* side : s.sides)
+        side->RendererGoing(renderer, destroying);
+    for (DeviceImpl* device : s.devices)
+        device->RendererGoing(renderer);
+    // The renderer takes its textures with it.
+    s.orphans.erase(std::remove_if(s.orphans.begin(), s.orphans.end(),
+                                   [&](const State::Orphan& o) { return o.renderer == renderer; }),
+                    s.orphans.end());
+}
+
+IDirect3D7* MakeDirect3D(IDirectDraw7* owner) { return new Direct3DImpl(owner); }
+
+void ResetD3DForTesting()
+{
+    state().config = D3DConfig{};
+    state().records.clear();
+}
+
+} // namespace ddraw_internal
+
+void SetD3DConfig(const D3DConfig& config)
+{
+    Hold hold(DeviceLock());
+    state().config = config;
+}
+
+D3DConfig GetD3DConfig()
+{
+    Hold hold(DeviceLock());
+    return state().config;
+}
+
+std::vector<RecordedPrimitive> RecordedPrimitives()
+{
+    Hold hold(DeviceLock());
+    return state().records;
+}
+
+void ClearRecordedPrimitives()
+{
+    Hold hold(DeviceLock());
+    state().records.clear();
+}
+
+} // namespace platform
