@@ -1,5 +1,6 @@
 #include "engine/app/VivraAppBase.h"
 
+#include "engine/display/D3DInterface.h"
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
 #include "engine/imagelib/ImageLib.h"
@@ -412,7 +413,7 @@ std::u16string VivraAppBase::GetString(const std::string& id, const std::u16stri
 
 const PixelFormat* VivraAppBase::DisplayFormat() const { return display ? &display->pixelFormat : nullptr; }
 
-TextureHook* VivraAppBase::Textures() const { return display; }
+TextureHook* VivraAppBase::Textures() const { return display ? display->d3d : nullptr; }
 
 bool VivraAppBase::Is3DActive() const { return display && display->is3D; }
 

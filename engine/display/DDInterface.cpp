@@ -78,7 +78,7 @@ DirectDrawEntries& DDInterface::Entries()
 
 DDInterface::DDInterface(VivraAppBase* app_) : app(app_), lock(app_->DisplayLock())
 {
-    d3d = new D3DInterface;
+    d3d = new D3DInterface(this);
 }
 
 DDInterface::~DDInterface()
@@ -665,8 +665,6 @@ bool DDInterface::CopyDrawSurface(MemoryImage& into)
     return copied;
 }
 
-bool DDInterface::ReadBackTextures(const MemoryImage&, uint32_t*) { return false; }
-bool DDInterface::TexturesCurrent(const MemoryImage&) { return false; }
 void DDInterface::RemoveImageData(MemoryImage& image) { d3d->RemoveImageData(image); }
 
 } // namespace Vivra

@@ -53,7 +53,7 @@ struct DirectDrawEntries {
     platform::DirectDrawCreateExFn createEx = nullptr;
 };
 
-class DDInterface : public NativeDisplay, public TextureHook {
+class DDInterface : public NativeDisplay {
 public:
     // Results of Init.
     enum : int32_t {
@@ -193,10 +193,8 @@ public:
     virtual bool HasDrawSurface() const;
     virtual bool CopyDrawSurface(MemoryImage& into);
 
-    // The 3D device's textures of images.
-    bool ReadBackTextures(const MemoryImage& image, uint32_t* into) override;
-    bool TexturesCurrent(const MemoryImage& image) override;
-    void RemoveImageData(MemoryImage& image) override;
+    // Hands over to the 3D device, which drops the image's textures.
+    void RemoveImageData(MemoryImage& image);
 
     // The debug lines of Init, formatted as they are written.
     static std::string FormatSizeLine(const char* label, int32_t w, int32_t h, const Ratio& ratio);

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         ResetDDrawForTesting();
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
         m_entries = DDInterface::Entries();
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
         WNDCLASSW windowClass;
@@ -50,7 +49,6 @@ protected:
         display.reset();
         SetDebugOutputSink(m_previousSink);
         DDInterface::Entries() = m_entries;
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
         ResetWindowsForTesting();
         ResetDDrawForTesting();
     }
@@ -128,7 +126,8 @@ TEST_F(DisplayTest, InitResultsFollowTheFaultPlan)
              SetDDrawConfig(c);
          },
          6, ""},
-        {"3D", true, true, [] { Vivra::D3DInterface::SetInitFailureForTesting(true); }, 7, "3D init error: "},
+        {"3D", true, true, [] { FailDDrawCall("CreateDevice", DDERR_OUTOFVIDEOMEMORY); }, 7,
+         "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_OUTOFVIDEOMEMORY"},
         {"success windowed", true, false, [] {}, 0, ""},
         {"success full screen", false, true, [] {}, 0, ""},
     };
@@ -136,7 +135,6 @@ TEST_F(DisplayTest, InitResultsFollowTheFaultPlan)
         SCOPED_TRACE(c.name);
         ResetDDrawForTesting();
         DDInterface::Entries() = Vivra::DirectDrawEntries{&DirectDrawCreate, &DirectDrawCreateEx};
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
         c.arrange();
         DDInterface& d = MakeDisplay(c.accelerated);
         EXPECT_EQ(d.Init(window, c.windowed), c.result);
