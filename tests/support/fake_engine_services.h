@@ -3,6 +3,7 @@
 // the display, the sound manager and the music back end. Each appends what it
 // is asked to a Trace; the loop-rate calls (ticks, draws, fades) only when
 // asked to, and to a compact string of letters instead.
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/sound/MusicInterface.h"
@@ -167,11 +168,29 @@ private:
     Trace& m_trace;
 };
 
+// A 3D device that counts the images whose textures it is told to drop.
+class CountingD3D : public Vivra::D3DInterface {
+public:
+    CountingD3D(Vivra::DDInterface* display, int* removed) : D3DInterface(display), m_removed(removed) {}
+    void RemoveImageData(Vivra::MemoryImage& image) override
+    {
+        ++*m_removed;
+        D3DInterface::RemoveImageData(image);
+    }
+
+private:
+    int* m_removed;
+};
+
 // A display whose frame is a picture the test gives; accelerated when asked.
 // *finalIs3D receives the accelerated flag it had when it was deleted.
 class FakeDisplay : public Vivra::DDInterface {
 public:
-    FakeDisplay(Vivra::VivraAppBase* app, Trace& trace) : DDInterface(app), m_trace(trace) {}
+    FakeDisplay(Vivra::VivraAppBase* app, Trace& trace) : DDInterface(app), m_trace(trace)
+    {
+        delete d3d;
+        d3d = new CountingD3D(this, &removedImageData);
+    }
     ~FakeDisplay() override
     {
         if (finalIs3D)
@@ -194,7 +213,6 @@ public:
         into.SetPixels(frame.data(), frameWidth, frameHeight, false);
         return true;
     }
-    void RemoveImageData(Vivra::MemoryImage&) override { ++removedImageData; }
 
     std::vector<std::uint32_t> frame;
     std::int32_t frameWidth = 0;
