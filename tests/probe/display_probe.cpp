@@ -1,8 +1,10 @@
-// The display on a real X server: display_probe windowed|fullscreen <xwd>
-// opens an 800 x 600 window, writes four quadrants of pure red, green, blue
-// and white into the draw surface, presents them, prints the client origin,
+// The display on a real X server: display_probe windowed|fullscreen|accelerated
+// <xwd> opens an 800 x 600 window, writes four quadrants of pure red, green,
+// blue and white into the draw surface (accelerated: a windowed display that
+// draws them with the 3D device's FillRect), presents them, prints the client origin,
 // then reads the screen from Xvfb's frame-buffer file and checks the colours
 // where they must show. Ends with 0 when they do, 1 when not, 2 on misuse.
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/DDImage.h"
 #include "platform/time.h"
@@ -65,7 +67,8 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    const bool windowed = std::strcmp(argv[1], "windowed") == 0;
+    const bool accelerated = std::strcmp(argv[1], "accelerated") == 0;
+    const bool windowed = accelerated || std::strcmp(argv[1], "windowed") == 0;
     const std::string dump = argv[2];
 
     testing_support::Trace trace;
@@ -87,20 +90,33 @@ int main(int argc, char** argv)
         return 1;
     }
     Vivra::DDInterface display(&app);
+    display.is3D = accelerated;
     const int32_t result = display.Init(window, windowed);
     if (result != 0) {
         std::fprintf(stderr, "Init: %s %s\n", Vivra::DDInterface::ResultToString(result).c_str(),
                      display.errorText.c_str());
         return 1;
     }
-    Vivra::DDImage& screen = *display.GetScreenDDImage();
-    if (!screen.LockSurface())
-        return 1;
-    Fill(screen, 0, 0, 0xFF0000, 0xF800);
-    Fill(screen, 400, 0, 0x00FF00, 0x07E0);
-    Fill(screen, 0, 300, 0x0000FF, 0x001F);
-    Fill(screen, 400, 300, 0xFFFFFF, 0xFFFF);
-    screen.UnlockSurface();
+    if (accelerated) {
+        Vivra::D3DInterface& d3d = *display.d3d;
+        d3d.FillRect(Vivra::IntRect(0, 0, 400, 300), Vivra::Color(255, 0, 0), 0);
+        d3d.FillRect(Vivra::IntRect(400, 0, 400, 300), Vivra::Color(0, 255, 0), 0);
+        d3d.FillRect(Vivra::IntRect(0, 300, 400, 300), Vivra::Color(0, 0, 255), 0);
+        d3d.FillRect(Vivra::IntRect(400, 300, 400, 300), Vivra::Color(255, 255, 255), 0);
+        if (!Vivra::D3DInterface::ErrorText().empty()) {
+            std::fprintf(stderr, "3D: %s\n", Vivra::D3DInterface::ErrorText().c_str());
+            return 1;
+        }
+    } else {
+        Vivra::DDImage& screen = *display.GetScreenDDImage();
+        if (!screen.LockSurface())
+            return 1;
+        Fill(screen, 0, 0, 0xFF0000, 0xF800);
+        Fill(screen, 400, 0, 0x00FF00, 0x07E0);
+        Fill(screen, 0, 300, 0x0000FF, 0x001F);
+        Fill(screen, 400, 300, 0xFFFFFF, 0xFFFF);
+        screen.UnlockSurface();
+    }
 
     // The server needs a moment to map the window (and, full screen, to
     // resize it); present until the dump shows the frame or time runs out.
