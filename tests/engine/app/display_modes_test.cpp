@@ -61,12 +61,10 @@ protected:
         m_env.set("XDG_CONFIG_HOME", m_config.path());
         ResetDDrawForTesting();
         ResetWindowsForTesting();
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
     }
     ~DisplayModesTest() override
     {
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
         ResetWindowsForTesting();
         ClearDesktopForTesting();
         ResetDDrawForTesting();
@@ -175,13 +173,13 @@ TEST_F(DisplayModesTest, StoredIs3DStartsAcceleratedAndAFailingDeviceFallsBackQu
         // Result 7: the device does not start; software drawing, no box.
         auto app = MakeApp();
         StoreIs3D(*app, 1);
-        Vivra::D3DInterface::SetInitFailureForTesting(true);
+        FailDDrawCall("CreateDevice", DDERR_OUTOFVIDEOMEMORY, FaultRepeat::Always);
         app->Initialize();
         EXPECT_FALSE(app->Is3DActive());
         EXPECT_TRUE(app->accelerationSwitched);
         EXPECT_TRUE(app->display->initialized);
         EXPECT_TRUE(m_boxes.boxes.empty());
-        Vivra::D3DInterface::SetInitFailureForTesting(false);
+        ResetDDrawForTesting();
     }
     {
         // Stored 0: software, and no test is asked for.
@@ -316,6 +314,27 @@ TEST_F(LostDisplayTest, ASuccessfulAttemptRestoresTheImagesAndRedrawsEverything)
     EXPECT_EQ(std::count(events.begin(), events.end(), "FlagTreeRedraw"), 1);
 
     // The next present works again.
+    app->PresentFrame(nullptr);
+    EXPECT_FALSE(app->displayLost);
+}
+
+TEST_F(LostDisplayTest, AFailureOfTheDeviceBringsTheDisplayBackInSoftware)
+{
+    auto app = MakeApp();
+    StoreIs3D(*app, 1);
+    app->Initialize();
+    ASSERT_TRUE(app->Is3DActive());
+    app->active = true;
+    FailDDrawCall("DrawPrimitive", DDERR_SURFACELOST);
+    app->display->d3d->FillRect(IntRect(0, 0, 4, 4), Vivra::Color(255, 0, 0), 0);
+    EXPECT_EQ(Vivra::D3DInterface::ErrorText(), "DrawPrimitive (Rect): DDERR_SURFACELOST");
+
+    // The present fails, acceleration goes off and the display is remade
+    // without the device.
+    app->PresentFrame(nullptr);
+    EXPECT_TRUE(app->displayLost);
+    EXPECT_FALSE(app->Is3DActive());
+    EXPECT_TRUE(app->display->initialized);
     app->PresentFrame(nullptr);
     EXPECT_FALSE(app->displayLost);
 }
