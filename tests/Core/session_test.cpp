@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace {
@@ -52,6 +51,20 @@ std::string autosave_root()
 {
     data_home();
     return nelvo::brannoc::gui::autosave_file_name();
+}
+
+// Whether path is ".../saves/autosave/" + a 32-character save id + "/level"
+// + level.
+bool is_autosave_file(const std::string& path, const std::string& level)
+{
+    const std::string tail = "/level" + level;
+    const std::string head = "/saves/autosave/";
+    if (path.size() < head.size() + 32 + tail.size() ||
+        path.compare(path.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string id = path.substr(path.size() - tail.size() - 32, 32);
+    const std::size_t head_at = path.size() - tail.size() - 32 - head.size();
+    return path.compare(head_at, head.size(), head) == 0 && CampaignPlayer::is_valid_save_id_text(id);
 }
 
 void make_file(const std::string& path)
@@ -139,8 +152,7 @@ TEST_F(SessionTest, AutosavePathsNameThePlayersFolderAndLevel)
 
     EXPECT_EQ(session.autosave_path(0), root + "/" + id + "/level0");
     EXPECT_EQ(session.autosave_path(12), root + "/" + id + "/level12");
-    EXPECT_TRUE(std::regex_match(session.autosave_path(12),
-                                 std::regex(".*/saves/autosave/[0-9A-F]{32}/level12")));
+    EXPECT_TRUE(is_autosave_file(session.autosave_path(12), "12"));
 
     session.current_profile()->campaign_player()->game_mode = CampaignPlayer::single_mode;
     EXPECT_EQ(session.autosave_path(3), root + "/" + id + "S/level3");
@@ -222,7 +234,7 @@ TEST_F(SessionTest, UnsafeSaveIdsAreNeverUsed)
         EXPECT_TRUE(path_exists(c.sentinel));
 
         const std::string path = session.autosave_path(1);
-        EXPECT_TRUE(std::regex_match(path, std::regex(".*/saves/autosave/[0-9A-F]{32}/level1"))) << path;
+        EXPECT_TRUE(is_autosave_file(path, "1")) << path;
         EXPECT_EQ(path.rfind(root + "/", 0), 0u);
         EXPECT_NE(player->save_id(), c.id);
     }
