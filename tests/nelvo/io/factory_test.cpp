@@ -45,6 +45,8 @@ Factory<Widget> widget_factory;
 // fails here instead of reading back as a skipped object. Each class that
 // becomes serialisable adds its name.
 const std::vector<std::string> required_type_names = {
+    "class nelvo::brannoc::core::Profile",
+    "class nelvo::brannoc::core::CampaignPlayer",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)

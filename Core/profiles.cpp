@@ -1,0 +1,172 @@
+#include "Core/profiles.h"
+
+#include "Core/campaign_player.h"
+#include "Core/log_channels.h"
+#include "nelvo/folders.h"
+#include "nelvo/io/factory.h"
+#include "nelvo/io/fstream.h"
+#include "nelvo/io/shared.h"
+#include "nelvo/io/stream.h"
+
+#include <exception>
+#include <ostream>
+
+namespace nelvo::brannoc::core {
+
+nelvo::Factory<Profile> profile_factory;
+
+const std::string Profile::campaign_player_key = CampaignPlayer::type_name;
+
+void Profile::set_property(const std::string& key, std::shared_ptr<ProfileProperty> property)
+{
+    m_properties[key] = std::move(property);
+}
+
+std::shared_ptr<CampaignPlayer> Profile::campaign_player() const
+{
+    auto found = m_properties.find(campaign_player_key);
+    if (found == m_properties.end())
+        return nullptr;
+    return std::dynamic_pointer_cast<CampaignPlayer>(found->second);
+}
+
+void Profile::write(nelvo::io::OStream& stream) const
+{
+    stream << std::uint32_t(0) << m_name;
+    stream.write_u32(static_cast<std::uint32_t>(m_properties.size()));
+    for (const auto& [key, property] : m_properties) {
+        if (stream.state() & nelvo::io::Stream::fail)
+            break;
+        stream << key << property;
+    }
+}
+
+void Profile::read(nelvo::io::IStream& stream)
+{
+    std::uint32_t version = 0;
+    stream >> version >> m_name;
+    m_properties.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        std::shared_ptr<ProfileProperty> property;
+        stream >> key >> property;
+        if (stream.state() & nelvo::io::Stream::fail)
+            break;
+        // The game never writes an empty property; a damaged file may.
+        if (!property)
+            continue;
+        if (key == campaign_player_key && !std::dynamic_pointer_cast<CampaignPlayer>(property)) {
+            nelvo::TextualErrorInfo detail("A property of another class under the campaign progress key.");
+            stream.set_failure(&detail);
+            break;
+        }
+        m_properties[key] = std::move(property);
+    }
+}
+
+ProfilesList::~ProfilesList()
+{
+    // A list that was never opened has no file to write.
+    if (m_path.empty())
+        return;
+    try {
+        save();
+    } catch (const std::exception& error) {
+        profiles_log_error << "Profiles not saved to " << m_path << ": " << error.what() << std::endl;
+    } catch (...) {
+        profiles_log_error << "Profiles not saved to " << m_path << "." << std::endl;
+    }
+}
+
+void ProfilesList::open(const std::string& path)
+{
+    m_path = path;
+    load();
+}
+
+void ProfilesList::load()
+{
+    if (!nelvo::file_exists(m_path))
+        return;
+    try {
+        nelvo::io::IFStream stream(m_path.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
+        std::uint32_t format = 0;
+        stream >> format;
+        read_profiles(stream);
+    } catch (...) {
+        // A damaged file keeps what was read before the damage.
+    }
+}
+
+void ProfilesList::read_profiles(nelvo::io::IStream& stream)
+{
+    m_profiles.clear();
+    std::uint32_t count = 0;
+    if (!stream.read_count(count))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::shared_ptr<Profile> profile;
+        stream >> profile;
+        if (stream.state() & nelvo::io::Stream::fail)
+            return;
+        // An empty record (key 0) comes only from a damaged file.
+        if (profile)
+            m_profiles.push_back(std::move(profile));
+    }
+}
+
+void ProfilesList::save()
+{
+    nelvo::io::OFStream stream;
+    stream.open_with_dirs(m_path.c_str(), nelvo::mode_out | nelvo::mode_truncate,
+                          nelvo::io::Stream::default_exceptions);
+    stream.write_u32(0);
+    stream.write_u32(size());
+    for (const std::shared_ptr<Profile>& profile : m_profiles) {
+        if (stream.state() & nelvo::io::Stream::fail)
+            break;
+        stream << profile;
+    }
+    // The new file takes the old one's place here, and a failure to put it
+    // there is thrown like any other.
+    stream.close();
+}
+
+std::shared_ptr<Profile> ProfilesList::profile(std::uint32_t index) const
+{
+    return index < m_profiles.size() ? m_profiles[index] : nullptr;
+}
+
+std::uint32_t ProfilesList::index_of(const std::string& name) const
+{
+    for (std::uint32_t i = 0; i < m_profiles.size(); ++i) {
+        if (m_profiles[i]->name() == name)
+            return i;
+    }
+    return size();
+}
+
+std::shared_ptr<Profile> ProfilesList::profile_by_name(const std::string& name) const
+{
+    return profile(index_of(name));
+}
+
+void ProfilesList::add_profile(std::shared_ptr<Profile> profile)
+{
+    if (!profile || has_profile(profile->name()))
+        return;
+    m_profiles.push_back(std::move(profile));
+}
+
+void ProfilesList::remove_profile(std::uint32_t index)
+{
+    if (index >= m_profiles.size())
+        return;
+    m_profiles[index] = std::move(m_profiles.back());
+    m_profiles.pop_back();
+}
+
+} // namespace nelvo::brannoc::core

@@ -1,0 +1,146 @@
+#include "Core/session.h"
+
+#include "Core/autosave_file_name.h"
+#include "Core/campaign_player.h"
+#include "Core/profiles.h"
+#include "Core/session_impl.h"
+#include "nelvo/brisko/config.h"
+#include "nelvo/folders.h"
+
+#include <sys/stat.h>
+
+namespace nelvo::brannoc::core {
+
+namespace {
+
+constexpr char last_logged_key[] = "profiles/@last_logged";
+
+} // namespace
+
+CampaignPlayer* SingleSession_Impl_::campaign_player() const
+{
+    return current_profile ? current_profile->campaign_player().get() : nullptr;
+}
+
+std::string SingleSession_Impl_::autosave_folder() const
+{
+    CampaignPlayer* player = campaign_player();
+    if (!player)
+        return std::string();
+    std::string root = gui::autosave_file_name();
+    if (root.empty())
+        return std::string();
+    // save_id gives only the 32 characters it makes (and "S"): the folder
+    // stays directly inside the root whatever the profiles file held.
+    return root + "/" + player->save_id();
+}
+
+std::string SingleSession_Impl_::autosave_path(std::uint32_t level) const
+{
+    std::string folder = autosave_folder();
+    if (folder.empty())
+        return folder;
+    return folder + "/level" + std::to_string(level);
+}
+
+Session::~Session()
+{
+    delete m_impl;
+}
+
+SingleSession::SingleSession(ProfilesList* profiles) : Session(new SingleSession_Impl_(profiles)) {}
+
+SingleSession_Impl_& SingleSession::impl() const
+{
+    return static_cast<SingleSession_Impl_&>(*m_impl);
+}
+
+ProfilesList& SingleSession::profiles()
+{
+    return *impl().profiles;
+}
+
+void SingleSession::set_current_profile(std::shared_ptr<Profile> profile)
+{
+    SingleSession_Impl_& self = impl();
+    self.current_profile = profile;
+    if (!profile)
+        return;
+    nelvo::brisko::user_config().set(last_logged_key, profile->name().c_str());
+
+    if (std::shared_ptr<CampaignPlayer> player = profile->campaign_player()) {
+        // A save id of another form than the one save_id makes came from a
+        // damaged or edited file; it is never used, and a new one is made.
+        if (!player->save_id_text().empty() &&
+            !CampaignPlayer::is_valid_save_id_text(player->save_id_text()))
+            player->set_save_id_text(std::string());
+        return;
+    }
+    auto player = std::make_shared<CampaignPlayer>();
+    player->add_start_keys();
+    profile->set_property(Profile::campaign_player_key, player);
+    self.profiles->save();
+}
+
+void SingleSession::reset_current_profile()
+{
+    impl().current_profile.reset();
+}
+
+bool SingleSession::has_current_profile() const
+{
+    return impl().current_profile != nullptr;
+}
+
+std::shared_ptr<Profile> SingleSession::current_profile() const
+{
+    return impl().current_profile;
+}
+
+ObjsDataReader& SingleSession::objs_data()
+{
+    return impl().objs_data;
+}
+
+logic::GameActionListeners& SingleSession::action_listeners()
+{
+    return impl().listeners;
+}
+
+std::string SingleSession::last_logged_profile() const
+{
+    return nelvo::brisko::user_config().get(last_logged_key, "");
+}
+
+std::string SingleSession::autosave_path(std::uint32_t level) const
+{
+    return impl().autosave_path(level);
+}
+
+bool SingleSession::autosave_exists(std::uint32_t level) const
+{
+    std::string path = impl().autosave_path(level);
+    return !path.empty() && nelvo::file_exists(path);
+}
+
+void SingleSession::remove_autosave(std::uint32_t level)
+{
+    std::string path = impl().autosave_path(level);
+    if (!path.empty() && nelvo::file_exists(path))
+        nelvo::delete_file(path);
+}
+
+void SingleSession::remove_autosaves()
+{
+    std::string folder = impl().autosave_folder();
+    if (folder.empty())
+        return;
+    // Only a real folder: a link planted in its place is left alone, and
+    // the removal itself never follows links inside.
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    nelvo::remove_folder_tree(folder);
+}
+
+} // namespace nelvo::brannoc::core

@@ -1,0 +1,77 @@
+#pragma once
+// The single-player session: the one object through which the menus, the
+// scene view, the tutorial, the mini-game screen and the editor reach the
+// player state: the profiles and the current player, the object
+// descriptions, the game-action listener lists, and where the current
+// player's automatic saves live.
+//
+//     SingleSession session(&profiles);          // profiles already opened
+//     session.set_current_profile(profiles.profile_by_name(session.last_logged_profile()));
+//     std::string file = session.autosave_path(3);
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace nelvo::brannoc::logic {
+class GameActionListeners;
+}
+
+namespace nelvo::brannoc::core {
+
+class ObjsDataReader;
+class Profile;
+class ProfilesList;
+class Session_Impl_;
+class SingleSession_Impl_;
+
+class Session {
+public:
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    virtual ~Session();
+
+protected:
+    explicit Session(Session_Impl_* impl) : m_impl(impl) {}
+
+    Session_Impl_* m_impl;
+};
+
+class SingleSession : public Session {
+public:
+    // profiles: the application's list, not owned; it outlives the session.
+    explicit SingleSession(ProfilesList* profiles);
+
+    ProfilesList& profiles();
+
+    // Makes profile current (an empty pointer clears it). A profile becomes
+    // the last logged one; one without campaign progress is given a new
+    // CampaignPlayer with its start keys, and the profiles file is written
+    // (its failures are thrown).
+    void set_current_profile(std::shared_ptr<Profile> profile);
+    // Clears the current profile; nothing is written.
+    void reset_current_profile();
+    bool has_current_profile() const;
+    std::shared_ptr<Profile> current_profile() const;
+
+    ObjsDataReader& objs_data();
+    logic::GameActionListeners& action_listeners();
+
+    // "profiles/@last_logged" of the user configuration; empty when missing.
+    std::string last_logged_profile() const;
+
+    // The autosave file of level n of the current player: the autosave root,
+    // "/", the player's save id, "/level" and n. Empty without a current
+    // player with campaign progress, or without a per-user data folder.
+    std::string autosave_path(std::uint32_t level) const;
+    bool autosave_exists(std::uint32_t level) const;
+    // Deletes that file when it exists.
+    void remove_autosave(std::uint32_t level);
+    // Deletes the current player's autosave folder with everything in it:
+    // only a real folder directly inside the autosave root, never a link.
+    void remove_autosaves();
+
+private:
+    SingleSession_Impl_& impl() const;
+};
+
+} // namespace nelvo::brannoc::core

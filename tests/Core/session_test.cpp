@@ -1,0 +1,321 @@
+#include "Core/session.h"
+
+#include "Core/autosave_file_name.h"
+#include "Core/campaign_player.h"
+#include "Core/objs_data_reader.h"
+#include "Core/profiles.h"
+#include "engine/util/Folders.h"
+#include "logic/game_action.h"
+#include "nelvo/brisko/config.h"
+#include "platform/debug.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/test_profile_property.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using nelvo::brannoc::core::CampaignPlayer;
+using nelvo::brannoc::core::Profile;
+using nelvo::brannoc::core::ProfilesList;
+using nelvo::brannoc::core::SingleSession;
+using testing_support::path_exists;
+using testing_support::read_bytes;
+using testing_support::TempDir;
+using testing_support::write_bytes;
+
+// The per-user data folder of this test program: a private folder, fixed at
+// its first use (the engine never changes it afterwards).
+const std::string& data_home()
+{
+    static TempDir dir;
+    static const std::string home = [] {
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+        Vivra::SetAppDataSubfolder("\\Varnholt\\Brannoc\\");
+        return dir.path();
+    }();
+    return home;
+}
+
+std::string autosave_root()
+{
+    data_home();
+    return nelvo::brannoc::gui::autosave_file_name();
+}
+
+// Whether path is ".../saves/autosave/" + a 32-character save id + "/level"
+// + level.
+bool is_autosave_file(const std::string& path, const std::string& level)
+{
+    const std::string tail = "/level" + level;
+    const std::string head = "/saves/autosave/";
+    if (path.size() < head.size() + 32 + tail.size() ||
+        path.compare(path.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string id = path.substr(path.size() - tail.size() - 32, 32);
+    const std::size_t head_at = path.size() - tail.size() - 32 - head.size();
+    return path.compare(head_at, head.size(), head) == 0 && CampaignPlayer::is_valid_save_id_text(id);
+}
+
+void make_file(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    write_bytes(path, "save");
+}
+
+struct SessionTest : ::testing::Test {
+    void SetUp() override
+    {
+        root = autosave_root();
+        profiles.open(dir / "saves/profiles.dat");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    TempDir dir;
+    std::string root;
+    ProfilesList profiles;
+};
+
+TEST(AutosaveFileName, IsTheDataFolderWithSavesAutosave)
+{
+    EXPECT_EQ(autosave_root(), data_home() + "/Varnholt/Brannoc/saves/autosave");
+}
+
+TEST_F(SessionTest, NewProfileGetsOneCampaignPlayerAndTheFileIsWritten)
+{
+    SingleSession session(&profiles);
+    EXPECT_EQ(&session.profiles(), &profiles);
+    EXPECT_FALSE(session.has_current_profile());
+
+    auto ann = std::make_shared<Profile>("Ann");
+    profiles.add_profile(ann);
+    session.set_current_profile(ann);
+    EXPECT_TRUE(session.has_current_profile());
+    EXPECT_EQ(session.current_profile(), ann);
+    EXPECT_EQ(nelvo::brisko::user_config().get("profiles/@last_logged", ""), "Ann");
+    EXPECT_EQ(session.last_logged_profile(), "Ann");
+
+    ASSERT_EQ(ann->properties().size(), 1u);
+    std::shared_ptr<CampaignPlayer> player = ann->campaign_player();
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->group_state.keys.size(), 1u);
+    EXPECT_EQ(player->group_state.keys[0].name, "torch");
+    EXPECT_EQ(player->group_state.keys[0].count, 1);
+
+    const std::string path = dir / "saves/profiles.dat";
+    {
+        ProfilesList written;
+        written.open(path);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_TRUE(written.profile(0)->campaign_player());
+    }
+    // Now the profile has its progress: choosing it again writes nothing.
+    std::filesystem::remove(path);
+    session.set_current_profile(ann);
+    EXPECT_FALSE(path_exists(path));
+    EXPECT_EQ(ann->campaign_player(), player);
+    EXPECT_EQ(player->group_state.keys.size(), 1u);
+}
+
+TEST_F(SessionTest, EmptyProfileClearsTheCurrentOneAndKeepsTheLastLogged)
+{
+    SingleSession session(&profiles);
+    auto bob = std::make_shared<Profile>("Bob");
+    session.set_current_profile(bob);
+    ASSERT_EQ(session.last_logged_profile(), "Bob");
+    session.set_current_profile(nullptr);
+    EXPECT_FALSE(session.has_current_profile());
+    EXPECT_EQ(session.current_profile(), nullptr);
+    EXPECT_EQ(session.last_logged_profile(), "Bob");
+
+    session.set_current_profile(bob);
+    session.reset_current_profile();
+    EXPECT_FALSE(session.has_current_profile());
+}
+
+TEST_F(SessionTest, AutosavePathsNameThePlayersFolderAndLevel)
+{
+    SingleSession session(&profiles);
+    session.set_current_profile(std::make_shared<Profile>("Ann"));
+    const std::string id = session.current_profile()->campaign_player()->save_id();
+    ASSERT_TRUE(CampaignPlayer::is_valid_save_id_text(id));
+
+    EXPECT_EQ(session.autosave_path(0), root + "/" + id + "/level0");
+    EXPECT_EQ(session.autosave_path(12), root + "/" + id + "/level12");
+    EXPECT_TRUE(is_autosave_file(session.autosave_path(12), "12"));
+
+    session.current_profile()->campaign_player()->game_mode = CampaignPlayer::single_mode;
+    EXPECT_EQ(session.autosave_path(3), root + "/" + id + "S/level3");
+}
+
+TEST_F(SessionTest, AutosaveFilesAreFoundAndRemoved)
+{
+    SingleSession session(&profiles);
+    session.set_current_profile(std::make_shared<Profile>("Ann"));
+    EXPECT_FALSE(session.autosave_exists(1));
+    session.remove_autosave(1);  // nothing there: nothing happens
+    session.remove_autosaves();
+
+    make_file(session.autosave_path(1));
+    make_file(session.autosave_path(2));
+    EXPECT_TRUE(session.autosave_exists(1));
+    session.remove_autosave(1);
+    EXPECT_FALSE(session.autosave_exists(1));
+    EXPECT_TRUE(session.autosave_exists(2));
+
+    const std::string folder = std::filesystem::path(session.autosave_path(2)).parent_path();
+    make_file(folder + "/sub/extra");
+    session.remove_autosaves();
+    EXPECT_FALSE(path_exists(folder));
+    EXPECT_TRUE(path_exists(root));
+}
+
+TEST_F(SessionTest, WithoutPlayerOrProgressThereIsNoAutosave)
+{
+    SingleSession session(&profiles);
+    make_file(root + "/keep");
+    auto check_nothing = [&] {
+        EXPECT_EQ(session.autosave_path(0), "");
+        EXPECT_FALSE(session.autosave_exists(0));
+        session.remove_autosave(0);
+        session.remove_autosaves();
+        EXPECT_TRUE(path_exists(root + "/keep"));
+    };
+    check_nothing();
+
+    // A current profile whose progress entry is of another class.
+    auto ann = std::make_shared<Profile>("Ann");
+    session.set_current_profile(ann);
+    ann->set_property(Profile::campaign_player_key, std::make_shared<testing_support::TestProperty>());
+    check_nothing();
+}
+
+// Save ids come from the user-writable profiles file: none of them may make
+// the removal leave the autosave root.
+TEST_F(SessionTest, UnsafeSaveIdsAreNeverUsed)
+{
+    TempDir outside;
+    const std::string data = std::filesystem::path(root).parent_path().parent_path();
+    const std::string absolute = outside / "victim";
+    struct Case {
+        std::string id;
+        std::string sentinel;
+    };
+    const std::vector<Case> cases = {
+        {"..", root + "/../sentinel"},
+        {"../../victim", data + "/victim/sentinel"},
+        {absolute, absolute + "/sentinel"},
+        {root, root + "/" + root + "/sentinel"},
+        {"0123456789ABCDEF0123456789ABCDE/", root + "/0123456789ABCDEF0123456789ABCDE/sentinel"},
+        {"0123456789abcdef0123456789abcdef", root + "/0123456789abcdef0123456789abcdef/sentinel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        make_file(c.sentinel);
+        auto player = std::make_shared<CampaignPlayer>();
+        player->set_save_id_text(c.id);
+        auto profile = std::make_shared<Profile>("Eve");
+        profile->set_property(Profile::campaign_player_key, player);
+
+        SingleSession session(&profiles);
+        session.set_current_profile(profile);
+        EXPECT_EQ(player->save_id_text(), "");
+        session.remove_autosaves();
+        EXPECT_TRUE(path_exists(c.sentinel));
+
+        const std::string path = session.autosave_path(1);
+        EXPECT_TRUE(is_autosave_file(path, "1")) << path;
+        EXPECT_EQ(path.rfind(root + "/", 0), 0u);
+        EXPECT_NE(player->save_id(), c.id);
+    }
+}
+
+TEST_F(SessionTest, ALinkPlantedAsThePlayersFolderIsNotFollowed)
+{
+    TempDir outside;
+    make_file(outside / "sentinel");
+    SingleSession session(&profiles);
+    session.set_current_profile(std::make_shared<Profile>("Ann"));
+    const std::string folder = std::filesystem::path(session.autosave_path(0)).parent_path();
+    std::filesystem::create_directories(root);
+    ASSERT_EQ(symlink(outside.path().c_str(), folder.c_str()), 0);
+
+    session.remove_autosaves();
+    EXPECT_TRUE(path_exists(outside / "sentinel"));
+    EXPECT_TRUE(path_exists(folder));
+}
+
+TEST_F(SessionTest, ListenersAndDescriptionsBelongToTheSession)
+{
+    SingleSession session(&profiles);
+    int calls = 0;
+    session.action_listeners().subscribe(3, [&](const nelvo::brannoc::logic::GameAction&) { ++calls; });
+    EXPECT_EQ(session.action_listeners().size(3), 1u);
+    EXPECT_TRUE(session.objs_data().data());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(CampaignPlayer, SaveIdTextFromTheGuidBytes)
+{
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(i);
+    // Words 0x03020100, 0x07060504, 0x0B0A0908, 0x0F0E0D0C, each from its
+    // lowest 4 bits up; n gives "1234567890ABCDEF"[n].
+    EXPECT_EQ(CampaignPlayer::save_id_text_of(bytes), "11213141516171819101A1B1C1D1E1F1");
+
+    const unsigned char word[16] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(CampaignPlayer::save_id_text_of(word).substr(0, 8), "98765432");
+}
+
+TEST(CampaignPlayer, SaveIdIsMadeOnceFromANewGuid)
+{
+    platform::RandomSource previous =
+        platform::SetGuidSourceForTesting([](void* buffer, std::size_t size) {
+            unsigned char* bytes = static_cast<unsigned char*>(buffer);
+            for (std::size_t i = 0; i < size; ++i)
+                bytes[i] = static_cast<unsigned char>(0xF0 + i % 16);
+            return true;
+        });
+    CampaignPlayer player;
+    EXPECT_EQ(player.save_id_text(), "");
+    // 0xF3F2F1F0: 0, F, 1, F, 2, F, 3, F → "1F2F3F4F".
+    const std::string id = player.save_id();
+    platform::SetGuidSourceForTesting(previous);
+    EXPECT_EQ(id, "1F2F3F4F5F6F7F8F9F0FAFBFCFDFEFFF");
+    EXPECT_EQ(player.save_id(), id);
+    EXPECT_EQ(player.save_id_text(), id);
+    player.game_mode = CampaignPlayer::single_mode;
+    EXPECT_EQ(player.save_id(), id + "S");
+    EXPECT_EQ(player.save_id_text(), id);
+
+    for (const char* bad : {"..", "/tmp/x", "1F2F3F4F5F6F7F8F9F0FAFBFCFDFEFF", "1F2F3F4F5F6F7F8F9F0FAFBFCFDFEFFFS"}) {
+        CampaignPlayer other;
+        other.set_save_id_text(bad);
+        EXPECT_TRUE(CampaignPlayer::is_valid_save_id_text(other.save_id())) << bad;
+    }
+}
+
+TEST(CampaignPlayer, StartKeysAreAppendedEveryTime)
+{
+    CampaignPlayer player;
+    EXPECT_EQ(player.game_mode, CampaignPlayer::campaign_mode);
+    EXPECT_TRUE(player.group_state.keys.empty());
+    player.add_start_keys();
+    player.add_start_keys();
+    ASSERT_EQ(player.group_state.keys.size(), 2u);
+    EXPECT_EQ(player.group_state.keys[0], (nelvo::brannoc::logic::KeyCounter{"torch", 1}));
+    EXPECT_EQ(player.group_state.keys[1], (nelvo::brannoc::logic::KeyCounter{"torch", 1}));
+}
+
+} // namespace
