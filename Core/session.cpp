@@ -123,24 +123,31 @@ bool SingleSession::autosave_exists(std::uint32_t level) const
     return !path.empty() && nelvo::file_exists(path);
 }
 
+namespace {
+
+// A link planted in place of the player's folder must not lead a removal
+// somewhere else.
+bool is_real_folder(const std::string& folder)
+{
+    struct stat info;
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
 void SingleSession::remove_autosave(std::uint32_t level)
 {
     std::string path = impl().autosave_path(level);
-    if (!path.empty() && nelvo::file_exists(path))
+    if (!path.empty() && is_real_folder(impl().autosave_folder()) && nelvo::file_exists(path))
         nelvo::delete_file(path);
 }
 
 void SingleSession::remove_autosaves()
 {
     std::string folder = impl().autosave_folder();
-    if (folder.empty())
-        return;
-    // Only a real folder: a link planted in its place is left alone, and
-    // the removal itself never follows links inside.
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
-    nelvo::remove_folder_tree(folder);
+    // The removal itself never follows links inside.
+    if (!folder.empty() && is_real_folder(folder))
+        nelvo::remove_folder_tree(folder);
 }
 
 } // namespace nelvo::brannoc::core

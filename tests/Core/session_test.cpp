@@ -246,12 +246,16 @@ TEST_F(SessionTest, ALinkPlantedAsThePlayersFolderIsNotFollowed)
     make_file(outside / "sentinel");
     SingleSession session(&profiles);
     session.set_current_profile(std::make_shared<Profile>("Ann"));
-    const std::string folder = std::filesystem::path(session.autosave_path(0)).parent_path();
+    const std::filesystem::path autosave(session.autosave_path(0));
+    const std::string folder = autosave.parent_path();
+    make_file(outside / autosave.filename().string());
     std::filesystem::create_directories(root);
     ASSERT_EQ(symlink(outside.path().c_str(), folder.c_str()), 0);
 
+    session.remove_autosave(0);
     session.remove_autosaves();
     EXPECT_TRUE(path_exists(outside / "sentinel"));
+    EXPECT_TRUE(path_exists(outside / autosave.filename().string()));
     EXPECT_TRUE(path_exists(folder));
 }
 
