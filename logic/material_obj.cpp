@@ -6,6 +6,8 @@
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
 
+#include <iterator>
+
 namespace nelvo::brannoc::logic {
 
 namespace {

@@ -64,7 +64,7 @@ public:
             m_max_width = rect.x1 - rect.x0;
         if (rect.y1 - rect.y0 > m_max_height)
             m_max_height = rect.y1 - rect.y0;
-        return m_entries.insert(Entry_pair(Key{row_of(rect.y0), rect.x0}, Entry{std::move(value), rect}));
+        return m_entries.insert(Stored(Key{row_of(rect.y0), rect.x0}, Entry{std::move(value), rect}));
     }
 
     void erase(Handle handle) { m_entries.erase(handle); }
@@ -108,7 +108,7 @@ public:
     const Entries& entries() const { return m_entries; }
 
 private:
-    using Entry_pair = std::pair<const Key, Entry>;
+    using Stored = std::pair<const Key, Entry>;
 
     // The row of a coordinate, truncated towards zero and held inside the
     // 32-bit range, so that far-away or infinite coordinates still land in a
