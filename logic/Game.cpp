@@ -1,8 +1,11 @@
 #include "logic/Game.h"
 
 #include "logic/mission.h"
+#include "logic/obj.h"
+#include "logic/obj_data.h"
 #include "logic/settings.h"
 #include "nelvo/crt_random.h"
+#include "nelvo/profiler.h"
 #include "platform/time.h"
 
 #include <stdexcept>
@@ -47,6 +50,84 @@ void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
     m_tip = 1.0f;
 
     m_started = true;
+}
+
+void Game::update(float dt)
+{
+    nelvo::ProfileScope scope("Game::update()", false, false);
+    if (!m_started || m_pause_count > 0)
+        return;
+    m_time += dt;
+    m_cursor_kind = 0;
+
+    // Objects that join during the walk are updated in this frame too; none
+    // leaves before remove_pending.
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+        std::shared_ptr<Obj> object = *it;
+        object->update(dt);
+    }
+    if (m_mission)
+        m_mission->update();
+    remove_pending();
+    m_spatial_index.rebuild(m_objects);
+    error_fall(dt);
+}
+
+void Game::error_fall(float dt)
+{
+    m_error -= error_fall_speed.value() * dt;
+    if (m_error < 0)
+        m_error = 0;
+}
+
+void Game::add_object(std::shared_ptr<Obj> object)
+{
+    m_objects.push_back(object);
+    m_object_added(object);
+    object->m_game = this;
+    object->attached();
+}
+
+void Game::take(MaterialObj* object)
+{
+    const ObjData* data = object->obj_data();
+    send_action(GameActionType::take_obj,
+                std::make_shared<GameActionTakeObj>(object, data != nullptr && data->item));
+    m_pending_removal.insert(object);
+}
+
+void Game::remove_pending()
+{
+    if (m_pending_removal.empty())
+        return;
+    // Objects taken while the others leave wait for the next call.
+    std::set<Obj*> leaving;
+    leaving.swap(m_pending_removal);
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        if (!leaving.count(it->get())) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<Obj> object = *it;
+        object->detached();
+        object->m_game = nullptr;
+        // A taken object must not be found again while someone (the view's
+        // take animation) still holds it.
+        if (auto* material = dynamic_cast<MaterialObj*>(object.get()))
+            m_spatial_index.erase(material);
+        if (m_object_removed)
+            m_object_removed(object);
+        it = m_objects.erase(it);
+    }
+}
+
+std::shared_ptr<MaterialObj> Game::shared_from(const MaterialObj* object) const
+{
+    for (const auto& held : m_objects) {
+        if (held.get() == object)
+            return std::static_pointer_cast<MaterialObj>(held);
+    }
+    return nullptr;
 }
 
 void Game::send_action(GameActionType type, std::shared_ptr<GameActionData> data)

@@ -13,6 +13,7 @@
 #include "logic/game_creator.h"
 #include "logic/keys_holder.h"
 #include "logic/level_marking.h"
+#include "logic/material_obj.h"
 #include "logic/objs_data_manager.h"
 #include "logic/planes.h"
 #include "logic/spatial_index.h"
@@ -50,7 +51,16 @@ public:
     // supported yet and throws std::logic_error.
     void init(GameCreator& creator, nelvo::io::IStream* saved);
 
+    // One frame of dt seconds: the objects advance, the mission judges,
+    // objects taken leave, the spatial index catches up and the bad-click
+    // meter falls. Nothing happens, not even to the time, before init or
+    // while paused.
+    void update(float dt);
+
     bool started() const { return m_started; }
+    // Pauses nest: every pause needs its resume.
+    void pause() { ++m_pause_count; }
+    void resume() { --m_pause_count; }
     bool paused() const { return m_pause_count > 0; }
     // Play time of the level in seconds.
     float time() const { return m_time; }
@@ -59,12 +69,47 @@ public:
     bool editing() const { return m_editing != 0; }
 
     const LevelMarking& level_marking() const { return m_level_marking; }
+    // Until levels are read from their files, tests set these directly.
     const WindowList& windows() const { return m_windows; }
+    WindowList& windows() { return m_windows; }
     const PlaneList& planes() const { return m_planes; }
+    PlaneList& planes() { return m_planes; }
     const SpatialIndex& spatial_index() const { return m_spatial_index; }
+    // Hands the camera's movement on to the planes' scrolling.
+    void update_planes(float dx) { m_planes.scroll(dx); }
+
+    // Every object of the level, in the order they joined.
+    const std::list<std::shared_ptr<Obj>>& objects() const { return m_objects; }
+    // Appends the object, announces it through the object-added function,
+    // then sets its game and calls its attached().
+    void add_object(std::shared_ptr<Obj> object);
+    // The object was found: sends action 8 (to the inventory when its
+    // description is an item) and lets it leave at the end of the frame.
+    void take(MaterialObj* object);
+    // Objects taken leave the game: detached(), no game, out of the spatial
+    // index, the object-removed function (when there is one), out of the
+    // list. Whoever else holds one keeps it alive.
+    void remove_pending();
+    // Whether the object waits to leave at the end of the frame.
+    bool pending_removal(const Obj* object) const
+    {
+        return m_pending_removal.count(const_cast<Obj*>(object)) != 0;
+    }
+    // The list's own pointer to the object; empty when it is not in the list.
+    std::shared_ptr<MaterialObj> shared_from(const MaterialObj* object) const;
+
+    // The scene point under the mouse, from the creator's cursor function.
+    Point cursor_point() const { return m_cursor(); }
+    // The object's hit shape, from the creator's shape function.
+    std::shared_ptr<Shape> shape_for(const MaterialObj* object) const { return m_shape(object); }
+    // Objects ask for a cursor from their update; a frame starts with 0.
+    void set_cursor_kind(std::int32_t kind) { m_cursor_kind = kind; }
+    void set_cursor_kind(CursorKind kind) { m_cursor_kind = cursor_code(kind); }
 
     // The bad-click meter.
     float error() const { return m_error; }
+    // Lowers the meter by "bad_clicks/@error_fall_speed" × dt, not below 0.
+    void error_fall(float dt);
     // The cursor asked for in this frame; 0 is the plain pointer.
     std::int32_t cursor_kind() const { return m_cursor_kind; }
 

@@ -21,4 +21,12 @@ extern nelvo::brisko::ConfigValueReadOnly<bool> auto_mission_complete;
 // file written back when the descriptions reader goes.
 extern nelvo::brisko::ConfigValueReadOnly<bool> cheating;
 
+// The side of the box around a click within which objects count as near
+// hits ("game/@objs_box_search_size", 5); the spatial index and the search
+// for differences share it.
+extern nelvo::brisko::ConfigValueReadOnly<float> objs_box_search_size;
+// How much the bad-click meter falls per second
+// ("bad_clicks/@error_fall_speed", 1).
+extern nelvo::brisko::ConfigValueReadOnly<float> error_fall_speed;
+
 } // namespace nelvo::brannoc::logic

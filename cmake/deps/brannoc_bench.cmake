@@ -2,10 +2,12 @@
 # compares it with pugixml and expat; the memory image's blitters and the
 # rasteriser with pixman, the rasteriser also with SDL2's software renderer
 # (SDL2 comes with the platform layer, which the benchmark program links); the
-# object streams with cereal's binary archives.
+# object streams with cereal's binary archives; the hash ranger with
+# Boost.Geometry's R-tree (headers only).
 find_package(pugixml REQUIRED)
 find_package(EXPAT REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 find_package(cereal REQUIRED)
-target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT PkgConfig::PIXMAN cereal::cereal)
+find_package(Boost REQUIRED)
+target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT PkgConfig::PIXMAN cereal::cereal Boost::headers)

@@ -34,4 +34,19 @@ struct Bytes {
     }
 };
 
+// The record of default drawing parameters (version 5): no colour change,
+// angle 0, scale 1, the 128 × 128 square around the anchor (0.5, 0.5), no
+// mirroring.
+inline Bytes default_drawing_params()
+{
+    Bytes bytes;
+    bytes.u8(5);
+    for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})  // colours, angle, scale
+        bytes.f32(value);
+    bytes.u8(0).i32(0).i32(0).i32(0);  // no tint
+    for (float value : {-64.0f, -64.0f, 64.0f, -64.0f, 64.0f, 64.0f, -64.0f, 64.0f})
+        bytes.f32(value);
+    return bytes.f32(128).f32(128).f32(0.5f).f32(0.5f).u8(0).u8(0);
+}
+
 } // namespace logic_tests

@@ -25,6 +25,7 @@
 #include "logic/mission.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/xml_path_map.h"
+#include "support/rect_shape.h"
 
 #include <cstdint>
 #include <map>
@@ -63,6 +64,10 @@ public:
     nelvo::brannoc::logic::Point cursor;
     std::string level;
     nelvo::brannoc::logic::LevelStartState start_state;
+    // Each material object gets a RectShape sized by its presentation
+    // (40 × 40 unless listed here); with shapes false, objects get none.
+    std::shared_ptr<RectShape::Sizes> shape_sizes = std::make_shared<RectShape::Sizes>();
+    bool shapes = true;
     bool empty_action_function = false;
     bool empty_object_removed_function = false;
     // Every action 20 reaches the game with counts_as_error cleared.
@@ -173,8 +178,10 @@ public:
     nelvo::brannoc::logic::ShapeFunction shape_function() override
     {
         calls.push_back(shape_call);
-        return [](const nelvo::brannoc::logic::MaterialObj*) {
-            return std::shared_ptr<nelvo::brannoc::logic::Shape>();
+        return [this](const nelvo::brannoc::logic::MaterialObj* obj) {
+            if (!shapes)
+                return std::shared_ptr<nelvo::brannoc::logic::Shape>();
+            return std::shared_ptr<nelvo::brannoc::logic::Shape>(std::make_shared<RectShape>(obj, shape_sizes));
         };
     }
 

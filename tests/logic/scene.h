@@ -1,0 +1,59 @@
+#pragma once
+// A started headless game with one 800 × 600 window at (0, 0) and two
+// planes at (0, 0), the fixture descriptions, and test objects added by hand.
+// Every object gets a RectShape: 40 × 40 around its position unless its
+// presentation is listed in creator.shape_sizes.
+#include "logic/Game.h"
+#include "support/fixed_obj.h"
+#include "support/test_game_creator.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace logic_tests {
+
+using nelvo::brannoc::logic::AnimationKey;
+using nelvo::brannoc::logic::Point;
+
+struct Scene {
+    testing_support::TestGameCreator creator;
+    nelvo::brannoc::logic::Game game;
+
+    Scene()
+    {
+        creator.use_fixture_descriptions();
+        game.init(creator, nullptr);
+        game.windows().add(nelvo::brannoc::logic::LevelWindow(0, 0, 800, 600));
+        for (int i = 0; i < 2; ++i)
+            game.planes().add(std::make_shared<nelvo::brannoc::logic::Plane>(Point(0, 0), Point(800, 600)));
+    }
+
+    std::shared_ptr<testing_support::FixedObj> add(const std::string& name, const std::string& presentation,
+                                                   Point position, std::int32_t level = 0,
+                                                   std::int32_t plane = 0, bool visible = true)
+    {
+        auto obj = std::make_shared<testing_support::FixedObj>(
+            name, presentation, AnimationKey(0, plane, position, level, visible));
+        game.add_object(obj);
+        return obj;
+    }
+};
+
+// The names of the live objects of a query's answer, in its order.
+inline std::vector<std::string> names(const nelvo::brannoc::logic::MaterialObjRefs& refs)
+{
+    std::vector<std::string> result;
+    for (const auto& ref : refs) {
+        if (auto obj = ref.lock())
+            result.push_back(obj->name());
+    }
+    return result;
+}
+
+inline std::vector<std::string> names(const std::weak_ptr<nelvo::brannoc::logic::MaterialObj>& ref)
+{
+    return names(nelvo::brannoc::logic::MaterialObjRefs{ref});
+}
+
+} // namespace logic_tests

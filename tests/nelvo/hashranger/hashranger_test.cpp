@@ -1,0 +1,126 @@
+#include "nelvo/hashranger/hashranger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using Ranger = nelvo::hashranger::HashRanger<float, int>;
+using Rect = Ranger::Rect;
+
+namespace {
+
+std::vector<int> visited(const Ranger& ranger, const Rect& box)
+{
+    std::vector<int> values;
+    ranger.query(box, [&](const Ranger::Entry& entry) { values.push_back(entry.value); });
+    return values;
+}
+
+} // namespace
+
+TEST(HashRanger, OverlapIsStrictOnEveryEdge)
+{
+    Ranger ranger(1.0f);
+    ranger.insert({10, 10, 20, 20}, 1);
+    struct Case {
+        Rect box;
+        bool found;
+    };
+    const Case cases[] = {
+        {{15, 15, 16, 16}, true},   // inside
+        {{0, 0, 10, 30}, false},    // touches the left edge
+        {{20, 0, 30, 30}, false},   // touches the right edge
+        {{0, 0, 30, 10}, false},    // touches the top edge
+        {{0, 20, 30, 30}, false},   // touches the bottom edge
+        {{19.5f, 19.5f, 25, 25}, true},
+        {{15, 15, 15, 15}, true},   // a point box inside
+        {{10, 15, 10, 15}, false},  // a point box on the left edge
+        {{-100, -100, 100, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.x0 << "," << c.box.y0 << "," << c.box.x1 << "," << c.box.y1);
+        EXPECT_EQ(visited(ranger, c.box), c.found ? std::vector<int>{1} : std::vector<int>{});
+    }
+}
+
+TEST(HashRanger, WidensByTheLargestSizeAndKeepsEqualKeysInOrder)
+{
+    Ranger ranger(1.0f);
+    auto wide = ranger.insert({-300, 0, 0.5f, 2}, 1);      // row 0, far left
+    ranger.insert({-2, -50, 3, 5}, 2);                      // row -50: starts far above
+    ranger.insert({0, 0, 1, 1}, 3);
+    ranger.insert({0, 0, 1, 1}, 4);                         // an equal key goes after
+    EXPECT_EQ(ranger.max_width(), 300.5f);
+    EXPECT_EQ(ranger.max_height(), 55.0f);
+    EXPECT_EQ(visited(ranger, {0.25f, 0.25f, 0.25f, 0.25f}), (std::vector<int>{2, 1, 3, 4}));
+
+    // Erasing does not lower the widening.
+    ranger.erase(wide);
+    EXPECT_EQ(ranger.size(), 3u);
+    EXPECT_EQ(ranger.max_width(), 300.5f);
+    EXPECT_EQ(visited(ranger, {0.25f, 0.25f, 0.25f, 0.25f}), (std::vector<int>{2, 3, 4}));
+
+    // Rows are truncated towards zero: -0.5 and 0.5 share row 0.
+    Ranger rows(1.0f);
+    rows.insert({0, -0.5f, 1, 0.2f}, 5);
+    rows.insert({0, 0.5f, 1, 0.8f}, 6);
+    EXPECT_EQ(rows.entries().begin()->first.row, 0);
+    EXPECT_EQ(std::next(rows.entries().begin())->first.row, 0);
+    EXPECT_EQ(visited(rows, {0.1f, -0.4f, 0.2f, 0.6f}), (std::vector<int>{5, 6}));
+}
+
+TEST(HashRanger, FarAndInfiniteCoordinatesLandInTheOuterRows)
+{
+    Ranger ranger(1.0f);
+    ranger.insert({0, 3e10f, 1, 3.1e10f}, 1);
+    ranger.insert({0, -INFINITY, 1, 0.5f}, 2);
+    EXPECT_EQ(ranger.entries().begin()->first.row, INT32_MIN);
+    EXPECT_EQ(std::prev(ranger.entries().end())->first.row, INT32_MAX);
+    EXPECT_EQ(visited(ranger, {0.5f, 0, 0.6f, 0.1f}), (std::vector<int>{2}));
+    EXPECT_EQ(visited(ranger, {0.5f, 3.05e10f, 0.6f, 3.05e10f}), (std::vector<int>{1}));
+    EXPECT_TRUE(visited(ranger, {0.5f, NAN, 0.6f, 1}).empty());
+}
+
+TEST(HashRanger, RandomQueriesAgreeWithABruteForceScan)
+{
+    std::mt19937 random(20240611u);
+    std::uniform_real_distribution<float> position(-200, 1200);
+    std::uniform_real_distribution<float> size(0, 80);
+    std::uniform_real_distribution<float> box_size(0, 40);
+    for (float cell : {1.0f, 16.0f}) {
+        Ranger ranger(cell);
+        std::vector<std::pair<Rect, Ranger::Handle>> rects;
+        for (int i = 0; i < 600; ++i) {
+            const float x = position(random), y = position(random);
+            // Some rectangles are far wider than the others.
+            const float w = i % 50 == 0 ? 400 : size(random);
+            Rect r{x, y, x + w, y + size(random)};
+            rects.emplace_back(r, ranger.insert(r, i));
+        }
+        // Erase every fifth: queries must forget them.
+        std::vector<bool> live(rects.size(), true);
+        for (std::size_t i = 0; i < rects.size(); i += 5) {
+            ranger.erase(rects[i].second);
+            live[i] = false;
+        }
+        for (int q = 0; q < 1000; ++q) {
+            const float x = position(random), y = position(random);
+            const float w = q % 10 == 0 ? 0 : box_size(random), h = q % 10 == 0 ? 0 : box_size(random);
+            const Rect box{x, y, x + w, y + h};
+            // A point box (every tenth) finds what holds it with every edge
+            // open, by the same formula.
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const Rect& r = rects[i].first;
+                if (live[i] && r.x0 < box.x1 && r.x1 > box.x0 && r.y0 < box.y1 && r.y1 > box.y0)
+                    expected.push_back(static_cast<int>(i));
+            }
+            std::vector<int> found = visited(ranger, box);
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found, expected) << "query " << q << " cell " << cell;
+        }
+    }
+}
