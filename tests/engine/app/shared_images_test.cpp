@@ -104,8 +104,10 @@ TEST(AppThreadsImages, TwoThreadsAskingForOneNewNameGetOneRecord)
     std::atomic<int> inLoader{0};
     app.loadImage = [&](const std::string&) {
         ++inLoader;
-        // Both threads are inside the loader before either finishes.
-        for (int i = 0; i < 200 && inLoader.load() < 2; ++i)
+        // Both threads are inside the loader before either finishes. The
+        // wait is long because a loaded machine can start the second thread
+        // late; it only ends early if the loads were ever serialised.
+        for (int i = 0; i < 10000 && inLoader.load() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         auto* image = new Vivra::MemoryImage(app);
