@@ -378,14 +378,10 @@ public:
         return left;
     }
 
-    // Version 1
-    HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override
-    {
-        return BltImpl(destRect, source ? dynamic_cast<SurfaceImpl*>(source) : nullptr, source != nullptr,
-                       sourceRect, flags, fx);
-    }
-    HRESULT Flip(IDirectDrawSurface*, DWORD) override { return FlipImpl(); }
-    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override
+    // The version-1 and version-7 entry points differ only in their
+    // structure types.
+    template <class Caps, class Surface>
+    HRESULT AttachedAs(Caps* caps, Surface** surface)
     {
         if (!caps || !surface)
             return DDERR_INVALIDPARAMS;
@@ -394,17 +390,19 @@ public:
         *surface = found;
         return result;
     }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override
+    template <class Desc>
+    HRESULT DescribeAs(Desc* desc)
     {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+        if (!desc || desc->dwSize != sizeof(Desc))
             return DDERR_INVALIDPARAMS;
         Hold hold(device().lock);
         Describe(desc);
         return DD_OK;
     }
-    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) override
+    template <class Desc>
+    HRESULT LockAs(RECT* rect, Desc* desc, DWORD flags)
     {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
+        if (!desc || desc->dwSize != sizeof(Desc))
             return DDERR_INVALIDPARAMS;
         Hold hold(device().lock);
         void* pointer = nullptr;
@@ -415,6 +413,23 @@ public:
         desc->dwFlags |= DDSD_LPSURFACE;
         desc->lpSurface = pointer;
         return result;
+    }
+
+    // Version 1
+    HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override
+    {
+        return BltImpl(destRect, source ? dynamic_cast<SurfaceImpl*>(source) : nullptr, source != nullptr,
+                       sourceRect, flags, fx);
+    }
+    HRESULT Flip(IDirectDrawSurface*, DWORD) override { return FlipImpl(); }
+    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override
+    {
+        return AttachedAs(caps, surface);
+    }
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override { return DescribeAs(desc); }
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) override
+    {
+        return LockAs(rect, desc, flags);
     }
     HRESULT Unlock(void*) override { return UnlockImpl(); }
     HRESULT SetClipper(IDirectDrawClipper* clipper) override
@@ -465,34 +480,12 @@ public:
     HRESULT Flip(IDirectDrawSurface7*, DWORD) override { return FlipImpl(); }
     HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) override
     {
-        if (!caps || !surface)
-            return DDERR_INVALIDPARAMS;
-        SurfaceImpl* found = nullptr;
-        const HRESULT result = Attached(caps->dwCaps, &found);
-        *surface = found;
-        return result;
+        return AttachedAs(caps, surface);
     }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override
-    {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2))
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        Describe(desc);
-        return DD_OK;
-    }
+    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override { return DescribeAs(desc); }
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) override
     {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2))
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        void* pointer = nullptr;
-        const HRESULT result = LockImpl(rect, flags, &pointer);
-        if (Failed(result))
-            return result;
-        Describe(desc);
-        desc->dwFlags |= DDSD_LPSURFACE;
-        desc->lpSurface = pointer;
-        return result;
+        return LockAs(rect, desc, flags);
     }
     HRESULT Unlock(RECT*) override { return UnlockImpl(); }
     HRESULT SetPalette(IDirectDrawPalette* palette) override
