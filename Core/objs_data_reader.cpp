@@ -28,6 +28,13 @@ using nelvo::brisko::XmlPathMap;
 
 namespace {
 
+// Every description file must be there: the game cannot run without it.
+void load_description_file(XmlPathMap& map, const std::string& path)
+{
+    if (!map.load(path))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+}
+
 std::string numbered(const std::string& prefix, unsigned index)
 {
     return prefix + std::to_string(index);
@@ -115,8 +122,7 @@ void ObjsDataReader::read_static_objs()
 {
     const std::string path = objects_folder.value() + "/Static.xml";
     XmlPathMap map;
-    if (!map.load(path))
-        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    load_description_file(map, path);
     for (unsigned i = 0;; ++i) {
         std::string name;
         read_static_obj_data(name, map, numbered("obj", i));
@@ -129,8 +135,7 @@ void ObjsDataReader::read_animated_objs()
 {
     const std::string path = objects_folder.value() + "/Animated.xml";
     XmlPathMap map;
-    if (!map.load(path))
-        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    load_description_file(map, path);
     for (unsigned i = 0;; ++i) {
         const std::string prefix = numbered("obj", i);
         const std::string name_key = prefix + "/name/@value";
@@ -153,8 +158,7 @@ void ObjsDataReader::read_compound_objs()
 {
     const std::string path = objects_folder.value() + "/Compound.xml";
     XmlPathMap map;
-    if (!map.load(path))
-        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    load_description_file(map, path);
     for (unsigned i = 0;; ++i) {
         const std::string prefix = numbered("obj", i);
         const std::string name_key = prefix + "/name/@value";
@@ -182,8 +186,7 @@ void ObjsDataReader::read_shadows()
 {
     const std::string path = objects_images_folder.value() + "/shadows/shadows.xml";
     XmlPathMap map;
-    if (!map.load(path))
-        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot open" + path).c_str());
+    load_description_file(map, path);
     for (unsigned i = 0;; ++i) {
         const std::string prefix = numbered("obj", i);
         const std::string file_key = prefix + "/@file_name";
