@@ -338,10 +338,11 @@ private:
 
 class SurfaceImpl : public IDirectDrawSurface, public IDirectDrawSurface7 {
 public:
-    SurfaceImpl(int width, int height, const Format& format, DWORD caps, bool video, HWND window)
+    SurfaceImpl(int width, int height, const Format& format, DWORD caps, bool video, HWND window,
+                int pitchPadding = 0)
         : m_width(width), m_height(height), m_format(format), m_caps(caps), m_video(video), m_window(window)
     {
-        m_pitch = ((width * format.Bytes()) + 3) & ~3;
+        m_pitch = (((width * format.Bytes()) + 3) & ~3) + std::max(pitchPadding, 0);
         m_memory.assign(size_t(m_pitch) * size_t(height), 0);
         Device& d = device();
         d.surfaces.insert(this);
@@ -432,6 +433,9 @@ public:
         return LockAs(rect, desc, flags);
     }
     HRESULT Unlock(void*) override { return UnlockImpl(); }
+    // One body serves both interfaces: the signatures are the same.
+    HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override { return SetKey(flags, key); }
+    HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) override { return GetKey(flags, key); }
     HRESULT SetClipper(IDirectDrawClipper* clipper) override
     {
         Hold hold(device().lock);
@@ -640,6 +644,40 @@ private:
         return DD_OK;
     }
 
+    HRESULT SetKey(DWORD flags, DDCOLORKEY* key)
+    {
+        Hold hold(device().lock);
+        const HRESULT fault = Enter("SetColorKey", flags);
+        if (Failed(fault))
+            return fault;
+        if (flags != DDCKEY_SRCBLT)
+            return DDERR_UNSUPPORTED;
+        m_hasSourceKey = key != nullptr;
+        if (key)
+            m_sourceKey = *key;
+        return DD_OK;
+    }
+    HRESULT GetKey(DWORD flags, DDCOLORKEY* key)
+    {
+        if (!key)
+            return DDERR_INVALIDPARAMS;
+        Hold hold(device().lock);
+        if (flags != DDCKEY_SRCBLT)
+            return DDERR_UNSUPPORTED;
+        if (!m_hasSourceKey)
+            return DDERR_NOCOLORKEY;
+        *key = m_sourceKey;
+        return DD_OK;
+    }
+    // The source key's test on a stored value: only the format's colour
+    // bits count.
+    bool Keyed(std::uint32_t value) const
+    {
+        const std::uint32_t bits = m_format.red | m_format.green | m_format.blue | m_format.alpha;
+        const std::uint32_t v = value & (bits != 0 ? bits : 0xFFFFFFFFu);
+        return v >= m_sourceKey.dwColorSpaceLowValue && v <= m_sourceKey.dwColorSpaceHighValue;
+    }
+
     HRESULT UnlockImpl();
     HRESULT BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiven, RECT* sourceRect, DWORD flags,
                     DDBLTFX* fx);
@@ -658,6 +696,8 @@ private:
     bool m_lost = false;
     bool m_fullScreen = false;
     int m_lockCount = 0;
+    bool m_hasSourceKey = false;
+    DDCOLORKEY m_sourceKey{};
     SurfaceImpl* m_backBuffer = nullptr;   // one reference held
     SurfaceImpl* m_frontBuffer = nullptr;  // not held
     ClipperImpl* m_clipper = nullptr;      // one reference held
@@ -774,6 +814,8 @@ HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiv
             const std::int64_t srcH = src.bottom - src.top;
             const bool mirrorX = fx && (flags & DDBLT_DDFX) && (fx->dwDDFX & DDBLTFX_MIRRORLEFTRIGHT);
             const bool mirrorY = fx && (flags & DDBLT_DDFX) && (fx->dwDDFX & DDBLTFX_MIRRORUPDOWN);
+            // With DDBLT_KEYSRC the source's colour key leaves its pixels out.
+            const bool keyed = (flags & DDBLT_KEYSRC) != 0 && source->m_hasSourceKey;
             // Nearest sample: destination pixel i of the rectangle reads source
             // pixel i × source size / destination size.
             for (LONG y = clipped.top; y < clipped.bottom; ++y) {
@@ -782,7 +824,7 @@ HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiv
                     sy = srcH - 1 - sy;
                 const std::uint8_t* srcRow = from + size_t(src.top + sy) * size_t(fromPitch);
                 std::uint8_t* row = m_memory.data() + size_t(y) * size_t(m_pitch);
-                if (srcW == destW && !mirrorX) {
+                if (srcW == destW && !mirrorX && !keyed) {
                     const std::int64_t sx = clipped.left - dest.left + src.left;
                     std::memcpy(row + size_t(clipped.left) * size_t(bytes), srcRow + size_t(sx) * size_t(bytes),
                                 size_t(clipped.right - clipped.left) * size_t(bytes));
@@ -792,8 +834,10 @@ HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiv
                     std::int64_t sx = (x - dest.left) * srcW / destW;
                     if (mirrorX)
                         sx = srcW - 1 - sx;
-                    std::memcpy(row + size_t(x) * size_t(bytes), srcRow + size_t(src.left + sx) * size_t(bytes),
-                                size_t(bytes));
+                    const std::uint8_t* from1 = srcRow + size_t(src.left + sx) * size_t(bytes);
+                    if (keyed && source->Keyed(ReadPixel(from1, bytes)))
+                        continue;
+                    std::memcpy(row + size_t(x) * size_t(bytes), from1, size_t(bytes));
                 }
             }
         }
@@ -1390,6 +1434,10 @@ private:
         int screenWidth = 0, screenHeight = 0;
         Format f;
         ScreenOf(&screenWidth, &screenHeight, &f);
+        if (!(r.flags & DDSD_PIXELFORMAT) && d.config.offscreenBitCount != 0) {
+            const DWORD bits = d.config.offscreenBitCount;
+            f = bits == 16 ? kR5G6B5 : bits == 24 ? kR8G8B8 : kX8R8G8B8;
+        }
         if (r.flags & DDSD_PIXELFORMAT) {
             const DDPIXELFORMAT& pf = r.pixelFormat;
             if ((pf.dwFlags & DDPF_PALETTEINDEXED8) && (caps & DDSCAPS_TEXTURE)) {
@@ -1416,7 +1464,8 @@ private:
         } else {
             video = roomInVideo;
         }
-        auto* surface = new SurfaceImpl(int(r.width), int(r.height), f, caps, video, m_window);
+        auto* surface = new SurfaceImpl(int(r.width), int(r.height), f, caps, video, m_window,
+                                        (caps & DDSCAPS_TEXTURE) ? 0 : d.config.pitchPadding);
         surface->SetFullScreen(m_exclusive);
         *out = surface;
         return DD_OK;

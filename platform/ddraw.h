@@ -305,6 +305,11 @@ public:
     virtual HRESULT GetClipper(IDirectDrawClipper** clipper) = 0;
     virtual HRESULT IsLost() = 0;
     virtual HRESULT Restore() = 0;
+    // Only DDCKEY_SRCBLT: a blit with DDBLT_KEYSRC leaves the destination
+    // alone where the source holds a value from low to high (null removes
+    // the key). GetColorKey answers DDERR_NOCOLORKEY without one.
+    virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+    virtual HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
 };
 
 class IDirectDrawSurface7 : public IUnknown {
@@ -320,6 +325,8 @@ public:
     virtual HRESULT GetClipper(IDirectDrawClipper** clipper) = 0;
     virtual HRESULT IsLost() = 0;
     virtual HRESULT Restore() = 0;
+    virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+    virtual HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
     // Only a Palette8 texture takes a palette (null takes it away).
     virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
     virtual HRESULT GetPalette(IDirectDrawPalette** palette) = 0;

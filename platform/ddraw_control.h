@@ -28,6 +28,12 @@ struct DDrawConfig {
     DWORD vendorId = 0;
     DWORD deviceId = 0;
     GUID deviceGuid{0x7a0f1c2e, 0x51b4, 0x4c0e, {0x9d, 0x21, 0x3e, 0x8b, 0x60, 0x4f, 0x17, 0xa5}};
+    // Test controls for surfaces made without a pixel format: 24 makes them
+    // 24-bit (the screen keeps its own format), 0 takes the screen's; and
+    // bytes added to every surface's pitch after its row bytes are rounded
+    // up to 4.
+    DWORD offscreenBitCount = 0;
+    int pitchPadding = 0;
 };
 
 void SetDDrawConfig(const DDrawConfig& config);

@@ -51,6 +51,7 @@ constexpr HRESULT DS_OK = 0;
     X(DDERR_INVALIDOBJECT, MakeDisplayFailure(130))                          \
     X(DDERR_INVALIDPIXELFORMAT, MakeDisplayFailure(145))                     \
     X(DDERR_INVALIDRECT, MakeDisplayFailure(150))                            \
+    X(DDERR_NOCOLORKEY, MakeDisplayFailure(215))                             \
     X(DDERR_NOEXCLUSIVEMODE, MakeDisplayFailure(225))                        \
     X(DDERR_NOFLIPHW, MakeDisplayFailure(230))                               \
     X(DDERR_NOTFOUND, MakeDisplayFailure(255))                               \

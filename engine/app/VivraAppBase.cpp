@@ -4,6 +4,7 @@
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
 #include "engine/imagelib/ImageLib.h"
+#include "engine/images/DDImage.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/pak/pak_base.h"
 #include "engine/resources/ResourceManager.h"
@@ -436,12 +437,19 @@ void VivraAppBase::DropAllImageCaches()
         image->DropAllCaches();
 }
 
+MemoryImage* VivraAppBase::NewImage()
+{
+    if (display)
+        return new DDImage(display);
+    return new MemoryImage(*this);
+}
+
 MemoryImage* VivraAppBase::GetImage(const std::string& fileName, bool commitBits)
 {
     std::unique_ptr<ImageLib::Image> decoded(ImageLib::DecodeImageFile(fileName, true));
     if (!decoded)
         return nullptr;
-    MemoryImage* image = new MemoryImage(*this);
+    MemoryImage* image = NewImage();
     image->filePath = fileName;
     image->SetPixels(decoded->bits.get(), decoded->width, decoded->height, commitBits);
     return image;
@@ -462,8 +470,7 @@ SharedImageHandle VivraAppBase::GetSharedImage(const std::string& fileName, cons
     // Made outside the lock, so a slow load does not hold up the other
     // thread, and published only once it is there: nobody ever sees a new
     // record without its image.
-    MemoryImage* image = (fileName.empty() || fileName[0] != '!') ? GetImage(fileName, false)
-                                                                  : new MemoryImage(*this);
+    MemoryImage* image = (fileName.empty() || fileName[0] != '!') ? GetImage(fileName, false) : NewImage();
     {
         std::lock_guard<CriticalLock> guard(DisplayLock());
         auto [slot, inserted] = m_sharedImages.try_emplace(key);

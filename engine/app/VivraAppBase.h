@@ -330,7 +330,11 @@ public:
     virtual void Unmute(bool automatic);
     virtual double LoadingProgress();
     // A new image holding the decoded file, or null when it cannot be decoded.
+    // Images are surface images of the display once there is one.
     virtual MemoryImage* GetImage(const std::string& fileName, bool commitBits);
+    // An empty image: a surface image of the display, a memory image before
+    // the display exists.
+    MemoryImage* NewImage();
     // The image shared under the upper-cased (file name, variant) pair, made
     // on first request; *created tells whether this call made it. A name that
     // begins with "!" gives an empty image for the caller to fill; a file that

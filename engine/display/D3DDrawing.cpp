@@ -322,6 +322,20 @@ void TextureData::Blit(D3DInterface& d3d, float x, float y, const IntRect& sourc
     }
 }
 
+void D3DInterface::BlitPieces(MemoryImage& image, float x, float y, const IntRect& source, const Color& color,
+                              int32_t drawMode, bool smooth)
+{
+    if (!PrepareScene())
+        return;
+    if (!GetTextureData(image))
+        return;
+    SetBlendForDrawMode(drawMode);
+    SetLinearFilter(smooth);
+    if (!InsideImage(image, source))
+        return;
+    image.acceleratedData->Blit(*this, x, y, source, color);
+}
+
 void D3DInterface::DrawTexturedTriangles(const TriVertex* triangles, int32_t count, const Color& color,
                                          int32_t drawMode, MemoryImage& texture, float offsetX, float offsetY,
                                          bool smooth)

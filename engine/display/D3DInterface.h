@@ -18,6 +18,7 @@
 // Drawing and the process-wide state belong to the main thread; the image
 // set is changed under the display lock, since images die on any thread.
 #include "engine/display/D3DVertex.h"
+#include "engine/images/AcceleratedDrawing.h"
 #include "engine/images/Color.h"
 #include "engine/images/Image.h"
 #include "engine/images/ImageServices.h"
@@ -113,7 +114,7 @@ struct TextureData {
     void Blit(D3DInterface& d3d, float x, float y, const IntRect& source, const Color& color);
 };
 
-class D3DInterface : public TextureHook {
+class D3DInterface : public TextureHook, public AcceleratedDrawing {
 public:
     // Process-wide: the device's limits and formats, the filter state, the
     // error text. The constructor puts the limits back to their defaults.
@@ -171,16 +172,19 @@ public:
     bool TexturesCurrent(const MemoryImage& image) override;
     void RemoveImageData(MemoryImage& image) override;
 
-    // Drawing -------------------------------------------------------------
-    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode);
-    void FillRect(const IntRect& rect, const Color& color, int32_t drawMode);
+    // Drawing (AcceleratedDrawing) ----------------------------------------
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode) override;
+    void FillRect(const IntRect& rect, const Color& color, int32_t drawMode) override;
     void FillPolygon(const PolygonPoint* points, int32_t count, const IntRect* clip, const Color& color,
-                     int32_t drawMode, int32_t offsetX, int32_t offsetY);
+                     int32_t drawMode, int32_t offsetX, int32_t offsetY) override;
     void BlitTransformed(MemoryImage& image, const IntRect* clip, const Color& color, int32_t drawMode,
                          const IntRect& source, const Matrix3x3& matrix, bool smooth, float x, float y,
-                         bool centred);
+                         bool centred) override;
     void DrawTexturedTriangles(const TriVertex* triangles, int32_t count, const Color& color, int32_t drawMode,
-                               MemoryImage& texture, float offsetX, float offsetY, bool smooth);
+                               MemoryImage& texture, float offsetX, float offsetY, bool smooth) override;
+    bool TransformStackEmpty() const override { return transformStack.empty(); }
+    void BlitPieces(MemoryImage& image, float x, float y, const IntRect& source, const Color& color,
+                    int32_t drawMode, bool smooth) override;
 
     // The vertex colour of a drawing colour.
     static platform::D3DCOLOR VertexColor(const Color& color);

@@ -667,4 +667,11 @@ bool DDInterface::CopyDrawSurface(MemoryImage& into)
 
 void DDInterface::RemoveImageData(MemoryImage& image) { d3d->RemoveImageData(image); }
 
+AcceleratedDrawing* DDInterface::GetAcceleratedDrawing() const
+{
+    if (m_drawingForTesting)
+        return m_drawingForTesting;
+    return d3d;
+}
+
 } // namespace Vivra

@@ -30,6 +30,7 @@
 
 namespace Vivra {
 
+class AcceleratedDrawing;
 class D3DInterface;
 class D3DTester;
 class DDImage;
@@ -196,10 +197,18 @@ public:
     // Hands over to the 3D device, which drops the image's textures.
     void RemoveImageData(MemoryImage& image);
 
+    // What the accelerated target draws through: the Direct3D object, null
+    // without one. Tests put a recording stand-in in its place (null puts
+    // the Direct3D object back).
+    AcceleratedDrawing* GetAcceleratedDrawing() const;
+    void SetAcceleratedDrawingForTesting(AcceleratedDrawing* drawing) { m_drawingForTesting = drawing; }
+
     // The debug lines of Init, formatted as they are written.
     static std::string FormatSizeLine(const char* label, int32_t w, int32_t h, const Ratio& ratio);
 
 private:
+    AcceleratedDrawing* m_drawingForTesting = nullptr;
+
     // The pixel format of the primary, the shifts and widths, and the tables.
     bool ReadPixelFormat();
     void BuildTables();

@@ -34,6 +34,15 @@ std::array<TriVertex, 4> MatrixBlitVertices(int32_t sourceWidth, int32_t sourceH
 // (tx, ty). Answers the vertex-colour flag: some colour is not 0.
 bool TexturedTriangleVertices(const TriVertex* triangle, float tx, float ty, TriVertex out[3]);
 
+// A slanted line is drawn only when both ends are finite and lie on pixels of
+// the image; the line routines then stay inside it without a test per pixel.
+bool LineFits(double x1, double y1, double x2, double y2, int32_t width, int32_t height);
+
+// The rectangle fill of a horizontal (y1 == y2) or vertical (x1 == x2) line:
+// coordinates toward zero, sums wrapped to 32 bits; the minimum takes the
+// first value when the two are equal. False for a slanted line.
+bool AxisLineRect(double x1, double y1, double x2, double y2, IntRect& rect);
+
 // Hands the matrix blit's quad to the rasteriser. Draws nothing when source
 // is not a memory image or sourceRect is not inside it. clip must lie inside
 // the destination.

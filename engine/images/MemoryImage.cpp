@@ -161,6 +161,8 @@ uint32_t MemoryImage::DecodeNativeEntry(uint32_t entry, const PixelFormat& f)
 
 void MemoryImage::DecodeInto(uint32_t* into, size_t count) const
 {
+    if (DecodeOwnForm(into, count))
+        return;
     if (palette && paletteIndices) {
         for (size_t i = 0; i < count; ++i)
             into[i] = palette[paletteIndices[i]];

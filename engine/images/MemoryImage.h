@@ -164,6 +164,13 @@ public:
     // The ARGB pixel back from a native entry, up to rounding.
     static uint32_t DecodeNativeEntry(uint32_t entry, const PixelFormat& format);
 
+protected:
+    // A form a derived class keeps (a surface) that holds the picture ahead
+    // of the forms above: fills count pixels and answers true, without
+    // changing the image. The copy constructor reads the other image
+    // through it.
+    virtual bool DecodeOwnForm(uint32_t* /*into*/, size_t /*count*/) const { return false; }
+
 private:
     static std::unique_ptr<uint32_t[]> NewPixelArray(size_t count);
     // Fills count pixels from the palette, the native table or the textures,

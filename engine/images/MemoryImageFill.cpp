@@ -1,6 +1,7 @@
 // The memory image's fills and lines: rectangle fill, coverage spans, the
 // Bresenham lines (normal and additive) and the anti-aliased line.
 #include "engine/graphics/Truncate.h"
+#include "engine/images/BlitHelpers.h"
 #include "engine/images/Compose.h"
 #include "engine/images/MemoryImage.h"
 
@@ -10,19 +11,12 @@
 
 namespace Vivra {
 
-namespace {
-
-// A slanted line is drawn only when both ends are finite and lie on pixels of
-// the image; the routines then stay inside it without a test per pixel (the
-// anti-aliased one excepted, see there).
 bool LineFits(double x1, double y1, double x2, double y2, int32_t width, int32_t height)
 {
     const auto inside = [](double v, int32_t size) { return v >= 0.0 && v <= double(size) - 1.0; };
     return inside(x1, width) && inside(x2, width) && inside(y1, height) && inside(y2, height);
 }
 
-// Rectangle fills for horizontal and vertical lines, in the line slots' own
-// integer arithmetic: coordinates toward zero, sums wrapped to 32 bits.
 bool AxisLineRect(double x1, double y1, double x2, double y2, IntRect& rect)
 {
     if (y1 == y2) {
@@ -41,6 +35,8 @@ bool AxisLineRect(double x1, double y1, double x2, double y2, IntRect& rect)
     }
     return false;
 }
+
+namespace {
 
 // Steps a Bresenham line and hands every pixel (x, y) to plot. The ends lie
 // inside the image (LineFits), so every pixel does: the major coordinate never
