@@ -146,8 +146,12 @@ bool DDImage::CreateSurface()
         return false;
     }
     if (m_keyed) {
+        // Without its key the surface would copy the transparent pixels.
         DDCOLORKEY key{m_colorKey, m_colorKey};
-        surface->SetColorKey(DDCKEY_SRCBLT, &key);
+        if (Failed(surface->SetColorKey(DDCKEY_SRCBLT, &key))) {
+            ReleaseSurface();
+            return false;
+        }
     }
     return true;
 }

@@ -230,6 +230,7 @@ TEST_F(SurfaceImageTest, FailedCreationKeepsThePicture)
         {"creation fails", [] { FailDDrawCall("CreateSurface", DDERR_OUTOFMEMORY); }, false},
         {"lock fails", [] { FailDDrawCall("Lock", DDERR_SURFACEBUSY); }, false},
         {"null pointer", [] { LockAnswersNullPointer(); }, false},
+        {"colour key refused", [] { FailDDrawCall("SetColorKey", DDERR_UNSUPPORTED); }, false},
         {"24-bit surface",
          [] {
              DDrawConfig c = GetDDrawConfig();
@@ -265,6 +266,10 @@ TEST_F(SurfaceImageTest, ImagesOfTheApplicationAreSurfaceImages)
     Vivra::SharedImageHandle handle = app.GetSharedImage("!canvas", "", &created);
     ASSERT_TRUE(created);
     EXPECT_NE(dynamic_cast<DDImage*>(handle.Get()), nullptr);
+    // Shared images die before the display, as in the application.
+    handle = Vivra::SharedImageHandle();
+    app.SweepSharedImages();
+    EXPECT_EQ(app.SharedImageCount(), 0u);
 }
 
 } // namespace
