@@ -1,11 +1,13 @@
 #include "logic/Game.h"
 
+#include "logic/dynamic_obj.h"
 #include "logic/mission.h"
 #include "logic/obj.h"
 #include "logic/obj_data.h"
 #include "logic/settings.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/profiler.h"
+#include "nelvo/report.h"
 #include "platform/time.h"
 
 #include <stdexcept>
@@ -128,6 +130,56 @@ std::shared_ptr<MaterialObj> Game::shared_from(const MaterialObj* object) const
             return std::static_pointer_cast<MaterialObj>(held);
     }
     return nullptr;
+}
+
+std::weak_ptr<DynamicObj> Game::dyn_obj(std::size_t n) const
+{
+    for (const auto& held : m_objects) {
+        if (auto dyn = std::dynamic_pointer_cast<DynamicObj>(held)) {
+            if (n-- == 0)
+                return dyn;
+        }
+    }
+    return {};
+}
+
+std::weak_ptr<DynamicObj> Game::find_dyn_obj(const std::string& id) const
+{
+    for (const auto& held : m_objects) {
+        auto dyn = std::dynamic_pointer_cast<DynamicObj>(held);
+        if (dyn && dyn->id() == id)
+            return dyn;
+    }
+    return {};
+}
+
+void Game::open_separate_window(std::weak_ptr<DynamicObj> obj)
+{
+    // The search for differences never opens a separate window; its check
+    // arrives with the level's play parameters.
+    auto open = m_dyn_obj_in_separate_window.lock();
+    if (open && open != obj.lock())
+        open->next_state();
+    open.reset();
+    NELVO_EXPECT(m_dyn_obj_in_separate_window.expired());
+    m_dyn_obj_in_separate_window = std::move(obj);
+}
+
+void Game::close_separate_window(DynamicObj* obj)
+{
+    if (m_dyn_obj_in_separate_window.lock().get() != obj) {
+        NELVO_EXPECT(m_dyn_obj_in_separate_window.lock().get() == obj);
+        return;
+    }
+    m_dyn_obj_in_separate_window.reset();
+}
+
+bool Game::accessible(const MaterialObj* object) const
+{
+    auto open = m_dyn_obj_in_separate_window.lock();
+    if (!open || open.get() == object)
+        return true;
+    return object->parent().lock() == open;
 }
 
 void Game::send_action(GameActionType type, std::shared_ptr<GameActionData> data)

@@ -97,6 +97,28 @@ public:
     }
     // The list's own pointer to the object; empty when it is not in the list.
     std::shared_ptr<MaterialObj> shared_from(const MaterialObj* object) const;
+    // The n-th dynamic object of the list (from 0); empty when there are
+    // fewer.
+    std::weak_ptr<DynamicObj> dyn_obj(std::size_t n) const;
+    // The first dynamic object of the list with that id; empty when none.
+    // Fixed pictures all have the empty id.
+    std::weak_ptr<DynamicObj> find_dyn_obj(const std::string& id) const;
+
+    // The separate window: one dynamic object shown over the dimmed scene.
+    // Opening it for an object while another is open first moves that one to
+    // its next state, which closes its window.
+    void open_separate_window(std::weak_ptr<DynamicObj> obj);
+    // Forgets the open window when it holds obj; anything else is a soft
+    // assertion in the log.
+    void close_separate_window(DynamicObj* obj);
+    // The object whose separate window is open; expired when none is.
+    const std::weak_ptr<DynamicObj>& dyn_obj_in_separate_window() const
+    {
+        return m_dyn_obj_in_separate_window;
+    }
+    // While a separate window is open only its object and the objects inside
+    // it are accessible; otherwise every object is.
+    bool accessible(const MaterialObj* object) const;
 
     // The scene point under the mouse, from the creator's cursor function.
     Point cursor_point() const { return m_cursor(); }

@@ -1,6 +1,7 @@
 #include "logic/material_obj.h"
 
 #include "logic/Game.h"
+#include "logic/dynamic_obj.h"
 #include "logic/game_action.h"
 #include "logic/objs_data_manager.h"
 #include "nelvo/io/shared.h"
@@ -42,9 +43,8 @@ void MaterialObj::write(nelvo::io::OStream& stream) const
     stream << std::uint8_t(0) << m_name << m_shadow << m_place_words[0] << m_place_words[1];
     m_placement.write(stream);
     stream << std::uint8_t(m_lit ? 1 : 0);
-    // Only dynamic objects can be parents, and none exists yet: the
-    // reference is the empty one.
-    stream << nelvo::Ptr<Obj>();
+    // The container itself the first time the stream meets it, later its id.
+    stream << m_parent;
     stream.write_u32(static_cast<std::uint32_t>(m_placements.size()));
     for (const AnimationKey& key : m_placements) {
         if (stream.state() & nelvo::io::Stream::fail)
@@ -62,11 +62,9 @@ void MaterialObj::read(nelvo::io::IStream& stream)
     stream >> lit;
     m_lit = lit != 0;
 
-    m_parent.reset();
-    std::shared_ptr<Obj> parent;
-    stream >> parent;
-    if (parent)
-        nelvo::io::detail::fail_typed_read(stream, "The parent of a material object is not a dynamic object.");
+    // Kept alive by the stream until the whole game has been read; a record
+    // of another class fails the read.
+    stream >> m_parent;
 
     m_placements.clear();
     std::uint32_t count = 0;
@@ -110,10 +108,15 @@ bool MaterialObj::on_click()
 
 void MaterialObj::update(float)
 {
-    // Following a containing dynamic object, and standing back while another
-    // object's separate window is open, arrive with dynamic objects.
+    // A contained object moves and changes with its container's state. A
+    // state the level gave no placement for keeps the current one.
+    if (auto parent = m_parent.lock()) {
+        const std::uint32_t state = parent->current_state();
+        if (state < m_placements.size())
+            m_placement = m_placements[state];
+    }
     Game* game = this->game();
-    if (!game)
+    if (!game || !game->accessible(this))
         return;
     auto light = light_source_of(*game, *this);
     if (!light)

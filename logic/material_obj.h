@@ -63,8 +63,9 @@ public:
     // key, taking one of it) or off (when it may be switched off). A switch
     // sends action 4 and uses the click.
     bool on_click() override;
-    // Asks for the light-source cursors while the object is hovered and on
-    // top.
+    // Takes the placement of its container's current state, then, while the
+    // object is accessible, hovered and on top, asks for the light-source
+    // cursors.
     void update(float dt) override;
     // Gets the object's hit shape from the game.
     void attached() override;

@@ -4,9 +4,11 @@
 // Every object gets a RectShape: 40 × 40 around its position unless its
 // presentation is listed in creator.shape_sizes.
 #include "logic/Game.h"
+#include "logic/dynamic_obj.h"
 #include "support/fixed_obj.h"
 #include "support/test_game_creator.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,38 @@ struct Scene {
             name, presentation, AnimationKey(0, plane, position, level, visible));
         game.add_object(obj);
         return obj;
+    }
+
+    // A dynamic object with one state per entry, each at its own position on
+    // plane 0 at level 0; fill runs before the object joins the game.
+    struct DynState {
+        std::string presentation;
+        Point position;
+        bool separate_window = false;
+    };
+    std::shared_ptr<nelvo::brannoc::logic::DynamicObj> add_dyn(
+        const std::string& id, const std::vector<DynState>& states,
+        const std::function<void(nelvo::brannoc::logic::DynamicObj&)>& fill = nullptr)
+    {
+        auto obj = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
+        obj->set_name(id.empty() ? "picture" : id);
+        obj->set_id(id);
+        for (const DynState& state : states)
+            obj->add_state({state.presentation, AnimationKey(0, 0, state.position, 0, true), state.separate_window});
+        if (fill)
+            fill(*obj);
+        game.add_object(obj);
+        return obj;
+    }
+
+    // One frame that files the objects, then one with the cursor at point:
+    // the cursor kind that frame asked for.
+    std::int32_t hover(Point point)
+    {
+        game.update(0);
+        creator.cursor = point;
+        game.update(0);
+        return game.cursor_kind();
     }
 };
 

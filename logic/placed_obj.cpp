@@ -1,0 +1,69 @@
+#include "logic/placed_obj.h"
+
+#include "logic/Game.h"
+#include "logic/animated_obj.h"
+#include "logic/compound_obj.h"
+#include "logic/obj_data.h"
+#include "logic/objs_data_manager.h"
+#include "logic/static_obj.h"
+#include "nelvo/report.h"
+
+namespace nelvo::brannoc::logic {
+
+bool creatable_obj_data(const ObjData* data)
+{
+    if (!data)
+        return false;
+    switch (data->kind) {
+    case ObjData::kind_static:
+        return dynamic_cast<const StaticObjData*>(data) != nullptr;
+    case ObjData::kind_animated: {
+        const auto* animated = dynamic_cast<const AnimatedObjData*>(data);
+        return animated && !animated->animation_states.states.empty();
+    }
+    case ObjData::kind_compound:
+        return dynamic_cast<const CompoundObjData*>(data) != nullptr;
+    default:
+        return false;
+    }
+}
+
+std::shared_ptr<MaterialObj> create_obj(Game& game, const PlacedObj& p)
+{
+    ObjsDataManager::ObjDataPtr data;
+    if (game.objs_data())
+        data = ObjsDataManager(game.objs_data()).obj_data(p.name);
+    if (!creatable_obj_data(data.get()))
+        nelvo::throw_runtime_error(NELVO_HERE, ("Cannot create level object: " + p.name).c_str());
+
+    std::shared_ptr<MaterialObj> obj;
+    switch (data->kind) {
+    case ObjData::kind_animated: {
+        auto animated = std::make_shared<AnimatedObj>();
+        animated->set_from_data(static_cast<const AnimatedObjData&>(*data).animation_states);
+        obj = animated;
+        break;
+    }
+    case ObjData::kind_compound: {
+        auto compound = std::make_shared<CompoundObj>();
+        compound->set_from_data(std::static_pointer_cast<const CompoundObjData>(data));
+        obj = compound;
+        break;
+    }
+    default:
+        obj = std::make_shared<StaticObj>();
+        break;
+    }
+
+    obj->set_name(data->name);
+    obj->set_placement(p.placement);
+    obj->set_shadow(p.shadow, p.place_words);
+    obj->set_lit(p.lit);
+    // An id that names no dynamic object leaves the object free.
+    if (!p.parent_id.empty())
+        obj->set_parent(game.find_dyn_obj(p.parent_id), p.placements);
+    game.add_object(obj);
+    return obj;
+}
+
+} // namespace nelvo::brannoc::logic
