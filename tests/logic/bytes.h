@@ -1,5 +1,7 @@
 #pragma once
 // Builds the expected bytes of a record by hand, field by field.
+#include "nelvo/math/vector2.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,6 +49,19 @@ inline Bytes default_drawing_params()
     for (float value : {-64.0f, -64.0f, 64.0f, -64.0f, 64.0f, 64.0f, -64.0f, 64.0f})
         bytes.f32(value);
     return bytes.f32(128).f32(128).f32(0.5f).f32(0.5f).u8(0).u8(0);
+}
+
+// The record of a placement with default drawing parameters and no
+// lighting image.
+inline Bytes key_record(std::uint32_t window, std::int32_t plane, nelvo::math::Vector2f position,
+                        std::int32_t level, bool visible)
+{
+    return Bytes()
+        .u8(1)
+        .u32(window).i32(plane).f32(position.x).f32(position.y).i32(level).u8(visible ? 1 : 0)
+        .append(default_drawing_params())
+        .append(default_drawing_params())
+        .text("");
 }
 
 } // namespace logic_tests

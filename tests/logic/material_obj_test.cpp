@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using logic_tests::Bytes;
+using logic_tests::key_record;
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::CursorKind;
@@ -131,16 +132,6 @@ namespace {
 AnimationKey key(std::uint32_t window, std::int32_t plane, Point position, std::int32_t level, bool visible)
 {
     return AnimationKey(window, plane, position, level, visible);
-}
-
-Bytes key_record(std::uint32_t window, std::int32_t plane, Point position, std::int32_t level, bool visible)
-{
-    return Bytes()
-        .u8(1)
-        .u32(window).i32(plane).f32(position.x).f32(position.y).i32(level).u8(visible ? 1 : 0)
-        .append(logic_tests::default_drawing_params())
-        .append(logic_tests::default_drawing_params())
-        .text("");
 }
 
 } // namespace

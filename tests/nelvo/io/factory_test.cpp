@@ -47,6 +47,10 @@ Factory<Widget> widget_factory;
 const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::core::Profile",
     "class nelvo::brannoc::core::CampaignPlayer",
+    "class nelvo::brannoc::logic::StaticObj",
+    "class nelvo::brannoc::logic::AnimatedObj",
+    "class nelvo::brannoc::logic::CompoundObj",
+    "class nelvo::brannoc::logic::DynamicObj",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
