@@ -119,7 +119,9 @@ void write_and_read_back(const std::vector<std::shared_ptr<Obj>>& objects)
     if (back.size() != objects.size())
         std::abort();
     for (std::size_t i = 0; i < back.size(); ++i) {
-        if (typeid(*back[i]) != typeid(*objects[i]))
+        const Obj& read = *back[i];
+        const Obj& written = *objects[i];
+        if (typeid(read) != typeid(written))
             std::abort();
     }
 }
