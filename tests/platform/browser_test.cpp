@@ -38,10 +38,12 @@ protected:
     }
     std::string log() const { return m_bin / "calls.txt"; }
 
-    // Waits until every opener has ended and was reaped.
+    // Waits until every opener has ended and was reaped. The bound is only a
+    // guard against a hang: a loaded machine under the sanitizers can take
+    // seconds to start a shell.
     static void wait_for_openers()
     {
-        for (int i = 0; i < 1000 && platform::PendingBrowserLaunches() > 0; ++i) {
+        for (int i = 0; i < 12000 && platform::PendingBrowserLaunches() > 0; ++i) {
             platform::ReapBrowserLaunches();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
