@@ -641,10 +641,52 @@ public:
         } else {
             SetDrawBlend(mode);
         }
+        if (texture && type == D3DPT_TRIANGLESTRIP && count == 4 && CopyPixelAlignedQuad(texture, out.data())) {
+            side->Rendered();
+            return D3D_OK;
+        }
         if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(count), indices.data(), int(indices.size())) != 0)
             platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
         side->Rendered();
         return D3D_OK;
+    }
+
+    // A strip of four vertices (top left, bottom left, top right, bottom
+    // right) that covers whole pixels with whole texels in one colour is a
+    // texture copy. SDL's software triangles step their texture coordinates
+    // with a rounding that can slip by a texel across a quad that starts
+    // outside the target; the copy maps every pixel exactly, as a card does.
+    bool CopyPixelAlignedQuad(SDL_Texture* texture, const SDL_Vertex* v)
+    {
+        const auto whole = [](float f) { return std::floor(f) == f; };
+        const SDL_FPoint tl = v[0].position, bl = v[1].position, tr = v[2].position, br = v[3].position;
+        if (tl.x != bl.x || tr.x != br.x || tl.y != tr.y || bl.y != br.y || tl.x >= tr.x || tl.y >= bl.y)
+            return false;
+        if (v[0].tex_coord.x != v[1].tex_coord.x || v[2].tex_coord.x != v[3].tex_coord.x ||
+            v[0].tex_coord.y != v[2].tex_coord.y || v[1].tex_coord.y != v[3].tex_coord.y)
+            return false;
+        for (int i = 1; i < 4; ++i)
+            if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0)
+                return false;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0)
+            return false;
+        const float u0 = v[0].tex_coord.x * float(w), u1 = v[2].tex_coord.x * float(w);
+        const float t0 = v[0].tex_coord.y * float(h), t1 = v[1].tex_coord.y * float(h);
+        if (!whole(tl.x) || !whole(tl.y) || !whole(br.x) || !whole(br.y) || !whole(u0) || !whole(u1) ||
+            !whole(t0) || !whole(t1) || u0 < 0 || t0 < 0 || u1 > float(w) || t1 > float(h) || u0 >= u1 || t0 >= t1)
+            return false;
+        const SDL_Rect source{int(u0), int(t0), int(u1 - u0), int(t1 - t0)};
+        const SDL_FRect dest{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+        const SDL_Color c = v[0].color;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        const int result = SDL_RenderCopyF(m_renderer, texture, &source, &dest);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        if (result != 0)
+            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
+        return true;
     }
 
     HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override

@@ -10,6 +10,7 @@
 
 #include "platform/ddraw_control.h"
 #include "platform/ddraw_internal.h"
+#include "platform/gdi.h"
 #include "platform/platform_log.h"
 #include "platform/sdl_video.h"
 #include "platform/window.h"
@@ -594,6 +595,8 @@ private:
         desc->dwHeight = DWORD(m_height);
         desc->lPitch = m_pitch;
         desc->ddpfPixelFormat = ToPixelFormat(m_format);
+        if ((m_caps & DDSCAPS_3DDEVICE) && device().config.renderTargetReports24Bits)
+            desc->ddpfPixelFormat.dwRGBBitCount = 24;
         DWORD caps = m_caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM);
         caps |= m_video ? (DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM) : DDSCAPS_SYSTEMMEMORY;
         desc->ddsCaps.dwCaps = caps;
@@ -1257,12 +1260,14 @@ public:
         if (Failed(fault))
             return fault;
         const DDrawConfig& c = device().config;
+        const std::string description = DeviceDescription();
         std::memset(identifier, 0, sizeof *identifier);
         c.driver.copy(identifier->szDriver, sizeof identifier->szDriver - 1);
-        c.description.copy(identifier->szDescription, sizeof identifier->szDescription - 1);
+        description.copy(identifier->szDescription, sizeof identifier->szDescription - 1);
         identifier->dwVendorId = c.vendorId;
         identifier->dwDeviceId = c.deviceId;
-        identifier->guidDeviceIdentifier = c.deviceGuid;
+        const GUID none{};
+        identifier->guidDeviceIdentifier = c.deviceGuid == none ? DeviceGuidFor(description) : c.deviceGuid;
         return DD_OK;
     }
 
@@ -1532,6 +1537,76 @@ DDrawConfig GetDDrawConfig()
 {
     Hold hold(device().lock);
     return device().config;
+}
+
+std::string DeviceDescription()
+{
+    Hold hold(device().lock);
+    const DDrawConfig& c = device().config;
+    if (!c.description.empty())
+        return c.description;
+    // Headless drivers draw with SDL's software renderer; a real one with
+    // the presenter's renderer, or the first one SDL will try for it.
+    const bool shows = VideoAvailable();
+    const char* video = SDL_GetCurrentVideoDriver();
+    std::string renderer = "software";
+    SDL_RendererInfo info{};
+    const Presenter& p = device().presenter;
+    if (p.renderer && SDL_GetRendererInfo(p.renderer, &info) == 0 && info.name) {
+        renderer = info.name;
+    } else if (shows) {
+        const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (hint && *hint)
+            renderer = hint;
+        else if (SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &info) == 0 && info.name)
+            renderer = info.name;
+    }
+    return std::string(video ? video : "none") + " " + renderer;
+}
+
+GUID DeviceGuidFor(const std::string& description)
+{
+    // Two 64-bit FNV-1a hashes, the second over the text with a fixed prefix.
+    auto fnv = [](const std::string& text) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (unsigned char ch : text) {
+            h ^= ch;
+            h *= 0x100000001b3ull;
+        }
+        return h;
+    };
+    const std::uint64_t a = fnv(description);
+    const std::uint64_t b = fnv("vivra-device:" + description);
+    GUID guid{};
+    guid.Data1 = std::uint32_t(a);
+    guid.Data2 = std::uint16_t(a >> 32);
+    guid.Data3 = std::uint16_t(a >> 48);
+    for (int i = 0; i < 8; ++i)
+        guid.Data4[i] = std::uint8_t(b >> (8 * i));
+    return guid;
+}
+
+HDC GetDC(HWND)
+{
+    static int screen = 0;
+    return reinterpret_cast<HDC>(&screen);
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc ? 1 : 0; }
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    if (!dc)
+        return 0;
+    switch (index) {
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL: {
+        Hold hold(device().lock);
+        return int(DesktopFormat().bitCount);
+    }
+    default: return 0;
+    }
 }
 
 void FailDDrawCall(const std::string& call, HRESULT result, FaultRepeat repeat, int skip, DWORD flags)

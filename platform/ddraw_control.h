@@ -21,20 +21,32 @@ struct DDrawConfig {
     DWORD blueMask = 0;
     // Hz; -1 takes SDL's display mode, whose 0 means "unknown".
     int refreshRate = -1;
+    // GetAvailableVidMem's total: SDL cannot tell how much the card has.
     DWORD totalVideoMemory = 256u << 20;
-    // GetDeviceIdentifier.
-    std::string driver = "vivra-sdl";
-    std::string description = "Brannoc software surfaces over SDL2";
+    // GetDeviceIdentifier. The driver is a file path (there is no driver
+    // file here, so it is empty unless a test names one). An empty
+    // description is "<SDL video driver> <renderer name>", as in
+    // "x11 opengl" or "dummy software"; an all-zero GUID is a fixed function
+    // of the description, so a setup keeps its GUID from run to run.
+    std::string driver;
+    std::string description;
     DWORD vendorId = 0;
     DWORD deviceId = 0;
-    GUID deviceGuid{0x7a0f1c2e, 0x51b4, 0x4c0e, {0x9d, 0x21, 0x3e, 0x8b, 0x60, 0x4f, 0x17, 0xa5}};
+    GUID deviceGuid{};
     // Test controls for surfaces made without a pixel format: 24 makes them
     // 24-bit (the screen keeps its own format), 0 takes the screen's; and
     // bytes added to every surface's pitch after its row bytes are rounded
     // up to 4.
     DWORD offscreenBitCount = 0;
     int pitchPadding = 0;
+    // A 3D-device surface describes itself (Lock, GetSurfaceDesc) as 24 bits
+    // per pixel, as a card rendering in a 24-bit mode would.
+    bool renderTargetReports24Bits = false;
 };
+
+// The identity GetDeviceIdentifier reports under the configuration.
+std::string DeviceDescription();
+GUID DeviceGuidFor(const std::string& description);
 
 void SetDDrawConfig(const DDrawConfig& config);
 DDrawConfig GetDDrawConfig();

@@ -630,7 +630,21 @@ void DDInterface::MoveCursor(IDirectDrawSurface*, bool, int32_t, int32_t) { curs
 
 // The rest ---------------------------------------------------------------------------------
 
-bool DDInterface::Run3DTestIfNeeded(HWND) { return false; }
+bool DDInterface::Run3DTestIfNeeded(HWND window_)
+{
+    if (d3dTester || !app || (!app->decideAccelerationAutomatically && !app->run3DTest))
+        return false;
+    d3dTester = new D3DTester(app);
+    d3dTester->RunTest(window_, directDraw7);
+    const bool clean = d3dTester->failureReason.empty() && d3dTester->warning.empty();
+    if (app->decideAccelerationAutomatically && clean)
+        is3D = true;
+    if (!d3dTester->failureReason.empty())
+        is3D = false;
+    if (d3dTester->firstTest && !clean)
+        is3D = false;
+    return true;
+}
 
 bool DDInterface::HasDirectDraw() const { return directDraw != nullptr; }
 

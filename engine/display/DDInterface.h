@@ -182,8 +182,9 @@ public:
     virtual void RestoreCursorArea(platform::IDirectDrawSurface* target, bool screenCoordinates);
     virtual void MoveCursor(platform::IDirectDrawSurface* target, bool screenCoordinates, int32_t x, int32_t y);
 
-    // Runs the 3D capability test when the application asks for it; answers
-    // whether it ran. The test comes later: false until then.
+    // Runs the 3D capability test once per display, when the application
+    // asks for it (to decide acceleration or to check it), and applies the
+    // verdict to is3D; answers whether it ran.
     virtual bool Run3DTestIfNeeded(platform::HWND window);
 
     // Whether DirectDraw exists (a full-screen mode may need putting back).

@@ -107,7 +107,23 @@ PakInterfaceBase* FindPakInterface()
     return g_pakInterface.load(std::memory_order_acquire);
 }
 
-PakInterfaceBase* SetPakInterface(PakInterfaceBase* layer)
+bool PublishPakInterface(PakInterfaceBase* layer)
+{
+    if (!layer)
+        return false;
+    PakInterfaceBase* expected = nullptr;
+    return g_pakInterface.compare_exchange_strong(expected, layer, std::memory_order_acq_rel) || expected == layer;
+}
+
+bool WithdrawPakInterface(PakInterfaceBase* layer)
+{
+    if (!layer)
+        return false;
+    PakInterfaceBase* expected = layer;
+    return g_pakInterface.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+}
+
+PakInterfaceBase* ReplacePakInterfaceForTesting(PakInterfaceBase* layer)
 {
     return g_pakInterface.exchange(layer, std::memory_order_acq_rel);
 }

@@ -6,7 +6,8 @@
 // Readers never hold the layer; they call the Pak* free functions below, which
 // ask FindPakInterface on every call and fall back to stdio when nothing is
 // registered. Registration is in-process only: the layer is a pointer in this
-// process, never published where another process could write it.
+// process, never published where another process could write it. Lookups are
+// safe from any thread (the loading thread opens files too).
 #include <cstddef>
 #include <cstdio>
 
@@ -70,10 +71,18 @@ StdioFileLayer& StdioFiles();
 // The registered file layer, or null when none is.
 PakInterfaceBase* FindPakInterface();
 
-// Registers the process's file layer (null unregisters); answers the one
-// registered before. The archive layer registers itself; tests register fakes
-// and put the previous one back when they end.
-PakInterfaceBase* SetPakInterface(PakInterfaceBase* layer);
+// Publishes the process's file layer. The first publisher wins: the slot
+// takes the layer only while it is empty, and a later publish changes
+// nothing. Answers whether layer is now the published one.
+bool PublishPakInterface(PakInterfaceBase* layer);
+// Withdraws the published layer; only that layer can withdraw itself (any
+// other is ignored). Answers whether it was withdrawn.
+bool WithdrawPakInterface(PakInterfaceBase* layer);
+
+// Tests only: puts layer in the slot whatever it held (null empties it) and
+// answers what it held, so a test can register a fake and put the previous
+// layer back when it ends.
+PakInterfaceBase* ReplacePakInterfaceForTesting(PakInterfaceBase* layer);
 
 // stdio-like entry points: through the registered layer, else stdio.
 PakFile* PakOpen(const char* name, const char* mode);

@@ -97,8 +97,8 @@ private:
 // Registers a layer for one scope.
 class ScopedPakLayer {
 public:
-    explicit ScopedPakLayer(PakInterfaceBase& layer) : m_previous(Vivra::SetPakInterface(&layer)) {}
-    ~ScopedPakLayer() { Vivra::SetPakInterface(m_previous); }
+    explicit ScopedPakLayer(PakInterfaceBase& layer) : m_previous(Vivra::ReplacePakInterfaceForTesting(&layer)) {}
+    ~ScopedPakLayer() { Vivra::ReplacePakInterfaceForTesting(m_previous); }
     ScopedPakLayer(const ScopedPakLayer&) = delete;
     ScopedPakLayer& operator=(const ScopedPakLayer&) = delete;
 

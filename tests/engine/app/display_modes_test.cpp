@@ -3,6 +3,7 @@
 // fallbacks, "Is3D", the mode switches, the window-fit rule, display-mode
 // records, the lost display, popups and copies of images.
 #include "engine/display/D3DInterface.h"
+#include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/DDImage.h"
 #include "platform/ddraw_control.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,9 +64,14 @@ protected:
         ResetDDrawForTesting();
         ResetWindowsForTesting();
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
+        // The 3D test knows the headless device, so a stored "Is3D" of 1
+        // holds after its first test.
+        std::ofstream(m_lists / "vhw.dat") << "dummy software\n";
+        Vivra::D3DTester::SetListFolderForTesting(m_lists.path());
     }
     ~DisplayModesTest() override
     {
+        Vivra::D3DTester::SetListFolderForTesting("");
         ResetWindowsForTesting();
         ClearDesktopForTesting();
         ResetDDrawForTesting();
@@ -95,6 +102,7 @@ protected:
 
 private:
     testing_support::TempDir m_config;
+    testing_support::TempDir m_lists;
     testing_support::EnvGuard m_env;
 };
 
@@ -170,10 +178,11 @@ TEST_F(DisplayModesTest, StoredIs3DStartsAcceleratedAndAFailingDeviceFallsBackQu
         EXPECT_FALSE(app->accelerationSwitched);
     }
     {
-        // Result 7: the device does not start; software drawing, no box.
+        // Result 7: the device does not start (after the 3D test's, which
+        // passed); software drawing, no box.
         auto app = MakeApp();
         StoreIs3D(*app, 1);
-        FailDDrawCall("CreateDevice", DDERR_OUTOFVIDEOMEMORY, FaultRepeat::Always);
+        FailDDrawCall("CreateDevice", DDERR_OUTOFVIDEOMEMORY, FaultRepeat::Always, 1);
         app->Initialize();
         EXPECT_FALSE(app->Is3DActive());
         EXPECT_TRUE(app->accelerationSwitched);

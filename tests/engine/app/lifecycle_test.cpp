@@ -304,7 +304,7 @@ TEST(AppLifecycle, HardwareAccelerationConfirmation)
             app.fakeDisplay->is3D = c.accelerated;
             app.fakeDisplay->finalIs3D = &final3D;
             if (c.testerPassed)
-                app.fakeDisplay->d3dTester = new Vivra::D3DTester;
+                app.fakeDisplay->d3dTester = new Vivra::D3DTester(&app);
             app.accelerationSwitched = c.switched;
             app.screenSaverMode = c.screenSaver;
             Vivra::DDInterface::threeDTrouble = c.trouble;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -124,13 +126,115 @@ TEST(PakFiles, ARegisteredLayerServesEveryOperation)
     EXPECT_EQ(Vivra::FindPakInterface(), nullptr);
 }
 
-TEST(PakFiles, RegistrationAnswersThePreviousLayer)
+TEST(PakFiles, FirstPublisherWinsAndOnlyItCanWithdraw)
 {
-    testing_support::MemoryPakLayer first;
-    testing_support::MemoryPakLayer second;
-    EXPECT_EQ(Vivra::SetPakInterface(&first), nullptr);
-    EXPECT_EQ(Vivra::SetPakInterface(&second), &first);
-    EXPECT_EQ(Vivra::SetPakInterface(nullptr), &second);
+    testing_support::MemoryPakLayer a;
+    testing_support::MemoryPakLayer b;
+    enum Op { Publish, Withdraw };
+    struct Step {
+        Op op;
+        PakInterfaceBase* layer;
+        bool answer;
+        PakInterfaceBase* slot;  // what the lookup finds afterwards
+    };
+    const Step steps[] = {
+        {Withdraw, &a, false, nullptr},  // nothing published yet
+        {Publish, nullptr, false, nullptr},
+        {Publish, &a, true, &a},         // the first publisher wins
+        {Publish, &b, false, &a},        // a later one changes nothing
+        {Publish, &a, true, &a},         // publishing again is harmless
+        {Withdraw, &b, false, &a},       // another object cannot withdraw it
+        {Withdraw, nullptr, false, &a},
+        {Withdraw, &a, true, nullptr},   // only the published one can
+        {Withdraw, &a, false, nullptr},
+        {Publish, &b, true, &b},         // the slot is free again
+        {Withdraw, &b, true, nullptr},
+    };
+    ASSERT_EQ(Vivra::FindPakInterface(), nullptr);
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        const bool answer = step.op == Publish ? Vivra::PublishPakInterface(step.layer)
+                                               : Vivra::WithdrawPakInterface(step.layer);
+        EXPECT_EQ(answer, step.answer);
+        EXPECT_EQ(Vivra::FindPakInterface(), step.slot);
+    }
+}
+
+TEST(PakFiles, OpenUsesPlainFilesBeforePublicationAndTheLayerAfter)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir / "doc.txt";
+    WriteFile(path, "disk");
+    testing_support::MemoryPakLayer layer;
+    layer.Add(path, "pak!");
+
+    auto firstByte = [&] {
+        PakFile* file = Vivra::PakOpen(path.c_str(), "rb");
+        EXPECT_NE(file, nullptr);
+        if (!file)
+            return -2;
+        const int ch = Vivra::PakReadByte(file);
+        Vivra::PakClose(file);
+        return ch;
+    };
+    EXPECT_EQ(firstByte(), 'd');
+    EXPECT_EQ(layer.calls().open, 0);
+    ASSERT_TRUE(Vivra::PublishPakInterface(&layer));
+    EXPECT_EQ(firstByte(), 'p');
+    EXPECT_EQ(layer.calls().open, 1);
+    EXPECT_EQ(layer.openFiles(), 0u);
+    ASSERT_TRUE(Vivra::WithdrawPakInterface(&layer));
+    EXPECT_EQ(firstByte(), 'd');
+}
+
+// Two threads look the layer up and open files while a third publishes and
+// withdraws it: every lookup sees null or the whole layer.
+TEST(PakFiles, LookupsFromThreadsWhilePublishing)
+{
+    testing_support::TempDir dir;
+    const std::string path = dir / "doc.txt";
+    WriteFile(path, "disk");
+
+    // A layer whose every operation goes to disk and is safe from threads.
+    class ThreadSafeLayer : public Vivra::StdioFileLayer {
+    public:
+        PakFile* OpenEntry(const char* name, const char* mode) override
+        {
+            opens.fetch_add(1);
+            return StdioFileLayer::OpenEntry(name, mode);
+        }
+        std::atomic<int> opens{0};
+    } layer;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    auto reader = [&] {
+        while (!stop.load()) {
+            PakInterfaceBase* found = Vivra::FindPakInterface();
+            if (found && found != &layer)
+                wrong.fetch_add(1);
+            PakFile* file = Vivra::PakOpen(path.c_str(), "rb");
+            if (!file || Vivra::PakReadByte(file) != 'd')
+                wrong.fetch_add(1);
+            // The close may go to the other layer; both close a disk file.
+            if (file)
+                Vivra::PakClose(file);
+        }
+    };
+    std::thread first(reader);
+    std::thread second(reader);
+    std::thread publisher([&] {
+        for (int i = 0; i < 2000; ++i) {
+            Vivra::PublishPakInterface(&layer);
+            Vivra::WithdrawPakInterface(&layer);
+        }
+        stop.store(true);
+    });
+    publisher.join();
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(Vivra::FindPakInterface(), nullptr);
 }
 
