@@ -4,8 +4,12 @@
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
 #include "Core/session_impl.h"
+#include "engine/util/Folders.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/skin.h"
+#include "nelvo/codepage.h"
 #include "nelvo/folders.h"
+#include "nelvo/io/stream.h"
 
 #include <sys/stat.h>
 
@@ -14,8 +18,26 @@ namespace nelvo::brannoc::core {
 namespace {
 
 constexpr char last_logged_key[] = "profiles/@last_logged";
+constexpr char default_best_results_path[] = "menu/best-results/default/player";
+
+// The results file of the per-user data folder; empty without that folder,
+// so that nothing is ever written wherever the program happens to run.
+std::string results_file_name()
+{
+    std::string folder = Vivra::AppDataFolder();
+    if (folder.empty())
+        return folder;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + "saves/results.bin";
+}
 
 } // namespace
+
+SingleSession_Impl_::SingleSession_Impl_(ProfilesList* profiles)
+    : profiles(profiles), results(results_file_name(), SingleSession::max_best_results)
+{
+}
 
 CampaignPlayer* SingleSession_Impl_::campaign_player() const
 {
@@ -95,6 +117,58 @@ bool SingleSession::has_current_profile() const
 std::shared_ptr<Profile> SingleSession::current_profile() const
 {
     return impl().current_profile;
+}
+
+const Campaign& SingleSession::campaign() const
+{
+    return impl().campaign;
+}
+
+std::uint32_t SingleSession::add_best_result(const ResultEntry& entry)
+{
+    return impl().results.add(best_results_key, entry);
+}
+
+void SingleSession::clear_best_results()
+{
+    impl().results.clear();
+}
+
+std::vector<ResultEntry> SingleSession::best_results(std::uint32_t count) const
+{
+    return impl().results.top(best_results_key, count);
+}
+
+void SingleSession::add_default_best_results()
+{
+    nelvo::brisko::Skin* skin = nelvo::brisko::skin();
+    if (!skin)
+        return;
+    for (std::uint32_t k = 1;; ++k) {
+        const std::string path = default_best_results_path + std::to_string(k);
+        if (!skin->value_exist(path + "/@time"))
+            break;
+        const int time = skin->int_value(path, "time");
+        const std::string name = nelvo::narrow(skin->text(path));
+        add_best_result(ResultEntry(name, std::make_shared<PlayResult>(time)));
+    }
+}
+
+void SingleSession::save_stats(nelvo::io::OStream& stream) const
+{
+    const SingleSession_Impl_& self = impl();
+    stream << std::uint8_t(0);
+    self.stats.save(stream);
+    save_stats_map(stream, self.stats_map);
+}
+
+void SingleSession::load_stats(nelvo::io::IStream& stream)
+{
+    SingleSession_Impl_& self = impl();
+    std::uint8_t version = 0;
+    stream >> version;
+    self.stats.load(stream);
+    load_stats_map(stream, self.stats_map);
 }
 
 ObjsDataReader& SingleSession::objs_data()

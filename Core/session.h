@@ -5,12 +5,20 @@
 // descriptions, the game-action listener lists, and where the current
 // player's automatic saves live.
 //
-//     SingleSession session(&profiles);          // profiles already opened
+//     SingleSession session(&profiles);          // reads the campaign and the results
 //     session.set_current_profile(profiles.profile_by_name(session.last_logged_profile()));
 //     std::string file = session.autosave_path(3);
+#include "Core/results.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace nelvo::io {
+class IStream;
+class OStream;
+}
 
 namespace nelvo::brannoc::logic {
 class GameActionListeners;
@@ -18,6 +26,7 @@ class GameActionListeners;
 
 namespace nelvo::brannoc::core {
 
+class Campaign;
 class ObjsDataReader;
 class Profile;
 class ProfilesList;
@@ -38,7 +47,12 @@ protected:
 
 class SingleSession : public Session {
 public:
+    // The most rows the best-results table keeps.
+    static constexpr std::uint32_t max_best_results = 10;
+
     // profiles: the application's list, not owned; it outlives the session.
+    // Reads the campaign (its errors are thrown: "Cannot open campaign
+    // file" without one), then the results file of the per-user data folder.
     explicit SingleSession(ProfilesList* profiles);
 
     ProfilesList& profiles();
@@ -53,8 +67,29 @@ public:
     bool has_current_profile() const;
     std::shared_ptr<Profile> current_profile() const;
 
+    const Campaign& campaign() const;
     ObjsDataReader& objs_data();
     logic::GameActionListeners& action_listeners();
+
+    // Adds entry to the best-results table and writes the results file (a
+    // failure is logged, not thrown). The 1-based position of the first row
+    // of entry's value; 0 when the table holds none afterwards.
+    std::uint32_t add_best_result(const ResultEntry& entry);
+    // Removes every results table and writes the file.
+    void clear_best_results();
+    // The first count rows of the best-results table, best first.
+    std::vector<ResultEntry> best_results(std::uint32_t count) const;
+    // Adds the skin's default rows: for k = 1, 2, ... while the main skin
+    // has "menu/best-results/default/player<k>/@time", a PlayResult of that
+    // time under the name the skin's text of that path gives. Nothing
+    // without a skin.
+    void add_default_best_results();
+
+    // The byte 0, the statistics record, then the map of records by name.
+    void save_stats(nelvo::io::OStream& stream) const;
+    // Reads what save_stats writes; the map is emptied first and ends at
+    // the first failure. Failures are the stream's to throw.
+    void load_stats(nelvo::io::IStream& stream);
 
     // "profiles/@last_logged" of the user configuration; empty when missing.
     std::string last_logged_profile() const;

@@ -1,6 +1,9 @@
 #pragma once
 // The session's state, behind Session and SingleSession.
+#include "Core/campaign.h"
+#include "Core/game_stats.h"
 #include "Core/objs_data_reader.h"
+#include "Core/results.h"
 #include "logic/game_action.h"
 
 #include <memory>
@@ -22,7 +25,8 @@ public:
 
 class SingleSession_Impl_ : public Session_Impl_ {
 public:
-    explicit SingleSession_Impl_(ProfilesList* profiles) : profiles(profiles) {}
+    // Reads the campaign, then the results file.
+    explicit SingleSession_Impl_(ProfilesList* profiles);
 
     // The current player's campaign progress; null when none.
     CampaignPlayer* campaign_player() const;
@@ -34,6 +38,10 @@ public:
     // current profile last.
     ProfilesList* profiles;
     std::shared_ptr<Profile> current_profile;
+    Campaign campaign;
+    ResultsManager results;
+    GameStatsMap stats_map;
+    GameStats stats;
     ObjsDataReader objs_data;
     logic::GameActionListeners listeners;
 };

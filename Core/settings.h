@@ -11,6 +11,12 @@ extern nelvo::brisko::ConfigValueReadOnly<std::string> objects_folder;
 // Folder of the object pictures, of "shadows/shadows.xml" and the shadow pictures.
 extern nelvo::brisko::ConfigValueReadOnly<std::string> objects_images_folder;
 
+// The levels folder: "campaign.xml", "dialogs.xml", the level files and the
+// dialog pictures. Read it through levels_folder().
+extern nelvo::brisko::ConfigValueReadOnly<std::string> levels_folder_setting;
+// The configured levels folder as it stands now (the default when missing).
+std::string levels_folder();
+
 // Width of the generated contour, in pixels.
 extern nelvo::brisko::ConfigValueReadOnly<int> contour_width;
 // Colour of the generated contour: "red; green; blue".

@@ -1,14 +1,22 @@
 #include "Core/session.h"
 
 #include "Core/autosave_file_name.h"
+#include "Core/campaign.h"
 #include "Core/campaign_player.h"
+#include "Core/game_stats.h"
 #include "Core/objs_data_reader.h"
 #include "Core/profiles.h"
+#include "Core/results.h"
 #include "engine/util/Folders.h"
 #include "logic/game_action.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/skin.h"
+#include "nelvo/io/membuf.h"
+#include "nelvo/io/stream.h"
 #include "platform/debug.h"
 #include "support/files.h"
+#include "support/levels_folder.h"
+#include "support/stream_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_profile_property.h"
 
@@ -73,16 +81,30 @@ void make_file(const std::string& path)
     write_bytes(path, "save");
 }
 
+// The session's results file, in the data folder of this test program.
+std::string results_path()
+{
+    data_home();
+    return Vivra::AppDataFolder() + "saves/results.bin";
+}
+
 struct SessionTest : ::testing::Test {
     void SetUp() override
     {
         root = autosave_root();
+        std::filesystem::remove(results_path());
         profiles.open(dir / "saves/profiles.dat");
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(root);
+        std::filesystem::remove(results_path());
+        nelvo::brisko::destroy_skin();
+    }
 
     TempDir dir;
     std::string root;
+    testing_support::LevelsFolder levels{testing_support::LevelsFolder::fixture()};
     ProfilesList profiles;
 };
 
@@ -267,6 +289,106 @@ TEST_F(SessionTest, ListenersAndDescriptionsBelongToTheSession)
     EXPECT_EQ(session.action_listeners().size(3), 1u);
     EXPECT_TRUE(session.objs_data().data());
     EXPECT_EQ(calls, 0);
+}
+
+using nelvo::brannoc::core::PlayResult;
+using nelvo::brannoc::core::ResultEntry;
+
+std::vector<std::string> rows_of(const std::vector<ResultEntry>& entries)
+{
+    std::vector<std::string> rows;
+    for (const ResultEntry& entry : entries)
+        rows.push_back(entry.name + ":" + std::to_string(entry.result->value()));
+    return rows;
+}
+
+TEST_F(SessionTest, TheCampaignIsReadWhenTheSessionIsBuilt)
+{
+    SingleSession session(&profiles);
+    ASSERT_EQ(session.campaign().num_chapters(), 2u);
+    EXPECT_EQ(session.campaign().chapter(1).group(0).choices.size(), 2u);
+}
+
+TEST_F(SessionTest, BestResultsAreKeptBestFirstInTheResultsFile)
+{
+    {
+        SingleSession session(&profiles);
+        EXPECT_TRUE(session.best_results(10).empty());
+        EXPECT_EQ(session.add_best_result(ResultEntry("Ann", std::make_shared<PlayResult>(300))), 1u);
+        EXPECT_EQ(session.add_best_result(ResultEntry("Bob", std::make_shared<PlayResult>(120))), 1u);
+        EXPECT_EQ(session.add_best_result(ResultEntry("Cy", std::make_shared<PlayResult>(200))), 2u);
+        EXPECT_EQ(rows_of(session.best_results(10)), (std::vector<std::string>{"Bob:120", "Cy:200", "Ann:300"}));
+        EXPECT_EQ(rows_of(session.best_results(1)), std::vector<std::string>{"Bob:120"});
+    }
+    // The next session reads them back.
+    SingleSession session(&profiles);
+    EXPECT_EQ(rows_of(session.best_results(10)), (std::vector<std::string>{"Bob:120", "Cy:200", "Ann:300"}));
+    session.clear_best_results();
+    EXPECT_TRUE(session.best_results(10).empty());
+    EXPECT_EQ(read_bytes(results_path()).size(), 29u);
+}
+
+TEST_F(SessionTest, DefaultBestResultsComeFromTheSkin)
+{
+    SingleSession session(&profiles);
+    // No skin: nothing.
+    session.add_default_best_results();
+    EXPECT_TRUE(session.best_results(10).empty());
+
+    nelvo::brisko::Skin& skin = nelvo::brisko::create_skin();
+    const std::string base = "menu/best-results/default/player";
+    skin.set_value(base + "1/@time", u"300");
+    skin.set_value(base + "2/@time", u"120.9");
+    skin.set_value(base + "4/@time", u"50");
+    skin.set_text(base + "1", u"Ann");
+    skin.set_text(base + "4", u"Dee");
+    session.add_default_best_results();
+    const std::vector<std::string> expected = {base + "2:120", "Ann:300"};
+    EXPECT_EQ(rows_of(session.best_results(10)), expected);
+
+    nelvo::brannoc::core::ResultsManager written(results_path(), 10);
+    EXPECT_EQ(rows_of(written.top(nelvo::brannoc::core::best_results_key, 10)), expected);
+}
+
+TEST_F(SessionTest, StatisticsPassThroughUnchanged)
+{
+    using nelvo::brannoc::core::GameStats;
+    testing_support::StreamBytes bytes;
+    const std::string zero(266, '\0');
+    // The byte 0, the record, then a map whose count claims three entries
+    // of which two are complete.
+    std::string record = zero;
+    record[1] = 1;  // changed
+    bytes.u8(0).bytes(record).u32(3).text("a").bytes(zero).text("b").bytes(zero).text("c").bytes(zero.substr(0, 9));
+
+    SingleSession session(&profiles);
+    nelvo::io::MemBuf in_buffer;
+    in_buffer.sputn(bytes.data().data(), static_cast<std::streamsize>(bytes.size()));
+    nelvo::io::IStream in(&in_buffer, nullptr);
+    EXPECT_THROW(session.load_stats(in), nelvo::io::Failure);
+
+    nelvo::io::MemBuf out_buffer;
+    {
+        nelvo::io::OStream out(&out_buffer, nullptr);
+        session.save_stats(out);
+    }
+    testing_support::StreamBytes expected;
+    expected.u8(0).bytes(record).u32(2).text("a").bytes(zero).text("b").bytes(zero);
+    EXPECT_EQ(out_buffer.str(), expected.data());
+
+    // Written and read back: the same bytes again.
+    SingleSession other(&profiles);
+    nelvo::io::MemBuf again;
+    again.sputn(expected.data().data(), static_cast<std::streamsize>(expected.size()));
+    nelvo::io::IStream in_again(&again, nullptr);
+    other.load_stats(in_again);
+    EXPECT_EQ(in_again.state(), 0u);
+    nelvo::io::MemBuf rewritten;
+    {
+        nelvo::io::OStream out(&rewritten, nullptr);
+        other.save_stats(out);
+    }
+    EXPECT_EQ(rewritten.str(), expected.data());
 }
 
 TEST(CampaignPlayer, SaveIdTextFromTheGuidBytes)

@@ -51,6 +51,8 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::AnimatedObj",
     "class nelvo::brannoc::logic::CompoundObj",
     "class nelvo::brannoc::logic::DynamicObj",
+    "class nelvo::brannoc::core::PlayResult",
+    "class nelvo::brannoc::core::ScoreLevelResult",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)

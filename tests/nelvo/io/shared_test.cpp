@@ -163,6 +163,43 @@ TEST(SharedObjects, ATypedReadOfTheWrongClassFails)
     EXPECT_EQ(Counts::alive(), 0);
 }
 
+// A class this program lacks: with the skip bit masked the read fails; with
+// it unmasked the slot reads as empty, the skip bit stays set, and the
+// records after it read as usual.
+TEST(SharedObjects, AClassWithoutFactoryReadsAsEmptyWhenSkipsAreNotMasked)
+{
+    Counts::clear();
+    MemBuf buffer;
+    {
+        OStream out(&buffer, nullptr);
+        auto unknown = std::make_shared<Unknown>();
+        auto node = std::make_shared<Node>();
+        node->value = 5;
+        out << unknown << unknown << node;
+    }
+    {
+        IStream in(&buffer, nullptr);
+        std::shared_ptr<Node> slot;
+        EXPECT_THROW(in >> slot, Failure);
+        EXPECT_FALSE(slot);
+    }
+    {
+        MemBuf copy;
+        const std::string bytes = buffer.str();
+        copy.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        IStream in(&copy, nullptr);
+        in.set_exceptions(Stream::bad | Stream::fail);
+        std::shared_ptr<Node> first, again, node;
+        in >> first >> again >> node;
+        EXPECT_EQ(in.state(), Stream::incomplete);
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(again);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->value, 5);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+}
+
 TEST(Allocator, TheNewestIsCurrentUntilItGoes)
 {
     struct Failing : nelvo::Allocator {

@@ -156,6 +156,9 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* hint)
             registry.remember(nullptr, result.context);
             io_log_warning << "Object skipped." << std::endl;
             set_state(incomplete);
+            ObjectRead skipped;
+            skipped.skipped = true;
+            return skipped;
         }
         return ObjectRead{};
     }

@@ -12,7 +12,9 @@
 //     std::shared_ptr<Mission> mission; in >> mission;  // read
 //
 // T must derive from nelvo::io::Object and have a factory (nelvo::Factory)
-// when it is read. A record of a class that is not a T is a read failure.
+// when it is read. A record of a class that is not a T is a read failure; a
+// record of a class without a factory is skipped (the stream's incomplete
+// bit) and, unless that bit is masked, reads as the empty pointer.
 #include "nelvo/demangle.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
@@ -178,6 +180,15 @@ bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs)
         if (stream.state() & Stream::fail)
             return false;
         return true;  // the empty pointer
+    }
+    if (object.skipped) {
+        // A class this program lacks: the stream said so with its skip bit
+        // (thrown when masked); unmasked, the pointer reads as empty.
+        if (counts.created) {
+            stream.ensure_registry().remember(nullptr, counts.context);
+            factory.destroy(counts.block);
+        }
+        return !(stream.state() & Stream::fail);
     }
     if (object.object && !cast)
         return reject("Object of " + class_caption(typeid(*object.object)) + " where " +

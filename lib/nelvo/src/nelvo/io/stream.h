@@ -219,6 +219,8 @@ public:
     struct ObjectRead {
         Object* object = nullptr;
         bool created = false;
+        // The record named a class without a factory and was passed over.
+        bool skipped = false;
         AbstractFactory* factory = nullptr;
         ReadContext context;
     };
