@@ -51,6 +51,7 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::AnimatedObj",
     "class nelvo::brannoc::logic::CompoundObj",
     "class nelvo::brannoc::logic::DynamicObj",
+    "class nelvo::brannoc::logic::TasksListGroups",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
