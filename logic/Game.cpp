@@ -5,6 +5,7 @@
 #include "logic/obj.h"
 #include "logic/obj_data.h"
 #include "logic/settings.h"
+#include "logic/tasks_list.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/profiler.h"
 #include "nelvo/report.h"
@@ -13,6 +14,13 @@
 #include <stdexcept>
 
 namespace nelvo::brannoc::logic {
+
+namespace {
+
+// Spelt as the soft assertion quotes it.
+constexpr PlayMode search_differences = PlayMode::search_differences;
+
+} // namespace
 
 Game::Game()
     : m_lifes(num_lifes.value()), m_keys_holder(this), m_pairs_procedure(*this),
@@ -38,10 +46,10 @@ void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
     m_presentation_reader = creator.presentation_reader_function();
     m_static_obj_data_reader = creator.static_obj_data_reader_function();
     m_objs_data = creator.objs_data();
-    m_level_name = creator.level_name();
+    m_level_marking.load(*this, creator.level_name(), true);
 
     if (saved)
-        throw std::logic_error("A saved game cannot be read yet: " + m_level_name);
+        throw std::logic_error("A saved game cannot be read yet: " + m_level_marking.name());
 
     m_mission = creator.create_mission();
     if (m_mission)
@@ -61,6 +69,16 @@ void Game::update(float dt)
         return;
     m_time += dt;
     m_cursor_kind = 0;
+
+    // Every task done: the object of the necessary action wakes up (it sends
+    // action 12 only when it really changes).
+    if (m_tasks_list && m_tasks_list->shown_tasks().empty()) {
+        const NecessaryAction& action = m_tasks_list->necessary_action();
+        if (!action.empty()) {
+            if (auto obj = find_dyn_obj(action.dyn_obj_id).lock())
+                obj->set_active(true);
+        }
+    }
 
     // Objects that join during the walk are updated in this frame too; none
     // leaves before remove_pending.
@@ -155,8 +173,8 @@ std::weak_ptr<DynamicObj> Game::find_dyn_obj(const std::string& id) const
 
 void Game::open_separate_window(std::weak_ptr<DynamicObj> obj)
 {
-    // The search for differences never opens a separate window; its check
-    // arrives with the level's play parameters.
+    // The search for differences never opens a separate window.
+    NELVO_EXPECT(level_marking().play_params().play_mode() != search_differences);
     auto open = m_dyn_obj_in_separate_window.lock();
     if (open && open != obj.lock())
         open->next_state();

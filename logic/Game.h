@@ -51,7 +51,8 @@ public:
     // supported yet and throws std::logic_error.
     void init(GameCreator& creator, nelvo::io::IStream* saved);
 
-    // One frame of dt seconds: the objects advance, the mission judges,
+    // One frame of dt seconds: once every task is done the necessary
+    // action's object becomes active, the objects advance, the mission judges,
     // objects taken leave, the spatial index catches up and the bad-click
     // meter falls. Nothing happens, not even to the time, before init or
     // while paused.
@@ -69,7 +70,9 @@ public:
     bool editing() const { return m_editing != 0; }
 
     const LevelMarking& level_marking() const { return m_level_marking; }
-    // Until levels are read from their files, tests set these directly.
+    LevelMarking& level_marking() { return m_level_marking; }
+    // Until the level start builds them from the level description, tests
+    // set these directly.
     const WindowList& windows() const { return m_windows; }
     WindowList& windows() { return m_windows; }
     const PlaneList& planes() const { return m_planes; }
@@ -122,6 +125,18 @@ public:
 
     // The scene point under the mouse, from the creator's cursor function.
     Point cursor_point() const { return m_cursor(); }
+    // The creator's readers, for the level description: the dynamic-object
+    // description at path of the level file (its name; empty when there is
+    // none there), and the presentation at path added to that description.
+    std::string read_dyn_obj_data(const std::string& file_name, const std::string& path) const
+    {
+        return m_dyn_obj_data_reader(file_name, path);
+    }
+    std::string read_presentation(const std::string& obj_name, const std::string& file_name,
+                                  const std::string& path) const
+    {
+        return m_presentation_reader(obj_name, file_name, path);
+    }
     // The object's hit shape, from the creator's shape function.
     std::shared_ptr<Shape> shape_for(const MaterialObj* object) const { return m_shape(object); }
     // Objects ask for a cursor from their update; a frame starts with 0.
@@ -145,7 +160,7 @@ public:
     const std::shared_ptr<ObjsDataManager::Data>& objs_data() const { return m_objs_data; }
 
     // The name of the level description the creator asked for.
-    const std::string& level_name() const { return m_level_name; }
+    const std::string& level_name() const { return m_level_marking.name(); }
 
     // Fouls the player may still commit.
     std::int32_t fouls() const { return m_fouls; }
@@ -155,8 +170,12 @@ public:
     float tip() const { return m_tip; }
 
     // What the player is asked to find; empty until the level's objects are
-    // chosen.
+    // chosen. Without one, the necessary action and the completion of the
+    // mission wait.
     const std::shared_ptr<TasksList>& tasks_list() const { return m_tasks_list; }
+    // The level start sets it from the choice of objects; tests set it
+    // directly until then.
+    void set_tasks_list(std::shared_ptr<TasksList> list) { m_tasks_list = std::move(list); }
 
     // Sends one action through the creator's action function; it returns
     // when every listener and the view have handled it. An empty action
@@ -201,9 +220,6 @@ private:
     float m_error = 0;                 // the bad-click meter
     std::int32_t m_cursor_kind = 0;    // asked for in this frame; 0 is the plain pointer
     std::weak_ptr<DynamicObj> m_dyn_obj_in_separate_window;
-
-    // Kept until the level description is read from its files by name.
-    std::string m_level_name;
 };
 
 } // namespace nelvo::brannoc::logic

@@ -2,6 +2,7 @@
 
 #include "logic/Game.h"
 #include "logic/game_action.h"
+#include "logic/tasks_list.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
@@ -147,6 +148,9 @@ void DynamicObj::next_state()
     set_placement(m_states[m_current_state].placement);
     if (!game)
         return;
+    // Using the object may be the level's last task.
+    if (const auto& list = game->tasks_list())
+        list->clear_necessary_action_for(*this);
 
     // The game's own pointer names exactly this object: fixed pictures share
     // the empty id, and the two copies of a differences level share one id.

@@ -70,7 +70,8 @@ public:
     std::vector<AnimationKey> all_placements() const override;
 
     // One step along the cycle: leaves and enters the separate window as
-    // the states say and sends action 10 naming this object.
+    // the states say, counts as the necessary action when the tasks list
+    // names this object, and sends action 10 naming this object.
     void next_state();
     // Activation sends action 12 once; setting the value it has does nothing.
     void set_active(bool value);

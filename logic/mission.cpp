@@ -2,6 +2,7 @@
 
 #include "logic/Game.h"
 #include "logic/settings.h"
+#include "logic/tasks_list.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
 
@@ -34,6 +35,12 @@ void Mission::update()
 {
     if (!auto_mission_complete.value() || !m_game)
         return;
+    // Every task found and the necessary action, if any, done. A game that
+    // has no tasks list yet has nothing to complete.
+    if (const auto& list = m_game->tasks_list()) {
+        if (list->remaining_count() == 0 && list->necessary_action().empty())
+            m_state = state_complete;
+    }
     // Independent of completion: a complete mission still fails when the
     // last foul is spent.
     if (m_game->fouls() == 0)

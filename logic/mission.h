@@ -24,8 +24,9 @@ public:
     void write(nelvo::io::OStream& stream) const override;
     // Leaves the mission without a game until the game attaches itself.
     void read(nelvo::io::IStream& stream) override;
-    // The rules, when "game/@auto_mission_complete" is on: the level fails
-    // once the player has no foul left, whatever the state was.
+    // The rules, when "game/@auto_mission_complete" is on: the level is
+    // complete once every task is found and the necessary action is done,
+    // and fails once the player has no foul left, whatever the state was.
     virtual void update();
 
     void set_game(Game* game) { m_game = game; }

@@ -30,7 +30,7 @@ TEST(Game, InitAsksTheCreatorInItsOrder)
 {
     nelvo::brannoc::logic::num_lifes.load();
     TestGameCreator creator;
-    creator.level = "levels/forest/glade";
+    
     creator.start_state.fouls = 4;
     creator.start_state.keys = {{"candle", 2}, {"match", 1}};
     Game game;
@@ -41,7 +41,7 @@ TEST(Game, InitAsksTheCreatorInItsOrder)
     game.init(creator, nullptr);
     EXPECT_EQ(creator.calls, (std::vector<int>{2, 3, 4, 5, 6, 7, 9, 8, 10, 11, 13, 1, 12}));
     EXPECT_TRUE(game.started());
-    EXPECT_EQ(game.level_name(), "levels/forest/glade");
+    EXPECT_EQ(game.level_name(), creator.level);
     EXPECT_EQ(game.objs_data(), creator.reader().data());
     ASSERT_NE(game.mission(), nullptr);
     EXPECT_EQ(game.mission()->game(), &game);

@@ -62,7 +62,9 @@ public:
 
     // What the test sets.
     nelvo::brannoc::logic::Point cursor;
-    std::string level;
+    // The level to load, without its extension: by default a level with
+    // nothing to find, one 800 × 600 window and one plane, and no objects.
+    std::string level = std::string(BRANNOC_TEST_DATA) + "/levels/empty";
     nelvo::brannoc::logic::LevelStartState start_state;
     // Each material object gets a RectShape sized by its presentation
     // (40 × 40 unless listed here); with shapes false, objects get none.

@@ -53,6 +53,7 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::DynamicObj",
     "class nelvo::brannoc::core::PlayResult",
     "class nelvo::brannoc::core::ScoreLevelResult",
+    "class nelvo::brannoc::logic::TasksListGroups",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
