@@ -59,7 +59,9 @@ public:
     }
     std::shared_ptr<ObjsDataManager::Data> objs_data() override { return std::make_shared<ObjsDataManager::Data>(); }
     LevelStartState level_start_state() override { return {}; }
-    std::string level_name() override { return "fuzz"; }
+    // The empty level fixture: the objects under test come from the input,
+    // not from a level description.
+    std::string level_name() override { return std::string(BRANNOC_TEST_DATA) + "/levels/empty"; }
 };
 
 std::vector<std::shared_ptr<Obj>> read_objects(const std::uint8_t* data, std::size_t size, std::uint32_t mask)
