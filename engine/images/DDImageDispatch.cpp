@@ -427,11 +427,6 @@ void DDImage::BlitMirrored(Image* source, int32_t x, int32_t y, const IntRect& s
     DropCopiesIfSurface();
 }
 
-void DDImage::SurfaceBlit(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitAdditive(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitMultiply(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitMirrored(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitMirroredAdditive(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
 void DDImage::SurfaceBlitRotated(Image*, float, float, const IntRect&, const IntRect&, const Color&, int32_t, double,
                                  float, float)
 {
