@@ -427,16 +427,4 @@ void DDImage::BlitMirrored(Image* source, int32_t x, int32_t y, const IntRect& s
     DropCopiesIfSurface();
 }
 
-void DDImage::SurfaceBlitRotated(Image*, float, float, const IntRect&, const IntRect&, const Color&, int32_t, double,
-                                 float, float)
-{
-}
-void DDImage::SurfaceStretchBlit(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&, int32_t, bool)
-{
-}
-void DDImage::SurfaceStretchBlitMirrored(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&,
-                                         int32_t)
-{
-}
-
 } // namespace Vivra
