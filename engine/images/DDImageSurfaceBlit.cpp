@@ -55,16 +55,8 @@ using surface::BlitPlace;
 using surface::NativeSource;
 using surface::Policy;
 using surface::Target;
+using surface::WithPixelType;
 using surface::Tint;
-
-template <class Body>
-void WithPixelType(const Target& t, Body body)
-{
-    if (t.bitCount == 16)
-        body(static_cast<uint16_t*>(nullptr));
-    else
-        body(static_cast<uint32_t*>(nullptr));
-}
 
 // The destination column of source column i: left to right, or mirrored.
 template <bool mirrored>
@@ -260,7 +252,7 @@ void BlendBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, cons
     const uint8_t* runs = source.RunLengthAlphaTable();
     SurfaceLock lock(image);
     Target t;
-    if (!lock.Locked() || !surface::Describe(lock, *image.display, image.Width(), image.Height(), t))
+    if (!surface::Begin(image, lock, t))
         return;
     WithPixelType(t, [&](auto* type) {
         using P = std::remove_pointer_t<decltype(type)>;
@@ -282,7 +274,7 @@ void CombineBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, co
     const uint8_t* runs = source.RunLengthAdditiveTable(image.display->pixelFormat);
     SurfaceLock lock(image);
     Target t;
-    if (!lock.Locked() || !surface::Describe(lock, *image.display, image.Width(), image.Height(), t))
+    if (!surface::Begin(image, lock, t))
         return;
     const Tint tint = surface::TintOf(color);
     const bool white = color == Color::White;
@@ -306,16 +298,27 @@ void CombineBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, co
     });
 }
 
+// Marks the source drawn; its memory image when it is one and the blit
+// lands wholly inside the destination, else null.
+MemoryImage* BlitSource(Image* source, const IntRect& sourceRect, int32_t x, int32_t y, const DDImage& dest,
+                        BlitPlace& place)
+{
+    if (!source)
+        return nullptr;
+    source->drawn = true;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || !place.Prepare(*src, sourceRect, x, y, dest.Width(), dest.Height()))
+        return nullptr;
+    return src;
+}
+
 } // namespace
 
 void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
     BlitPlace place;
-    if (!src || !place.Prepare(*src, sourceRect, x, y, width, height))
+    MemoryImage* src = BlitSource(source, sourceRect, x, y, *this, place);
+    if (!src)
         return;
     const Color c = color.Clamped();
     const bool white = c == Color::White;
@@ -333,7 +336,7 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
         GetSurface();
         SurfaceLock lock(*this);
         Target t;
-        if (!lock.Locked() || !surface::Describe(lock, *display, width, height, t))
+        if (!surface::Begin(*this, lock, t))
             return;
         WithPixelType(t, [&](auto* type) {
             using P = std::remove_pointer_t<decltype(type)>;
@@ -364,7 +367,7 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
         GetSurface();
         SurfaceLock lock(*this);
         Target t;
-        if (!lock.Locked() || !surface::Describe(lock, *display, width, height, t))
+        if (!surface::Begin(*this, lock, t))
             return;
         WithPixelType(t, [&](auto* type) {
             using P = std::remove_pointer_t<decltype(type)>;
@@ -389,12 +392,9 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
 
 void DDImage::SurfaceBlitAdditive(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
     BlitPlace place;
-    if (!src || displayTarget || !place.Prepare(*src, sourceRect, x, y, width, height))
+    MemoryImage* src = BlitSource(source, sourceRect, x, y, *this, place);
+    if (!src || displayTarget)
         return;
     GetSurface();
     CombineBlit<Combine::Add, false>(*this, *src, place, color.Clamped());
@@ -402,12 +402,9 @@ void DDImage::SurfaceBlitAdditive(Image* source, int32_t x, int32_t y, const Int
 
 void DDImage::SurfaceBlitMultiply(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
     BlitPlace place;
-    if (!src || displayTarget || !place.Prepare(*src, sourceRect, x, y, width, height))
+    MemoryImage* src = BlitSource(source, sourceRect, x, y, *this, place);
+    if (!src || displayTarget)
         return;
     GetSurface();
     CombineBlit<Combine::Multiply, false>(*this, *src, place, color.Clamped());
@@ -415,12 +412,9 @@ void DDImage::SurfaceBlitMultiply(Image* source, int32_t x, int32_t y, const Int
 
 void DDImage::SurfaceBlitMirrored(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
     BlitPlace place;
-    if (!src || !place.Prepare(*src, sourceRect, x, y, width, height))
+    MemoryImage* src = BlitSource(source, sourceRect, x, y, *this, place);
+    if (!src)
         return;
     src->CommitPixels();
     if (displayTarget)
@@ -432,12 +426,9 @@ void DDImage::SurfaceBlitMirrored(Image* source, int32_t x, int32_t y, const Int
 void DDImage::SurfaceBlitMirroredAdditive(Image* source, int32_t x, int32_t y, const IntRect& sourceRect,
                                           const Color& color)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
     BlitPlace place;
-    if (!src || displayTarget || !place.Prepare(*src, sourceRect, x, y, width, height))
+    MemoryImage* src = BlitSource(source, sourceRect, x, y, *this, place);
+    if (!src || displayTarget)
         return;
     GetSurface();
     CombineBlit<Combine::Add, true>(*this, *src, place, color.Clamped());

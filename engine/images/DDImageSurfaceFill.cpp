@@ -60,21 +60,17 @@ bool Describe(const SurfaceLock& lock, const DDInterface& display, int32_t width
     return true;
 }
 
+bool Begin(DDImage& image, const SurfaceLock& lock, Target& t)
+{
+    return lock.Locked() && Describe(lock, *image.display, image.Width(), image.Height(), t);
+}
+
 } // namespace surface
 
 namespace {
 
 using surface::Target;
-
-// Runs body with a null pointer of the surface's pixel type.
-template <class Body>
-void WithPixelType(const Target& t, Body body)
-{
-    if (t.bitCount == 16)
-        body(static_cast<uint16_t*>(nullptr));
-    else
-        body(static_cast<uint32_t*>(nullptr));
-}
+using surface::WithPixelType;
 
 uint32_t Channel8(const Color& c, int k) { return uint32_t(k == 0 ? c.r : k == 1 ? c.g : c.b); }
 
@@ -120,13 +116,6 @@ uint32_t KeepTerm(const Target& t, uint32_t d, uint32_t inv, bool roundByMask, b
     return out;
 }
 
-// Locks the surface of a software-drawn image and describes it; false when
-// nothing may be drawn.
-bool Begin(DDImage& image, SurfaceLock& lock, Target& t)
-{
-    return lock.Locked() && surface::Describe(lock, *image.display, image.Width(), image.Height(), t);
-}
-
 } // namespace
 
 void DDImage::SurfaceFillRect(const IntRect& rect, const Color& color)
@@ -137,7 +126,7 @@ void DDImage::SurfaceFillRect(const IntRect& rect, const Color& color)
     SurfaceLock lock(*this);
     Target t;
     const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
-    if (!Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
+    if (!surface::Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
         return;
     const Color c = color.Clamped();
     const uint32_t a = uint32_t(c.a);
@@ -173,7 +162,7 @@ void DDImage::SurfaceFillRectAdditive(const IntRect& rect, const Color& color)
     SurfaceLock lock(*this);
     Target t;
     const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
-    if (!Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
+    if (!surface::Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
         return;
     const Addends add = AddendsOf(t, color.Clamped());
     WithPixelType(t, [&](auto* type) {
@@ -193,7 +182,7 @@ void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const 
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
-    if (!Begin(*this, lock, t))
+    if (!surface::Begin(*this, lock, t))
         return;
     const Color c = color.Clamped();
     const uint32_t a = uint32_t(c.a);
@@ -221,7 +210,7 @@ void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
-    if (!Begin(*this, lock, t))
+    if (!surface::Begin(*this, lock, t))
         return;
     const Addends add = AddendsOf(t, color.Clamped());
     WithPixelType(t, [&](auto* type) {
@@ -243,7 +232,7 @@ void DDImage::SurfaceDrawLineSmooth(double x1, double y1, double x2, double y2, 
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
-    if (!Begin(*this, lock, t))
+    if (!surface::Begin(*this, lock, t))
         return;
     const Color c = color.Clamped();
     const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });
@@ -289,7 +278,7 @@ void DDImage::SurfaceFillSpansWithCoverage(const Span* spans, int32_t count, con
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
-    if (!Begin(*this, lock, t))
+    if (!surface::Begin(*this, lock, t))
         return;
     const Color c = color.Clamped();
     const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });

@@ -21,16 +21,8 @@ using surface::Channel;
 using surface::NativeSource;
 using surface::Policy;
 using surface::Target;
+using surface::WithPixelType;
 using surface::Tint;
-
-template <class Body>
-void WithPixelType(const Target& t, Body body)
-{
-    if (t.bitCount == 16)
-        body(static_cast<uint16_t*>(nullptr));
-    else
-        body(static_cast<uint32_t*>(nullptr));
-}
 
 // Where each 8-bit channel of a 32-bit source pixel sits: red, green, blue.
 constexpr int kSourceShift[3] = {16, 8, 0};
@@ -194,7 +186,7 @@ void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const IntRect&
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
-    if (!lock.Locked() || !surface::Describe(lock, *display, width, height, t))
+    if (!surface::Begin(*this, lock, t))
         return;
 
     const Color c = color.Clamped();
@@ -254,7 +246,7 @@ void QuickStretch(DDImage& image, MemoryImage& source, const IntRect& D, const D
     image.GetSurface();
     SurfaceLock lock(image);
     Target t;
-    if (!lock.Locked() || !surface::Describe(lock, *image.display, image.Width(), image.Height(), t) ||
+    if (!surface::Begin(image, lock, t) ||
         D.height <= 0)
         return;
     const size_t stride = size_t(source.Width());

@@ -15,6 +15,7 @@
 
 namespace Vivra {
 
+class DDImage;
 class DDInterface;
 class SurfaceLock;
 
@@ -61,6 +62,21 @@ struct Target {
 // count other than 16 or 32, masks other than the display's, a pitch or
 // pointer not aligned to the pixel size, or missing tables.
 bool Describe(const SurfaceLock& lock, const DDInterface& display, int32_t width, int32_t height, Target& target);
+
+// The lock of a software-drawn image, described; false when nothing may be
+// drawn.
+bool Begin(DDImage& image, const SurfaceLock& lock, Target& target);
+
+// Runs body with a null pointer of the surface's pixel type (uint16_t or
+// uint32_t), so that one generic lambda serves both widths.
+template <class Body>
+void WithPixelType(const Target& t, Body body)
+{
+    if (t.bitCount == 16)
+        body(static_cast<uint16_t*>(nullptr));
+    else
+        body(static_cast<uint32_t*>(nullptr));
+}
 
 // The 16-bit spread forms: a pixel's three fields pulled apart so that one
 // multiply scales them all.

@@ -69,6 +69,40 @@ TEST_F(SurfaceDrawTest, RotatedAtAngleZeroLeavesOutTheEdges)
     }
 }
 
+TEST_F(SurfaceDrawTest, RotatedUnderAColour)
+{
+    // (255, 128, 0) opaque over 0x101010 at weight 254. Normal: the weight
+    // is scaled by the alpha to 253, each sum × (c + 1) >> 8; the
+    // destination keeps 3/256 (0). Additive: c' = (255, 128, 0) on the
+    // unscaled sums, saturating.
+    struct Case {
+        Layout layout;
+        int32_t mode;
+        uint32_t background;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {k888, 0, 0x101010, 0x00FC7E00}, {kBGR, 0, 0x101010, 0x00007EFC}, {k565, 0, 0x0000, 0xFBE0},
+        {k888, 1, 0x101010, 0x00FF8E10}, {kBGR, 2, 0x101010, 0x00108EFF}, {k565, 1, 0x0000, 0xF3E0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout.name) + " mode " + std::to_string(c.mode));
+        Start(c.layout);
+        MemoryImage source(app);
+        const std::vector<uint32_t> white(6, 0xFFFFFFFF);
+        source.SetPixels(white.data(), 3, 2, true);
+        auto image = Canvas(5, 2);
+        PokeAll(*image, c.background);
+        // Only source column 1 of row 0 is drawn, at (2, 0).
+        image->SurfaceBlitRotated(&source, 1.0f, 0.0f, IntRect(0, 0, 3, 2), IntRect(0, 0, 5, 2), Color(255, 128, 0),
+                                  c.mode, 0.0, 0.0f, 0.0f);
+        EXPECT_EQ(At(*image, 2, 0), c.expected);
+        EXPECT_EQ(At(*image, 1, 0), c.background);
+        EXPECT_EQ(At(*image, 3, 0), c.background);
+        EXPECT_EQ(At(*image, 2, 1), c.background);
+    }
+}
+
 TEST_F(SurfaceDrawTest, RotatedFormsAgreeForPaletteAndPixels)
 {
     // A turned picture of a few colours, in every mode and colour form:
@@ -154,6 +188,28 @@ TEST_F(SurfaceDrawTest, QuickStretchFormsSkipWhatTheyMust)
     // Normal white: alpha 0 skipped; the rest keep (256 − a) and add n.
     // 0x80 × 128 >> 8 = 0x40 per channel, + 0x80804000 whole.
     EXPECT_EQ(stretch(Color::White, 0), (std::vector<uint32_t>{0xFF808080u, 0xFF000000u, 0x80C08040u}));
+}
+
+TEST_F(SurfaceDrawTest, QuickStretchUnderAColour)
+{
+    // Orange's entry is 0x80804000, opaque black's 0xFF000000; the colour
+    // (255, 128, 0, 128) gives c' = (128, 64, 0).
+    const uint32_t px[3] = {0x00000000, 0xFF000000, 0x80FF8000};
+    Start(k888);
+    MemoryImage source(app);
+    source.SetPixels(px, 3, 1, true);
+    const auto stretch = [&](int32_t mode) {
+        auto image = Canvas(3, 1);
+        PokeAll(*image, 0xFF808080u);
+        image->SurfaceStretchBlit(&source, IntRect(0, 0, 3, 1), IntRect(0, 0, 3, 1), IntRect(0, 0, 3, 1),
+                                  Color(255, 128, 0, 128), mode, true);
+        return Values(*image);
+    };
+    // Normal: a' = a × 128 / 255 (128 for black, 64 for orange); each channel
+    // (n × c' + d × (256 − a')) >> 8.
+    EXPECT_EQ(stretch(0), (std::vector<uint32_t>{0xFF808080u, 0x00404040u, 0x00A07060u}));
+    // Additive: table[(n × c') >> 8 + d].
+    EXPECT_EQ(stretch(1), (std::vector<uint32_t>{0xFF808080u, 0x00808080u, 0x00C09080u}));
 }
 
 TEST_F(SurfaceDrawTest, QuickStretchTakesDirectDrawWhenItMay)
