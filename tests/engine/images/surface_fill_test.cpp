@@ -129,11 +129,13 @@ TEST_F(SurfaceDrawTest, LineWalksFromTheTruncatedStart)
 TEST_F(SurfaceDrawTest, TranslucentLineRoundsWithHalfTheMask)
 {
     Start(k565);
-    auto image = Canvas(4, 4);
-    PokeAll(*image, 0xFFFF);
-    image->SurfaceDrawLine(0.0, 0.0, 3.0, 1.0, Color(255, 0, 0, 128));
-    // Source 0x7800; destination terms 0x7800 + 0x3E0 + 0xF.
-    EXPECT_EQ(At(*image, 0, 0), 0xF3EFu);
+    {  // Images go before their display.
+        auto image = Canvas(4, 4);
+        PokeAll(*image, 0xFFFF);
+        image->SurfaceDrawLine(0.0, 0.0, 3.0, 1.0, Color(255, 0, 0, 128));
+        // Source 0x7800; destination terms 0x7800 + 0x3E0 + 0xF.
+        EXPECT_EQ(At(*image, 0, 0), 0xF3EFu);
+    }
     Start(k888);
     auto wide = Canvas(4, 4);
     wide->SurfaceDrawLine(0.0, 0.0, 3.0, 1.0, Color(255, 0, 0, 128));
@@ -163,19 +165,21 @@ TEST_F(SurfaceDrawTest, AdditiveLineStartsItsErrorPerWidth)
 TEST_F(SurfaceDrawTest, SmoothLineBlendsAndStaysInside)
 {
     Start(k565);
-    auto image = Canvas(8, 7);
-    image->SurfaceDrawLineSmooth(1.5, 0.5, 0.2, 5.5, Color(255, 255, 255));
-    std::vector<uint32_t> v = Values(*image);
-    // Start weight 255 − (16384 >> 8) = 191 in the spread form.
-    const auto at = [&](int x, int y) { return v[size_t(y) * 8 + size_t(x)]; };
-    EXPECT_EQ(at(1, 0), 0xAD95u);
-    // Weights 125 and 130 at row 1: main pixel and its companion on the left.
-    EXPECT_EQ(at(1, 1), 0x73AEu);
-    EXPECT_EQ(at(0, 1), 0x7BEFu);
-    // From row 3 the line runs along column 0; nothing left of it.
-    EXPECT_NE(at(0, 3), 0u);
-    EXPECT_NE(at(0, 5), 0u);
-    EXPECT_EQ(at(1, 3), 0u);
+    {  // Images go before their display.
+        auto image = Canvas(8, 7);
+        image->SurfaceDrawLineSmooth(1.5, 0.5, 0.2, 5.5, Color(255, 255, 255));
+        std::vector<uint32_t> v = Values(*image);
+        // Start weight 255 − (16384 >> 8) = 191 in the spread form.
+        const auto at = [&](int x, int y) { return v[size_t(y) * 8 + size_t(x)]; };
+        EXPECT_EQ(at(1, 0), 0xAD95u);
+        // Weights 125 and 130 at row 1: main pixel and its companion on the left.
+        EXPECT_EQ(at(1, 1), 0x73AEu);
+        EXPECT_EQ(at(0, 1), 0x7BEFu);
+        // From row 3 the line runs along column 0; nothing left of it.
+        EXPECT_NE(at(0, 3), 0u);
+        EXPECT_NE(at(0, 5), 0u);
+        EXPECT_EQ(at(1, 3), 0u);
+    }
 
     for (const Layout& layout : kFiveLayouts) {
         SCOPED_TRACE(layout.name);
