@@ -67,4 +67,16 @@ bool MapStretchRects(const IntRect& sourceRect, const IntRect& clip, const IntRe
 bool MapStretchRectsMirrored(const IntRect& sourceRect, const IntRect& clip, const IntRect& destRect,
                              DoubleRect& srcF, IntRect& destI);
 
+// The part of the source image a stretch of srcF may read: srcF rounded out
+// and cut to the image. Coordinates of at most 2^30 keep every step in
+// range; anything else (or a non-finite value) gives no window.
+struct StretchWindow {
+    int32_t x = 0;  // first column
+    int32_t y = 0;  // first row
+    int32_t width = 0;
+    int32_t height = 0;
+    bool Empty() const { return width < 1 || height < 1; }
+};
+StretchWindow SourceWindow(const DoubleRect& srcF, int32_t sourceWidth, int32_t sourceHeight);
+
 } // namespace Vivra

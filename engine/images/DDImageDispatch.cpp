@@ -427,33 +427,4 @@ void DDImage::BlitMirrored(Image* source, int32_t x, int32_t y, const IntRect& s
     DropCopiesIfSurface();
 }
 
-// The surface routines: drawing into the surface lands with its own issue.
-
-void DDImage::SurfaceFillRect(const IntRect&, const Color&) {}
-void DDImage::SurfaceFillRectAdditive(const IntRect&, const Color&) {}
-void DDImage::SurfaceBlit(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitAdditive(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitMultiply(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceDrawLine(double, double, double, double, const Color&) {}
-void DDImage::SurfaceDrawLineAdditive(double, double, double, double, const Color&) {}
-void DDImage::SurfaceDrawLineSmooth(double, double, double, double, const Color&) {}
-void DDImage::SurfaceDrawLineSmoothAdditive(double, double, double, double, const Color&) {}
-void DDImage::SurfaceBlitMirrored(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceBlitMirroredAdditive(Image*, int32_t, int32_t, const IntRect&, const Color&) {}
-void DDImage::SurfaceFillSpansWithCoverage(const Span*, int32_t, const Color&, const uint8_t*, size_t, int32_t,
-                                           int32_t, int32_t)
-{
-}
-void DDImage::SurfaceBlitRotated(Image*, float, float, const IntRect&, const IntRect&, const Color&, int32_t, double,
-                                 float, float)
-{
-}
-void DDImage::SurfaceStretchBlit(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&, int32_t, bool)
-{
-}
-void DDImage::SurfaceStretchBlitMirrored(Image*, const IntRect&, const IntRect&, const IntRect&, const Color&,
-                                         int32_t)
-{
-}
-
 } // namespace Vivra

@@ -159,6 +159,8 @@ public:
     size_t PixelCount() const;
     // The format the native table was built with (meaningful while it exists).
     const PixelFormat& NativeFormat() const { return m_nativeFormat; }
+    // The native table has 256 entries, read through the index bytes.
+    bool NativeFromPalette() const { return m_nativeFromPalette; }
     // One native entry from an ARGB pixel.
     static uint32_t NativeEntry(uint32_t argb, const PixelFormat& format);
     // The ARGB pixel back from a native entry, up to rounding.

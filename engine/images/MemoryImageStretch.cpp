@@ -35,45 +35,6 @@ bool MapRects(const IntRect& src, const IntRect& clip, const IntRect& dest, Doub
     return srcF.width > 0.0 && srcF.height > 0.0;
 }
 
-// The part of the source image a stretch of srcF may read: srcF rounded out
-// and cut to the image. Coordinates of at most 2^30 keep every step below in
-// range; anything else (or a non-finite value) gives no window.
-struct Window {
-    int32_t x = 0;  // first column
-    int32_t y = 0;  // first row
-    int32_t width = 0;
-    int32_t height = 0;
-    bool Empty() const { return width < 1 || height < 1; }
-};
-
-constexpr double kMaxCoordinate = 1073741824.0;
-
-bool Sane(const DoubleRect& r)
-{
-    auto ok = [](double v) { return v > -kMaxCoordinate && v < kMaxCoordinate; };
-    return ok(r.x) && ok(r.y) && ok(r.width) && ok(r.height) && r.width > 0.0 && r.height > 0.0;
-}
-
-Window SourceWindow(const DoubleRect& srcF, int32_t sourceWidth, int32_t sourceHeight)
-{
-    Window w;
-    if (!Sane(srcF))
-        return w;
-    int32_t x0 = int32_t(std::floor(srcF.x));
-    int32_t y0 = int32_t(std::floor(srcF.y));
-    int32_t cw = int32_t(std::ceil(srcF.x - x0 + srcF.width));
-    int32_t ch = int32_t(std::ceil(srcF.y - y0 + srcF.height));
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    cw = int32_t(std::min<int64_t>(cw, int64_t(sourceWidth) - x0));
-    ch = int32_t(std::min<int64_t>(ch, int64_t(sourceHeight) - y0));
-    w.x = x0;
-    w.y = y0;
-    w.width = cw;
-    w.height = ch;
-    return w;
-}
-
 bool InsideImage(const IntRect& r, const Image& image)
 {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t(r.x) + r.width <= image.Width() &&
@@ -103,7 +64,7 @@ inline uint32_t Weight(double w)
 }
 
 template <class Source>
-void SmoothPasses(const Window& win, const DoubleRect& srcF, int32_t W, int32_t H, Source src, size_t sourceStride,
+void SmoothPasses(const StretchWindow& win, const DoubleRect& srcF, int32_t W, int32_t H, Source src, size_t sourceStride,
                   std::vector<Cell>& second)
 {
     const size_t rowCells = size_t(W) + 4;
@@ -208,6 +169,34 @@ bool MapStretchRectsMirrored(const IntRect& sourceRect, const IntRect& clip, con
     return MapRects<true>(sourceRect, clip, destRect, srcF, destI);
 }
 
+static constexpr double kMaxCoordinate = 1073741824.0;
+
+static bool Sane(const DoubleRect& r)
+{
+    auto ok = [](double v) { return v > -kMaxCoordinate && v < kMaxCoordinate; };
+    return ok(r.x) && ok(r.y) && ok(r.width) && ok(r.height) && r.width > 0.0 && r.height > 0.0;
+}
+
+StretchWindow SourceWindow(const DoubleRect& srcF, int32_t sourceWidth, int32_t sourceHeight)
+{
+    StretchWindow w;
+    if (!Sane(srcF))
+        return w;
+    int32_t x0 = int32_t(std::floor(srcF.x));
+    int32_t y0 = int32_t(std::floor(srcF.y));
+    int32_t cw = int32_t(std::ceil(srcF.x - x0 + srcF.width));
+    int32_t ch = int32_t(std::ceil(srcF.y - y0 + srcF.height));
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    cw = int32_t(std::min<int64_t>(cw, int64_t(sourceWidth) - x0));
+    ch = int32_t(std::min<int64_t>(ch, int64_t(sourceHeight) - y0));
+    w.x = x0;
+    w.y = y0;
+    w.width = cw;
+    w.height = ch;
+    return w;
+}
+
 void MemoryImage::StretchBlit(Image* source, const IntRect& destRect, const IntRect& sourceRect,
                               const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch)
 {
@@ -237,7 +226,7 @@ void MemoryImage::QuickStretchBlit(Image* source, const IntRect& destI, const Do
         return;
     auto* src = dynamic_cast<MemoryImage*>(source);
     const uint32_t* sp = src && color.Clamped() == Color::White ? src->Pixels() : nullptr;
-    const Window win = src ? SourceWindow(srcF, src->Width(), src->Height()) : Window{};
+    const StretchWindow win = src ? SourceWindow(srcF, src->Width(), src->Height()) : StretchWindow{};
     if (sp && !win.Empty()) {
         const size_t stride = size_t(src->Width());
         const double stepX = srcF.width / destI.width;
@@ -271,7 +260,7 @@ void MemoryImage::SmoothStretchBlit(Image* source, const IntRect& destI, const D
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || !InsideImage(destI, *this))
         return;
-    const Window win = SourceWindow(srcF, src->Width(), src->Height());
+    const StretchWindow win = SourceWindow(srcF, src->Width(), src->Height());
     if (win.Empty())
         return;
     uint32_t* dest = Pixels();

@@ -33,6 +33,7 @@ constexpr Layout k565{"565", 16, 0xF800, 0x07E0, 0x001F};
 constexpr Layout k555{"555", 16, 0x7C00, 0x03E0, 0x001F};
 constexpr Layout k888{"888", 32, 0xFF0000, 0x00FF00, 0x0000FF};
 constexpr Layout kBGR{"BGR", 32, 0x0000FF, 0x00FF00, 0xFF0000};
+constexpr Layout kBGR16{"BGR16", 16, 0x001F, 0x07E0, 0xF800};
 
 inline LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -1,0 +1,123 @@
+#pragma once
+// The rotated blit's walk, shared by the memory image and the surface image:
+// per destination row of the box, the rotation once in floating point, the
+// columns whose bilinear samples stay inside the source rectangle, then
+// 16.16 steps with the four taps and their alpha-scaled weights. The pixel
+// arithmetic is the caller's. Internal to engine/images.
+#include "engine/graphics/Truncate.h"
+#include "engine/images/Color.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace Vivra {
+namespace walk {
+
+// Narrows the columns [first, last] of a row to those whose sample on one
+// axis (16.16 position pos at the row's first pixel, step per column) and
+// its next neighbour lie inside 0 .. extent − 1. False: the row draws
+// nothing. Everything is 64-bit, so no position, however wild, overflows.
+inline bool LimitAxis(int64_t pos, int64_t step, int64_t extent, bool uAxis, int64_t& first, int64_t& last)
+{
+    const int64_t span = extent << 16;
+    if (step >= 1) {
+        if ((pos >> 16) >= extent - 1)
+            return false;
+        const int64_t q = (65536 - pos) / step;
+        if (q > 0)
+            first = std::max(first, q);
+        last = std::min(last, (span - pos - 0x17FFF) / step);
+    } else if (step <= -1) {
+        if ((pos >> 16) < 0)
+            return false;
+        const int64_t q = (span - pos - 0x27FFF) / step;
+        if (q >= 0)
+            first = std::max(first, q);
+        last = std::min(last, ((uAxis ? 0x7FFF : 0) - pos) / step);
+    } else if (!(pos >= 0 && pos < span - 65536)) {
+        return false;
+    }
+    return true;
+}
+
+struct RotatedJob {
+    int64_t destWidth = 0;
+    int64_t destHeight = 0;
+    size_t sourceStride = 0;
+    size_t sourceBase = 0;  // index of the source rectangle's top-left pixel
+    int32_t sourceW = 0;
+    int32_t sourceH = 0;
+    DoubleRect box;
+    double cos = 0.0;
+    double sin = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double centerX = 0.0;
+    double centerY = 0.0;
+    // Normal mode under a colour: every weight is scaled by this alpha too.
+    bool scaleByAlpha = false;
+    uint32_t alpha = 255;
+};
+
+// The four taps of one destination pixel: p00, p10, p01, p11 and their
+// weights (bilinear × the tap's alpha, × the colour's alpha when asked);
+// coverage is their sum, at most 255.
+struct Taps {
+    uint32_t p[4];
+    uint32_t w[4];
+    uint32_t coverage;
+};
+
+// Calls pixel(row, column, taps) for every destination pixel the box's rows
+// draw; row and column lie inside destWidth × destHeight.
+template <class Source, class Pixel>
+void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
+{
+    const size_t stride = job.sourceStride;
+    const int32_t X0 = TruncToInt32(job.box.x);
+    const int32_t Y0 = TruncToInt32(job.box.y);
+    const int64_t L = TruncToInt32(job.box.width - 1.0);
+    const int64_t SU = TruncToInt32(job.cos * 65536.0);
+    const int64_t SV = TruncToInt32(job.sin * 65536.0);
+    // The box lies inside the destination; the columns are checked once more
+    // so that no rounding can ever carry a row past it.
+    if (X0 < 0 || int64_t(X0) + L >= job.destWidth)
+        return;
+    for (int64_t r = 0; double(r) < job.box.height; ++r) {
+        const int64_t Y = int64_t(Y0) + r;
+        if (Y < 0 || Y >= job.destHeight)
+            break;
+        const double dx = double(X0) - job.centerX - job.x;
+        const double dy = double(Y) - job.centerY - job.y;
+        const double u = dx * job.cos - dy * job.sin + job.centerX;
+        const double v = dx * job.sin + dy * job.cos + job.centerY;
+        int64_t U = TruncToInt32(u * 65536.0);
+        int64_t V = TruncToInt32(v * 65536.0);
+
+        int64_t first = 0, last = L;
+        if (!LimitAxis(U, SU, job.sourceW, true, first, last) || !LimitAxis(V, SV, job.sourceH, false, first, last) ||
+            first > last)
+            continue;
+        U += first * SU;
+        V += first * SV;
+        for (int64_t i = first; i <= last; ++i, U += SU, V += SV) {
+            const size_t at = job.sourceBase + size_t(V >> 16) * stride + size_t(U >> 16);
+            Taps t{{src(at), src(at + 1), src(at + stride), src(at + stride + 1)}, {}, 0};
+            const uint32_t fu = (uint32_t(U) & 0xFFFEu) + 1u;
+            const uint32_t fv = (uint32_t(V) & 0xFFFEu) + 1u;
+            const uint32_t bilinear[4] = {((65536u - fu) * (65536u - fv)) >> 16, (fu * (65536u - fv)) >> 16,
+                                          ((65536u - fu) * fv) >> 16, (fu * fv) >> 16};
+            for (int k = 0; k < 4; ++k) {
+                t.w[k] = (bilinear[k] * (t.p[k] >> 24)) >> 16;
+                if (job.scaleByAlpha)
+                    t.w[k] = (t.w[k] * job.alpha) >> 8;
+                t.coverage += t.w[k];
+            }
+            pixel(Y, int64_t(X0) + i, t);
+        }
+    }
+}
+
+} // namespace walk
+} // namespace Vivra
