@@ -29,7 +29,9 @@ class BrowserTest : public testing::Test {
 protected:
     BrowserTest()
     {
-        std::string script = "#!/bin/sh\n{ printf 'count=%s\\n' \"$#\"; for a in \"$@\"; do printf '<%s>\\n' \"$a\"; done; } >> '" +
+        // Two openers may run at once: each builds its whole record first and
+        // appends it in one write, so the records never interleave.
+        std::string script = "#!/bin/sh\nr=\"count=$#\"\nfor a in \"$@\"; do r=\"$r\n<$a>\"; done\nprintf '%s\\n' \"$r\" >> '" +
                              log() + "'\n";
         testing_support::write_bytes(m_bin / "xdg-open", script);
         chmod((m_bin / "xdg-open").c_str(), 0755);
