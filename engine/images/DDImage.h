@@ -181,6 +181,10 @@ private:
     // After CommitPixels: some pixel has alpha below 255.
     bool HasAlphaPixels() const { return hasTransparent || hasTranslucent; }
     bool IsCursorAreaImage() const;
+    // The two line slots share one path; smooth picks the anti-aliased
+    // surface routines.
+    void DispatchLine(bool smooth, double x1, double y1, double x2, double y2, const Color& color,
+                      int32_t drawMode);
     // The software copies go only when the surface holds the picture.
     void DropCopiesIfSurface();
     void ReleaseSurface();

@@ -65,6 +65,17 @@ void DDImage::FillRect(const IntRect& rect, const Color& color, int32_t drawMode
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
 {
+    DispatchLine(false, x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+{
+    DispatchLine(true, x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::DispatchLine(bool smooth, double x1, double y1, double x2, double y2, const Color& color,
+                           int32_t drawMode)
+{
     const Color c = color.Clamped();
     IntRect axis;
     const bool isAxis = AxisLineRect(x1, y1, x2, y2, axis);
@@ -72,6 +83,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
     if (!isAxis && !LineFits(x1, y1, x2, y2, width, height))
         return;
     if (IsAcceleratedTarget()) {
+        // The device draws no smooth lines: both kinds go as plain lines.
         if (AcceleratedDrawing* d3d = Accelerated())
             d3d->DrawLine(x1, y1, x2, y2, c, drawMode);
         return;
@@ -85,39 +97,17 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         FillRect(axis, c, drawMode);
         return;
     }
-    if (drawMode == DRAWMODE_NORMAL && GetSurface())
-        SurfaceDrawLine(x1, y1, x2, y2, c);
-    else if (drawMode == DRAWMODE_ADDITIVE && GetSurface())
-        SurfaceDrawLineAdditive(x1, y1, x2, y2, c);
-    DropCopiesIfSurface();
-}
-
-void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
-{
-    const Color c = color.Clamped();
-    IntRect axis;
-    const bool isAxis = AxisLineRect(x1, y1, x2, y2, axis);
-    if (!isAxis && !LineFits(x1, y1, x2, y2, width, height))
-        return;
-    if (IsAcceleratedTarget()) {
-        // The device draws no smooth lines.
-        if (AcceleratedDrawing* d3d = Accelerated())
-            d3d->DrawLine(x1, y1, x2, y2, c, drawMode);
-        return;
+    if (drawMode == DRAWMODE_NORMAL && GetSurface()) {
+        if (smooth)
+            SurfaceDrawLineSmooth(x1, y1, x2, y2, c);
+        else
+            SurfaceDrawLine(x1, y1, x2, y2, c);
+    } else if (drawMode == DRAWMODE_ADDITIVE && GetSurface()) {
+        if (smooth)
+            SurfaceDrawLineSmoothAdditive(x1, y1, x2, y2, c);
+        else
+            SurfaceDrawLineAdditive(x1, y1, x2, y2, c);
     }
-    CommitPixels();
-    if (HasAlphaPixels() || DisplayAccelerated()) {
-        MemoryImage::DrawLine(x1, y1, x2, y2, c, drawMode);
-        return;
-    }
-    if (isAxis) {
-        FillRect(axis, c, drawMode);
-        return;
-    }
-    if (drawMode == DRAWMODE_NORMAL && GetSurface())
-        SurfaceDrawLineSmooth(x1, y1, x2, y2, c);
-    else if (drawMode == DRAWMODE_ADDITIVE && GetSurface())
-        SurfaceDrawLineSmoothAdditive(x1, y1, x2, y2, c);
     DropCopiesIfSurface();
 }
 
