@@ -1,5 +1,7 @@
 #include "logic/necessary_objects.h"
 
+#include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/io/stream.h"
 #include "nelvo/report.h"
 
 #include <map>
@@ -16,6 +18,33 @@ std::map<PlayMode, ChooserMaker>& makers()
 }
 
 } // namespace
+
+void NecessaryObjects::write(nelvo::io::OStream& stream) const
+{
+    stream << std::uint8_t(0);
+    stream.write_u32(static_cast<std::uint32_t>(m_num));
+    stream.write_u32(static_cast<std::uint32_t>(m_output_group));
+}
+
+void NecessaryObjects::read(nelvo::io::IStream& stream)
+{
+    std::uint8_t version = 0;
+    stream >> version;
+    // A field the stream fails on keeps its value, and so does the next.
+    std::uint32_t num = 0;
+    std::uint32_t output_group = 0;
+    if (!stream.read(&num, 4))
+        return;
+    m_num = static_cast<std::int32_t>(num);
+    if (stream.read(&output_group, 4))
+        m_output_group = static_cast<std::int32_t>(output_group);
+}
+
+void NecessaryObjects::load(const nelvo::brisko::XmlPathMap& map, const std::string& path)
+{
+    m_num = map.value_or_default<int>((path + "/@num").c_str(), 0);
+    m_output_group = map.value_or_default<int>((path + "/@output_group").c_str(), 0);
+}
 
 ChooserMaker set_chooser_maker(PlayMode mode, ChooserMaker maker)
 {

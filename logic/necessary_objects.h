@@ -14,6 +14,7 @@
 #include "logic/play_params.h"
 #include "nelvo/io/object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,8 +36,16 @@ struct FillResult {
     std::shared_ptr<TasksList> tasks_list;
 };
 
+// The base of every kind: the number of objects the task asks for and how
+// many tasks the list shows at once. Never made by itself.
 class NecessaryObjects : public nelvo::io::Object {
 public:
+    // Version byte 0, num, output_group; each kind writes its own fields
+    // after these.
+    void write(nelvo::io::OStream& stream) const override;
+    // The same fields; the version byte is not tested.
+    void read(nelvo::io::IStream& stream) override;
+
     // Whether every run of fill on these places gives the task all the
     // objects it asks for.
     virtual bool can_always_fill(Game& game, const std::vector<Place>& places) const = 0;
@@ -46,8 +55,26 @@ public:
     // Whether the known descriptions can meet the task; a kind that answers
     // false logs why.
     virtual bool check_objects(const ObjsDataManager::Data& descriptions) const = 0;
-    // Reads the chooser from the level file at path.
-    virtual void load(const nelvo::brisko::XmlPathMap& map, const std::string& path) = 0;
+    // Reads the chooser from the level file at path: num from path +
+    // "/@num" and output_group from path + "/@output_group", 0 when missing.
+    // Each kind calls it first, then reads its own attributes.
+    virtual void load(const nelvo::brisko::XmlPathMap& map, const std::string& path);
+
+    // How many objects the task asks for, in the kinds that ask for a count.
+    std::int32_t num() const { return m_num; }
+    void set_num(std::int32_t num) { m_num = num; }
+    // Handed to the tasks list that fill makes: the tasks shown at once.
+    std::int32_t output_group() const { return m_output_group; }
+    void set_output_group(std::int32_t output_group) { m_output_group = output_group; }
+
+protected:
+    NecessaryObjects() = default;
+    NecessaryObjects(const NecessaryObjects&) = default;
+    NecessaryObjects& operator=(const NecessaryObjects&) = default;
+
+private:
+    std::int32_t m_num = 0;
+    std::int32_t m_output_group = 0;
 };
 
 // Makes the chooser of one mode; the task mode and the image type matter only

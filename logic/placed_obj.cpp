@@ -5,10 +5,23 @@
 #include "logic/compound_obj.h"
 #include "logic/obj_data.h"
 #include "logic/objs_data_manager.h"
+#include "logic/place.h"
 #include "logic/static_obj.h"
 #include "nelvo/report.h"
 
 namespace nelvo::brannoc::logic {
+
+PlacedObj::PlacedObj(std::string name, const Place& place, std::uint32_t window_index)
+    : name(std::move(name)), shadow(place.shadow), place_words(place.place_words), parent_id(place.parent_id),
+      placements(place.placements), lit(place.light_on)
+{
+    for (AnimationKey& key : placements)
+        key.set_window_index(window_index);
+    // The level load refuses places without placements; a record made from
+    // one anyway keeps the default placement.
+    if (!placements.empty())
+        placement = placements.front();
+}
 
 bool creatable_obj_data(const ObjData* data)
 {

@@ -15,6 +15,7 @@ namespace nelvo::brannoc::logic {
 
 class Game;
 class ObjData;
+class Place;
 
 struct PlacedObj {
     PlacedObj() = default;
@@ -25,6 +26,9 @@ struct PlacedObj {
           parent_id(std::move(parent_id)), placements(std::move(placements)), lit(lit)
     {
     }
+    // The description name on a place of the level, shown in window_index:
+    // every placement copied from the place carries that window index.
+    PlacedObj(std::string name, const Place& place, std::uint32_t window_index);
 
     std::string name;    // the object description
     std::string shadow;  // the shadow picture; empty for none

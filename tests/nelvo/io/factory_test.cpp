@@ -54,6 +54,8 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::core::PlayResult",
     "class nelvo::brannoc::core::ScoreLevelResult",
     "class nelvo::brannoc::logic::TasksListGroups",
+    "class nelvo::brannoc::logic::TasksListTitles",
+    "class nelvo::brannoc::logic::NecessaryObjectsTitles",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
