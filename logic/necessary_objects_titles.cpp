@@ -11,6 +11,7 @@
 #include "nelvo/log.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace nelvo::brannoc::logic {
 
@@ -72,7 +73,7 @@ bool NecessaryObjectsTitles::check_objects(const ObjsDataManager::Data& data) co
     const ObjsDataManager descriptions(std::make_shared<ObjsDataManager::Data>(data));
     for (const std::string& title : m_titles) {
         if (descriptions.find_by_title(title, false, true).empty()) {
-            nelvo::log_info << message << title;
+            nelvo::log_info << message << title << std::endl;
             return false;
         }
     }
