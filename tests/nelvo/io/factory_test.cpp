@@ -54,6 +54,9 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::core::PlayResult",
     "class nelvo::brannoc::core::ScoreLevelResult",
     "class nelvo::brannoc::logic::TasksListGroups",
+    "class nelvo::brannoc::logic::TasksListPairs",
+    "class nelvo::brannoc::logic::TasksListDifferences",
+    "class nelvo::brannoc::logic::TasksListImages",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
