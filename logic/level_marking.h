@@ -30,6 +30,7 @@
 // The companion "<name>.dat" is an object stream: version byte 2, the places
 // (count, then each), then the depth levels of the level file when the
 // companion was written and the levels the designer gave the states then.
+#include "logic/dyn_obj_marking.h"
 #include "logic/dynamic_obj.h"
 #include "logic/necessary_objects.h"
 #include "logic/place.h"
@@ -61,17 +62,8 @@ public:
         std::int32_t w = 0, h = 0;
     };
 
-    // One object as laid out in the level file (a fixed picture has one state
-    // and an empty id); the game makes one dynamic object of each.
-    struct DynObjMarking {
-        std::string name;  // the description registered for it
-        std::string id;
-        std::vector<DynamicObj::State> states;
-        bool locked = false;
-        std::string key_name;
-        std::string mini_game_type;  // both empty unless both are given
-        std::string mini_game_id;
-    };
+    // One object as laid out in the level file (logic/dyn_obj_marking.h).
+    using DynObjMarking = logic::DynObjMarking;
 
     LevelMarking() = default;
 

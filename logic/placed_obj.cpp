@@ -3,6 +3,8 @@
 #include "logic/Game.h"
 #include "logic/animated_obj.h"
 #include "logic/compound_obj.h"
+#include "logic/dyn_obj_marking.h"
+#include "logic/dynamic_obj.h"
 #include "logic/obj_data.h"
 #include "logic/objs_data_manager.h"
 #include "logic/place.h"
@@ -75,6 +77,26 @@ std::shared_ptr<MaterialObj> create_obj(Game& game, const PlacedObj& p)
     // An id that names no dynamic object leaves the object free.
     if (!p.parent_id.empty())
         obj->set_parent(game.find_dyn_obj(p.parent_id), p.placements);
+    game.add_object(obj);
+    return obj;
+}
+
+std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjMarking& record)
+{
+    // A dynamic object lives on the index of its current state: without
+    // states it has nowhere to stand.
+    if (record.states.empty())
+        nelvo::throw_runtime_error(NELVO_HERE, ("Dynamic object without states: " + record.name).c_str());
+
+    auto obj = std::make_shared<DynamicObj>();
+    obj->set_name(record.name);
+    obj->set_id(record.id);
+    if (record.locked)
+        obj->lock_with_key(record.key_name);
+    if (!record.mini_game_type.empty() && !record.mini_game_id.empty())
+        obj->lock_with_mini_game(record.mini_game_type, record.mini_game_id);
+    for (const DynamicObj::State& state : record.states)
+        obj->add_state(state);
     game.add_object(obj);
     return obj;
 }

@@ -13,9 +13,11 @@
 
 namespace nelvo::brannoc::logic {
 
+class DynamicObj;
 class Game;
 class ObjData;
 class Place;
+struct DynObjMarking;
 
 struct PlacedObj {
     PlacedObj() = default;
@@ -49,5 +51,13 @@ bool creatable_obj_data(const ObjData* data);
 // without states throw the run-time error "Cannot create level object: " +
 // name, before anything is added.
 std::shared_ptr<MaterialObj> create_obj(Game& game, const PlacedObj& p);
+
+// Makes the dynamic object of a level record, with its locks and its states
+// in order, and adds it to the game. A key lock comes from the locked flag;
+// a mini-game (type and id both given) locks the object even without it, and
+// then only the mini-game unlocks it. A record without states throws the
+// run-time error "Dynamic object without states: " + its description name,
+// before anything is added.
+std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjMarking& record);
 
 } // namespace nelvo::brannoc::logic

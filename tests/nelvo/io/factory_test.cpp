@@ -56,6 +56,9 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::TasksListGroups",
     "class nelvo::brannoc::logic::TasksListTitles",
     "class nelvo::brannoc::logic::NecessaryObjectsTitles",
+    "class nelvo::brannoc::logic::TasksListPairs",
+    "class nelvo::brannoc::logic::TasksListDifferences",
+    "class nelvo::brannoc::logic::TasksListImages",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
