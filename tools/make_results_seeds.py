@@ -11,51 +11,16 @@ score table beside a full table of times, a row of an unknown class between
 two good rows, escaped counts, and a file cut inside a row.
 """
 import os
-import struct
 import sys
+
+import stream_bytes
 
 PLAY = "class nelvo::brannoc::core::PlayResult"
 SCORE = "class nelvo::brannoc::core::ScoreLevelResult"
 BEST = "A7CCE641-3829-4cbb-B7FA-0FEA98260907"
 
 
-class Stream:
-    def __init__(self):
-        self.data = bytearray()
-        self.ids = {}
-
-    def u32(self, value):
-        self.data += struct.pack("<I", value & 0xFFFFFFFF)
-        return self
-
-    def text(self, value):
-        raw = value.encode("latin-1")
-        self.u32(len(raw))
-        self.data += raw
-        return self
-
-    def header(self):
-        self.data += b"nelvo::io::Stream"
-        return self.u32(2)
-
-    def factory(self, name):
-        if name in self.ids:
-            return self.u32(self.ids[name])
-        self.ids[name] = len(self.ids) + 1
-        return self.u32(0).text(name)
-
-    def obj(self, key, name, body):
-        self.u32(key).factory(name)
-        at = len(self.data)
-        self.u32(0)
-        start = len(self.data)
-        body(self)
-        self.data[at:at + 4] = struct.pack("<I", len(self.data) - start)
-        return self
-
-    def count(self, key):
-        return self.u32(key).factory("long").u32(4).u32(0)
-
+class Stream(stream_bytes.Stream):
     def play_row(self, name, value, tag):
         self.u32(0).text(name)
         return self.obj(tag, PLAY, lambda b: b.u32(0).u32(value)).count(tag + 1)

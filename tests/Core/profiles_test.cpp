@@ -1,6 +1,8 @@
 #include "Core/profiles.h"
 
 #include "Core/campaign_player.h"
+#include "campaign_record.h"
+#include "nelvo/io/membuf.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/shared.h"
 #include "support/files.h"
@@ -419,6 +421,7 @@ TEST(ProfilesFile, FixtureFilesLoadAndRewriteUnchanged)
         {"escape_count.dat", {"Ann", "Bob"}, false},
         {"null_record.dat", {"Ann", "Bob"}, false},
         {"cut.dat", {"Ann"}, false},
+        {"campaign_three.dat", {"Ann", "Bob", "Cid"}, true},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.file);
@@ -436,6 +439,55 @@ TEST(ProfilesFile, FixtureFilesLoadAndRewriteUnchanged)
         if (f.rewrites_unchanged) {
             EXPECT_EQ(read_bytes(copy), original);
         }
+    }
+}
+
+// A player's record written alone into a fresh stream.
+std::string record_of(const CampaignPlayer& player)
+{
+    nelvo::io::MemBuf buffer;
+    {
+        nelvo::io::OStream out(&buffer, nullptr);
+        player.write(out);
+    }
+    return buffer.str();
+}
+
+TEST(ProfilesFile, PlayersKeepTheirWholeCampaignProgress)
+{
+    // Three new players, each with its start keys.
+    TempDir dir;
+    const std::string path = dir / "profiles.dat";
+    {
+        ProfilesList list;
+        list.open(path);
+        for (const char* name : {"Ann", "Bob", "Cid"}) {
+            auto player = std::make_shared<CampaignPlayer>();
+            player->add_start_keys();
+            auto profile = std::make_shared<Profile>(name);
+            profile->set_property(Profile::campaign_player_key, player);
+            list.add_profile(profile);
+        }
+        list.save();
+    }
+    ProfilesList back;
+    back.open(path);
+    ASSERT_EQ(names_of(back), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    for (std::uint32_t i = 0; i < back.size(); ++i) {
+        ASSERT_TRUE(back.profile(i)->campaign_player());
+        EXPECT_EQ(record_of(*back.profile(i)->campaign_player()), core_tests::new_player_record());
+    }
+
+    // The fixture of three players with full records, results included.
+    ProfilesList full;
+    full.open(std::string(BRANNOC_TEST_DATA) + "/profiles/campaign_three.dat");
+    ASSERT_EQ(full.size(), 3u);
+    for (std::uint32_t i = 0; i < full.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<CampaignPlayer> player = full.profile(i)->campaign_player();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(record_of(*player), core_tests::full_campaign_record_bytes());
+        EXPECT_EQ(player->best_results()[0][0][0], player->best_results()[0][0][2]);
     }
 }
 

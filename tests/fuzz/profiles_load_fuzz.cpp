@@ -1,18 +1,16 @@
 // The profiles file over arbitrary bytes: each input is written to a file in
 // a private folder beside this program and opened as the game opens it. Every
-// profile read is walked (name, property keys, campaign progress); the list
-// is then saved to a second file, which must read back as the same list.
+// profile read is walked (name, property keys, the whole campaign progress
+// record); the list is then saved to a second file, which must read back as
+// the same list.
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
-#include "nelvo/log.h"
+#include "fuzz_files.h"
+#include "nelvo/io/membuf.h"
+#include "nelvo/io/stream.h"
 #include "tests/support/test_profile_property.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,13 +24,24 @@ using nelvo::brannoc::core::ProfilesList;
 struct Walked {
     std::vector<std::string> names;
     std::vector<std::string> keys;
-    std::vector<std::string> save_ids;
+    // Each player's record, written alone into a fresh stream.
+    std::vector<std::string> records;
 
     bool operator==(const Walked& other) const
     {
-        return names == other.names && keys == other.keys && save_ids == other.save_ids;
+        return names == other.names && keys == other.keys && records == other.records;
     }
 };
+
+std::string record_of(const nelvo::brannoc::core::CampaignPlayer& player)
+{
+    nelvo::io::MemBuf buffer;
+    {
+        nelvo::io::OStream out(&buffer, nullptr);
+        player.write(out);
+    }
+    return buffer.str();
+}
 
 Walked walk(const ProfilesList& list)
 {
@@ -48,47 +57,19 @@ Walked walk(const ProfilesList& list)
             walked.keys.push_back(entry.first);
         }
         if (auto player = profile->campaign_player())
-            walked.save_ids.push_back(player->save_id_text());
+            walked.records.push_back(record_of(*player));
     }
     return walked;
-}
-
-// A folder of this run beside the executable, removed at exit.
-std::string folder;
-
-void remove_folder() { std::filesystem::remove_all(folder); }
-
-bool set_up()
-{
-    nelvo::log_set_levels(nelvo::level_all, -2147483647);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::string pattern = self + "/profiles-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    folder = pattern;
-    std::atexit(remove_folder);
-    return true;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size && std::fwrite(data, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = set_up();
-    (void)ready;
+    static const std::string& folder = fuzz_files::private_folder("profiles-fuzz");
     const std::string input = folder + "/profiles.dat";
     const std::string output = folder + "/saved.dat";
-    write_file(input, data, size);
+    fuzz_files::write_file(input, data, size);
     std::filesystem::remove(output);
 
     Walked first;

@@ -4,12 +4,10 @@
 // is then added under a key of its own, which rewrites the file, and the
 // file must read back as the tables read plus that row.
 #include "Core/results.h"
-#include "nelvo/log.h"
+#include "fuzz_files.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -67,42 +65,14 @@ std::vector<Row> walk(const ResultsManager& results)
     return rows;
 }
 
-// A folder of this run beside the executable, removed at exit.
-std::string folder;
-
-void remove_folder() { std::filesystem::remove_all(folder); }
-
-bool set_up()
-{
-    nelvo::log_set_levels(nelvo::level_all, -2147483647);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::string pattern = self + "/results-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    folder = pattern;
-    std::atexit(remove_folder);
-    return true;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size && std::fwrite(data, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = set_up();
-    (void)ready;
+    static const std::string& folder = fuzz_files::private_folder("results-fuzz");
     const std::string path = folder + "/saves/results.bin";
     std::filesystem::create_directories(folder + "/saves");
-    write_file(path, data, size);
+    fuzz_files::write_file(path, data, size);
 
     std::vector<Row> expected;
     bool had_own_key = false;
