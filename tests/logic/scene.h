@@ -25,8 +25,12 @@ struct Scene {
     testing_support::TestGameCreator creator;
     nelvo::brannoc::logic::Game game;
 
-    Scene()
+    // level: the level file to start on (its path without extension);
+    // empty for the empty level.
+    explicit Scene(const std::string& level = "")
     {
+        if (!level.empty())
+            creator.level = level;
         // The level's planes are centred on the default 800 × 600 screen.
         nelvo::brannoc::logic::screen_lx.load();
         nelvo::brannoc::logic::screen_ly.load();
