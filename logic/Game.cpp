@@ -47,6 +47,8 @@ Game::~Game() = default;
 void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
 {
     // The view's own order of asking; each function replaces the one held.
+    // A level that fails to load leaves the game not started.
+    m_started = false;
     m_object_added = creator.object_added_function();
     m_object_function = creator.object_function();
     m_object_removed = creator.object_removed_function();
@@ -223,7 +225,6 @@ void Game::load(nelvo::io::IStream& stream)
     std::uint32_t lifes = 0, points = 0;
     stream >> version >> started >> m_time >> m_limit >> notify;
     stream.read_u32(lifes).read_u32(points);
-    m_started = started != 0;
     m_notify_on_load = notify != 0;
     m_lifes = static_cast<std::int32_t>(lifes);
     m_points = static_cast<std::int32_t>(points);
@@ -266,6 +267,8 @@ void Game::load(nelvo::io::IStream& stream)
     m_cursor_kind = static_cast<std::int32_t>(cursor_kind);
     stream >> m_dyn_obj_in_separate_window;
     stream >> m_tip;
+    // Only a save read to its end starts the game.
+    m_started = started != 0;
 
     if (m_mission)
         m_mission->set_game(this);
