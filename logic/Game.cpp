@@ -129,10 +129,8 @@ void Game::create_level_objs()
     m_objects.clear();
     forget_level_references();
 
-    // The level's dynamic objects (its markings) join here once their
-    // builder, create_dyn_obj, is in place:
-    //     for (const LevelMarking::DynObjMarking& marking : m_level_marking.markings())
-    //         create_dyn_obj(*this, marking);
+    for (const LevelMarking::DynObjMarking& marking : m_level_marking.markings())
+        create_dyn_obj(*this, marking);
 
     if (!editing()) {
         FillResult choice = m_level_marking.choose_objects(*this);
