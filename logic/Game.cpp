@@ -4,9 +4,13 @@
 #include "logic/mission.h"
 #include "logic/obj.h"
 #include "logic/obj_data.h"
+#include "logic/placed_obj.h"
 #include "logic/settings.h"
 #include "logic/tasks_list.h"
 #include "nelvo/crt_random.h"
+#include "nelvo/codepage.h"
+#include "nelvo/io/shared.h"
+#include "nelvo/io/stream.h"
 #include "nelvo/profiler.h"
 #include "nelvo/report.h"
 #include "platform/time.h"
@@ -16,6 +20,13 @@
 namespace nelvo::brannoc::logic {
 
 namespace {
+
+[[noreturn]] void throw_equal_placements(const nelvo::SourceLocation& where)
+{
+    static const std::string message =
+        nelvo::narrow(nelvo::from_utf8("В одной позиции несколько объектов"));
+    nelvo::throw_runtime_error(where, message.c_str());
+}
 
 // Spelt as the soft assertion quotes it.
 constexpr PlayMode search_differences = PlayMode::search_differences;
@@ -36,6 +47,8 @@ Game::~Game() = default;
 void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
 {
     // The view's own order of asking; each function replaces the one held.
+    // A level that fails to load leaves the game not started.
+    m_started = false;
     m_object_added = creator.object_added_function();
     m_object_function = creator.object_function();
     m_object_removed = creator.object_removed_function();
@@ -48,18 +61,226 @@ void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
     m_objs_data = creator.objs_data();
     m_level_marking.load(*this, creator.level_name(), true);
 
-    if (saved)
-        throw std::logic_error("A saved game cannot be read yet: " + m_level_marking.name());
-
-    m_mission = creator.create_mission();
-    if (m_mission)
-        m_mission->set_game(this);
-    LevelStartState start = creator.level_start_state();
-    m_keys_holder.set_keys(std::move(start.keys));
-    m_fouls = start.fouls;
-    m_tip = 1.0f;
+    if (saved) {
+        load(*saved);
+    } else {
+        m_mission = creator.create_mission();
+        if (m_mission)
+            m_mission->set_game(this);
+        LevelStartState start = creator.level_start_state();
+        m_keys_holder.set_keys(std::move(start.keys));
+        m_fouls = start.fouls;
+        create_level_objs();
+        m_tip = 1.0f;
+    }
 
     m_started = true;
+}
+
+void Game::clear()
+{
+    m_points = 0;
+    m_limit = std::numeric_limits<float>::infinity();
+    m_lifes = num_lifes.value();
+    m_time = 0;
+    m_mission.reset();
+    m_object_added = nullptr;
+    m_object_removed = nullptr;
+    m_action = nullptr;
+    m_started = false;
+    m_notify_on_load = false;
+    m_error = 0;
+    m_cursor_kind = 0;
+    m_tip = 1.0f;
+    // Raw pointers and references into the old level must not outlive it.
+    forget_level_references();
+}
+
+void Game::forget_level_references()
+{
+    m_pending_removal.clear();
+    m_pairs_procedure.set_selected({});
+    m_dyn_obj_in_separate_window.reset();
+}
+
+void Game::set_editing(bool value)
+{
+    const std::int32_t editing = value ? 1 : 0;
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    create_level_objs();
+}
+
+void Game::create_level_objs()
+{
+    m_spatial_index.clear();
+
+    m_windows.clear();
+    for (const LevelMarking::WindowRect& rect : m_level_marking.windows())
+        m_windows.add(LevelWindow(static_cast<float>(rect.x), static_cast<float>(rect.y),
+                                  static_cast<float>(rect.w), static_cast<float>(rect.h)));
+    m_planes.clear();
+    for (const LevelMarking::PlaneSize& size : m_level_marking.plane_sizes())
+        m_planes.add_centred(Point(static_cast<float>(size.w), static_cast<float>(size.h)));
+
+    // The objects go without callbacks; what pointed at them goes too, so
+    // that a new object at a reused address is not taken for an old one.
+    m_objects.clear();
+    forget_level_references();
+
+    for (const LevelMarking::DynObjMarking& marking : m_level_marking.markings())
+        create_dyn_obj(*this, marking);
+
+    if (!editing()) {
+        FillResult choice = m_level_marking.choose_objects(*this);
+        m_tasks_list = choice.tasks_list;
+        for (std::size_t i = 0; i < choice.objs.size(); ++i) {
+            for (std::size_t j = i + 1; j < choice.objs.size(); ++j) {
+                if (choice.objs[i].placement == choice.objs[j].placement)
+                    throw_equal_placements(NELVO_HERE);
+            }
+        }
+        for (const PlacedObj& placed : choice.objs)
+            create_obj(*this, placed);
+    }
+
+    // The necessary action's object waits until every task is done.
+    if (m_tasks_list) {
+        const NecessaryAction& action = m_tasks_list->necessary_action();
+        if (!action.empty()) {
+            if (auto obj = find_dyn_obj(action.dyn_obj_id).lock())
+                obj->set_active(false);
+        }
+    }
+
+    send_action(GameActionType::objects_created, std::make_shared<GameActionData>());
+}
+
+std::vector<std::shared_ptr<MaterialObj>> Game::give_tip()
+{
+    if (m_tip != 1.0f || !m_tasks_list)
+        return {};
+    remove_pending();
+    std::vector<std::shared_ptr<MaterialObj>> objects = m_tasks_list->hint_objects(m_objects);
+    if (objects.empty())
+        return objects;
+    m_tip = 0;
+    send_action(GameActionType::tip_used);
+    return objects;
+}
+
+void Game::add_tip(float amount)
+{
+    m_tip += amount;
+    if (m_tip > 1.0f)
+        m_tip = 1.0f;
+}
+
+void Game::save(nelvo::io::OStream& stream)
+{
+    // Objects taken this frame are not part of the game any more.
+    remove_pending();
+
+    stream << std::uint8_t(0) << std::uint8_t(m_started ? 1 : 0) << m_time << m_limit
+           << std::uint8_t(m_notify_on_load ? 1 : 0);
+    stream.write_u32(static_cast<std::uint32_t>(m_lifes));
+    stream.write_u32(static_cast<std::uint32_t>(m_points));
+    stream << m_mission;
+
+    stream.write_u32(static_cast<std::uint32_t>(m_objects.size()));
+    for (const auto& object : m_objects) {
+        if (stream.state() & nelvo::io::Stream::fail)
+            break;
+        stream << object;
+    }
+
+    m_spatial_index.write(stream);
+    m_windows.save(stream);
+    m_planes.save(stream);
+    stream.write_u32(static_cast<std::uint32_t>(m_editing));
+    m_keys_holder.write(stream);
+    stream.write_u32(static_cast<std::uint32_t>(m_fouls));
+    stream << m_tasks_list;
+    m_pairs_procedure.write(stream);
+    stream << std::uint8_t(0) << m_error;
+    stream.write_u32(static_cast<std::uint32_t>(m_cursor_kind));
+    // Only an object of this game can hold the window open.
+    std::shared_ptr<DynamicObj> window = m_dyn_obj_in_separate_window.lock();
+    if (window && window->game() != this)
+        window.reset();
+    stream << window;
+    stream << m_tip;
+}
+
+void Game::load(nelvo::io::IStream& stream)
+{
+    using nelvo::io::Stream;
+    m_pause_count = 0;
+    // Nothing read refers to the objects of a level played before.
+    m_objects.clear();
+    forget_level_references();
+
+    std::uint8_t version = 0, started = 0, notify = 0;
+    std::uint32_t lifes = 0, points = 0;
+    stream >> version >> started >> m_time >> m_limit >> notify;
+    stream.read_u32(lifes).read_u32(points);
+    m_notify_on_load = notify != 0;
+    m_lifes = static_cast<std::int32_t>(lifes);
+    m_points = static_cast<std::int32_t>(points);
+    stream >> m_mission;
+
+    std::uint32_t count = 0;
+    if (stream.read_count(count)) {
+        std::set<const Obj*> seen;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::shared_ptr<Obj> object;
+            stream >> object;
+            if (stream.state() & Stream::fail)
+                break;
+            // Every entry is one object of its own: the game attaches and
+            // updates each exactly once.
+            if (!object || !seen.insert(object.get()).second) {
+                nelvo::io::detail::fail_typed_read(
+                    stream, object ? "Saved game: an object is listed twice."
+                                   : "Saved game: an empty entry in the object list.");
+                break;
+            }
+            m_objects.push_back(std::move(object));
+        }
+    }
+
+    m_spatial_index.read(stream);
+    m_windows.load(stream);
+    m_planes.load(stream);
+    std::uint32_t editing = 0, fouls = 0, cursor_kind = 0;
+    stream.read_u32(editing);
+    m_editing = static_cast<std::int32_t>(editing);
+    m_keys_holder.read(stream);
+    stream.read_u32(fouls);
+    m_fouls = static_cast<std::int32_t>(fouls);
+    stream >> m_tasks_list;
+    m_pairs_procedure.read(stream);
+    std::uint8_t error_version = 0;
+    stream >> error_version >> m_error;
+    stream.read_u32(cursor_kind);
+    m_cursor_kind = static_cast<std::int32_t>(cursor_kind);
+    stream >> m_dyn_obj_in_separate_window;
+    stream >> m_tip;
+    // Only a save read to its end starts the game.
+    m_started = started != 0;
+
+    if (m_mission)
+        m_mission->set_game(this);
+    for (const auto& object : m_objects) {
+        m_object_added(object);
+        object->m_game = this;
+        object->attached();
+        object->after_load();
+    }
+    if (m_notify_on_load)
+        send_action(GameActionType::loaded_with_flag);
+    send_action(GameActionType::objects_created, std::make_shared<GameActionData>());
 }
 
 void Game::update(float dt)
@@ -110,6 +331,10 @@ void Game::add_object(std::shared_ptr<Obj> object)
 
 void Game::take(MaterialObj* object)
 {
+    // Taken once: a second click before the object has left finds it
+    // waiting and must not count it again.
+    if (m_pending_removal.count(object))
+        return;
     const ObjData* data = object->obj_data();
     send_action(GameActionType::take_obj,
                 std::make_shared<GameActionTakeObj>(object, data != nullptr && data->item));

@@ -24,10 +24,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace nelvo::io {
 class IStream;
-}
+class OStream;
+} // namespace nelvo::io
 
 namespace nelvo::brannoc::logic {
 
@@ -46,10 +48,26 @@ public:
     Game& operator=(const Game&) = delete;
 
     // Starts a level: takes the creator's functions, the descriptions and
-    // the level name, then, for a new level (saved null), the mission and
-    // the start state's keys and fouls. Reading a saved level is not
-    // supported yet and throws std::logic_error.
+    // the level name and loads the level description. For a new level
+    // (saved null) it then takes the mission and the start state's keys and
+    // fouls and builds the level's objects; for a saved one it reads the
+    // game from saved (see load). Errors pass through, and the game is then
+    // not started.
     void init(GameCreator& creator, nelvo::io::IStream* saved);
+
+    // Forgets the level's counters and the creator's object-added,
+    // object-removed and action functions before the view prepares another
+    // level: points, time, error, cursor and tip as new, lives from the
+    // settings, no mission, not started. Objects waiting to leave, the
+    // selection of the pairs search and the open separate window are
+    // forgotten too; the rest waits for the next init.
+    void clear();
+
+    // Writes the running game (objects taken this frame leave first): the
+    // counters, the mission, the objects, windows, planes, keys, tasks list,
+    // the pairs selection, the open separate window and the tip meter.
+    // Shared objects are written once. Stream failures are the stream's.
+    void save(nelvo::io::OStream& stream);
 
     // One frame of dt seconds: once every task is done the necessary
     // action's object becomes active, the objects advance, the mission judges,
@@ -68,6 +86,21 @@ public:
     float limit() const { return m_limit; }
     bool notify_on_load() const { return m_notify_on_load; }
     bool editing() const { return m_editing != 0; }
+    // Editor mode: the level's objects are rebuilt, without choosing objects
+    // to find while it is on. Setting the value it has does nothing.
+    void set_editing(bool value);
+
+    // Builds the level from its description: windows, centred planes, the
+    // dynamic objects, then (unless editing) the chooser's objects and tasks
+    // list. Two chosen objects at equal placements throw the run-time error
+    // "В одной позиции несколько объектов" before any of them is created.
+    // The necessary action's object waits, inactive, until the tasks are
+    // done; action 5 tells the view the objects exist.
+    void create_level_objs();
+
+    // A click at the cursor point, judged by the rules of the play mode;
+    // a click nobody used is a bad click (action 20), which may cost a foul.
+    void on_click();
 
     const LevelMarking& level_marking() const { return m_level_marking; }
     LevelMarking& level_marking() { return m_level_marking; }
@@ -87,8 +120,14 @@ public:
     // then sets its game and calls its attached().
     void add_object(std::shared_ptr<Obj> object);
     // The object was found: sends action 8 (to the inventory when its
-    // description is an item) and lets it leave at the end of the frame.
+    // description is an item) and lets it leave at the end of the frame. An
+    // object already waiting to leave is not taken again.
     void take(MaterialObj* object);
+    // One foul less (action 6); nothing when none is left.
+    void foul();
+    // The live objects at a level point, top first, less those waiting to
+    // leave: what a click can reach.
+    std::vector<std::shared_ptr<MaterialObj>> objects_at(const Point& point) const;
     // Objects taken leave the game: detached(), no game, out of the spatial
     // index, the object-removed function (when there is one), out of the
     // list. Whoever else holds one keeps it alive.
@@ -145,6 +184,9 @@ public:
 
     // The bad-click meter.
     float error() const { return m_error; }
+    // A counted bad click: adds "bad_clicks/@click_error"; true when the
+    // meter is then at "bad_clicks/@error_for_foul" or above.
+    bool error_add();
     // Lowers the meter by "bad_clicks/@error_fall_speed" × dt, not below 0.
     void error_fall(float dt);
     // The cursor asked for in this frame; 0 is the plain pointer.
@@ -168,6 +210,16 @@ public:
     std::int32_t points() const { return m_points; }
     // The tip meter: a tip can be given only when it is exactly 1.
     float tip() const { return m_tip; }
+    // With a full meter, the objects a hint points at: the meter empties and
+    // action 14 is sent. Nothing, and no change, when the meter is not full
+    // or there is nothing to point at.
+    std::vector<std::shared_ptr<MaterialObj>> give_tip();
+    // Fills the tip meter, never beyond 1.
+    void add_tip(float amount);
+
+    PairsProcedure& pairs_procedure() { return m_pairs_procedure; }
+    const PairsProcedure& pairs_procedure() const { return m_pairs_procedure; }
+    DifferencesProcedure& differences_procedure() { return m_differences_procedure; }
 
     // What the player is asked to find; empty until the level's objects are
     // chosen. Without one, the necessary action and the completion of the
@@ -183,6 +235,18 @@ public:
     void send_action(GameActionType type, std::shared_ptr<GameActionData> data = nullptr);
 
 private:
+    // Reads what save wrote, then announces every object to the view,
+    // attaches it and lets it finish loading; action 1 when the notify flag
+    // was saved, then action 5. A record of the wrong class for its place,
+    // or an empty object in the list, fails the stream.
+    void load(nelvo::io::IStream& stream);
+    // The rules of the searches by title, by image and by keys: true when
+    // the click was used.
+    bool general_click(const Point& point);
+    // Forgets the objects waiting to leave, the pairs selection and the open
+    // separate window: they point into the level's object list.
+    void forget_level_references();
+
     std::int32_t m_pause_count = 0;
     bool m_started = false;
     float m_time = 0;

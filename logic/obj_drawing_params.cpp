@@ -419,4 +419,21 @@ void AnimationKey::read(nelvo::io::IStream& stream)
         m_lighting_image.clear();
 }
 
+bool operator==(const ObjDrawingParams& a, const ObjDrawingParams& b)
+{
+    return a.brightness == b.brightness && a.contrast == b.contrast && a.saturation == b.saturation &&
+           a.hue == b.hue && a.alpha == b.alpha && a.tinted == b.tinted && a.tint == b.tint &&
+           a.mirror_x == b.mirror_x && a.mirror_y == b.mirror_y && a.angle() == b.angle() &&
+           a.scale() == b.scale() && a.corners() == b.corners() && a.size() == b.size() &&
+           a.anchor() == b.anchor();
+}
+
+bool operator==(const AnimationKey& a, const AnimationKey& b)
+{
+    return a.window_index == b.window_index && a.plane_index == b.plane_index &&
+           a.position == b.position && a.level == b.level && a.visible == b.visible &&
+           a.object_quad == b.object_quad && a.shadow_quad == b.shadow_quad &&
+           a.lighting_image() == b.lighting_image();
+}
+
 } // namespace nelvo::brannoc::logic

@@ -137,4 +137,11 @@ private:
     std::string m_lighting_image;
 };
 
+// Equal in every field: the same picture drawn at the same place the same
+// way.
+bool operator==(const ObjDrawingParams& a, const ObjDrawingParams& b);
+inline bool operator!=(const ObjDrawingParams& a, const ObjDrawingParams& b) { return !(a == b); }
+bool operator==(const AnimationKey& a, const AnimationKey& b);
+inline bool operator!=(const AnimationKey& a, const AnimationKey& b) { return !(a == b); }
+
 } // namespace nelvo::brannoc::logic

@@ -11,5 +11,7 @@ nelvo::brisko::ConfigValueReadOnly<bool> auto_mission_complete("game/@auto_missi
 nelvo::brisko::ConfigValueReadOnly<bool> cheating("debug/@cheating", false);
 nelvo::brisko::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f);
 nelvo::brisko::ConfigValueReadOnly<float> error_fall_speed("bad_clicks/@error_fall_speed", 1.0f);
+nelvo::brisko::ConfigValueReadOnly<float> click_error("bad_clicks/@click_error", 2.0f);
+nelvo::brisko::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5.0f);
 
 } // namespace nelvo::brannoc::logic

@@ -28,5 +28,10 @@ extern nelvo::brisko::ConfigValueReadOnly<float> objs_box_search_size;
 // How much the bad-click meter falls per second
 // ("bad_clicks/@error_fall_speed", 1).
 extern nelvo::brisko::ConfigValueReadOnly<float> error_fall_speed;
+// What one counted bad click adds to the meter ("bad_clicks/@click_error", 2).
+extern nelvo::brisko::ConfigValueReadOnly<float> click_error;
+// The meter at which a bad click costs a foul
+// ("bad_clicks/@error_for_foul", 5).
+extern nelvo::brisko::ConfigValueReadOnly<float> error_for_foul;
 
 } // namespace nelvo::brannoc::logic

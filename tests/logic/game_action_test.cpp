@@ -176,6 +176,7 @@ TEST(GameActions, TheSenderSeesWhatAListenerDecided)
     game.send_action(GameActionType::bad_click, data);
     EXPECT_FALSE(data->counts_as_error);
 
-    EXPECT_EQ(creator.action_codes(), (std::vector<std::int32_t>{20, 20, 20}));
-    EXPECT_EQ(creator.actions[2]->data, data);
+    // After the level start's action 5.
+    EXPECT_EQ(creator.action_codes(), (std::vector<std::int32_t>{5, 20, 20, 20}));
+    EXPECT_EQ(creator.actions[3]->data, data);
 }

@@ -2,6 +2,7 @@
 
 #include "logic/mission.h"
 #include "logic/settings.h"
+#include "logic/tasks_list.h"
 #include "nelvo/crt_random.h"
 #include "platform/time.h"
 #include "support/files.h"
@@ -49,8 +50,11 @@ TEST(Game, InitAsksTheCreatorInItsOrder)
     EXPECT_EQ(game.fouls(), 4);
     EXPECT_EQ(game.keys_holder().keys(), (std::vector<KeyCounter>{{"candle", 2}, {"match", 1}}));
     EXPECT_EQ(game.tip(), 1.0f);
-    EXPECT_EQ(game.tasks_list(), nullptr);
-    EXPECT_TRUE(creator.actions.empty());
+    // The empty level: nothing to find, and the view hears that the level's
+    // objects exist.
+    ASSERT_NE(game.tasks_list(), nullptr);
+    EXPECT_EQ(game.tasks_list()->count(), 0u);
+    EXPECT_EQ(creator.action_codes(), (std::vector<std::int32_t>{5}));
 }
 
 TEST(Game, AnEmptyActionFunctionFailsTheFirstAction)
@@ -58,7 +62,9 @@ TEST(Game, AnEmptyActionFunctionFailsTheFirstAction)
     TestGameCreator creator;
     creator.empty_action_function = true;
     Game game;
-    game.init(creator, nullptr);
+    // The level start's action 5 is the first.
+    EXPECT_THROW(game.init(creator, nullptr), std::bad_function_call);
+    EXPECT_FALSE(game.started());
     EXPECT_THROW(game.send_action(GameActionType::tip_used), std::bad_function_call);
 }
 

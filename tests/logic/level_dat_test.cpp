@@ -288,7 +288,7 @@ TEST(Place, FollowsItsParentsState)
     LevelGame level(ten_states(files));
     auto& game = level.game;
     auto box = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
-    box->set_id("box1");
+    box->set_id("box_by_hand");  // the level's own box1 is in the game too
     box->add_state({"b0.png", AnimationKey(0, 0, Point(0, 0), 0, true), false});
     box->add_state({"b1.png", AnimationKey(0, 0, Point(0, 0), 0, true), false});
     box->add_state({"b2.png", AnimationKey(0, 0, Point(0, 0), 0, true), false});

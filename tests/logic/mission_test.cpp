@@ -42,7 +42,8 @@ TEST(Mission, FailsOnceNoFoulIsLeft)
     };
     const Case cases[] = {
         {0, true, Mission::state_failed},
-        {2, true, Mission::state_playing},
+        // The empty level has nothing to find: done at once.
+        {2, true, Mission::state_complete},
         {0, false, Mission::state_playing},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,13 @@
 #pragma once
 // A started headless game with one 800 × 600 window at (0, 0) and two
 // planes at (0, 0), the fixture descriptions, and test objects added by hand.
+// It starts on the empty level (nothing to find), so its tasks list is an
+// empty list of groups and no action is recorded yet.
 // Every object gets a RectShape: 40 × 40 around its position unless its
 // presentation is listed in creator.shape_sizes.
 #include "logic/Game.h"
 #include "logic/dynamic_obj.h"
+#include "logic/settings.h"
 #include "support/fixed_obj.h"
 #include "support/test_game_creator.h"
 
@@ -22,10 +25,22 @@ struct Scene {
     testing_support::TestGameCreator creator;
     nelvo::brannoc::logic::Game game;
 
-    Scene()
+    // level: the level file to start on (its path without extension);
+    // empty for the empty level.
+    explicit Scene(const std::string& level = "")
     {
+        if (!level.empty())
+            creator.level = level;
+        // The level's planes are centred on the default 800 × 600 screen.
+        nelvo::brannoc::logic::screen_lx.load();
+        nelvo::brannoc::logic::screen_ly.load();
         creator.use_fixture_descriptions();
         game.init(creator, nullptr);
+        // The scene's own layout replaces the empty level's; its start
+        // (action 5) is forgotten.
+        game.windows().clear();
+        game.planes().clear();
+        creator.actions.clear();
         game.windows().add(nelvo::brannoc::logic::LevelWindow(0, 0, 800, 600));
         for (int i = 0; i < 2; ++i)
             game.planes().add(std::make_shared<nelvo::brannoc::logic::Plane>(Point(0, 0), Point(800, 600)));
