@@ -3,6 +3,7 @@
 #include "logic/Game.h"
 #include "logic/choice.h"
 #include "logic/fit_graph.h"
+#include "logic/necessary_objects_lists.h"
 #include "logic/tasks_list_titles.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/codepage.h"
@@ -56,13 +57,7 @@ void NecessaryObjectsTitles::read(nelvo::io::IStream& stream)
 void NecessaryObjectsTitles::load(const nelvo::brisko::XmlPathMap& map, const std::string& path)
 {
     NecessaryObjects::load(map, path);
-    m_titles.clear();
-    for (std::size_t i = 0;; ++i) {
-        const std::string key = path + "/@obj" + std::to_string(i);
-        if (!map.has(key))
-            break;
-        m_titles.push_back(map.get(key));
-    }
+    m_titles = load_obj_list(map, path);
 }
 
 bool NecessaryObjectsTitles::check_objects(const ObjsDataManager::Data& data) const

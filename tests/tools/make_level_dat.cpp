@@ -7,6 +7,10 @@
 // of the list is one place; "#" starts a comment:
 //
 //     x;y plane level [visible|hidden]... [key=word]... [obj=name] [shadow=name] [parent=id] [lit]
+//                     [angle=radians] [mirror_x] [mirror_y]
+//
+// The angle and the mirror words turn and mirror the object quad of the
+// first placement.
 //
 // A place with a parent gets one placement per state of that dynamic object
 // of the level; each further "at=x;y,level,visible|hidden" word sets the
@@ -48,7 +52,14 @@ Place parse_place(const std::string& line, const nelvo::brannoc::logic::LevelMar
     for (std::string word; words >> word;) {
         if (word == "hidden")
             place.placements[0].visible = false;
-        else if (word == "lit")
+        else if (word == "mirror_x")
+            place.placements[0].object_quad.mirror_x = true;
+        else if (word == "mirror_y")
+            place.placements[0].object_quad.mirror_y = true;
+        else if (word.rfind("angle=", 0) == 0) {
+            if (!place.placements[0].object_quad.set_angle(std::stof(word.substr(6))))
+                throw std::runtime_error("Cannot turn the quad: " + line);
+        } else if (word == "lit")
             place.light_on = true;
         else if (word.rfind("key=", 0) == 0)
             place.keys.add(word.substr(4));

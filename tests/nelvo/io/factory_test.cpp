@@ -56,6 +56,8 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::TasksListGroups",
     "class nelvo::brannoc::logic::TasksListTitles",
     "class nelvo::brannoc::logic::NecessaryObjectsTitles",
+    "class nelvo::brannoc::logic::NecessaryObjectsImages",
+    "class nelvo::brannoc::logic::NecessaryObjectsPairs",
     "class nelvo::brannoc::logic::TasksListPairs",
     "class nelvo::brannoc::logic::TasksListDifferences",
     "class nelvo::brannoc::logic::TasksListImages",
