@@ -277,24 +277,25 @@ TEST(NecessaryObjectsImages, FillsTheByImageLevel)
     EXPECT_EQ(made->image_type(), 1);
     EXPECT_EQ(made->num(), 3);
     EXPECT_EQ(made->names(), (Names{"cup_a.png"}));
-    ASSERT_EQ(marking.places().size(), 6u);
+    ASSERT_EQ(marking.places().size(), 7u);
 
     // Places: 0 the fixed cup_a, turned by 0.5 and mirrored in y, x = 100;
-    // 1 … 5 free at x = 200 … 600. The cup's picture takes place 0 (5 fills
-    // the hole: [600 200 300 400 500]) and cup_a leaves the pool.
+    // 1 … 5 free at x = 200 … 600; 6 the fixed candle at x = 700. The cup's
+    // picture takes place 0 (the candle fills the hole) and cup_a leaves the
+    // pool; the candle stands outside the task (600 fills its hole):
+    // [600 200 300 400 500].
     // Singles: book candlestick clock cup_b feather lamp plate rose spoon torch.
     //   41 % 10 = 1 candlestick (it shows candlestick_lit.png) at
     //   18467 % 5 = 2, x 300 ([600 200 500 400]); torch fills its hole.
     //   6334 % 9 = 7 rose at 26500 % 4 = 0, x 600 ([400 200 500]); spoon
     //   fills its hole: book torch clock cup_b feather lamp plate spoon.
-    // Three pictures; filling 3 of 6 is below 70 %: 19169 % 8 = 1 torch at
-    //   15724 % 3 = 1, x 200 ([400 500]); 4 of 6 still below: 11478 % 7 = 5
-    //   lamp at 29358 % 2 = 0, x 400. 5 of 6 stops it.
+    // Three pictures; filling 4 of 7 is below 70 %: 19169 % 8 = 1 torch at
+    //   15724 % 3 = 1, x 200. 5 of 7 stops it.
     nelvo::srand(1);
     const FillResult result = marking.choose_objects(game);
     EXPECT_EQ(logic_tests::placed(result.objs),
-              (std::vector<Placed>{{"cup_a", 100, 0}, {"candlestick", 300, 0}, {"rose", 600, 0}, {"torch", 200, 0},
-                                   {"lamp", 400, 0}}));
+              (std::vector<Placed>{{"cup_a", 100, 0}, {"candle", 700, 0}, {"candlestick", 300, 0},
+                                   {"rose", 600, 0}, {"torch", 200, 0}}));
     EXPECT_EQ(presentations(images_of(result)),
               presentations({task("cup_a.png", 0.5f, false, true), task("candlestick_lit.png"), task("rose.png")}));
     EXPECT_EQ(images_of(result).front(), task("cup_a.png", 0.5f, false, true));
@@ -302,6 +303,6 @@ TEST(NecessaryObjectsImages, FillsTheByImageLevel)
 
     EXPECT_TRUE(marking.check_places(game));
     auto greedy = *made;
-    greedy.set_num(7);  // six places
+    greedy.set_num(6);  // five free places
     EXPECT_FALSE(greedy.can_always_fill(game, std::vector<Place>(marking.places().begin(), marking.places().end())));
 }

@@ -264,6 +264,7 @@ TEST(NecessaryObjectsPairs, FillsTheSearchPairsLevels)
         ASSERT_NE(made, nullptr) << c.level;
         EXPECT_EQ(made->task_mode(), c.mode);
         EXPECT_EQ(made->num(), 2);
+        EXPECT_EQ(made->output_group(), 2);
         EXPECT_EQ(made->titles(), (Titles{"titles/cup"}));
         ASSERT_EQ(marking.places().size(), 6u);
 
