@@ -292,11 +292,14 @@ void Game::update(float dt)
     m_cursor_kind = 0;
 
     // Every task done: the object of the necessary action wakes up (it sends
-    // action 12 only when it really changes).
+    // action 12 only when it really changes). While the view plays its
+    // unlock animation it stays asleep: its own on_unlocked wakes it, and a
+    // click in between would open it before the animation's end opens it
+    // once more, closing it again.
     if (m_tasks_list && m_tasks_list->shown_tasks().empty()) {
         const NecessaryAction& action = m_tasks_list->necessary_action();
         if (!action.empty()) {
-            if (auto obj = find_dyn_obj(action.dyn_obj_id).lock())
+            if (auto obj = find_dyn_obj(action.dyn_obj_id).lock(); obj && !obj->unlock_pending())
                 obj->set_active(true);
         }
     }
