@@ -5,6 +5,7 @@
 #include "nelvo/io/stream.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace nelvo::brannoc::logic {
 
@@ -110,7 +111,17 @@ void KeysHolder::read(nelvo::io::IStream& stream)
 
 LightCompoundNames& light_compound_names(const ObjsDataManager& descriptions)
 {
+    // The table belongs to the descriptions it was filled from: others (a
+    // new reading of the files, another test's set) start it afresh. The
+    // weak pointer keeps the old set's identity, so a new set at the same
+    // address is still another set.
     static LightCompoundNames names;
+    static std::weak_ptr<ObjsDataManager::Data> filled_from;
+    const auto& data = descriptions.data();
+    if (filled_from.owner_before(data) || data.owner_before(filled_from) || filled_from.expired()) {
+        names = LightCompoundNames();
+        filled_from = data;
+    }
     if (!names.part_item.empty() && !names.compound_name.empty() && !names.igniter_name.empty() &&
         !names.base_presentation.empty() && !names.completed_presentation.empty())
         return names;

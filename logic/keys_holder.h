@@ -78,7 +78,8 @@ struct LightCompoundNames {
 };
 
 // The one table of the program, filled from descriptions while any of its
-// names is still empty, and then kept.
+// names is still empty, and then kept as long as the same descriptions
+// (the same container) are asked about.
 LightCompoundNames& light_compound_names(const ObjsDataManager& descriptions);
 
 } // namespace nelvo::brannoc::logic

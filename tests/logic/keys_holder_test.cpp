@@ -176,3 +176,14 @@ TEST(LightCompoundNames, StayEmptyWithoutSuchACompound)
     EXPECT_EQ(names.base_presentation, "");
     EXPECT_EQ(names.completed_presentation, "");
 }
+
+// The table is the program's one, yet it answers for the descriptions asked
+// about: another set starts it afresh, whatever ran before.
+TEST(LightCompoundNames, FollowTheDescriptionsAskedAbout)
+{
+    FixtureGame fixture;
+    EXPECT_EQ(light_compound_names(ObjsDataManager(fixture.game.objs_data())).part_item, "candle");
+    auto none = std::make_shared<ObjsDataManager::Data>();
+    EXPECT_EQ(light_compound_names(ObjsDataManager(none)).part_item, "");
+    EXPECT_EQ(light_compound_names(ObjsDataManager(fixture.game.objs_data())).igniter_name, "match");
+}
