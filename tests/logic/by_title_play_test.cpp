@@ -80,6 +80,8 @@ struct Player {
     void click(const MaterialObj& obj)
     {
         scroll_to(obj);
+        if (::testing::Test::HasFatalFailure())
+            return;
         creator.cursor = scene_point(obj);
         game.on_click();
         game.update(0.02f);
