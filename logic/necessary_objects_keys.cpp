@@ -197,8 +197,14 @@ bool NecessaryObjectsKeys::check_objects(const ObjsDataManager::Data& data) cons
 bool NecessaryObjectsKeys::can_always_fill(Game& game, const std::vector<Place>& places) const
 {
     const ObjsDataManager descriptions = descriptions_of(game);
+    std::vector<Place> free_places;
+    for (const Place& place : places) {
+        if (place.obj_name.empty())
+            free_places.push_back(place);
+    }
     std::vector<bool> used(places.size(), false);
     std::vector<GroupCandidates> lists;
+    std::uint64_t wanted = 0;
     for (const Group& group : m_groups) {
         GroupCandidates list;
         list.candidates = pool_sequence(candidates_for_keys(descriptions, group.keys));
@@ -224,13 +230,14 @@ bool NecessaryObjectsKeys::can_always_fill(Game& game, const std::vector<Place>&
                 return false;
             list.to_place = remaining;
             lists.push_back(std::move(list));
+            wanted += remaining;
         }
     }
-    std::vector<Place> free_places;
-    for (const Place& place : places) {
-        if (place.obj_name.empty())
-            free_places.push_back(place);
-    }
+    // Every object still wanted needs a free place of its own. Answering
+    // here also keeps a huge num from a level file from spelling out one
+    // vertex per object in the check of groups.
+    if (wanted > free_places.size())
+        return false;
     return check_groups(descriptions, lists, free_places);
 }
 

@@ -348,6 +348,11 @@ TEST(NecessaryObjectsKeys, CanAlwaysFillTable)
         // No description has glass.
         {"no candidates", {group("x", 1, {"glass"})}, {free_place(1)}, false},
         {"no candidates and nothing asked", {group("x", 0, {"glass"})}, {free_place(1)}, true},
+        // A level file's num="-1" or a huge num asks for more than any level
+        // has places; the answer comes at once.
+        {"num far above the places", {group("k", 0xFFFFFFFF, {"kitchen"})}, {free_place(1), free_place(2)}, false},
+        {"two groups sharing the places", {group("k", 1, {"kitchen"}), group("m", 2, {"metal"})},
+         {free_place(1), free_place(2)}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooser(c.groups).can_always_fill(game.level.game, c.places), c.expected) << c.what;
