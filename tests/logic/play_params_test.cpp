@@ -139,6 +139,8 @@ TEST(PlayParams, AChooserThatRefusesTheTaskFailsTheLoad)
 
 TEST(PlayParams, AModeWithoutAKindIsAClearError)
 {
+    // Every mode the game knows has its kind; take one out for the test.
+    const nelvo::brannoc::logic::ChooserRegistration without_kind(PlayMode::by_keys, {});
     EXPECT_EQ(load_error(R"(<play_params play_mode="by_keys"/>)"), "No chooser for play mode: by_keys");
 }
 

@@ -58,6 +58,8 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::NecessaryObjectsTitles",
     "class nelvo::brannoc::logic::NecessaryObjectsImages",
     "class nelvo::brannoc::logic::NecessaryObjectsPairs",
+    "class nelvo::brannoc::logic::NecessaryObjectsKeys",
+    "class nelvo::brannoc::logic::NecessaryObjectsDifferences",
     "class nelvo::brannoc::logic::TasksListPairs",
     "class nelvo::brannoc::logic::TasksListDifferences",
     "class nelvo::brannoc::logic::TasksListImages",
