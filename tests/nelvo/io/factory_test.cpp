@@ -63,6 +63,9 @@ const std::vector<std::string> required_type_names = {
     "class nelvo::brannoc::logic::TasksListPairs",
     "class nelvo::brannoc::logic::TasksListDifferences",
     "class nelvo::brannoc::logic::TasksListImages",
+    "class nelvo::brannoc::logic::Mission",
+    "class nelvo::brannoc::logic::Plane",
+    "class nelvo::brannoc::core::MaskData",
 };
 
 TEST(FactoryTable, EveryRequiredNameIsRegistered)
