@@ -8,7 +8,7 @@
 #include "logic/settings.h"
 #include "logic/stub_chooser.h"
 #include "logic/tasks_list.h"
-#include "nelvo/brisko/config.h"
+#include "support/config_guard.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +25,21 @@ using Codes = std::vector<std::int32_t>;
 
 namespace {
 
-void set_auto_complete(bool value)
+void set_auto_complete(testing_support::ConfigGuard& config, bool value)
 {
-    nelvo::brisko::app_config().set("game/@auto_mission_complete", value ? "true" : "false");
-    nelvo::brannoc::logic::auto_mission_complete.load();
+    config.set("game/@auto_mission_complete", value ? "true" : "false", nelvo::brannoc::logic::auto_mission_complete);
 }
 
 // A scene whose tasks list has one group of one kitchen object, shown, and
 // a box that waits for the tasks: the necessary action names it.
 struct TaskScene : Scene {
+    testing_support::ConfigGuard config;
     std::shared_ptr<TasksListGroups> list = std::make_shared<TasksListGroups>();
     std::shared_ptr<nelvo::brannoc::logic::DynamicObj> box;
 
     explicit TaskScene(int fouls = 3)
     {
-        set_auto_complete(true);
+        set_auto_complete(config, true);
         creator.start_state.fouls = fouls;
         game.init(creator, nullptr);  // again, with the fouls
         list->add_group("kitchen", {"titles/kitchen", {}, 1});
@@ -96,6 +96,7 @@ TEST(NecessaryAction, TheMissionWaitsForTheActionsObject)
 
 TEST(NecessaryAction, EveryTaskDoneAndNoFoulLeftFails)
 {
+    testing_support::ConfigGuard config;
     TaskScene scene(0);
     scene.list->set_necessary_action({});
     scene.find_the_task();
@@ -103,14 +104,13 @@ TEST(NecessaryAction, EveryTaskDoneAndNoFoulLeftFails)
     EXPECT_EQ(scene.game.mission()->state(), Mission::state_failed);
 
     // Without auto completion nothing happens by itself.
-    set_auto_complete(false);
+    set_auto_complete(config, false);
     TaskScene manual;
     manual.list->set_necessary_action({});
     manual.find_the_task();
-    set_auto_complete(false);
+    set_auto_complete(manual.config, false);
     manual.game.update(0.1f);
     EXPECT_EQ(manual.game.mission()->state(), Mission::state_playing);
-    set_auto_complete(true);
 }
 
 TEST(NecessaryAction, AGameWithoutATasksListNeitherWakesNorCompletes)
@@ -126,7 +126,8 @@ TEST(NecessaryAction, AGameWithoutATasksListNeitherWakesNorCompletes)
 
 TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
 {
-    set_auto_complete(true);
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, true);
     logic_tests::LevelFiles files;
     testing_support::TestGameCreator creator;
     creator.level = files.write("quiet", R"(<play_params play_mode="none">

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -315,6 +316,23 @@ const ConfigAttribute* Config::find(const std::string& key) const
 bool Config::exists(const std::string& key) const
 {
     return find(key) != nullptr;
+}
+
+bool Config::erase(const std::string& key)
+{
+    ConfigKey split = split_config_key(key);
+    auto section = m_sections.find(split.section);
+    if (section == m_sections.end())
+        return false;
+    Attributes& attributes = section->second;
+    auto found = std::find_if(attributes.begin(), attributes.end(),
+                              [&](const auto& entry) { return entry.first == split.attribute; });
+    if (found == attributes.end())
+        return false;
+    attributes.erase(found);
+    if (attributes.empty())
+        m_sections.erase(section);
+    return true;
 }
 
 template <class T>
