@@ -342,6 +342,9 @@ void Game::take(MaterialObj* object)
     send_action(GameActionType::take_obj,
                 std::make_shared<GameActionTakeObj>(object, data != nullptr && data->item));
     m_pending_removal.insert(object);
+    // It leaves the index at once: a second click in this frame judges the
+    // object under it, not the one already taken.
+    m_spatial_index.erase(object);
 }
 
 void Game::remove_pending()
