@@ -7,6 +7,7 @@
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/stream.h"
+#include "nelvo/path.h"
 #include "nelvo/report.h"
 
 #include <algorithm>
@@ -79,8 +80,10 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
     m_music_file = "data/music/" + base + ".txt";
     m_ambient_file = "data/sound/game/amb/" + base + ".xml";
 
+    // Found as the XML file was: a level named in another letter case or
+    // with backslashes has its places too.
     const std::string dat_name = name + ".dat";
-    if (nelvo::file_exists(dat_name)) {
+    if (nelvo::file_exists(nelvo::resolve_path(dat_name))) {
         nelvo::io::IFStream in(dat_name.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
         read_dat(in);
     }

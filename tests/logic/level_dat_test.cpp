@@ -308,3 +308,21 @@ TEST(Place, FollowsItsParentsState)
     EXPECT_EQ(place.current_placement(game).position, Point(1, 1));
     EXPECT_THROW(Place().current_placement(game), std::logic_error);
 }
+
+TEST(LevelCompanion, FoundUnderEverySpellingThatFindsTheLevel)
+{
+    LevelFiles files;
+    const std::string name = ten_states(files, "Ten");
+    {
+        LevelGame level(name);
+        Place place(AnimationKey(0, 0, Point(1, 1), 20, true));
+        level.game.level_marking().set_places({place, place});
+        level.game.level_marking().save_dat();
+    }
+    const std::string folder = files.dir().path();
+    for (const std::string& spelling : {folder + "/Ten", folder + "/tEN", folder + "\\Ten"}) {
+        SCOPED_TRACE(spelling);
+        LevelGame level(spelling);
+        EXPECT_EQ(level.game.level_marking().places().size(), 2u);
+    }
+}
