@@ -68,6 +68,16 @@ void TasksList::drop_unknown_tasks()
     }
 }
 
+void TasksList::set_counted_task_done(bool done)
+{
+    if (done) {
+        m_done.insert(0);
+        m_shown.erase(0);
+    } else {
+        m_done.erase(0);
+    }
+}
+
 const TasksList::Indexes& TasksList::shown_tasks()
 {
     if (!m_dirty)

@@ -117,10 +117,18 @@ std::uint32_t TasksListPairs::count() const
     return m_task_mode == task_mode_num ? 1 : static_cast<std::uint32_t>(m_titles.size());
 }
 
+TasksListPairs::TasksListPairs(std::uint32_t task_mode) : m_task_mode(task_mode)
+{
+    if (m_task_mode == task_mode_num)
+        set_counted_task_done(true);
+}
+
 void TasksListPairs::add_pair(const std::string& title)
 {
     m_titles.push_back(title);
     ++m_remaining;
+    if (m_task_mode == task_mode_num)
+        set_counted_task_done(false);
 }
 
 std::int32_t TasksListPairs::find_title(const MaterialObj& obj)
@@ -190,6 +198,12 @@ MaterialObjs TasksListPairs::hint_objects(const std::list<std::shared_ptr<Obj>>&
 }
 
 // ---------------------------------------------------------------- differences
+
+TasksListDifferences::TasksListDifferences(std::uint32_t remaining) : m_remaining(remaining)
+{
+    if (m_remaining == 0)
+        set_counted_task_done(true);
+}
 
 void TasksListDifferences::write(nelvo::io::OStream& stream) const
 {

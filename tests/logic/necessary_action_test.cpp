@@ -150,6 +150,45 @@ TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
     EXPECT_EQ(game.mission()->state(), Mission::state_complete);
 }
 
+TEST(NecessaryAction, AListAskingForNothingEndsTheLevelAsAnEmptyOneDoes)
+{
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, true);
+    const char* const play_params[] = {
+        R"(play_mode="search_differences")",
+        R"(play_mode="search_pairs" task_mode="titles")",
+        R"(play_mode="search_pairs" task_mode="num")",
+    };
+    for (const char* params : play_params) {
+        SCOPED_TRACE(params);
+        logic_tests::LevelFiles files;
+        testing_support::TestGameCreator creator;
+        creator.use_fixture_descriptions();
+        creator.level = files.write("none", std::string("<play_params ") + params + R"(>
+            <necessary_objects num="0" output_group="1"/>
+            <necessary_action title_key="tasks/open" dyn_obj_id="box1"/></play_params>)");
+        creator.start_state.fouls = 1;
+        nelvo::brannoc::logic::Game game;
+        game.init(creator, nullptr);
+        game.set_tasks_list(game.level_marking().choose_objects(game).tasks_list);
+        ASSERT_NE(game.tasks_list(), nullptr);
+        EXPECT_EQ(game.tasks_list()->remaining_count(), 0u);
+        EXPECT_TRUE(game.tasks_list()->shown_tasks().empty());
+        auto box = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
+        box->set_id("box1");
+        box->add_state({});
+        box->set_active(false);
+        game.add_object(box);
+
+        game.update(0.1f);
+        EXPECT_TRUE(box->active());
+        EXPECT_EQ(game.mission()->state(), Mission::state_playing);
+        box->next_state();
+        game.update(0.1f);
+        EXPECT_EQ(game.mission()->state(), Mission::state_complete);
+    }
+}
+
 TEST(NecessaryAction, TheSearchForDifferencesNeverOpensASeparateWindow)
 {
     logic_tests::StubChooserKind differences(nelvo::brannoc::logic::PlayMode::search_differences);
