@@ -190,7 +190,7 @@ void Game::save(nelvo::io::OStream& stream)
 
     stream.write_u32(static_cast<std::uint32_t>(m_objects.size()));
     for (const auto& object : m_objects) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         stream << object;
     }
@@ -236,7 +236,7 @@ void Game::load(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             std::shared_ptr<Obj> object;
             stream >> object;
-            if (stream.state() & Stream::fail)
+            if (stream.failed())
                 break;
             // Every entry is one object of its own: the game attaches and
             // updates each exactly once.

@@ -123,7 +123,7 @@ void NecessaryObjectsKeys::write(nelvo::io::OStream& stream) const
         stream << std::uint8_t(0) << group.title;
         stream.write_u32(group.num);
         group.keys.write(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
 }
@@ -143,7 +143,7 @@ void NecessaryObjectsKeys::read(nelvo::io::IStream& stream)
         stream >> group_version >> group.title;
         stream.read_u32(group.num);
         group.keys.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_groups.push_back(std::move(group));
     }

@@ -30,7 +30,7 @@ void read_mode_and_names(nelvo::io::IStream& stream, std::uint32_t& mode, std::v
     stream >> version;
     std::uint32_t value = 0;
     stream.read_u32(value);
-    if (!(stream.state() & nelvo::io::Stream::fail))
+    if (!stream.failed())
         mode = value;
     nelvo::io::read_string_list(stream, names);
 }

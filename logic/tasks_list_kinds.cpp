@@ -102,7 +102,7 @@ void TasksListPairs::read(nelvo::io::IStream& stream)
     stream.read_u32(m_task_mode);
     nelvo::io::read_string_list(stream, m_titles);
     stream.read_u32(m_remaining);
-    if (!(stream.state() & nelvo::io::Stream::fail) && m_task_mode != task_mode_titles &&
+    if (!stream.failed() && m_task_mode != task_mode_titles &&
         m_task_mode != task_mode_num) {
         const std::uint32_t mode = m_task_mode;
         m_task_mode = task_mode_titles;
@@ -265,7 +265,7 @@ void TasksListImages::write(nelvo::io::OStream& stream) const
         stream.write_u32(image.value);
         write_flag(stream, image.flag1);
         write_flag(stream, image.flag2);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
 }
@@ -288,7 +288,7 @@ void TasksListImages::read(nelvo::io::IStream& stream)
             stream.read_u32(image.value);
             image.flag1 = read_flag(stream);
             image.flag2 = read_flag(stream);
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_images.push_back(std::move(image));
         }
