@@ -1,6 +1,6 @@
 #include "logic/mission.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/Game.h"
 #include "logic/settings.h"
 #include "nelvo/io/factory.h"
@@ -90,7 +90,7 @@ TEST(Mission, RecordRoundTripsWithoutItsGame)
         OStream out(&record, nullptr);
         mission->write(out);
     }
-    EXPECT_EQ(record.str(), Bytes().u8(0).u32(2).data);
+    EXPECT_EQ(record.str(), Bytes().u8(0).u32(2).data());
 
     // As a shared object: written once, made again through its factory.
     MemBuf buffer;

@@ -124,18 +124,27 @@ TEST(NecessaryAction, AGameWithoutATasksListNeitherWakesNorCompletes)
     EXPECT_EQ(scene.game.mission()->state(), Mission::state_playing);
 }
 
-TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
+namespace {
+
+// Starts a level of these play parameters (attributes, then the elements
+// inside) whose necessary action names box1, with one foul left and box1
+// waiting in it: nothing is left to find, box1 wakes at the first frame and
+// the level ends once it is used.
+void expect_the_level_ends_once_the_action_is_done(const std::string& attributes, const std::string& inside)
 {
-    testing_support::ConfigGuard config;
-    set_auto_complete(config, true);
     logic_tests::LevelFiles files;
     testing_support::TestGameCreator creator;
-    creator.level = files.write("quiet", R"(<play_params play_mode="none">
-        <necessary_action title_key="tasks/open" dyn_obj_id="box1"/></play_params>)");
+    creator.use_fixture_descriptions();
+    creator.level = files.write("quiet", "<play_params " + attributes + ">" + inside +
+                                             R"(<necessary_action title_key="tasks/open" dyn_obj_id="box1"/>)"
+                                             "</play_params>");
     creator.start_state.fouls = 1;
     nelvo::brannoc::logic::Game game;
     game.init(creator, nullptr);
     game.set_tasks_list(game.level_marking().choose_objects(game).tasks_list);
+    ASSERT_NE(game.tasks_list(), nullptr);
+    EXPECT_EQ(game.tasks_list()->remaining_count(), 0u);
+    EXPECT_TRUE(game.tasks_list()->shown_tasks().empty());
     auto box = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
     box->set_id("box1");
     box->add_state({});
@@ -150,6 +159,15 @@ TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
     EXPECT_EQ(game.mission()->state(), Mission::state_complete);
 }
 
+} // namespace
+
+TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
+{
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, true);
+    expect_the_level_ends_once_the_action_is_done(R"(play_mode="none")", "");
+}
+
 TEST(NecessaryAction, AListAskingForNothingEndsTheLevelAsAnEmptyOneDoes)
 {
     testing_support::ConfigGuard config;
@@ -161,31 +179,7 @@ TEST(NecessaryAction, AListAskingForNothingEndsTheLevelAsAnEmptyOneDoes)
     };
     for (const char* params : play_params) {
         SCOPED_TRACE(params);
-        logic_tests::LevelFiles files;
-        testing_support::TestGameCreator creator;
-        creator.use_fixture_descriptions();
-        creator.level = files.write("none", std::string("<play_params ") + params + R"(>
-            <necessary_objects num="0" output_group="1"/>
-            <necessary_action title_key="tasks/open" dyn_obj_id="box1"/></play_params>)");
-        creator.start_state.fouls = 1;
-        nelvo::brannoc::logic::Game game;
-        game.init(creator, nullptr);
-        game.set_tasks_list(game.level_marking().choose_objects(game).tasks_list);
-        ASSERT_NE(game.tasks_list(), nullptr);
-        EXPECT_EQ(game.tasks_list()->remaining_count(), 0u);
-        EXPECT_TRUE(game.tasks_list()->shown_tasks().empty());
-        auto box = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
-        box->set_id("box1");
-        box->add_state({});
-        box->set_active(false);
-        game.add_object(box);
-
-        game.update(0.1f);
-        EXPECT_TRUE(box->active());
-        EXPECT_EQ(game.mission()->state(), Mission::state_playing);
-        box->next_state();
-        game.update(0.1f);
-        EXPECT_EQ(game.mission()->state(), Mission::state_complete);
+        expect_the_level_ends_once_the_action_is_done(params, R"(<necessary_objects num="0" output_group="1"/>)");
     }
 }
 
