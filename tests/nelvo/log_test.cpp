@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -192,6 +196,42 @@ TEST(Logging, ThreadsNeverInterleaveInsideARecord)
         ++count;
     }
     EXPECT_EQ(count, 2 * records);  // none lost while the other thread opened the file
+}
+
+// A value whose formatting logs, as a function called inside a record does.
+std::string logged_while_formatting(std::promise<void>& record_open)
+{
+    record_open.set_value();
+    // Long enough for the other thread to be waiting inside its own opening.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log_info << "inner" << std::endl;
+    return "end";
+}
+
+TEST(LoggingThreads, AValueThatLogsWhileAnotherThreadOpensARecordDoesNotHang)
+{
+    TempDir dir;
+    LogCapture log(dir / "log.txt");
+    auto run = std::async(std::launch::async, [] {
+        std::promise<void> record_open;
+        std::shared_future<void> opened = record_open.get_future().share();
+        std::thread other([opened] {
+            opened.wait();
+            io_log_warning << "other" << std::endl;
+        });
+        io_log_info << "outer " << logged_while_formatting(record_open) << std::endl;
+        other.join();
+    });
+    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The two threads wait for each other for good: end the program
+        // rather than the test run's time limit.
+        ADD_FAILURE() << "logging from inside a record's value hung";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    std::string text = log.text();
+    EXPECT_NE(text.find("[] inner\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[nelvo.io] warning: other\n"), std::string::npos) << text;
 }
 
 std::string debugger_text;

@@ -77,19 +77,19 @@ int severity_of_level(int level)
 // Settings tables
 
 LogLevels::LogLevels(const LogLevels& other)
-    : disabled(other.disabled.load()), inherited(other.inherited)
+    : disabled(other.disabled.load()), inherited(other.inherited.load())
 {
     for (int i = 0; i < 3; ++i)
-        threshold[i] = other.threshold[i];
+        threshold[i] = other.threshold[i].load();
 }
 
 LogLevels& LogLevels::operator=(const LogLevels& other)
 {
     if (this != &other) {
         disabled = other.disabled.load();
-        inherited = other.inherited;
+        inherited = other.inherited.load();
         for (int i = 0; i < 3; ++i)
-            threshold[i] = other.threshold[i];
+            threshold[i] = other.threshold[i].load();
     }
     return *this;
 }
@@ -121,7 +121,8 @@ bool LogLevels::passes(int severity, int number) const
 {
     if (severity < 0 || severity > 2)
         return false;
-    return disabled.load(std::memory_order_relaxed) <= 0 && number <= threshold[severity];
+    return disabled.load(std::memory_order_relaxed) <= 0 &&
+           number <= threshold[severity].load(std::memory_order_relaxed);
 }
 
 LogLevels& LogSettings::gate()
@@ -491,17 +492,22 @@ LogRecord Logger::open(const char* shown_name, const LogLevels& table, int numbe
     if (!LogSettings::gate().passes(m_severity, number) || !table.passes(m_severity, number))
         return LogRecord();
 
-    std::unique_lock<std::recursive_mutex> hold(LogSettings::lock());
+    // The logging lock is released before the buffer's lock is taken: a
+    // thread holding a record may log from inside one of its values, which
+    // takes the logging lock while it holds the buffer's.
     LogStream* stream = m_stream.load();
     if (!stream && m_stream_getter) {
-        stream = m_stream_getter();
-        m_stream.store(stream);
+        std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
+        stream = m_stream.load();
+        if (!stream) {
+            stream = m_stream_getter();
+            m_stream.store(stream);
+        }
     }
     if (!stream)
         return LogRecord();
     auto sentry = std::make_shared<LogStream::Sentry>(*stream);
     stream->buffer().begin_record(shown_name ? shown_name : "", m_severity, number);
-    hold.unlock();
     return LogRecord(stream, std::move(sentry));
 }
 
@@ -536,8 +542,8 @@ std::string log_settings_file_name() { return executable_base_name() + ".log.ini
 
 void redirect_default_log_for_testing(const char* path)
 {
-    std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
     LogStream* stream = default_log_stream();
+    std::lock_guard<std::recursive_mutex> hold(stream->buffer().lock());
     stream->buffer().reset_file(path, mode_out | mode_truncate);
     stream->clear();
 }

@@ -58,9 +58,11 @@ public:
     // Whether the table lets a record of that severity and number pass.
     bool passes(int severity, int number) const;
 
-    std::atomic<int> disabled{0};  // nothing passes while above 0
-    bool inherited = true;         // an unchanged copy of the defaults
-    int threshold[3] = {INT_MAX, INT_MAX, INT_MAX};
+    // Atomic, because records are judged without the logging lock while the
+    // settings file or a test changes the tables under it.
+    std::atomic<int> disabled{0};      // nothing passes while above 0
+    std::atomic<bool> inherited{true};  // an unchanged copy of the defaults
+    std::atomic<int> threshold[3] = {INT_MAX, INT_MAX, INT_MAX};
 };
 
 // The process-wide settings: the global gate, the defaults and one table per
