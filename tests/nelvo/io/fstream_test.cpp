@@ -217,12 +217,22 @@ TEST(FileStreams, OpenWithDirsCreatesTheFolders)
     out.close();
     EXPECT_EQ(read_bytes(path), header + std::string("\x09\0\0\0", 4));
 
-    // Folders that cannot be made: the file is not opened, the first write fails.
+    // Folders that cannot be made: the opening fails and says which file and why.
     write_bytes(dir / "plain", "x");
+    const std::string blocked_path = dir / "plain/sub/file.dat";
     OFStream blocked;
-    blocked.open_with_dirs((dir / "plain/sub/file.dat").c_str(), 0x30, 0xd);
+    try {
+        blocked.open_with_dirs(blocked_path.c_str(), 0x30, 0xd);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        std::string message = failure.what();
+        EXPECT_NE(message.find("Not a directory ('" + blocked_path + "')"), std::string::npos) << message;
+    }
     EXPECT_FALSE(blocked.is_open());
-    EXPECT_THROW(blocked << std::uint32_t(1), Failure);
+    OFStream quiet;
+    quiet.open_with_dirs(blocked_path.c_str(), 0x30, 0);
+    EXPECT_EQ(quiet.state(), Stream::fail);
+    EXPECT_EQ(blocked.state(), Stream::fail);
 }
 
 TEST(FileStreams, NoHeaderWhenTheFlagsSaySo)
