@@ -2,12 +2,17 @@
 
 #include "nelvo/log.h"
 
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +51,7 @@ Thresholds thresholds(const std::string& name)
 
 TEST(LogSettingsFile, StatementsGiveTheThresholds)
 {
+    const std::string longest(255, 'n');
     struct Case {
         const char* what;
         std::string text;
@@ -77,6 +83,10 @@ TEST(LogSettingsFile, StatementsGiveTheThresholds)
         {"stray characters are skipped", "[*] / x 5 E +4\n", {{"*", {4, 4, 4}}}},
         {"the level word's other letters are ignored", "[*] wxyz +6\n", {{"*", {m, 6, m}}}},
         {"a stray character is not transparent", "[*] warning 6 +6\n", {{"*", {6, 6, 6}}}},
+        {"a name of 255 bytes is a channel's", "[" + longest + "] +4\n", {{longest, {4, 4, 4}}}},
+        {"a longer name is refused with its values",
+         "[c8] +3\n[" + longest + "n] +7 info -2\n[c9] +5\n['" + longest + "x'] +6\n",
+         {{"c8", {3, 3, 3}}, {"c9", {5, 5, 5}}, {longest + "n", {0, 0, 0}}, {longest + "x", {0, 0, 0}}}},
     };
     for (const Case& c : cases) {
         start_like_the_entry();
@@ -134,6 +144,37 @@ TEST(LogSettingsValue, TextsToNumbers)
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(log_settings_value(text), value) << text;
+}
+
+// Records are judged without the logging lock while the settings change
+// under it; under ThreadSanitizer this shows any table read unguarded.
+TEST(LogSettingsThreads, LoggingGoesOnWhileTheSettingsAreRead)
+{
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    std::atomic<bool> done{false};
+    std::atomic<int> written{0};
+    auto writer = [&] {
+        while (!done.load()) {
+            io_log_info << "file layer" << std::endl;
+            log_info.open_record("Threads.Channel", 0) << "by name" << std::endl;
+            if (log_warning.enabled(0))
+                log_warning << "unnamed" << std::endl;
+            ++written;
+        }
+    };
+    std::thread first(writer);
+    std::thread second(writer);
+    for (int round = 0; round < 200 || written.load() < 100; ++round) {
+        parse("[!] +*\n[*] +* info -3\n[nelvo.io] +*\n[Threads.Channel] -*\n");
+        parse("[*] +*\n[Threads.Channel] +*\n");
+        read_log_settings();  // no settings file beside the test program
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_GT(written.load(), 0);
+    EXPECT_EQ(LogSettings::gate().disabled.load(), 0);
 }
 
 } // namespace
