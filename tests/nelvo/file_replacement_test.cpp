@@ -5,33 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
+using testing_support::folder_entries;
 using testing_support::path_exists;
 using testing_support::read_bytes;
 using testing_support::TempDir;
 using testing_support::write_bytes;
-
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 mode_t permissions(const std::string& path)
 {
@@ -51,7 +37,7 @@ TEST(FileReplacement, NewFileIsPrivateAndAnOldOneKeepsItsPermissions)
     ASSERT_TRUE(nelvo::write_file_replacing(dir / "shared.dat", "new"));
     EXPECT_EQ(read_bytes(dir / "shared.dat"), "new");
     EXPECT_EQ(permissions(dir / "shared.dat"), 0644u);
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"new.dat", "shared.dat"}));
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"new.dat", "shared.dat"}));
 }
 
 TEST(FileReplacement, TheOldFileStaysUntilTheCommit)
@@ -64,11 +50,11 @@ TEST(FileReplacement, TheOldFileStaysUntilTheCommit)
         EXPECT_FALSE(next.begin(dir / "other.dat"));  // one at a time
         ASSERT_TRUE(next.write("new"));
         EXPECT_EQ(read_bytes(dir / "save.dat"), "old");
-        EXPECT_EQ(entries(dir.path()).size(), 2u);
+        EXPECT_EQ(folder_entries(dir.path()).size(), 2u);
         // Destroyed without a commit, as when an exception leaves the writer.
     }
     EXPECT_EQ(read_bytes(dir / "save.dat"), "old");
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"save.dat"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
 
     nelvo::FileReplacement next;
     ASSERT_TRUE(next.begin(dir / "save.dat"));
@@ -76,7 +62,7 @@ TEST(FileReplacement, TheOldFileStaysUntilTheCommit)
     ASSERT_TRUE(next.commit());
     EXPECT_FALSE(next.pending());
     EXPECT_EQ(read_bytes(dir / "save.dat"), "new");
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"save.dat"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
 }
 
 TEST(FileReplacement, FailuresLeaveTheOldFileAndNoTemporary)
@@ -94,7 +80,7 @@ TEST(FileReplacement, FailuresLeaveTheOldFileAndNoTemporary)
     EXPECT_NE(errno, 0);
     EXPECT_EQ(read_bytes(dir / "taken/inside.txt"), "kept");
 
-    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"taken"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_FALSE(path_exists(dir / "missing"));
 }
 

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -20,6 +19,7 @@ namespace {
 
 using nelvo::brisko::Config;
 using nelvo::brisko::ConfigAttribute;
+using testing_support::folder_entries;
 using testing_support::LogCapture;
 using testing_support::path_exists;
 using testing_support::read_bytes;
@@ -28,20 +28,6 @@ using testing_support::write_bytes;
 
 const std::string data = std::string(BRANNOC_TEST_DATA) + "/brisko/";
 const std::string header = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 // The thrown message of a conversion, or "" when none was thrown.
 template <class T>

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -17,20 +16,12 @@ namespace {
 
 using namespace nelvo::io;
 using stream_objects::Node;
+using testing_support::folder_entries;
 using testing_support::read_bytes;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
 const std::string header = std::string("nelvo::io::Stream") + std::string("\x02\0\0\0", 4);
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileBuf, BufferIsAPageMultipleOfAtLeast4096)
 {
@@ -205,6 +196,19 @@ TEST(FileStreams, ASaveReplacesTheOldFileOnlyWhenItSucceeds)
         EXPECT_EQ(read_bytes(path), header + std::string("\x03\0\0\0", 4));
     }
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+}
+
+TEST(FileStreams, AnOutputFileThatCannotBeMadeNamesItselfAndTheReason)
+{
+    TempDir dir;
+    const std::string path = dir / "missing/save.dat";
+    try {
+        OFStream out(path.c_str(), 0x30, 0xd);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        std::string message = failure.what();
+        EXPECT_NE(message.find("No such file or directory ('" + path + "')"), std::string::npos) << message;
+    }
 }
 
 TEST(FileStreams, OpenWithDirsCreatesTheFolders)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace nelvo::io {
@@ -328,8 +329,11 @@ FileBuf* FileBuf::open_replacing(const char* name, int mode)
 {
     if (is_open() || !name || !*name)
         return nullptr;
-    if (!m_replacement.begin(resolve_path(name)))
+    if (!m_replacement.begin(resolve_path(name))) {
+        m_own.note_error(static_cast<unsigned>(errno));
+        io_log_error << "'" << name << "' open failed: " << m_own.error() << std::endl;
         return nullptr;
+    }
     if (!m_own.attach(m_replacement.descriptor(), mode | mode_binary)) {
         m_replacement.discard();
         return nullptr;
