@@ -24,10 +24,20 @@ constexpr int M = INT_MAX;
 constexpr int m = INT_MIN;
 using Thresholds = std::array<int, 3>;  // error, warning, info
 
+const std::string longest(255, 'n');
+
+// The channel names that the statements below make, forgotten before each
+// use so that every test and every repeat starts without them.
+const std::string made_here[] = {"c1", "c2", "c3", "c4 +8\n", "c5", "c6", "c7", "c8", "c9", "a]b", "q\tr",
+                                 "z", "", "Later.Channel", "Other.Channel", longest, longest + "n",
+                                 longest + "x"};
+
 // The tables as the entry leaves them: the channel tables made before main
 // fully open, the gate and the defaults closed.
 void start_like_the_entry()
 {
+    for (const std::string& name : made_here)
+        forget_log_table_for_testing(name);
     std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
     LogSettings::gate() = LogLevels();
     LogSettings::defaults() = LogLevels();
@@ -51,7 +61,6 @@ Thresholds thresholds(const std::string& name)
 
 TEST(LogSettingsFile, StatementsGiveTheThresholds)
 {
-    const std::string longest(255, 'n');
     struct Case {
         const char* what;
         std::string text;
@@ -93,7 +102,7 @@ TEST(LogSettingsFile, StatementsGiveTheThresholds)
         parse(c.text);
         for (const auto& [name, expected] : c.expected)
             EXPECT_EQ(thresholds(name), expected) << c.what << ": " << name;
-    }
+    }    start_like_the_entry();
 }
 
 TEST(LogSettingsFile, PlusEqualsStopsReadingAndKeepsWhatCameBefore)
@@ -107,7 +116,7 @@ TEST(LogSettingsFile, PlusEqualsStopsReadingAndKeepsWhatCameBefore)
     }
     EXPECT_EQ(thresholds("*"), (Thresholds{4, 4, 4}));
     EXPECT_EQ(LogSettings::find("c7"), nullptr);
-    EXPECT_THROW(parse("[*] -=1\n"), Exception);
+    EXPECT_THROW(parse("[*] -=1\n"), Exception);    start_like_the_entry();
 }
 
 // Closing the levels at the entry closes the gate and the defaults only: a
@@ -128,10 +137,13 @@ TEST(LogSettingsFile, AChannelNamedBeforeItExistsGetsItsTable)
 {
     start_like_the_entry();
     parse("[!] +*\n[Later.Channel] +*\n");
-    Logger later("Later.Channel", level_info);
-    EXPECT_TRUE(later.enabled(0));
-    Logger other("Other.Channel", level_info);
-    EXPECT_FALSE(other.enabled(0));
+    {
+        Logger later("Later.Channel", level_info);
+        EXPECT_TRUE(later.enabled(0));
+        Logger other("Other.Channel", level_info);
+        EXPECT_FALSE(other.enabled(0));
+    }
+    start_like_the_entry();
 }
 
 TEST(LogSettingsValue, TextsToNumbers)
@@ -174,7 +186,7 @@ TEST(LogSettingsThreads, LoggingGoesOnWhileTheSettingsAreRead)
     first.join();
     second.join();
     EXPECT_GT(written.load(), 0);
-    EXPECT_EQ(LogSettings::gate().disabled.load(), 0);
+    EXPECT_EQ(LogSettings::gate().disabled.load(), 0);    forget_log_table_for_testing("Threads.Channel");
 }
 
 } // namespace

@@ -68,6 +68,8 @@ TEST(LogLevels, RaiseAndLowerMoveOnlyTheThresholdsOfTheMask)
 
 TEST(LogSettings, PropagateWithoutForceKeepsChangedTables)
 {
+    forget_log_table_for_testing("Test.Changed");
+    forget_log_table_for_testing("Test.Unchanged");
     LogLevels& changed = LogSettings::find_or_create("Test.Changed");
     LogLevels& unchanged = LogSettings::find_or_create("Test.Unchanged");
     changed.raise(level_error, 7);
@@ -83,6 +85,8 @@ TEST(LogSettings, PropagateWithoutForceKeepsChangedTables)
     EXPECT_EQ(changed.threshold[severity_error], 0);
     EXPECT_TRUE(changed.inherited);
     LogSettings::propagate(LogSettings::defaults(), true);
+    forget_log_table_for_testing("Test.Changed");
+    forget_log_table_for_testing("Test.Unchanged");
 }
 
 // A value whose output operator counts how often it is asked to format.
@@ -157,7 +161,7 @@ TEST(Logging, ByNameRecordsUseThatNamesTable)
     LogSettings::find_or_create("Test.Closed").lower(level_all, 0);
     log_info.open_record("Test.Closed", 0) << "dropped" << std::endl;
     log_info.open_record("Test.Closed", -1) << "kept" << std::endl;
-    EXPECT_EQ(log.text(), "[Test.Closed] kept\n");
+    EXPECT_EQ(log.text(), "[Test.Closed] kept\n");    forget_log_table_for_testing("Test.Closed");
 }
 
 TEST(Logging, LongRecordsSurviveAFullBuffer)

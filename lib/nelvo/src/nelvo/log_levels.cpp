@@ -1,6 +1,8 @@
 // The settings tables of logging and the logging lock.
 #include "nelvo/log_levels.h"
 
+#include "nelvo/log_testing.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -150,6 +152,13 @@ void log_set_levels(int mask, int n)
     std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
     LogSettings::gate().lower(mask, n);
     LogSettings::defaults().lower(mask, n);
+}
+
+// A test hook, here because the channel map is this unit's own.
+void forget_log_table_for_testing(std::string_view name)
+{
+    std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
+    channel_map().erase(std::string(name));
 }
 
 } // namespace nelvo
