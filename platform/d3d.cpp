@@ -310,6 +310,67 @@ SDL_Color ColourOf(D3DCOLOR c)
 
 float Held(float v) { return std::clamp(v, -kFarthest, kFarthest); }
 
+constexpr DWORD kStages = 8;
+
+// Whether the device draws as the render state says; others are refused
+// rather than kept and ignored.
+bool RenderStateHonoured(DWORD type, DWORD value)
+{
+    switch (type) {
+    case D3DRENDERSTATE_ALPHABLENDENABLE:
+    case D3DRENDERSTATE_LIGHTING:  // transformed and lit vertices are never lit
+    case D3DRENDERSTATE_ZFUNC:     // nothing to compare with without depth
+        return true;
+    case D3DRENDERSTATE_SRCBLEND:
+    case D3DRENDERSTATE_DESTBLEND:
+        return value >= D3DBLEND_ZERO && value <= D3DBLEND_INVDESTCOLOR;
+    case D3DRENDERSTATE_CULLMODE:
+        return value == D3DCULL_NONE;
+    case D3DRENDERSTATE_FILLMODE:
+        return value == D3DFILL_SOLID;
+    case D3DRENDERSTATE_SHADEMODE:
+        return value == D3DSHADE_GOURAUD;
+    case D3DRENDERSTATE_ZENABLE:
+    case D3DRENDERSTATE_ZWRITEENABLE:
+    case D3DRENDERSTATE_ALPHATESTENABLE:
+    case D3DRENDERSTATE_DITHERENABLE:
+    case D3DRENDERSTATE_FOGENABLE:
+    case D3DRENDERSTATE_SPECULARENABLE:
+        return value == 0;
+    default:
+        return false;
+    }
+}
+
+// The same for the texture stages: stage 0 modulates the texture by the
+// diffuse colour, the others stay disabled.
+bool StageStateHonoured(DWORD stage, DWORD type, DWORD value)
+{
+    switch (type) {
+    case D3DTSS_COLOROP:
+    case D3DTSS_ALPHAOP:
+        return value == (stage == 0 ? DWORD(D3DTOP_MODULATE) : DWORD(D3DTOP_DISABLE));
+    case D3DTSS_COLORARG1:
+    case D3DTSS_ALPHAARG1:
+        return stage > 0 || value == D3DTA_TEXTURE;
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG2:
+        return stage > 0 || value == D3DTA_DIFFUSE || value == D3DTA_CURRENT;
+    case D3DTSS_ADDRESS:
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+        return stage > 0 || value == D3DTADDRESS_CLAMP;
+    case D3DTSS_MAGFILTER:
+        return value == D3DTFG_POINT || value == D3DTFG_LINEAR;
+    case D3DTSS_MINFILTER:
+        return value == D3DTFN_POINT || value == D3DTFN_LINEAR;
+    case D3DTSS_MIPFILTER:  // textures have one level: every mip filter is none
+        return value >= D3DTFP_NONE && value <= D3DTFP_LINEAR;
+    default:
+        return false;
+    }
+}
+
 // Devices ------------------------------------------------------------------------------------
 
 class DeviceImpl : public IDirect3DDevice7 {
@@ -319,15 +380,30 @@ public:
     {
         m_target->AddRef();
         state().devices.insert(this);
+        // Where the device starts is what it does: the states it cannot
+        // change start at the one value it honours.
         m_render[D3DRENDERSTATE_ALPHABLENDENABLE] = 0;
         m_render[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
         m_render[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-        m_render[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-        m_stage[Key(0, D3DTSS_COLOROP)] = D3DTOP_MODULATE;
-        m_stage[Key(0, D3DTSS_ALPHAOP)] = D3DTOP_SELECTARG1;
-        m_stage[Key(0, D3DTSS_MAGFILTER)] = D3DTFG_POINT;
-        m_stage[Key(0, D3DTSS_MINFILTER)] = D3DTFN_POINT;
-        m_stage[Key(0, D3DTSS_MIPFILTER)] = D3DTFP_NONE;
+        m_render[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+        m_render[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+        m_render[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+        m_render[D3DRENDERSTATE_LIGHTING] = 1;
+        for (DWORD stage = 0; stage < kStages; ++stage) {
+            const DWORD op = stage == 0 ? DWORD(D3DTOP_MODULATE) : DWORD(D3DTOP_DISABLE);
+            m_stage[Key(stage, D3DTSS_COLOROP)] = op;
+            m_stage[Key(stage, D3DTSS_ALPHAOP)] = op;
+            m_stage[Key(stage, D3DTSS_COLORARG1)] = D3DTA_TEXTURE;
+            m_stage[Key(stage, D3DTSS_COLORARG2)] = D3DTA_CURRENT;
+            m_stage[Key(stage, D3DTSS_ALPHAARG1)] = D3DTA_TEXTURE;
+            m_stage[Key(stage, D3DTSS_ALPHAARG2)] = D3DTA_CURRENT;
+            m_stage[Key(stage, D3DTSS_ADDRESS)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_ADDRESSU)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_ADDRESSV)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_MAGFILTER)] = D3DTFG_POINT;
+            m_stage[Key(stage, D3DTSS_MINFILTER)] = D3DTFN_POINT;
+            m_stage[Key(stage, D3DTSS_MIPFILTER)] = D3DTFP_NONE;
+        }
         SurfaceView view;
         ddraw_internal::ViewSurface(target, &view);
         m_viewport = D3DVIEWPORT7{0, 0, DWORD(view.width), DWORD(view.height), 0.0f, 1.0f};
@@ -428,11 +504,14 @@ public:
         const HRESULT ready = PrepareTarget(&side);
         if (Failed(ready))
             return ready;
+        SDL_Rect viewport;
+        if (!ViewportRect(&viewport))
+            return D3D_OK;
         const SDL_Color c = ColourOf(color);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
         if (count == 0) {
-            SDL_RenderClear(m_renderer);
+            SDL_RenderFillRect(m_renderer, &viewport);  // the clip keeps the rectangles inside too
         } else {
             for (DWORD i = 0; i < count; ++i) {
                 const D3DRECT& r = rects[i];
@@ -504,6 +583,8 @@ public:
         const HRESULT fault = EnterCall("SetRenderState", DWORD(type));
         if (Failed(fault))
             return fault;
+        if (!RenderStateHonoured(type, value))
+            return DDERR_UNSUPPORTED;
         m_render[type] = value;
         return D3D_OK;
     }
@@ -522,15 +603,17 @@ public:
         const HRESULT fault = EnterCall("SetTextureStageState", DWORD(type));
         if (Failed(fault))
             return fault;
-        if (stage >= 8)
+        if (stage >= kStages)
             return DDERR_INVALIDPARAMS;
+        if (!StageStateHonoured(stage, type, value))
+            return DDERR_UNSUPPORTED;
         m_stage[Key(stage, type)] = value;
         return D3D_OK;
     }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override
     {
         Hold hold(DeviceLock());
-        if (!value || stage >= 8)
+        if (!value || stage >= kStages)
             return DDERR_INVALIDPARAMS;
         const auto found = m_stage.find(Key(stage, type));
         *value = found == m_stage.end() ? 0 : found->second;
@@ -543,10 +626,10 @@ public:
         const HRESULT fault = EnterCall("SetTexture");
         if (Failed(fault))
             return fault;
-        if (stage >= 8)
+        if (stage >= kStages)
             return DDERR_INVALIDPARAMS;
         if (stage > 0)
-            return D3D_OK;  // one stage is all the device blends
+            return D3D_OK;  // one stage is all the device blends; the others stay disabled
         if (texture) {
             SurfaceView view;
             if (!ddraw_internal::ViewSurface(texture, &view) || !(view.caps & DDSCAPS_TEXTURE))
@@ -590,17 +673,18 @@ public:
             if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy))
                 return D3D_OK;  // nothing sensible to draw
         }
-        const SDL_BlendMode mode = BlendMode();
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        const HRESULT blend = ChooseBlend(v, count, &mode);
+        if (Failed(blend))
+            return blend;
+        SDL_Rect viewport;
+        if (!ViewportRect(&viewport))
+            return D3D_OK;  // an empty viewport shows nothing
         if (type == D3DPT_LINESTRIP) {
             if (count < 2)
                 return D3D_OK;
-            std::vector<SDL_FPoint> points(count);
-            for (DWORD i = 0; i < count; ++i)
-                points[i] = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
-            const SDL_Color c = ColourOf(v[0].color);
-            SetDrawBlend(mode);
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderDrawLinesF(m_renderer, points.data(), int(count));
+            SDL_SetRenderDrawBlendMode(m_renderer, mode);
+            DrawLineStrip(v, count, viewport);
             side->Rendered();
             return D3D_OK;
         }
@@ -632,14 +716,13 @@ public:
                 return D3DERR_TEXTURE_CREATE_FAILED;
             // Binding the target again: a texture brought up to date may
             // have needed the renderer.
-            SDL_SetRenderTarget(m_renderer, SideOf(m_target, true)->Texture(m_renderer));
+            BindTarget(SideOf(m_target, true)->Texture(m_renderer));
             const bool linear = StageState(D3DTSS_MAGFILTER) == D3DTFG_LINEAR ||
                                 StageState(D3DTSS_MINFILTER) == D3DTFN_LINEAR;
             SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-            if (SDL_SetTextureBlendMode(texture, mode) != 0)
-                SDL_SetTextureBlendMode(texture, Fallback());
+            SDL_SetTextureBlendMode(texture, mode);
         } else {
-            SetDrawBlend(mode);
+            SDL_SetRenderDrawBlendMode(m_renderer, mode);
         }
         if (texture && type == D3DPT_TRIANGLESTRIP && count == 4 && CopyPixelAlignedQuad(texture, out.data())) {
             side->Rendered();
@@ -752,44 +835,155 @@ private:
             return DDERR_SURFACELOST;
         *side = SideOf(m_target, true);
         SDL_Texture* texture = *side ? (*side)->Texture(m_renderer) : nullptr;
-        if (!texture)
-            return DDERR_GENERIC;
-        if (SDL_SetRenderTarget(m_renderer, texture) != 0)
+        if (!texture || !BindTarget(texture))
             return DDERR_GENERIC;
         return D3D_OK;
     }
 
-    SDL_BlendMode BlendMode() const
+    // The target texture bound, clipped to the viewport. SDL forgets the
+    // clip rectangle whenever the target changes, so every bind sets it.
+    bool BindTarget(SDL_Texture* texture)
     {
+        if (SDL_SetRenderTarget(m_renderer, texture) != 0)
+            return false;
+        SDL_Rect viewport;
+        if (ViewportRect(&viewport))
+            SDL_RenderSetClipRect(m_renderer, &viewport);
+        return true;
+    }
+
+    // The part of the viewport inside the target; false when it is empty.
+    bool ViewportRect(SDL_Rect* rect) const
+    {
+        SurfaceView view;
+        if (!ddraw_internal::ViewSurface(m_target, &view))
+            return false;
+        const long long left = std::min<long long>(m_viewport.dwX, view.width);
+        const long long top = std::min<long long>(m_viewport.dwY, view.height);
+        const long long right = std::min<long long>(left + m_viewport.dwWidth, view.width);
+        const long long bottom = std::min<long long>(top + m_viewport.dwHeight, view.height);
+        *rect = SDL_Rect{int(left), int(top), int(right - left), int(bottom - top)};
+        return rect->w > 0 && rect->h > 0;
+    }
+
+    // A line strip whose vertices share one colour is SDL's own line strip;
+    // otherwise each segment is stepped pixel by pixel with the colour
+    // shaded along it, lighting the same pixels (both ends, each joint once).
+    void DrawLineStrip(const D3DTLVERTEX* v, DWORD count, const SDL_Rect& clip)
+    {
+        std::vector<SDL_FPoint> points(count);
+        bool oneColour = true;
+        for (DWORD i = 0; i < count; ++i) {
+            points[i] = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
+            oneColour = oneColour && v[i].color == v[0].color;
+        }
+        if (oneColour) {
+            const SDL_Color c = ColourOf(v[0].color);
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderDrawLinesF(m_renderer, points.data(), int(count));
+            return;
+        }
+        for (DWORD i = 0; i + 1 < count; ++i)
+            DrawShadedSegment(points[i], points[i + 1], v[i].color, v[i + 1].color, clip, i == 0);
+    }
+
+    void DrawShadedSegment(SDL_FPoint a, SDL_FPoint b, D3DCOLOR from, D3DCOLOR to, const SDL_Rect& clip,
+                           bool withStart)
+    {
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const long long steps = std::max<long long>(1, std::llround(std::max(std::fabs(dx), std::fabs(dy))));
+        // Only the steps that can land inside the clip rectangle are walked
+        // (a far end may lie a million pixels out).
+        double first = 0.0, last = 1.0;
+        const auto limit = [&](double start, double delta, double low, double high) {
+            if (delta == 0.0) {
+                if (start < low || start > high)
+                    last = -1.0;
+                return;
+            }
+            double t0 = (low - start) / delta, t1 = (high - start) / delta;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            first = std::max(first, t0);
+            last = std::min(last, t1);
+        };
+        limit(a.x, dx, clip.x - 1.0, clip.x + clip.w + 1.0);
+        limit(a.y, dy, clip.y - 1.0, clip.y + clip.h + 1.0);
+        if (first > last)
+            return;
+        const long long begin = std::max<long long>(withStart ? 0 : 1, (long long)std::floor(first * double(steps)));
+        const long long end = std::min<long long>(steps, (long long)std::ceil(last * double(steps)));
+        const auto channel = [](D3DCOLOR c, int shift) { return double((c >> shift) & 255u); };
+        for (long long k = begin; k <= end; ++k) {
+            const double t = double(k) / double(steps);
+            Uint8 c[4];
+            for (int n = 0; n < 4; ++n) {
+                const int shift = 24 - 8 * n;  // alpha, red, green, blue
+                c[n] = Uint8(std::lround(channel(from, shift) + (channel(to, shift) - channel(from, shift)) * t));
+            }
+            SDL_SetRenderDrawColor(m_renderer, c[1], c[2], c[3], c[0]);
+            SDL_RenderDrawPoint(m_renderer, int(std::floor(a.x + dx * t)), int(std::floor(a.y + dy * t)));
+        }
+    }
+
+    // The SDL blend mode for the render states. A pair the renderer cannot
+    // draw is refused, save (ONE, ONE) over an opaque source, which is
+    // exactly SDL's add mode.
+    HRESULT ChooseBlend(const D3DTLVERTEX* v, DWORD count, SDL_BlendMode* mode) const
+    {
+        *mode = SDL_BLENDMODE_NONE;
         if (state().config.wrongBlend || RenderState(D3DRENDERSTATE_ALPHABLENDENABLE) == 0)
-            return SDL_BLENDMODE_NONE;
+            return D3D_OK;
         const DWORD source = RenderState(D3DRENDERSTATE_SRCBLEND);
         const DWORD dest = RenderState(D3DRENDERSTATE_DESTBLEND);
         if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA)
-            return SDL_BLENDMODE_BLEND;
-        if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_ONE)
-            return SDL_BLENDMODE_ADD;
-        if (source == D3DBLEND_ZERO && dest == D3DBLEND_SRCCOLOR)
-            return SDL_BLENDMODE_MOD;
-        if (source == D3DBLEND_ONE && dest == D3DBLEND_ZERO)
-            return SDL_BLENDMODE_NONE;
-        return SDL_ComposeCustomBlendMode(FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD,
-                                          FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD);
+            *mode = SDL_BLENDMODE_BLEND;
+        else if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_ONE)
+            *mode = SDL_BLENDMODE_ADD;
+        else if (source == D3DBLEND_ZERO && dest == D3DBLEND_SRCCOLOR)
+            *mode = SDL_BLENDMODE_MOD;
+        else if (source == D3DBLEND_ONE && dest == D3DBLEND_ZERO)
+            *mode = SDL_BLENDMODE_NONE;
+        else
+            *mode = SDL_ComposeCustomBlendMode(FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD,
+                                               FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD);
+        if (SDL_SetRenderDrawBlendMode(m_renderer, *mode) == 0)
+            return D3D_OK;
+        if (source == D3DBLEND_ONE && dest == D3DBLEND_ONE && OpaqueSource(v, count)) {
+            *mode = SDL_BLENDMODE_ADD;
+            return D3D_OK;
+        }
+        return DDERR_UNSUPPORTED;
     }
 
-    // For a pair the renderer does not take: (ONE, ONE) adds, which is exact
-    // for an opaque source; anything else blends normally.
-    SDL_BlendMode Fallback() const
+    // Every vertex and every texel of the texture fully opaque.
+    bool OpaqueSource(const D3DTLVERTEX* v, DWORD count) const
     {
-        if (RenderState(D3DRENDERSTATE_SRCBLEND) == D3DBLEND_ONE && RenderState(D3DRENDERSTATE_DESTBLEND) == D3DBLEND_ONE)
-            return SDL_BLENDMODE_ADD;
-        return SDL_BLENDMODE_BLEND;
-    }
-
-    void SetDrawBlend(SDL_BlendMode mode)
-    {
-        if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0)
-            SDL_SetRenderDrawBlendMode(m_renderer, Fallback());
+        for (DWORD i = 0; i < count; ++i)
+            if ((v[i].color >> 24) != 255u)
+                return false;
+        SurfaceView view;
+        if (!m_texture || !ddraw_internal::ViewSurface(m_texture, &view))
+            return true;
+        if (view.format.dwFlags & DDPF_PALETTEINDEXED8) {
+            PALETTEENTRY entries[256] = {};
+            if (view.palette)
+                view.palette->GetEntries(0, 0, 256, entries);
+            return std::all_of(std::begin(entries), std::end(entries),
+                               [](const PALETTEENTRY& e) { return e.peFlags == 255; });
+        }
+        const DWORD alpha = (view.format.dwFlags & DDPF_ALPHAPIXELS) ? view.format.dwRGBAlphaBitMask : 0;
+        const int bytes = int(view.format.dwRGBBitCount / 8);
+        for (int y = 0; y < view.height; ++y) {
+            const std::uint8_t* row = view.memory + size_t(y) * size_t(view.pitch);
+            for (int x = 0; x < view.width; ++x) {
+                std::uint32_t texel = 0;
+                std::memcpy(&texel, row + size_t(x) * size_t(bytes), size_t(bytes));
+                if ((texel & alpha) != alpha)
+                    return false;
+            }
+        }
+        return true;
     }
 
     std::atomic<ULONG> m_refs{1};
