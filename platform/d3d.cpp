@@ -10,6 +10,7 @@
 #include "platform/d3d.h"
 
 #include "platform/d3d_control.h"
+#include "platform/d3d_geometry.h"
 #include "platform/ddraw_internal.h"
 #include "platform/platform_log.h"
 
@@ -728,7 +729,9 @@ public:
             side->Rendered();
             return D3D_OK;
         }
-        if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(count), indices.data(), int(indices.size())) != 0)
+        if (texture && !d3d_geometry::HoldTextureCoordinates(out))
+            return DDERR_UNSUPPORTED;
+        if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(out.size()), indices.data(), int(indices.size())) != 0)
             platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
         side->Rendered();
         return D3D_OK;
@@ -884,46 +887,8 @@ private:
             return;
         }
         for (DWORD i = 0; i + 1 < count; ++i)
-            DrawShadedSegment(points[i], points[i + 1], v[i].color, v[i + 1].color, clip, i == 0);
-    }
-
-    void DrawShadedSegment(SDL_FPoint a, SDL_FPoint b, D3DCOLOR from, D3DCOLOR to, const SDL_Rect& clip,
-                           bool withStart)
-    {
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const long long steps = std::max<long long>(1, std::llround(std::max(std::fabs(dx), std::fabs(dy))));
-        // Only the steps that can land inside the clip rectangle are walked
-        // (a far end may lie a million pixels out).
-        double first = 0.0, last = 1.0;
-        const auto limit = [&](double start, double delta, double low, double high) {
-            if (delta == 0.0) {
-                if (start < low || start > high)
-                    last = -1.0;
-                return;
-            }
-            double t0 = (low - start) / delta, t1 = (high - start) / delta;
-            if (t0 > t1)
-                std::swap(t0, t1);
-            first = std::max(first, t0);
-            last = std::min(last, t1);
-        };
-        limit(a.x, dx, clip.x - 1.0, clip.x + clip.w + 1.0);
-        limit(a.y, dy, clip.y - 1.0, clip.y + clip.h + 1.0);
-        if (first > last)
-            return;
-        const long long begin = std::max<long long>(withStart ? 0 : 1, (long long)std::floor(first * double(steps)));
-        const long long end = std::min<long long>(steps, (long long)std::ceil(last * double(steps)));
-        const auto channel = [](D3DCOLOR c, int shift) { return double((c >> shift) & 255u); };
-        for (long long k = begin; k <= end; ++k) {
-            const double t = double(k) / double(steps);
-            Uint8 c[4];
-            for (int n = 0; n < 4; ++n) {
-                const int shift = 24 - 8 * n;  // alpha, red, green, blue
-                c[n] = Uint8(std::lround(channel(from, shift) + (channel(to, shift) - channel(from, shift)) * t));
-            }
-            SDL_SetRenderDrawColor(m_renderer, c[1], c[2], c[3], c[0]);
-            SDL_RenderDrawPoint(m_renderer, int(std::floor(a.x + dx * t)), int(std::floor(a.y + dy * t)));
-        }
+            d3d_geometry::DrawShadedSegment(m_renderer, points[i], points[i + 1], ColourOf(v[i].color),
+                                            ColourOf(v[i + 1].color), clip, i == 0);
     }
 
     // The SDL blend mode for the render states. A pair the renderer cannot

@@ -35,8 +35,10 @@
 // texture by diffuse in colour and alpha (COLOROP and ALPHAOP MODULATE,
 // arguments TEXTURE and DIFFUSE or CURRENT, which are also where the device
 // starts), clamps its addresses (also its start) and takes any filter;
-// stages 1 to 7 only stay disabled. There is no depth or stencil buffer,
-// no mipmap and no clipping beyond the viewport.
+// stages 1 to 7 only stay disabled. Texture coordinates must lie within 0
+// to 1 (a rounding error past the edge is held to it), else DrawPrimitive
+// answers DDERR_UNSUPPORTED. There is no depth or stencil buffer, no mipmap
+// and no clipping beyond the viewport.
 // The renderer is used on the thread that made the device.
 #include "platform/ddraw.h"
 

@@ -554,4 +554,26 @@ TEST_F(D3DTest, ABlendTheRendererCannotDrawIsRefused)
     EXPECT_EQ(Pixels()[50 * 100 + 50], 0x808080u);
 }
 
+TEST_F(D3DTest, TextureCoordinatesOutsideTheTextureAreRefused)
+{
+    // SDL draws coordinates within 0 to 1 only: a rounding error past the
+    // edge is held to it, anything further answers the failure instead of
+    // drawing nothing.
+    IDirectDrawSurface7* texture = Surface(64, 64, DDSCAPS_TEXTURE, Argb8888());
+    ASSERT_NE(texture, nullptr);
+    Fill<uint32_t>(texture, 0xFF00FF00);
+    const D3DCOLOR white = 0xFFFFFFFF;
+    const float slightly = 1.00001f;
+    D3DTLVERTEX v[4] = {{-0.5f, -0.5f, 0, 1, white, 0, -0.00001f, 0}, {-0.5f, 10.5f, 0, 1, white, 0, 0, slightly},
+                        {9.5f, -0.5f, 0, 1, white, 0, slightly, 0}, {11.5f, 12.5f, 0, 1, white, 0, slightly, 1}};
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+    v[3].tu = 3.0f;
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), DDERR_UNSUPPORTED);
+    device->EndScene();
+    EXPECT_EQ(Pixels()[5 * 100 + 5], 0x00FF00u);
+    texture->Release();
+}
+
 } // namespace
