@@ -9,6 +9,7 @@
 // it. Everything runs under the DirectDraw stand-in's device lock.
 #include "platform/d3d.h"
 
+#include "platform/counted.h"
 #include "platform/d3d_control.h"
 #include "platform/d3d_geometry.h"
 #include "platform/ddraw_internal.h"
@@ -374,7 +375,7 @@ bool StageStateHonoured(DWORD stage, DWORD type, DWORD value)
 
 // Devices ------------------------------------------------------------------------------------
 
-class DeviceImpl : public IDirect3DDevice7 {
+class DeviceImpl : public Counted<IDirect3DDevice7> {
 public:
     DeviceImpl(IDirectDrawSurface7* target, SDL_Renderer* renderer, SDL_Renderer* own, SDL_Surface* ownSurface)
         : m_target(target), m_renderer(renderer), m_ownRenderer(own), m_ownSurface(ownSurface)
@@ -412,23 +413,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirect3DDevice7*>(this);
-        return D3D_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(DeviceLock());
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerInterface(iid, object, {{&IID_IUnknown, this}});
     }
 
     HRESULT GetCaps(D3DDEVICEDESC7* desc) override
@@ -951,7 +936,6 @@ private:
         return true;
     }
 
-    std::atomic<ULONG> m_refs{1};
     IDirectDrawSurface7* m_target;             // one reference held
     IDirectDrawSurface7* m_texture = nullptr;  // one reference held
     SDL_Renderer* m_renderer;                  // the window's, or m_ownRenderer
@@ -963,29 +947,13 @@ private:
     bool m_inScene = false;
 };
 
-class Direct3DImpl : public IDirect3D7 {
+class Direct3DImpl : public Counted<IDirect3D7> {
 public:
     explicit Direct3DImpl(IDirectDraw7* owner) : m_owner(owner) { m_owner->AddRef(); }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IDirect3D7 && iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirect3D7*>(this);
-        return D3D_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(DeviceLock());
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerInterface(iid, object, {{&IID_IDirect3D7, this}, {&IID_IUnknown, this}});
     }
 
     HRESULT CreateDevice(const IID& kind, IDirectDrawSurface7* target, IDirect3DDevice7** result) override
@@ -1040,7 +1008,6 @@ public:
 
 private:
     ~Direct3DImpl() override { m_owner->Release(); }
-    std::atomic<ULONG> m_refs{1};
     IDirectDraw7* m_owner;
 };
 
