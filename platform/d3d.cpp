@@ -1,18 +1,10 @@
-// Direct3D 7 over the SDL renderer.
-//
-// A surface the device renders into or draws from gets a side (RenderSide)
-// with its SDL texture: a target texture for a 3D-device surface, a streaming
-// texture for a texture surface. The surface's memory and the texture are
-// two copies of one picture, each marked when it is the newer: drawing makes
-// the texture newer, and any use of the memory (Lock, Blt, Flip) reads it
-// back first; writing the memory makes it newer, and the next draw uploads
-// it. Everything runs under the DirectDraw stand-in's device lock.
+// The 3D stand-in's Direct3D object and HAL device over the SDL renderer:
+// caps, states, the viewport, clearing and drawing primitives.
 #include "platform/d3d.h"
 
 #include "platform/counted.h"
-#include "platform/d3d_control.h"
 #include "platform/d3d_geometry.h"
-#include "platform/ddraw_internal.h"
+#include "platform/d3d_texture.h"
 #include "platform/platform_log.h"
 
 #include <SDL.h>
@@ -22,8 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,12 +24,12 @@ const IID IID_IDirect3DHALDevice{0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 
 const IID IID_IDirect3DTnLHalDevice{0xF5049E78, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
 const IID IID_IDirect3DRGBDevice{0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
+namespace d3d_detail {
 namespace {
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 using ddraw_internal::DeviceLock;
 using ddraw_internal::EnterCall;
-using ddraw_internal::SurfaceView;
 
 // Direct3D's pixel centres are on integer coordinates, SDL's on half-integers.
 constexpr float kPixelCentre = 0.5f;
@@ -47,246 +37,6 @@ constexpr float kPixelCentre = 0.5f;
 // that the renderer's own fixed-point arithmetic cannot overflow.
 constexpr float kFarthest = 1.0e6f;
 constexpr int kMaxTextureSide = 1024;
-
-class Side;
-class DeviceImpl;
-
-struct State {
-    D3DConfig config;
-    std::vector<RecordedPrimitive> records;
-    std::set<Side*> sides;
-    std::set<DeviceImpl*> devices;
-    // Textures let go of on another thread than their renderer's; destroyed
-    // by the next call on that renderer's thread.
-    struct Orphan {
-        SDL_Renderer* renderer;
-        SDL_Texture* texture;
-        std::thread::id thread;
-    };
-    std::vector<Orphan> orphans;
-};
-
-State& state()
-{
-    static State instance;
-    return instance;
-}
-
-void DestroyOrphans()
-{
-    auto& orphans = state().orphans;
-    const auto here = std::this_thread::get_id();
-    orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
-                                 [&](const State::Orphan& o) {
-                                     if (o.thread != here)
-                                         return false;
-                                     SDL_DestroyTexture(o.texture);
-                                     return true;
-                                 }),
-                  orphans.end());
-}
-
-DDPIXELFORMAT TextureFormat(DWORD code)
-{
-    DDPIXELFORMAT pf{};
-    pf.dwSize = sizeof pf;
-    switch (code) {
-    case kD3DFormatA8R8G8B8:
-        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-        pf.dwRGBBitCount = 32;
-        pf.dwRGBAlphaBitMask = 0xFF000000;
-        pf.dwRBitMask = 0x00FF0000;
-        pf.dwGBitMask = 0x0000FF00;
-        pf.dwBBitMask = 0x000000FF;
-        break;
-    case kD3DFormatA4R4G4B4:
-        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-        pf.dwRGBBitCount = 16;
-        pf.dwRGBAlphaBitMask = 0xF000;
-        pf.dwRBitMask = 0x0F00;
-        pf.dwGBitMask = 0x00F0;
-        pf.dwBBitMask = 0x000F;
-        break;
-    case kD3DFormatR5G6B5:
-        pf.dwFlags = DDPF_RGB;
-        pf.dwRGBBitCount = 16;
-        pf.dwRBitMask = 0xF800;
-        pf.dwGBitMask = 0x07E0;
-        pf.dwBBitMask = 0x001F;
-        break;
-    default:
-        pf.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-        pf.dwRGBBitCount = 8;
-        break;
-    }
-    return pf;
-}
-
-// The SDL format that holds a surface's pixels; a palette texture is drawn
-// from its colours in ARGB.
-Uint32 SdlFormatOf(const DDPIXELFORMAT& pf)
-{
-    if (pf.dwFlags & DDPF_PALETTEINDEXED8)
-        return SDL_PIXELFORMAT_ARGB8888;
-    const Uint32 alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) ? pf.dwRGBAlphaBitMask : 0;
-    return SDL_MasksToPixelFormatEnum(int(pf.dwRGBBitCount), pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask, alpha);
-}
-
-// The renderer's side of a surface: its SDL texture and which copy is newer.
-class Side : public ddraw_internal::RenderSide {
-public:
-    Side(IDirectDrawSurface7* surface, bool target) : m_surface(surface), m_target(target)
-    {
-        state().sides.insert(this);
-    }
-    ~Side() override
-    {
-        Drop(false);
-        state().sides.erase(this);
-    }
-
-    bool IsTarget() const { return m_target; }
-
-    void BeforeMemoryAccess(bool write) override
-    {
-        if (m_rendererNewer)
-            PullPixels();
-        if (write)
-            m_memoryNewer = true;
-    }
-
-    // The texture on this renderer, made and brought up to date; null when
-    // SDL refuses.
-    SDL_Texture* Texture(SDL_Renderer* renderer)
-    {
-        SurfaceView view;
-        if (!ddraw_internal::ViewSurface(m_surface, &view))
-            return nullptr;
-        if (m_texture && m_renderer != renderer)
-            Drop(true);
-        if (!m_texture) {
-            const Uint32 format = SdlFormatOf(view.format);
-            if (format == SDL_PIXELFORMAT_UNKNOWN)
-                return nullptr;
-            m_texture = SDL_CreateTexture(renderer, format,
-                                          m_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
-                                          view.width, view.height);
-            if (!m_texture) {
-                platform_log_warning << "SDL could not make a " << view.width << " x " << view.height
-                                     << " texture: " << SDL_GetError();
-                return nullptr;
-            }
-            m_renderer = renderer;
-            m_thread = std::this_thread::get_id();
-            m_memoryNewer = true;
-            m_rendererNewer = false;
-        }
-        // A palette texture is converted at every use: its palette may have
-        // changed without the texture hearing of it.
-        const bool indexed = (view.format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
-        if (m_memoryNewer || indexed) {
-            if (indexed)
-                UploadThroughPalette(view);
-            else
-                SDL_UpdateTexture(m_texture, nullptr, view.memory, view.pitch);
-            m_memoryNewer = false;
-        }
-        return m_texture;
-    }
-
-    void Rendered() { m_rendererNewer = true; }
-
-    void RendererGoing(SDL_Renderer* renderer, bool destroying)
-    {
-        if (renderer != m_renderer)
-            return;
-        if (destroying && m_rendererNewer)
-            PullPixels();
-        if (destroying && m_thread == std::this_thread::get_id())
-            SDL_DestroyTexture(m_texture);
-        m_texture = nullptr;
-        m_renderer = nullptr;
-        m_memoryNewer = true;
-        m_rendererNewer = false;
-    }
-
-private:
-    // Forgets the texture; destroys it now on its renderer's thread, else
-    // at the next call there.
-    void Drop(bool pull)
-    {
-        if (!m_texture)
-            return;
-        if (pull && m_rendererNewer)
-            PullPixels();
-        if (m_thread == std::this_thread::get_id())
-            SDL_DestroyTexture(m_texture);
-        else
-            state().orphans.push_back({m_renderer, m_texture, m_thread});
-        m_texture = nullptr;
-        m_renderer = nullptr;
-        m_memoryNewer = true;
-        m_rendererNewer = false;
-    }
-
-    // The rendered pixels back into the surface's memory. Only the
-    // renderer's thread may read them; elsewhere the memory stays as it was.
-    void PullPixels()
-    {
-        if (!m_texture || m_thread != std::this_thread::get_id())
-            return;
-        m_rendererNewer = false;
-        SurfaceView view;
-        if (!ddraw_internal::ViewSurface(m_surface, &view))
-            return;
-        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
-        if (SDL_SetRenderTarget(m_renderer, m_texture) != 0 ||
-            SDL_RenderReadPixels(m_renderer, nullptr, SdlFormatOf(view.format), view.memory, view.pitch) != 0)
-            platform_log_warning << "SDL could not read a 3D surface back: " << SDL_GetError();
-        SDL_SetRenderTarget(m_renderer, previous);
-    }
-
-    void UploadThroughPalette(const SurfaceView& view)
-    {
-        PALETTEENTRY entries[256] = {};
-        if (view.palette)
-            view.palette->GetEntries(0, 0, 256, entries);
-        Uint32 colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = (Uint32(entries[i].peFlags) << 24) | (Uint32(entries[i].peRed) << 16) |
-                         (Uint32(entries[i].peGreen) << 8) | Uint32(entries[i].peBlue);
-        std::vector<Uint32> argb(size_t(view.width) * size_t(view.height));
-        for (int y = 0; y < view.height; ++y) {
-            const std::uint8_t* row = view.memory + size_t(y) * size_t(view.pitch);
-            for (int x = 0; x < view.width; ++x)
-                argb[size_t(y) * size_t(view.width) + size_t(x)] = colours[row[x]];
-        }
-        SDL_UpdateTexture(m_texture, nullptr, argb.data(), view.width * 4);
-    }
-
-    IDirectDrawSurface7* m_surface;  // the owner; not counted
-    bool m_target;
-    SDL_Texture* m_texture = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    std::thread::id m_thread;
-    bool m_memoryNewer = true;
-    bool m_rendererNewer = false;
-};
-
-// The surface's side, made when it has none.
-Side* SideOf(IDirectDrawSurface7* surface, bool target)
-{
-    SurfaceView view;
-    if (!ddraw_internal::ViewSurface(surface, &view))
-        return nullptr;
-    if (auto* side = static_cast<Side*>(view.side)) {
-        if (side->IsTarget() == target)
-            return side;
-    }
-    auto* side = new Side(surface, target);
-    ddraw_internal::SetRenderSide(surface, side);
-    return side;
-}
 
 SDL_BlendFactor FactorOf(DWORD blend)
 {
@@ -374,6 +124,8 @@ bool StageStateHonoured(DWORD stage, DWORD type, DWORD value)
 }
 
 // Devices ------------------------------------------------------------------------------------
+
+} // namespace
 
 class DeviceImpl : public Counted<IDirect3DDevice7> {
 public:
@@ -947,6 +699,8 @@ private:
     bool m_inScene = false;
 };
 
+namespace {
+
 class Direct3DImpl : public Counted<IDirect3D7> {
 public:
     explicit Direct3DImpl(IDirectDraw7* owner) : m_owner(owner) { m_owner->AddRef(); }
@@ -1012,54 +766,25 @@ private:
 };
 
 } // namespace
+} // namespace d3d_detail
 
 namespace ddraw_internal {
 
 void RendererGoing(SDL_Renderer* renderer, bool destroying)
 {
-    State& s = state();
-    for (Side* side : s.sides)
+    d3d_detail::State& s = d3d_detail::state();
+    for (d3d_detail::Side* side : s.sides)
         side->RendererGoing(renderer, destroying);
-    for (DeviceImpl* device : s.devices)
+    for (d3d_detail::DeviceImpl* device : s.devices)
         device->RendererGoing(renderer);
     // The renderer takes its textures with it.
     s.orphans.erase(std::remove_if(s.orphans.begin(), s.orphans.end(),
-                                   [&](const State::Orphan& o) { return o.renderer == renderer; }),
+                                   [&](const d3d_detail::State::Orphan& o) { return o.renderer == renderer; }),
                     s.orphans.end());
 }
 
-IDirect3D7* MakeDirect3D(IDirectDraw7* owner) { return new Direct3DImpl(owner); }
-
-void ResetD3DForTesting()
-{
-    state().config = D3DConfig{};
-    state().records.clear();
-}
+IDirect3D7* MakeDirect3D(IDirectDraw7* owner) { return new d3d_detail::Direct3DImpl(owner); }
 
 } // namespace ddraw_internal
-
-void SetD3DConfig(const D3DConfig& config)
-{
-    Hold hold(DeviceLock());
-    state().config = config;
-}
-
-D3DConfig GetD3DConfig()
-{
-    Hold hold(DeviceLock());
-    return state().config;
-}
-
-std::vector<RecordedPrimitive> RecordedPrimitives()
-{
-    Hold hold(DeviceLock());
-    return state().records;
-}
-
-void ClearRecordedPrimitives()
-{
-    Hold hold(DeviceLock());
-    state().records.clear();
-}
 
 } // namespace platform
