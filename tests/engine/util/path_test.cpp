@@ -34,6 +34,30 @@ TEST(CombinePath, WindowsRules)
     }
 }
 
+// ".." at a root stays there instead of eating the separator ("C:x.png" is
+// a path relative to drive C's current folder, not its root).
+TEST(CombinePath, ClimbingStopsAtTheRoot)
+{
+    struct Case {
+        const char* relative;
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"../x.png", "C:\\", "C:\\x.png"},
+        {"../../x.png", "C:\\data", "C:\\x.png"},
+        {"../x", "/", "/x"},
+        {"../../../a", "/a/b", "/a"},
+        {"../../a", "\\", "\\a"},
+        // Below the root climbing still works as before.
+        {"../y/x", "C:\\data\\img", "C:\\data\\y\\x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.relative) + " on " + c.base);
+        EXPECT_EQ(Vivra::CombinePath(c.relative, c.base), c.expected);
+    }
+}
+
 TEST(PathPieces, NamesAndFolders)
 {
     EXPECT_EQ(Vivra::GetFileNameFromPath("a/b\\c.txt"), "c.txt");
