@@ -1,3 +1,6 @@
+// The application object's life: construction and destruction, Initialize,
+// Run and Terminate, the loading thread, and its texts, images, clipboard,
+// sound volumes and mutes.
 #include "engine/app/VivraAppBase.h"
 
 #include "engine/display/D3DInterface.h"

@@ -1,3 +1,5 @@
+// Folder creation and removal, file times, and the writable and per-user
+// data folders.
 #include "engine/util/Folders.h"
 
 #include "engine/util/SystemVersion.h"

@@ -1,3 +1,4 @@
+// Path pieces and the resolution of a relative path against a base folder.
 #include "engine/util/PathUtil.h"
 
 namespace Vivra {
