@@ -134,11 +134,7 @@ void VivraAppBase::FeedDemoRecords()
             break;
         case kActivate:
             active = demoBuffer.ReadNumBits(1, false) != 0;
-            UpdateFocusState();
-            if (active && !displayWindowed)
-                widgetManager->FlagTreeRedraw();
-            if (browserLaunchPending && !active)
-                OnBrowserLaunched(browserUrl);
+            OnActivationChanged();
             break;
         case kMinimize: {
             const bool nowMinimized = demoBuffer.ReadNumBits(8, false) != 0;

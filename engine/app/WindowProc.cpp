@@ -298,6 +298,15 @@ void VivraAppBase::PumpWindowMessages()
 
 // Dispatch ----------------------------------------------------------------------------
 
+void VivraAppBase::OnActivationChanged()
+{
+    UpdateFocusState();
+    if (active && !displayWindowed)
+        widgetManager->FlagTreeRedraw();
+    if (browserLaunchPending && !active)
+        OnBrowserLaunched(browserUrl);
+}
+
 void VivraAppBase::DispatchQueuedMessage(const MSG& message)
 {
     if (IsInputMessage(message.message))
@@ -339,13 +348,8 @@ void VivraAppBase::DispatchQueuedMessage(const MSG& message)
         widgetManager->FlagTreeRedraw();
         break;
     case WM_ACTIVATEAPP:
-        if (message.hwnd == mainWindow && !crashing && !shutDown.load()) {
-            UpdateFocusState();
-            if (active && !displayWindowed)
-                widgetManager->FlagTreeRedraw();
-            if (browserLaunchPending && !active)
-                OnBrowserLaunched(browserUrl);
-        }
+        if (message.hwnd == mainWindow && !crashing && !shutDown.load())
+            OnActivationChanged();
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
