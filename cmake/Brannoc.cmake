@@ -96,6 +96,10 @@ endfunction()
 # header that needs its includer to have included something else first fails
 # here, not in whichever unit happens to include it first.
 function(brannoc_header_check layer)
+  # Compiling the headers once, in the plain build, is enough.
+  if(BRANNOC_SANITIZE OR BRANNOC_TSAN OR BRANNOC_FUZZ)
+    return()
+  endif()
   cmake_parse_arguments(H "" "ROOT" "DIRS;EXCLUDE" ${ARGN})
   set(headers "")
   foreach(dir IN LISTS H_DIRS)
