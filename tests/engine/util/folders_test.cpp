@@ -105,6 +105,7 @@ TEST(AppDataFolderThreads, ReadersAndWritersShareTheStateSafely)
     EnvGuard env;
     ScopedAppDataFolder reset;
     env.set("XDG_DATA_HOME", dir.path());
+    const std::string previousWritable = Vivra::WritableFolder();
     const std::string expected = dir.path() + "/Co/Prod/";
     std::vector<std::string> seen[2];
     std::thread readers[2];
@@ -124,19 +125,21 @@ TEST(AppDataFolderThreads, ReadersAndWritersShareTheStateSafely)
     EXPECT_EQ(Vivra::AppDataFolder(), expected);
     for (const auto& texts : seen)
         for (const std::string& text : texts)
-            EXPECT_TRUE(text.empty() || text == expected || text == "out/") << text;
-    Vivra::SetWritableFolder("");
+            EXPECT_TRUE(text.empty() || text == expected || text == "out/" || text == previousWritable) << text;
+    Vivra::SetWritableFolder(previousWritable);
 }
 
 TEST(WritableFolder, SetPathsEndInASeparator)
 {
-    EXPECT_EQ(Vivra::WritableFolder(), "");
+    // Process-wide: an application started by an earlier test sets it.
+    const std::string previous = Vivra::WritableFolder();
     Vivra::SetWritableFolder("out/x");
     EXPECT_EQ(Vivra::WritableFolder(), "out/x/");
     Vivra::SetWritableFolder("C:\\x\\");
     EXPECT_EQ(Vivra::WritableFolder(), "C:\\x\\");
     Vivra::SetWritableFolder("");
     EXPECT_EQ(Vivra::WritableFolder(), "");
+    Vivra::SetWritableFolder(previous);
 }
 
 TEST(MakeFolders, BothSeparatorsAndPrivateMode)
