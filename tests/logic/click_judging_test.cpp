@@ -293,14 +293,31 @@ TEST_F(ClickJudging, AClickBesideTheSeparateWindowClosesIt)
     EXPECT_EQ(rose->clicks, 0);  // it was not accessible when the click came
 }
 
+namespace {
+
+// A search for pairs by titles on one 800 × 600 window whose list wants the
+// pair of cup_b.
+struct Pairs {
+    StubChooserKind kind{PlayMode::search_pairs};
+    LevelFiles files;
+    Scene scene;
+    std::shared_ptr<WantedList> list = std::make_shared<WantedList>(std::vector<std::string>{"cup_b"});
+
+    Pairs()
+        : scene(files.write("pairs", R"(<play_params play_mode="search_pairs" task_mode="titles"/>
+              <window0 position="0;0" dimensions="800;600"/><plane0 dimensions="800;600"/>)"))
+    {
+        scene.game.set_tasks_list(list);
+    }
+};
+
+} // namespace
+
 TEST_F(ClickJudging, PairsSelectFirstAndMatchSecond)
 {
-    StubChooserKind kind(PlayMode::search_pairs);
-    LevelFiles files;
-    Scene scene(files.write("pairs", R"(<play_params play_mode="search_pairs" task_mode="titles"/>
-        <window0 position="0;0" dimensions="800;600"/><plane0 dimensions="800;600"/>)"));
-    auto list = std::make_shared<WantedList>(std::vector<std::string>{"cup_b"});
-    scene.game.set_tasks_list(list);
+    Pairs pairs;
+    Scene& scene = pairs.scene;
+    auto& list = pairs.list;
     auto cup_a = add_clickable(scene, "cup_a", Point(100, 100));
     auto cup_b = add_clickable(scene, "cup_b", Point(300, 100));
     auto rose = add_clickable(scene, "rose", Point(500, 100));
@@ -477,12 +494,9 @@ TEST_F(ClickJudging, ASecondClickInOneFrameJudgesTheObjectUnderATakenOne)
     }
     {
         SCOPED_TRACE("pairs: the second of a pair under an item just taken");
-        StubChooserKind kind(PlayMode::search_pairs);
-        LevelFiles files;
-        Scene scene(files.write("pairs", R"(<play_params play_mode="search_pairs" task_mode="titles"/>
-            <window0 position="0;0" dimensions="800;600"/><plane0 dimensions="800;600"/>)"));
-        auto list = std::make_shared<WantedList>(std::vector<std::string>{"cup_b"});
-        scene.game.set_tasks_list(list);
+        Pairs pairs;
+        Scene& scene = pairs.scene;
+        auto& list = pairs.list;
         auto cup_a = add_clickable(scene, "cup_a", Point(100, 100));
         auto cup_b = add_clickable(scene, "cup_b", Point(300, 100), 0);
         auto key = add_clickable(scene, "key_small", Point(300, 100), 1);
