@@ -3,6 +3,8 @@
 #include "engine/pak/pak_base.h"
 #include "engine/util/XmlEntities.h"
 
+#include <algorithm>
+#include <cstring>
 #include <locale.h>
 #include <utility>
 #include <wctype.h>
@@ -12,7 +14,7 @@ namespace Vivra {
 namespace {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
-bool IsSpace(char16_t ch)
+inline bool IsSpace(char16_t ch)
 {
     return ch == u' ' || (ch >= 0x09 && ch <= 0x0D);
 }
@@ -27,13 +29,6 @@ bool IsWideSpace(char16_t ch)
     return iswspace_l(static_cast<wint_t>(ch), cLocale) != 0;
 }
 
-// Most names and values hold no entity: they are kept as they are.
-void DecodeInPlace(std::u16string& text)
-{
-    if (text.find(u'&') != std::u16string::npos)
-        text = DecodeXmlEntities(text);
-}
-
 std::u16string WidenBytes(const std::string& text)
 {
     std::u16string wide;
@@ -43,8 +38,67 @@ std::u16string WidenBytes(const std::string& text)
     return wide;
 }
 
+void DecodeEntities(std::u16string& text)
+{
+    text.resize(DecodeXmlEntitiesInPlace(text.data(), text.size()));
+}
+
 constexpr int kSeekSet = 0;
 constexpr int kSeekEnd = 2;
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+// Characters decoded per refill: small enough to stay in the cache while the
+// parser walks them.
+constexpr std::size_t kChunk = 16 * 1024;
+// Room before a chunk for a synthetic end tag; longer names move the chunk.
+constexpr std::size_t kHeadroom = 256;
+// A refill may end with a surrogate pair one place past the chunk.
+constexpr std::size_t kCharsSize = kHeadroom + kChunk + 2;
+// Spare attribute nodes kept from one record to the next.
+constexpr std::size_t kMaxSpareAttributes = 64;
+
+// Which characters end a run that is taken at once, per kind of run. Every
+// character from 0x80 up is plain in all of them.
+enum : unsigned char {
+    // Character data outside quotes: quotes, brackets, entities, whitespace
+    // and control characters.
+    kStopText = 1,
+    // Inside quotes: the closing quote, line feeds (counted), entities.
+    kStopQuoted = 2,
+    // Tags outside quotes: as character data, and '='.
+    kStopTag = 4,
+    // Comments and instructions: '>' and line feeds.
+    kStopMarkup = 8,
+};
+
+constexpr unsigned char StopClass(unsigned ch)
+{
+    unsigned char stops = 0;
+    if (ch < 0x20 || ch == u' ' || ch == u'"' || ch == u'<' || ch == u'>' || ch == u'&')
+        stops |= kStopText | kStopTag;
+    if (ch == u'=')
+        stops |= kStopTag;
+    if (ch == u'"' || ch == u'\n' || ch == u'&')
+        stops |= kStopQuoted;
+    if (ch == u'>' || ch == u'\n')
+        stops |= kStopMarkup;
+    return stops;
+}
+
+struct StopTable {
+    unsigned char stops[0x80];
+    constexpr StopTable() : stops()
+    {
+        for (unsigned ch = 0; ch < 0x80; ++ch)
+            stops[ch] = StopClass(ch);
+    }
+};
+constexpr StopTable kStops;
+
+inline bool Stops(char16_t ch, unsigned mask)
+{
+    return ch < 0x80 && (kStops.stops[ch] & mask) != 0;
+}
 
 } // namespace
 
@@ -75,10 +129,10 @@ bool XMLParser::OpenFile(const std::string& fileName)
     m_fileName = fileName;
     m_errorText.clear();
     m_failed = false;
-    m_pushback.clear();
     m_section.clear();
-    m_hasPendingUnit = false;
     m_blockPos = m_blockEnd = 0;
+    m_pos = m_end = 0;
+    m_readError = m_errorPending = false;
     m_firstChar = true;
     m_swapBytes = false;
     m_lineNumber = 0;
@@ -110,59 +164,63 @@ bool XMLParser::OpenFile(const std::string& fileName)
             m_reader = CharReader::Utf8;
         PakSeek(m_file, 0, kSeekSet);
     }
+    if (!m_block)
+        m_block.reset(new unsigned char[kBlockSize]);
+    if (m_chars.size() < kCharsSize)
+        m_chars.resize(kCharsSize);
     m_lineNumber = 1;
     return true;
 }
 
-char16_t XMLParser::DeliverCodePoint(std::uint32_t codePoint)
+// ---------------------------------------------------------------------------
+// Bytes to characters
+
+bool XMLParser::FillBlock()
 {
-    if (codePoint > 0x10FFFF)
-        return 0xFFFD;
-    if (codePoint < 0x10000)
-        return static_cast<char16_t>(codePoint);
-    codePoint -= 0x10000;
-    m_pendingUnit = static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
-    m_hasPendingUnit = true;
-    return static_cast<char16_t>(0xD800 | (codePoint >> 10));
+    int got = PakRead(m_block.get(), 1, kBlockSize, m_file);
+    if (got <= 0)
+        return false;
+    m_blockPos = 0;
+    m_blockEnd = std::min(static_cast<std::size_t>(got), kBlockSize);
+    return true;
 }
 
 bool XMLParser::ReadRawByte(unsigned char& byte)
 {
-    if (m_blockPos == m_blockEnd) {
-        int got = PakRead(m_block, 1, kBlockSize, m_file);
-        if (got <= 0)
-            return false;
-        m_blockPos = 0;
-        m_blockEnd = got < kBlockSize ? got : kBlockSize;
-    }
+    if (m_blockPos == m_blockEnd && !FillBlock())
+        return false;
     byte = m_block[m_blockPos++];
     return true;
 }
 
-bool XMLParser::ReadCharByte(char16_t& ch)
+int XMLParser::DeliverCodePoint(std::uint32_t codePoint, char16_t* units)
 {
-    unsigned char byte;
-    if (!ReadRawByte(byte))
-        return false;
-    ch = byte;
-    return true;
+    if (codePoint > 0x10FFFF) {
+        units[0] = 0xFFFD;
+        return 1;
+    }
+    if (codePoint < 0x10000) {
+        units[0] = static_cast<char16_t>(codePoint);
+        return 1;
+    }
+    codePoint -= 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 | (codePoint >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
+    return 2;
 }
 
-bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
+int XMLParser::ReadCharUtf8(char16_t* units)
 {
     static constexpr unsigned char masks[] = {0xE0, 0xF0, 0xF8, 0xFC};
     for (;;) {
-        error = true;
         unsigned char lead;
-        if (!ReadRawByte(lead)) {
-            error = false;
-            return false;
-        }
+        if (!ReadRawByte(lead))
+            return 0;
         std::uint32_t value = lead;
         int length = 1;
         if (lead >= 0x80) {
             if ((lead & 0xC0) != 0xC0)
-                return false;
+                return -1;
             unsigned char mask = 0;
             for (int i = 0; i < 4; ++i) {
                 if ((lead & masks[i]) == ((masks[i] << 1) & masks[i])) {
@@ -172,13 +230,13 @@ bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
                 }
             }
             if (!mask)
-                return false;
+                return -1;
             value = lead & static_cast<unsigned char>(~mask);
             unsigned char second = 0;
             for (int i = 1; i < length; ++i) {
                 unsigned char next;
                 if (!ReadRawByte(next) || (next & 0xC0) != 0x80)
-                    return false;
+                    return -1;
                 if (i == 1)
                     second = next;
                 value = (value << 6) | (next & 0x3F);
@@ -189,17 +247,15 @@ bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
                 (length == 3 && (lead & 0x1F) == 0 && (second & 0x20) == 0) ||
                 (length == 4 && (lead & 0x0F) == 0 && (second & 0x30) == 0) ||
                 (length == 5 && (lead & 0x07) == 0 && (second & 0x38) == 0))
-                return false;
+                return -1;
             if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF)
-                return false;
+                return -1;
         }
         if (value == 0xFEFF && m_firstChar) {
             m_firstChar = false;
             continue;
         }
-        error = false;
-        ch = DeliverCodePoint(length == 5 ? 0xFFFD : value);
-        return true;
+        return DeliverCodePoint(length == 5 ? 0xFFFD : value, units);
     }
 }
 
@@ -215,265 +271,617 @@ bool XMLParser::ReadUnit(std::uint16_t& unit)
     return true;
 }
 
-bool XMLParser::ReadCharUtf16(char16_t& ch, bool& error)
+int XMLParser::ReadCharUtf16(char16_t* units)
 {
-    error = false;
     std::uint16_t unit;
     if (!ReadUnit(unit))
-        return false;
+        return 0;
     if (m_firstChar) {
         m_firstChar = false;
         if (unit == 0xFEFF || unit == 0xFFFE) {
             m_swapBytes = unit == 0xFFFE;
             if (!ReadUnit(unit))
-                return false;
+                return 0;
         }
     }
     if ((unit & 0xF800) != 0xD800) {
-        ch = unit;
-        return true;
+        units[0] = unit;
+        return 1;
     }
     // A surrogate must be followed by a low surrogate. A broken pair is bad
     // input, reported like bad UTF-8, so that a damaged file does not pass for
     // a shorter whole one.
     std::uint16_t low;
-    if (!ReadUnit(low) || (low & 0xFC00) != 0xDC00) {
-        error = true;
-        return false;
-    }
+    if (!ReadUnit(low) || (low & 0xFC00) != 0xDC00)
+        return -1;
     if (unit >= 0xDC00) {
         // Two low halves: no character.
-        ch = 0xFFFD;
-        return true;
+        units[0] = 0xFFFD;
+        return 1;
     }
-    ch = unit;
-    m_pendingUnit = low;
-    m_hasPendingUnit = true;
-    return true;
+    units[0] = unit;
+    units[1] = low;
+    return 2;
 }
 
-bool XMLParser::NextChar(char16_t& ch, bool& error)
+std::size_t XMLParser::DecodeBytes(char16_t* out)
 {
-    error = false;
-    if (!m_pushback.empty()) {
-        ch = m_pushback.back();
-        m_pushback.pop_back();
-        return true;
+    std::size_t n = 0;
+    while (n < kChunk && (m_blockPos < m_blockEnd || FillBlock())) {
+        const std::size_t count = std::min(kChunk - n, m_blockEnd - m_blockPos);
+        const unsigned char* in = m_block.get() + m_blockPos;
+        for (std::size_t i = 0; i < count; ++i)
+            out[n + i] = in[i];
+        n += count;
+        m_blockPos += count;
+    }
+    return n;
+}
+
+std::size_t XMLParser::DecodeUtf8(char16_t* out, bool& error)
+{
+    const unsigned char* const block = m_block.get();
+    std::size_t n = 0;
+    while (n < kChunk && (m_blockPos < m_blockEnd || FillBlock())) {
+        const unsigned char* in = block + m_blockPos;
+        const unsigned char* const inEnd = block + m_blockEnd;
+        const unsigned char* const stop = in + std::min(kChunk - n, m_blockEnd - m_blockPos);
+        char16_t* o = out + n;
+        // ASCII, eight bytes at a time while no byte has its top bit.
+        while (stop - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            if (word & 0x8080808080808080u)
+                break;
+            for (int k = 0; k < 8; ++k)
+                o[k] = in[k];
+            in += 8;
+            o += 8;
+        }
+        while (in < stop && *in < 0x80)
+            *o++ = *in++;
+        n = static_cast<std::size_t>(o - out);
+        m_blockPos = static_cast<std::size_t>(in - block);
+        if (in == stop)
+            continue;
+
+        // Whole two- and three-byte sequences of ordinary characters inline;
+        // everything else, including a sequence split between two blocks,
+        // the long way.
+        const unsigned lead = in[0];
+        if (lead >= 0xC2 && lead <= 0xDF && inEnd - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            out[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            m_blockPos += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && inEnd - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+            const unsigned value = ((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+            if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE && value != 0xFEFF) {
+                out[n++] = static_cast<char16_t>(value);
+                m_blockPos += 3;
+                continue;
+            }
+        }
+        const int got = ReadCharUtf8(out + n);
+        if (got < 0)
+            error = true;
+        if (got <= 0)
+            break;
+        n += static_cast<std::size_t>(got);
+    }
+    return n;
+}
+
+std::size_t XMLParser::DecodeUtf16(char16_t* out, bool& error)
+{
+    std::size_t n = 0;
+    while (n < kChunk) {
+        if (!m_firstChar && m_blockEnd - m_blockPos >= 2) {
+            const unsigned char* in = m_block.get() + m_blockPos;
+            const std::size_t count = std::min(kChunk - n, (m_blockEnd - m_blockPos) / 2);
+            const unsigned high = m_swapBytes ? 0 : 1;
+            std::size_t i = 0;
+            for (; i < count; ++i) {
+                const char16_t unit = static_cast<char16_t>(in[2 * i + 1 - high] | (in[2 * i + high] << 8));
+                if ((unit & 0xF800) == 0xD800)
+                    break;
+                out[n + i] = unit;
+            }
+            n += i;
+            m_blockPos += 2 * i;
+            if (i == count)
+                continue;
+        }
+        // A surrogate, the first unit, a unit split between blocks or the
+        // end of the block.
+        const int got = ReadCharUtf16(out + n);
+        if (got < 0)
+            error = true;
+        if (got <= 0)
+            break;
+        n += static_cast<std::size_t>(got);
+    }
+    return n;
+}
+
+bool XMLParser::Refill()
+{
+    m_readError = false;
+    if (m_errorPending) {
+        m_errorPending = false;
+        m_readError = true;
+        return false;
     }
     if (!m_file)
         return false;
-    if (m_hasPendingUnit) {
-        m_hasPendingUnit = false;
-        ch = m_pendingUnit;
-        return true;
-    }
+    char16_t* out = m_chars.data() + kHeadroom;
+    bool error = false;
+    std::size_t n = 0;
     switch (m_reader) {
     case CharReader::Byte:
-        return ReadCharByte(ch);
+        n = DecodeBytes(out);
+        break;
     case CharReader::Utf8:
-        return ReadCharUtf8(ch, error);
+        n = DecodeUtf8(out, error);
+        break;
     case CharReader::Utf16:
-        return ReadCharUtf16(ch, error);
+        n = DecodeUtf16(out, error);
+        break;
     }
-    return false;
+    m_pos = kHeadroom;
+    m_end = kHeadroom + n;
+    if (error) {
+        if (n == 0) {
+            m_readError = true;
+            return false;
+        }
+        m_errorPending = true;
+    }
+    return n > 0;
+}
+
+inline bool XMLParser::GetChar(char16_t& ch)
+{
+    if (m_pos == m_end && !Refill())
+        return false;
+    ch = m_chars[m_pos++];
+    if (ch == u'\n')
+        ++m_lineNumber;
+    return true;
+}
+
+void XMLParser::PushEndTag(const std::u16string& name)
+{
+    const std::size_t length = name.size() + 3;
+    if (m_pos < length) {
+        // Not enough room in front of the chunk: move what is left back.
+        const std::size_t left = m_end - m_pos;
+        if (m_chars.size() < length + left + kHeadroom)
+            m_chars.resize(std::max(m_chars.size() * 2, length + left + kHeadroom));
+        std::memmove(m_chars.data() + length, m_chars.data() + m_pos, left * sizeof(char16_t));
+        m_pos = length;
+        m_end = length + left;
+    }
+    m_pos -= length;
+    char16_t* out = m_chars.data() + m_pos;
+    out[0] = u'<';
+    out[1] = u'/';
+    std::copy(name.begin(), name.end(), out + 2);
+    out[length - 1] = u'>';
+}
+
+void XMLParser::TakeRun(std::u16string& target, unsigned stopMask)
+{
+    const char16_t* const base = m_chars.data();
+    const char16_t* const start = base + m_pos;
+    const char16_t* const end = base + m_end;
+    const char16_t* p = start;
+    while (p < end && !Stops(*p, stopMask))
+        ++p;
+    if (p != start) {
+        target.append(start, p);
+        m_pos = static_cast<std::size_t>(p - base);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+void XMLParser::BeginRecord(XMLItem& item)
+{
+    item.m_kind = XMLItem::KindNone;
+    item.m_section = m_section;
+    item.m_value.clear();
+    item.m_instruction.clear();
+    Attributes& attributes = item.m_attributes;
+    if (m_spareAttributes.size() + attributes.size() > kMaxSpareAttributes)
+        attributes.clear();
+    while (!attributes.empty())
+        m_spareAttributes.push_back(attributes.extract(attributes.begin()));
+    m_key.clear();
+    m_attributeValue.clear();
+    m_keyHasEntity = m_attributeValueHasEntity = m_valueHasEntity = false;
+}
+
+std::u16string& XMLParser::AddAttribute(XMLItem& item)
+{
+    if (m_keyHasEntity)
+        DecodeEntities(m_key);
+    if (m_attributeValueHasEntity)
+        DecodeEntities(m_attributeValue);
+    // Of two attributes with one name the later one stays.
+    Attributes& attributes = item.m_attributes;
+    auto at = attributes.lower_bound(m_key);
+    if (at != attributes.end() && !(m_key < at->first)) {
+        at->second = m_attributeValue;
+    } else if (!m_spareAttributes.empty()) {
+        Attributes::node_type node = std::move(m_spareAttributes.back());
+        m_spareAttributes.pop_back();
+        node.key() = m_key;
+        node.mapped() = m_attributeValue;
+        at = attributes.insert(at, std::move(node));
+    } else {
+        at = attributes.emplace_hint(at, m_key, m_attributeValue);
+    }
+    m_key.clear();
+    m_attributeValue.clear();
+    m_keyHasEntity = m_attributeValueHasEntity = false;
+    return at->second;
+}
+
+XMLParser::Step XMLParser::EndOfInput(bool inElement)
+{
+    if (m_readError)
+        Fail(u"Illegal Character");
+    if (inElement)
+        Fail(u"Unexpected End of File");
+    return Step::Stopped;
+}
+
+XMLParser::Step XMLParser::ReadBetween(XMLItem& item)
+{
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(false);
+        if (IsSpace(c))
+            continue;
+        if (c == u'<') {
+            item.m_kind = XMLItem::KindStart;
+            return Step::Switched;
+        }
+        if (c == u'>') {
+            Fail(u"Unexpected '>'");
+            return Step::Stopped;
+        }
+        if (c < 0x20) {
+            Fail(u"Illegal Character");
+            return Step::Stopped;
+        }
+        item.m_kind = XMLItem::KindText;
+        m_text.resize(std::max<std::size_t>(m_text.size(), 1));
+        m_text[0] = c;
+        return ReadText(item, c == u'"');
+    }
+}
+
+// Character data: runs of whitespace become one space, none at either end;
+// inside quotes everything is data, kept as it stands.
+XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
+{
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t length = 1;
+    std::size_t firstEntity = m_text[0] == u'&' ? 0 : none;
+    bool hasSpace = false;
+    for (;;) {
+        if (m_pos == m_end && !Refill())
+            return EndOfInput(true);
+        const char16_t* const base = m_chars.data();
+        const char16_t* p = base + m_pos;
+        const char16_t* const end = base + m_end;
+        // Each character read gives at most one, and a space may be pending.
+        if (m_text.size() < length + static_cast<std::size_t>(end - p) + 1)
+            m_text.resize(std::max(m_text.size() * 2, length + static_cast<std::size_t>(end - p) + 1));
+        char16_t* const text = m_text.data();
+        char16_t* out = text + length;
+        bool finished = false;
+        while (p < end) {
+            char16_t c = *p;
+            if (inQuote) {
+                if (c == u'"')
+                    inQuote = false;
+                else if (c == u'\n')
+                    ++m_lineNumber;
+                else if (c == u'&' && firstEntity == none)
+                    firstEntity = static_cast<std::size_t>(out - text);
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            if (!Stops(c, kStopText)) {
+                if (hasSpace) {
+                    *out++ = u' ';
+                    hasSpace = false;
+                }
+                do {
+                    *out++ = c;
+                    ++p;
+                } while (p < end && !Stops(c = *p, kStopText));
+                continue;
+            }
+            if (IsSpace(c)) {
+                if (c == u'\n')
+                    ++m_lineNumber;
+                hasSpace = true;
+                ++p;
+                continue;
+            }
+            if (c == u'<') {
+                // Left for the next record.
+                finished = true;
+                break;
+            }
+            if (c == u'"' || c == u'&') {
+                if (hasSpace) {
+                    *out++ = u' ';
+                    hasSpace = false;
+                }
+                if (c == u'"')
+                    inQuote = true;
+                else if (firstEntity == none)
+                    firstEntity = static_cast<std::size_t>(out - text);
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            m_pos = static_cast<std::size_t>(p + 1 - base);
+            Fail(c == u'>' ? u"Unexpected '>'" : u"Illegal Character");
+            return Step::Stopped;
+        }
+        m_pos = static_cast<std::size_t>(p - base);
+        length = static_cast<std::size_t>(out - text);
+        if (finished)
+            break;
+    }
+    if (firstEntity != none)
+        length = firstEntity + DecodeXmlEntitiesInPlace(m_text.data() + firstEntity, length - firstEntity);
+    item.m_value.assign(m_text.data(), length);
+    return Step::Finished;
+}
+
+XMLParser::Step XMLParser::ReadStartTag(XMLItem& item)
+{
+    std::u16string& value = item.m_value;
+    bool hasSpace = false;
+    bool inQuote = false;
+    bool gotEndQuote = false;
+    bool doingAttribute = false;
+    bool inAttributeValue = false;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        if (c == u'"') {
+            // Quotes only delimit in tags.
+            inQuote = !inQuote;
+            if (!inQuote)
+                gotEndQuote = true;
+            continue;
+        }
+        if (!inQuote) {
+            if (c == u'<') {
+                Fail(u"Unexpected '<'");
+                return Step::Stopped;
+            }
+            if (c == u'>')
+                return CloseStartTag(item);
+            if (value.empty() && (c == u'/' || c == u'?')) {
+                item.m_kind = c == u'/' ? XMLItem::KindEnd : XMLItem::KindInstruction;
+                return Step::Switched;
+            }
+            if (IsSpace(c)) {
+                if (!value.empty())
+                    hasSpace = true;
+                // A comment needs whitespace after its "<!--".
+                if (value.size() == 3 && value == u"!--") {
+                    item.m_kind = XMLItem::KindComment;
+                    return Step::Switched;
+                }
+                continue;
+            }
+            if (c < 0x20) {
+                Fail(u"Illegal Character");
+                return Step::Stopped;
+            }
+        }
+
+        // An '=' inside quotes is part of the name or value.
+        const bool equals = c == u'=' && !inQuote;
+        if (hasSpace) {
+            if (!doingAttribute) {
+                doingAttribute = true;
+                inAttributeValue = false;
+            } else if (!inAttributeValue) {
+                if (!equals)
+                    AddAttribute(item);
+            } else if (!m_attributeValue.empty() || gotEndQuote) {
+                AddAttribute(item);
+                inAttributeValue = false;
+            }
+            hasSpace = false;
+        }
+        std::u16string* target = &value;
+        bool* hasEntity = &m_valueHasEntity;
+        if (doingAttribute) {
+            if (equals) {
+                inAttributeValue = true;
+                gotEndQuote = false;
+                continue;
+            }
+            target = inAttributeValue ? &m_attributeValue : &m_key;
+            hasEntity = inAttributeValue ? &m_attributeValueHasEntity : &m_keyHasEntity;
+        }
+        *target += c;
+        if (c == u'&')
+            *hasEntity = true;
+        // What follows up to the next character the rules look at goes to the
+        // same text: once a name has begun, '/' and '?' are ordinary.
+        TakeRun(*target, inQuote ? kStopQuoted : kStopTag);
+    }
+}
+
+XMLParser::Step XMLParser::CloseStartTag(XMLItem& item)
+{
+    std::u16string& value = item.m_value;
+    bool empty = false;
+    if (m_key.size() == 1 && m_key[0] == u'/') {
+        empty = true;
+    } else if (!m_key.empty()) {
+        std::u16string& stored = AddAttribute(item);
+        // A last attribute directly before "/>" took the slash into its
+        // value. It is decoded once only: a second decoding would turn an
+        // escaped "&amp;" into an entity.
+        if (!stored.empty() && stored.back() == u'/') {
+            stored.pop_back();
+            empty = true;
+        }
+    } else if (!value.empty() && value.back() == u'/') {
+        value.pop_back();
+        empty = true;
+    }
+    if (empty) {
+        // The next call answers the end tag.
+        PushEndTag(value);
+        m_key.clear();
+    }
+    // The section holds names as written, before their entities are decoded.
+    if (!m_section.empty())
+        m_section += u'/';
+    m_section += value;
+    return Step::Finished;
+}
+
+XMLParser::Step XMLParser::ReadEndTag(XMLItem& item)
+{
+    std::u16string& value = item.m_value;
+    bool hasSpace = false;
+    bool inQuote = false;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        if (c == u'"') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (!inQuote) {
+            if (c == u'<') {
+                Fail(u"Unexpected '<'");
+                return Step::Stopped;
+            }
+            if (c == u'>')
+                break;
+            if (IsSpace(c)) {
+                if (!value.empty())
+                    hasSpace = true;
+                continue;
+            }
+            if (c < 0x20) {
+                Fail(u"Illegal Character");
+                return Step::Stopped;
+            }
+        }
+        if (hasSpace) {
+            value += u' ';
+            hasSpace = false;
+        }
+        value += c;
+        if (c == u'&')
+            m_valueHasEntity = true;
+        TakeRun(value, inQuote ? kStopQuoted : kStopTag);
+    }
+
+    const std::size_t slash = m_section.rfind(u'/');
+    if (slash == std::u16string::npos && m_section.empty()) {
+        Fail(u"Unexpected End");
+        return Step::Stopped;
+    }
+    const std::size_t open = slash == std::u16string::npos ? 0 : slash + 1;
+    if (m_section.compare(open, std::u16string::npos, value) != 0) {
+        Fail(u"End '" + value + u"' Doesn't Match Start '" + m_section.substr(open) + u"'");
+        return Step::Stopped;
+    }
+    m_section.resize(slash == std::u16string::npos ? 0 : slash);
+    return Step::Finished;
+}
+
+// <?target rest?>: the target runs up to the first wide space; quotes and
+// brackets mean nothing here.
+XMLParser::Step XMLParser::ReadInstruction(XMLItem& item)
+{
+    std::u16string& value = item.m_value;
+    std::u16string& instruction = item.m_instruction;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        const bool toInstruction = !instruction.empty() || IsWideSpace(c);
+        std::u16string& text = toInstruction ? instruction : value;
+        text += c;
+        if (!toInstruction && c == u'&')
+            m_valueHasEntity = true;
+        const std::size_t n = text.size();
+        if (c == u'>' && n >= 2 && text[n - 2] == u'?') {
+            text.resize(n - 2);
+            return Step::Finished;
+        }
+        if (toInstruction)
+            TakeRun(instruction, kStopMarkup);
+    }
+}
+
+XMLParser::Step XMLParser::ReadComment(XMLItem& item)
+{
+    std::u16string& text = item.m_instruction;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        text += c;
+        const std::size_t n = text.size();
+        if (c == u'>' && n >= 3 && text[n - 2] == u'-' && text[n - 3] == u'-') {
+            text.resize(n - 3);
+            return Step::Finished;
+        }
+        TakeRun(text, kStopMarkup);
+    }
 }
 
 bool XMLParser::NextElement(XMLItem& item)
 {
     for (;;) {
-        item.m_kind = XMLItem::KindNone;
-        item.m_section = m_section;
-        item.m_value.clear();
-        item.m_attributes.clear();
-        item.m_instruction.clear();
-
-        std::u16string& value = item.m_value;
-        std::u16string& instruction = item.m_instruction;
-        bool hasSpace = false;
-        bool inQuote = false;
-        bool gotEndQuote = false;
-        bool doingAttribute = false;
-        bool inAttributeValue = false;
-        std::u16string key;
-        std::u16string attributeValue;
-
-        auto addAttribute = [&] {
-            DecodeInPlace(key);
-            DecodeInPlace(attributeValue);
-            item.m_attributes[key] = attributeValue;
-            key.clear();
-            attributeValue.clear();
-            inAttributeValue = false;
-        };
-
-        bool finished = false;
-        while (!finished) {
-            char16_t c;
-            bool readError;
-            if (!NextChar(c, readError)) {
-                if (readError)
-                    Fail(u"Illegal Character");
-                if (item.m_kind != XMLItem::KindNone)
-                    Fail(u"Unexpected End of File");
-                return false;
-            }
-            if (c == u'\n')
-                ++m_lineNumber;
-
-            if (item.m_kind == XMLItem::KindComment) {
-                instruction += c;
-                std::size_t n = instruction.size();
-                if (c == u'>' && n >= 3 && instruction[n - 2] == u'-' && instruction[n - 3] == u'-') {
-                    instruction.resize(n - 3);
-                    finished = true;
-                }
-                continue;
-            }
-            if (item.m_kind == XMLItem::KindInstruction) {
-                std::u16string& text = (!instruction.empty() || IsWideSpace(c)) ? instruction : value;
-                text += c;
-                std::size_t n = text.size();
-                if (c == u'>' && n >= 2 && text[n - 2] == u'?') {
-                    text.resize(n - 2);
-                    finished = true;
-                }
-                continue;
-            }
-
-            if (c == u'"') {
-                inQuote = !inQuote;
-                if (!inQuote)
-                    gotEndQuote = true;
-                // Quotes are data in text; in tags they only delimit.
-                if (item.m_kind != XMLItem::KindNone && item.m_kind != XMLItem::KindText)
-                    continue;
-            } else if (!inQuote) {
-                if (c == u'<') {
-                    if (item.m_kind == XMLItem::KindText) {
-                        m_pushback += c;
-                        finished = true;
-                        continue;
-                    }
-                    if (item.m_kind == XMLItem::KindNone) {
-                        item.m_kind = XMLItem::KindStart;
-                        continue;
-                    }
-                    Fail(u"Unexpected '<'");
-                    return false;
-                }
-                if (c == u'>') {
-                    if (item.m_kind == XMLItem::KindStart) {
-                        bool empty = false;
-                        if (key == u"/") {
-                            empty = true;
-                        } else if (!key.empty()) {
-                            DecodeInPlace(key);
-                            DecodeInPlace(attributeValue);
-                            std::u16string& stored = item.m_attributes[key];
-                            stored = attributeValue;
-                            key.clear();
-                            attributeValue.clear();
-                            // A last attribute directly before "/>" took the
-                            // slash into its value.
-                            // It is decoded once only: a second decoding
-                            // would turn an escaped "&amp;" into an entity.
-                            if (!stored.empty() && stored.back() == u'/') {
-                                stored.pop_back();
-                                empty = true;
-                            }
-                        } else if (!value.empty() && value.back() == u'/') {
-                            value.pop_back();
-                            empty = true;
-                        }
-                        if (empty) {
-                            // The next call answers the end tag.
-                            m_pushback += u'>';
-                            m_pushback.append(value.rbegin(), value.rend());
-                            m_pushback += u"/<";
-                            key.clear();
-                        }
-                        if (!m_section.empty())
-                            m_section += u'/';
-                        m_section += value;
-                        finished = true;
-                        continue;
-                    }
-                    if (item.m_kind == XMLItem::KindEnd) {
-                        std::size_t slash = m_section.rfind(u'/');
-                        if (slash == std::u16string::npos && m_section.empty()) {
-                            Fail(u"Unexpected End");
-                            return false;
-                        }
-                        std::u16string open = slash == std::u16string::npos ? m_section : m_section.substr(slash + 1);
-                        if (open != value) {
-                            Fail(u"End '" + value + u"' Doesn't Match Start '" + open + u"'");
-                            return false;
-                        }
-                        m_section.resize(slash == std::u16string::npos ? 0 : slash);
-                        finished = true;
-                        continue;
-                    }
-                    Fail(u"Unexpected '>'");
-                    return false;
-                }
-                if (item.m_kind == XMLItem::KindStart && value.empty() && (c == u'/' || c == u'?')) {
-                    item.m_kind = c == u'/' ? XMLItem::KindEnd : XMLItem::KindInstruction;
-                    continue;
-                }
-                if (IsSpace(c)) {
-                    if (!value.empty())
-                        hasSpace = true;
-                    // A comment needs whitespace after its "<!--".
-                    if (item.m_kind == XMLItem::KindStart && value == u"!--")
-                        item.m_kind = XMLItem::KindComment;
-                    continue;
-                }
-                if (c < 0x20) {
-                    Fail(u"Illegal Character");
-                    return false;
-                }
-            }
-
-            // Keep the character.
-            if (item.m_kind == XMLItem::KindNone)
-                item.m_kind = XMLItem::KindText;
-            if (item.m_kind == XMLItem::KindEnd || item.m_kind == XMLItem::KindText) {
-                if (hasSpace) {
-                    value += u' ';
-                    hasSpace = false;
-                }
-                value += c;
-            } else if (item.m_kind == XMLItem::KindStart) {
-                // An '=' inside quotes is part of the name or value.
-                const bool equals = c == u'=' && !inQuote;
-                if (hasSpace) {
-                    if (!doingAttribute) {
-                        doingAttribute = true;
-                        inAttributeValue = false;
-                    } else if (!inAttributeValue) {
-                        if (!equals)
-                            addAttribute();
-                    } else if (!attributeValue.empty() || gotEndQuote) {
-                        addAttribute();
-                    }
-                    hasSpace = false;
-                }
-                if (!doingAttribute) {
-                    value += c;
-                } else if (equals) {
-                    inAttributeValue = true;
-                    gotEndQuote = false;
-                } else if (inAttributeValue) {
-                    attributeValue += c;
-                } else {
-                    key += c;
-                }
+        BeginRecord(item);
+        Step step = ReadBetween(item);
+        while (step == Step::Switched) {
+            switch (item.m_kind) {
+            case XMLItem::KindStart:
+                step = ReadStartTag(item);
+                break;
+            case XMLItem::KindEnd:
+                step = ReadEndTag(item);
+                break;
+            case XMLItem::KindInstruction:
+                step = ReadInstruction(item);
+                break;
+            default:
+                step = ReadComment(item);
+                break;
             }
         }
-
-        if (!key.empty())
-            addAttribute();
-        DecodeInPlace(value);
+        if (step == Step::Stopped)
+            return false;
+        if (m_valueHasEntity)
+            DecodeEntities(item.m_value);
         if (item.m_kind != XMLItem::KindComment)
             return true;
     }
