@@ -338,30 +338,35 @@ std::size_t XMLParser::DecodeUtf8(char16_t* out, bool& error)
             in += 8;
             o += 8;
         }
+        // Then ASCII and whole two- and three-byte sequences of ordinary
+        // characters, while a whole sequence surely fits in the block; the
+        // rest, a sequence split between blocks included, the long way.
+        const unsigned char* const safe = inEnd - in > 3 ? std::min(stop, inEnd - 3) : in;
+        while (in < safe) {
+            const unsigned lead = in[0];
+            const unsigned second = in[1];
+            if (lead < 0x80) {
+                *o++ = static_cast<char16_t>(lead);
+                in += 1;
+            } else if (lead >= 0xC2 && lead <= 0xDF && (second & 0xC0) == 0x80) {
+                *o++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (second & 0x3F));
+                in += 2;
+            } else if ((lead & 0xF0) == 0xE0 && (second & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+                const unsigned value = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (in[2] & 0x3F);
+                if (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF) || value >= 0xFFFE || value == 0xFEFF)
+                    break;
+                *o++ = static_cast<char16_t>(value);
+                in += 3;
+            } else {
+                break;
+            }
+        }
         while (in < stop && *in < 0x80)
             *o++ = *in++;
         n = static_cast<std::size_t>(o - out);
         m_blockPos = static_cast<std::size_t>(in - block);
-        if (in == stop)
+        if (in == stop || n >= kChunk)
             continue;
-
-        // Whole two- and three-byte sequences of ordinary characters inline;
-        // everything else, including a sequence split between two blocks,
-        // the long way.
-        const unsigned lead = in[0];
-        if (lead >= 0xC2 && lead <= 0xDF && inEnd - in >= 2 && (in[1] & 0xC0) == 0x80) {
-            out[n++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (in[1] & 0x3F));
-            m_blockPos += 2;
-            continue;
-        }
-        if ((lead & 0xF0) == 0xE0 && inEnd - in >= 3 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
-            const unsigned value = ((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F);
-            if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF) && value < 0xFFFE && value != 0xFEFF) {
-                out[n++] = static_cast<char16_t>(value);
-                m_blockPos += 3;
-                continue;
-            }
-        }
         const int got = ReadCharUtf8(out + n);
         if (got < 0)
             error = true;
