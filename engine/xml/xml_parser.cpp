@@ -512,26 +512,38 @@ std::u16string& XMLParser::AddAttribute(XMLItem& item)
 {
     if (m_keyHasEntity)
         DecodeEntities(m_key);
-    if (m_attributeValueHasEntity)
-        DecodeEntities(m_attributeValue);
-    // Of two attributes with one name the later one stays.
-    Attributes& attributes = item.m_attributes;
-    auto at = attributes.lower_bound(m_key);
-    if (at != attributes.end() && !(m_key < at->first)) {
-        at->second = m_attributeValue;
-    } else if (!m_spareAttributes.empty()) {
-        Attributes::node_type node = std::move(m_spareAttributes.back());
-        m_spareAttributes.pop_back();
-        node.key() = m_key;
-        node.mapped() = m_attributeValue;
-        at = attributes.insert(at, std::move(node));
-    } else {
-        at = attributes.emplace_hint(at, m_key, m_attributeValue);
-    }
+    std::u16string& stored = StoreAttribute(item, m_key.data(), m_key.size(), m_attributeValue.data(),
+                                            m_attributeValue.size(), m_attributeValueHasEntity);
     m_key.clear();
     m_attributeValue.clear();
     m_keyHasEntity = m_attributeValueHasEntity = false;
-    return at->second;
+    return stored;
+}
+
+std::u16string& XMLParser::StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
+                                          const char16_t* value, std::size_t valueLength, bool valueHasEntity)
+{
+    Attributes& attributes = item.m_attributes;
+    if (m_spareAttributes.empty()) {
+        std::u16string& stored = attributes[std::u16string(name, nameLength)];
+        stored.assign(value, valueLength);
+        if (valueHasEntity)
+            DecodeEntities(stored);
+        return stored;
+    }
+    Attributes::node_type node = std::move(m_spareAttributes.back());
+    m_spareAttributes.pop_back();
+    node.key().assign(name, nameLength);
+    node.mapped().assign(value, valueLength);
+    if (valueHasEntity)
+        DecodeEntities(node.mapped());
+    auto result = attributes.insert(std::move(node));
+    if (!result.inserted) {
+        // Of two attributes with one name the later one stays.
+        result.position->second.swap(result.node.mapped());
+        m_spareAttributes.push_back(std::move(result.node));
+    }
+    return result.position->second;
 }
 
 XMLParser::Step XMLParser::EndOfInput(bool inElement)
@@ -654,8 +666,125 @@ XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
     return Step::Finished;
 }
 
+// The common start tag in one pass over the decoded chunk:
+//   name (whitespace key whitespace? '=' whitespace? "value")* whitespace? ('>' | "/>")
+// with no entity in the name or the keys. Anything else (a tag that runs past
+// the chunk, a comment, a key without a value, a value without quotes...)
+// answers false with nothing read, and the tag is read character by
+// character. The records come out the same either way.
+bool XMLParser::ReadPlainStartTag(XMLItem& item)
+{
+    struct Attribute {
+        const char16_t* name;
+        const char16_t* nameEnd;
+        const char16_t* value;
+        const char16_t* valueEnd;
+        bool hasEntity;
+    };
+    constexpr int kMaxAttributes = 32;
+    Attribute attributes[kMaxAttributes];
+    int count = 0;
+    int lines = 0;
+
+    const char16_t* const base = m_chars.data();
+    const char16_t* const end = base + m_end;
+    const char16_t* p = base + m_pos;
+    if (p == end || Stops(*p, kStopTag) || *p == u'/' || *p == u'?' || *p == u'!')
+        return false;
+    const char16_t* const name = p;
+    while (p < end && !Stops(*p, kStopTag))
+        ++p;
+    const char16_t* const nameEnd = p;
+
+    // How the tag ends: at '>' the last value loses a final '/' and makes the
+    // element empty; "/>" makes it empty as it stands.
+    bool slashEnd = false;
+    bool afterValue = false;
+    for (;;) {
+        const char16_t* const spaceStart = p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end)
+            return false;
+        const bool spaced = p != spaceStart;
+        if (*p == u'>') {
+            ++p;
+            break;
+        }
+        if (*p == u'/' && p + 1 < end && p[1] == u'>' && (spaced || afterValue)) {
+            slashEnd = true;
+            p += 2;
+            break;
+        }
+        if (!spaced || *p == u'/' || Stops(*p, kStopTag) || count == kMaxAttributes)
+            return false;
+        Attribute& attribute = attributes[count++];
+        attribute.name = p;
+        while (p < end && !Stops(*p, kStopTag))
+            ++p;
+        attribute.nameEnd = p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end || *p != u'=')
+            return false;
+        ++p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end || *p != u'"')
+            return false;
+        attribute.value = ++p;
+        attribute.hasEntity = false;
+        while (p < end && *p != u'"') {
+            lines += *p == u'\n';
+            attribute.hasEntity |= *p == u'&';
+            ++p;
+        }
+        if (p == end)
+            return false;
+        attribute.valueEnd = p++;
+        afterValue = true;
+        if (p < end && !IsSpace(*p) && *p != u'>' && *p != u'/')
+            return false;
+    }
+
+    m_pos = static_cast<std::size_t>(p - base);
+    m_lineNumber += lines;
+    item.m_value.assign(name, nameEnd);
+    bool empty = slashEnd;
+    for (int i = 0; i < count; ++i) {
+        const Attribute& a = attributes[i];
+        std::u16string& stored = StoreAttribute(item, a.name, static_cast<std::size_t>(a.nameEnd - a.name), a.value,
+                                                static_cast<std::size_t>(a.valueEnd - a.value), a.hasEntity);
+        if (i == count - 1 && !slashEnd && !stored.empty() && stored.back() == u'/') {
+            stored.pop_back();
+            empty = true;
+        }
+    }
+    if (count == 0 && !slashEnd && !item.m_value.empty() && item.m_value.back() == u'/') {
+        item.m_value.pop_back();
+        empty = true;
+    }
+    FinishStartTag(item, empty);
+    return true;
+}
+
+void XMLParser::FinishStartTag(XMLItem& item, bool empty)
+{
+    if (empty) {
+        // The next call answers the end tag.
+        PushEndTag(item.m_value);
+        m_key.clear();
+    }
+    // The section holds names as written, before their entities are decoded.
+    if (!m_section.empty())
+        m_section += u'/';
+    m_section += item.m_value;
+}
+
 XMLParser::Step XMLParser::ReadStartTag(XMLItem& item)
 {
+    if (ReadPlainStartTag(item))
+        return Step::Finished;
     std::u16string& value = item.m_value;
     bool hasSpace = false;
     bool inQuote = false;
@@ -754,15 +883,7 @@ XMLParser::Step XMLParser::CloseStartTag(XMLItem& item)
         value.pop_back();
         empty = true;
     }
-    if (empty) {
-        // The next call answers the end tag.
-        PushEndTag(value);
-        m_key.clear();
-    }
-    // The section holds names as written, before their entities are decoded.
-    if (!m_section.empty())
-        m_section += u'/';
-    m_section += value;
+    FinishStartTag(item, empty);
     return Step::Finished;
 }
 

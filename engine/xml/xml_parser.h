@@ -94,6 +94,7 @@ private:
     Step ReadBetween(XMLItem& item);
     Step ReadText(XMLItem& item, bool inQuote);
     Step ReadStartTag(XMLItem& item);
+    bool ReadPlainStartTag(XMLItem& item);
     Step CloseStartTag(XMLItem& item);
     Step ReadEndTag(XMLItem& item);
     Step ReadInstruction(XMLItem& item);
@@ -103,6 +104,9 @@ private:
     // any bit of stopMask marks, within the decoded chunk.
     void TakeRun(std::u16string& target, unsigned stopMask);
     std::u16string& AddAttribute(XMLItem& item);
+    std::u16string& StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
+                                   const char16_t* value, std::size_t valueLength, bool valueHasEntity);
+    void FinishStartTag(XMLItem& item, bool empty);
     void CloseFile();
     void Fail(std::u16string text);
 
