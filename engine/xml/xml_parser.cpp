@@ -499,13 +499,22 @@ void XMLParser::BeginRecord(XMLItem& item)
     item.m_value.clear();
     item.m_instruction.clear();
     Attributes& attributes = item.m_attributes;
-    if (m_spareAttributes.size() + attributes.size() > kMaxSpareAttributes)
-        attributes.clear();
-    while (!attributes.empty())
-        m_spareAttributes.push_back(attributes.extract(attributes.begin()));
+    if (!attributes.empty()) {
+        SpareParkedAttributes();
+        attributes.swap(m_parkedAttributes);
+    }
     m_key.clear();
     m_attributeValue.clear();
     m_keyHasEntity = m_attributeValueHasEntity = m_valueHasEntity = false;
+}
+
+void XMLParser::SpareParkedAttributes()
+{
+    Attributes& parked = m_parkedAttributes;
+    if (m_spareAttributes.size() + parked.size() > kMaxSpareAttributes)
+        parked.clear();
+    while (!parked.empty())
+        m_spareAttributes.push_back(parked.extract(parked.begin()));
 }
 
 std::u16string& XMLParser::AddAttribute(XMLItem& item)
@@ -524,6 +533,7 @@ std::u16string& XMLParser::StoreAttribute(XMLItem& item, const char16_t* name, s
                                           const char16_t* value, std::size_t valueLength, bool valueHasEntity)
 {
     Attributes& attributes = item.m_attributes;
+    SpareParkedAttributes();
     if (m_spareAttributes.empty()) {
         std::u16string& stored = attributes[std::u16string(name, nameLength)];
         stored.assign(value, valueLength);
@@ -751,6 +761,38 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
     m_lineNumber += lines;
     item.m_value.assign(name, nameEnd);
     bool empty = slashEnd;
+
+    // The same names as the last record with attributes, each once: those
+    // nodes come back as they are and only their values are set.
+    Attributes& parked = m_parkedAttributes;
+    if (count > 0 && parked.size() == static_cast<std::size_t>(count)) {
+        Attributes::iterator found[kMaxAttributes];
+        int i = 0;
+        for (; i < count; ++i) {
+            m_key.assign(attributes[i].name, attributes[i].nameEnd);
+            found[i] = parked.find(m_key);
+            if (found[i] == parked.end() || std::find(found, found + i, found[i]) != found + i)
+                break;
+        }
+        m_key.clear();
+        if (i == count) {
+            for (i = 0; i < count; ++i) {
+                std::u16string& stored = found[i]->second;
+                stored.assign(attributes[i].value, attributes[i].valueEnd);
+                if (attributes[i].hasEntity)
+                    DecodeEntities(stored);
+            }
+            std::u16string& last = found[count - 1]->second;
+            if (!slashEnd && !last.empty() && last.back() == u'/') {
+                last.pop_back();
+                empty = true;
+            }
+            item.m_attributes.swap(parked);
+            FinishStartTag(item, empty);
+            return true;
+        }
+    }
+
     for (int i = 0; i < count; ++i) {
         const Attribute& a = attributes[i];
         std::u16string& stored = StoreAttribute(item, a.name, static_cast<std::size_t>(a.nameEnd - a.name), a.value,

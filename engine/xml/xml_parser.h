@@ -107,6 +107,7 @@ private:
     std::u16string& StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
                                    const char16_t* value, std::size_t valueLength, bool valueHasEntity);
     void FinishStartTag(XMLItem& item, bool empty);
+    void SpareParkedAttributes();
     void CloseFile();
     void Fail(std::u16string text);
 
@@ -144,7 +145,10 @@ private:
     bool m_valueHasEntity = false;
     std::vector<char16_t> m_text;
     // Attribute nodes of earlier records, reused with their strings so that
-    // a steady parse allocates nothing per element.
+    // a steady parse allocates nothing per element: the last record's
+    // attributes whole (a start tag with the same names takes them back and
+    // only sets the values), and single nodes.
+    Attributes m_parkedAttributes;
     std::vector<Attributes::node_type> m_spareAttributes;
 };
 

@@ -222,6 +222,9 @@ const char16_t* const awkwardDocuments[] = {
     u"<a b=\"1\" c/>",
     u"<a b=\"1\" c=\"2/\" d/>",
     u"<root>\n  <item. x=\"1\"/>\n  <item. x=\"2\"/>\n</root>\n",
+    // Records one after another with the same attribute names, or nearly.
+    u"<r><a b=\"1\" c=\"2\"/><a c=\"3\" b=\"4\"/><a c=\"5\" c=\"6\"/><a b=\"7\" c=\"x/\">"
+    u"<a b=\"&amp;\" c=\"&lt;/\"/><a b=\"1\"/><a b=\"1\" c=\"2\" d=\"3\"/><a d=\"\" e=\"\"/></a></r>",
 };
 
 TEST(XMLParserDifferential, AwkwardDocuments)
