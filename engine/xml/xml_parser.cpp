@@ -38,6 +38,11 @@ std::u16string WidenBytes(const std::string& text)
     return wide;
 }
 
+bool SameText(const std::u16string& text, const char16_t* other, std::size_t length)
+{
+    return text.size() == length && std::char_traits<char16_t>::compare(text.data(), other, length) == 0;
+}
+
 void DecodeEntities(std::u16string& text)
 {
     text.resize(DecodeXmlEntitiesInPlace(text.data(), text.size()));
@@ -763,26 +768,41 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
     bool empty = slashEnd;
 
     // The same names as the last record with attributes, each once: those
-    // nodes come back as they are and only their values are set.
+    // nodes come back as they are and only their values are set. The names
+    // usually come in the same order as last time, so that order is tried
+    // first.
     Attributes& parked = m_parkedAttributes;
     if (count > 0 && parked.size() == static_cast<std::size_t>(count)) {
-        Attributes::iterator found[kMaxAttributes];
+        Attributes::value_type* nodes[kMaxAttributes];
+        int k = 0;
+        for (Attributes::value_type& entry : parked)
+            nodes[k++] = &entry;
+        unsigned char order[kMaxAttributes];
+        const std::size_t known = m_attributeOrder.size();
         int i = 0;
         for (; i < count; ++i) {
-            m_key.assign(attributes[i].name, attributes[i].nameEnd);
-            found[i] = parked.find(m_key);
-            if (found[i] == parked.end() || std::find(found, found + i, found[i]) != found + i)
+            const Attribute& a = attributes[i];
+            const std::size_t length = static_cast<std::size_t>(a.nameEnd - a.name);
+            int j = static_cast<std::size_t>(i) < known ? m_attributeOrder[i] : 0;
+            if (j >= count || !SameText(nodes[j]->first, a.name, length)) {
+                for (j = 0; j < count && !SameText(nodes[j]->first, a.name, length); ++j) {
+                }
+                if (j == count)
+                    break;
+            }
+            if (std::find(order, order + i, j) != order + i)
                 break;
+            order[i] = static_cast<unsigned char>(j);
         }
-        m_key.clear();
         if (i == count) {
+            m_attributeOrder.assign(order, order + count);
             for (i = 0; i < count; ++i) {
-                std::u16string& stored = found[i]->second;
+                std::u16string& stored = nodes[order[i]]->second;
                 stored.assign(attributes[i].value, attributes[i].valueEnd);
                 if (attributes[i].hasEntity)
                     DecodeEntities(stored);
             }
-            std::u16string& last = found[count - 1]->second;
+            std::u16string& last = nodes[order[count - 1]]->second;
             if (!slashEnd && !last.empty() && last.back() == u'/') {
                 last.pop_back();
                 empty = true;
@@ -793,6 +813,7 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
         }
     }
 
+    m_attributeOrder.clear();
     for (int i = 0; i < count; ++i) {
         const Attribute& a = attributes[i];
         std::u16string& stored = StoreAttribute(item, a.name, static_cast<std::size_t>(a.nameEnd - a.name), a.value,

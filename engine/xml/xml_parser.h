@@ -149,6 +149,9 @@ private:
     // attributes whole (a start tag with the same names takes them back and
     // only sets the values), and single nodes.
     Attributes m_parkedAttributes;
+    // Where each attribute of the last start tag read in one pass stood
+    // among the parked nodes, in the order of the tag.
+    std::vector<unsigned char> m_attributeOrder;
     std::vector<Attributes::node_type> m_spareAttributes;
 };
 
