@@ -138,6 +138,7 @@ bool XMLParser::OpenFile(const std::string& fileName)
     m_blockPos = m_blockEnd = 0;
     m_pos = m_end = 0;
     m_readError = m_errorPending = false;
+    m_endTagDue = false;
     m_firstChar = true;
     m_swapBytes = false;
     m_lineNumber = 0;
@@ -808,7 +809,7 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
                 empty = true;
             }
             item.m_attributes.swap(parked);
-            FinishStartTag(item, empty);
+            FinishStartTag(item, empty, true);
             return true;
         }
     }
@@ -827,14 +828,18 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
         item.m_value.pop_back();
         empty = true;
     }
-    FinishStartTag(item, empty);
+    FinishStartTag(item, empty, true);
     return true;
 }
 
-void XMLParser::FinishStartTag(XMLItem& item, bool empty)
+void XMLParser::FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain)
 {
-    if (empty) {
-        // The next call answers the end tag.
+    // The next call answers the end tag. A name with nothing in it that the
+    // rules look at reads back as itself, so it need not be read back.
+    if (empty && nameIsPlain) {
+        m_endTagDue = true;
+        m_endTagLength = item.m_value.size();
+    } else if (empty) {
         PushEndTag(item.m_value);
         m_key.clear();
     }
@@ -946,13 +951,27 @@ XMLParser::Step XMLParser::CloseStartTag(XMLItem& item)
         value.pop_back();
         empty = true;
     }
-    FinishStartTag(item, empty);
+    FinishStartTag(item, empty, false);
     return Step::Finished;
 }
 
 XMLParser::Step XMLParser::ReadEndTag(XMLItem& item)
 {
     std::u16string& value = item.m_value;
+    {
+        // A plain name directly followed by '>', whole in the chunk.
+        const char16_t* const base = m_chars.data();
+        const char16_t* const start = base + m_pos;
+        const char16_t* const end = base + m_end;
+        const char16_t* p = start;
+        while (p < end && !Stops(*p, kStopTag))
+            ++p;
+        if (p != start && p < end && *p == u'>') {
+            value.assign(start, p);
+            m_pos = static_cast<std::size_t>(p + 1 - base);
+            return CloseEndTag(item);
+        }
+    }
     bool hasSpace = false;
     bool inQuote = false;
     char16_t c;
@@ -989,7 +1008,12 @@ XMLParser::Step XMLParser::ReadEndTag(XMLItem& item)
             m_valueHasEntity = true;
         TakeRun(value, inQuote ? kStopQuoted : kStopTag);
     }
+    return CloseEndTag(item);
+}
 
+XMLParser::Step XMLParser::CloseEndTag(XMLItem& item)
+{
+    const std::u16string& value = item.m_value;
     const std::size_t slash = m_section.rfind(u'/');
     if (slash == std::u16string::npos && m_section.empty()) {
         Fail(u"Unexpected End");
@@ -1048,6 +1072,13 @@ XMLParser::Step XMLParser::ReadComment(XMLItem& item)
 
 bool XMLParser::NextElement(XMLItem& item)
 {
+    if (m_endTagDue) {
+        m_endTagDue = false;
+        BeginRecord(item);
+        item.m_kind = XMLItem::KindEnd;
+        item.m_value.assign(m_section, m_section.size() - m_endTagLength, m_endTagLength);
+        return CloseEndTag(item) == Step::Finished;
+    }
     for (;;) {
         BeginRecord(item);
         Step step = ReadBetween(item);

@@ -97,6 +97,7 @@ private:
     bool ReadPlainStartTag(XMLItem& item);
     Step CloseStartTag(XMLItem& item);
     Step ReadEndTag(XMLItem& item);
+    Step CloseEndTag(XMLItem& item);
     Step ReadInstruction(XMLItem& item);
     Step ReadComment(XMLItem& item);
     Step EndOfInput(bool inElement);
@@ -106,7 +107,7 @@ private:
     std::u16string& AddAttribute(XMLItem& item);
     std::u16string& StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
                                    const char16_t* value, std::size_t valueLength, bool valueHasEntity);
-    void FinishStartTag(XMLItem& item, bool empty);
+    void FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain);
     void SpareParkedAttributes();
     void CloseFile();
     void Fail(std::u16string text);
@@ -144,6 +145,11 @@ private:
     bool m_attributeValueHasEntity = false;
     bool m_valueHasEntity = false;
     std::vector<char16_t> m_text;
+    // An empty element read in one pass: the next call answers its end tag,
+    // named by the last m_endTagLength characters of the section, without
+    // reading the tag back.
+    bool m_endTagDue = false;
+    std::size_t m_endTagLength = 0;
     // Attribute nodes of earlier records, reused with their strings so that
     // a steady parse allocates nothing per element: the last record's
     // attributes whole (a start tag with the same names takes them back and
