@@ -59,6 +59,8 @@ constexpr std::size_t kChunk = 16 * 1024;
 constexpr std::size_t kHeadroom = 256;
 // A refill may end with a surrogate pair one place past the chunk.
 constexpr std::size_t kCharsSize = kHeadroom + kChunk + 2;
+// Character data this long or shorter never grows its buffer.
+constexpr std::size_t kTextSize = 1024;
 // Spare attribute nodes kept from one record to the next.
 constexpr std::size_t kMaxSpareAttributes = 64;
 
@@ -174,6 +176,9 @@ bool XMLParser::OpenFile(const std::string& fileName)
         m_block.reset(new unsigned char[kBlockSize]);
     if (m_chars.size() < kCharsSize)
         m_chars.resize(kCharsSize);
+    // Room for character data of some length, whichever chunk it straddles.
+    if (m_text.size() < kTextSize)
+        m_text.resize(kTextSize);
     m_lineNumber = 1;
     return true;
 }
@@ -592,7 +597,8 @@ XMLParser::Step XMLParser::ReadBetween(XMLItem& item)
             return Step::Stopped;
         }
         item.m_kind = XMLItem::KindText;
-        m_text.resize(std::max<std::size_t>(m_text.size(), 1));
+        if (m_text.empty())
+            m_text.resize(kTextSize);
         m_text[0] = c;
         return ReadText(item, c == u'"');
     }
@@ -609,12 +615,14 @@ XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
     for (;;) {
         if (m_pos == m_end && !Refill())
             return EndOfInput(true);
+        // Each character read gives at most one, and a space may be pending:
+        // a pass reads no more characters than the buffer has room for.
+        if (m_text.size() < length + 65)
+            m_text.resize(std::max(m_text.size() * 2, length + 65));
+        const std::size_t room = m_text.size() - length - 1;
         const char16_t* const base = m_chars.data();
         const char16_t* p = base + m_pos;
-        const char16_t* const end = base + m_end;
-        // Each character read gives at most one, and a space may be pending.
-        if (m_text.size() < length + static_cast<std::size_t>(end - p) + 1)
-            m_text.resize(std::max(m_text.size() * 2, length + static_cast<std::size_t>(end - p) + 1));
+        const char16_t* const end = p + std::min(m_end - m_pos, room);
         char16_t* const text = m_text.data();
         char16_t* out = text + length;
         bool finished = false;
