@@ -71,9 +71,10 @@ private:
     // How reading one part of a record ended.
     enum class Step { Finished, Switched, Stopped };
 
-    // Characters are decoded ahead in chunks into m_chars; the parser walks
-    // that buffer and takes plain runs at once. Refill answers false at the
-    // end of the input and on bad input (m_readError tells which).
+    // Characters are decoded ahead in chunks into m_chars
+    // (xml_char_reader.cpp); the parser walks that buffer and takes plain
+    // runs at once. Refill answers false at the end of the input and on bad
+    // input (m_readError tells which).
     bool Refill();
     std::size_t DecodeBytes(char16_t* out);
     std::size_t DecodeUtf8(char16_t* out, bool& error);

@@ -267,6 +267,9 @@ std::u16string RandomDocument(Generator& random)
         u"a", u"b", u"ab", u"item.", u"!--", u"-->", u"?>", u"<a>", u"</a>", u"<b x=\"1\"/>", u"<c y=\"2\">",
         u"</c>", u"<?pi x?>", u"<!-- n -->", u"\x01", u"\x7F", u"\xE9", u"\x0416\x0436", u"\xD83D\xDE00", u"\xD800",
         u"\xDC00", u"\xFFFE", u"\xFEFF", u"\x3000", u"x/", u"'", u"text", u"  ", u"\"q\"",
+        // Tags the one-pass reading takes, and near misses.
+        u"<b x=\"1\" y=\"2\"/>", u"<b y=\"3\" x=\"4\"/>", u"<b x=\"5\" x=\"6\">", u" k=\"v\"", u"/>",
+        u" z=\"a&amp;b/\"", u"<b x=\"\"/ >",
     };
     constexpr std::uint32_t count = sizeof pieces / sizeof pieces[0];
     std::u16string text;
