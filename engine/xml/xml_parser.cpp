@@ -1,3 +1,6 @@
+// The XML parser's records: the rules that turn characters into start
+// tags, end tags, character data and instructions, with one-pass readings of
+// the common forms.
 #include "engine/xml/xml_parser.h"
 
 #include "engine/pak/pak_base.h"
