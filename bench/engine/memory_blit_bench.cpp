@@ -198,6 +198,29 @@ void MemcpyRows(benchmark::State& state)
     Finish(state, kPixels);
 }
 
+// A freshly made picture's first blit beside the steady blit of one that
+// has been drawn before: the first builds nothing the next ones reuse.
+void FirstBlit(benchmark::State& state, std::vector<uint32_t> (*picture)(uint32_t), bool fresh)
+{
+    Vivra::BasicImageServices services;
+    const std::vector<uint32_t> px = picture(9);
+    auto dst = Image(services, Opaque(10));
+    auto src = Image(services, px);
+    const IntRect all(0, 0, kW, kH);
+    dst->Blit(src.get(), 0, 0, all, Color::White, 0);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            src = Image(services, px);
+            state.ResumeTiming();
+        }
+        dst->Blit(src.get(), 0, 0, all, Color::White, 0);
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
 // --- fills ---------------------------------------------------------------
 
 void OursFill(benchmark::State& state, Color color)
@@ -207,6 +230,20 @@ void OursFill(benchmark::State& state, Color color)
     for (auto _ : state) {
         dst->FillRect(IntRect(0, 0, kW, kH), color, 0);
         benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+// memset of the same bytes, row by row: the anchor of the opaque fill (one
+// byte value, so not the same pixels, but the same stores).
+void MemsetRows(benchmark::State& state)
+{
+    std::vector<uint32_t> dst = Opaque(3);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kH; ++y)
+            std::memset(dst.data() + size_t(y) * kW, 0x5A, kW * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     Finish(state, kPixels);
@@ -361,10 +398,19 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
         benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
     }
     benchmark::RegisterBenchmark("mem/opaque_copy/memcpy", MemcpyRows);
+    benchmark::RegisterBenchmark("mem/first_blit/background_fresh",
+                                 [](benchmark::State& st) { FirstBlit(st, Opaque, true); });
+    benchmark::RegisterBenchmark("mem/first_blit/background_steady",
+                                 [](benchmark::State& st) { FirstBlit(st, Opaque, false); });
+    benchmark::RegisterBenchmark("mem/first_blit/sprites_fresh",
+                                 [](benchmark::State& st) { FirstBlit(st, Sprites, true); });
+    benchmark::RegisterBenchmark("mem/first_blit/sprites_steady",
+                                 [](benchmark::State& st) { FirstBlit(st, Sprites, false); });
 
     benchmark::RegisterBenchmark("mem/fill_opaque/ours", [](benchmark::State& st) { OursFill(st, Color(10, 20, 30)); });
     benchmark::RegisterBenchmark("mem/fill_opaque/pixman",
                                  [](benchmark::State& st) { PixmanFill(st, Color(10, 20, 30), PIXMAN_OP_SRC); });
+    benchmark::RegisterBenchmark("mem/fill_opaque/memset", MemsetRows);
     benchmark::RegisterBenchmark("mem/fill_translucent/ours",
                                  [](benchmark::State& st) { OursFill(st, Color(10, 20, 30, 100)); });
     benchmark::RegisterBenchmark("mem/fill_translucent/pixman",
