@@ -168,7 +168,10 @@ void ColouredRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
         [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); });
 }
 
-void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& tint)
+namespace {
+
+template <Add form>
+void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
@@ -176,29 +179,50 @@ void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& t
                                      int16_t(tint.g), int16_t(tint.r), 0);
     // What one half (two pixels) of the source adds.
     const auto amounts = [&](__m128i s16) {
-        switch (form) {
-        case Add::WhiteTranslucent:
+        if constexpr (form == Add::WhiteTranslucent)
             return AddTranslucent(s16, AlphaLanes(s16));
-        case Add::Tinted:
+        else if constexpr (form == Add::Tinted)
             return AddTinted(s16, k);
-        default:
+        else
             return AddTintedTranslucent(s16, k, AlphaLanes(s16));
-        }
     };
+    constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = Load(s + i);
+        // Transparent pixels add nothing in the forms that scale by alpha.
+        if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF)
+            continue;
         __m128i add;
-        if (form == Add::White) {
+        if constexpr (form == Add::White)
             add = sv;
-        } else {
+        else
             add = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)), amounts(_mm_unpackhi_epi8(sv, zero)));
-        }
         // The destination's alpha byte gets nothing added.
         Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(add, colour)));
     }
     for (; i < n; ++i)
         d[i] = AddPixel(d[i], s[i], form, tint);
+}
+
+} // namespace
+
+void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& tint)
+{
+    switch (form) {
+    case Add::White:
+        AddRowOf<Add::White>(d, s, n, tint);
+        break;
+    case Add::WhiteTranslucent:
+        AddRowOf<Add::WhiteTranslucent>(d, s, n, tint);
+        break;
+    case Add::Tinted:
+        AddRowOf<Add::Tinted>(d, s, n, tint);
+        break;
+    default:
+        AddRowOf<Add::TintedTranslucent>(d, s, n, tint);
+        break;
+    }
 }
 
 void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
