@@ -4,10 +4,13 @@
 // are generated from fixed seeds at run time. Throughput is in pixels
 // (items); tools/bench_ratios.py turns a JSON run into ours ÷ anchor ratios.
 //
-// Names: "mem/<scene>/ours", "mem/<scene>/pixman", "mem/<scene>/memcpy".
+// Names: "mem/<scene>/ours" beside "mem/<scene>/pixman", ".../memcpy",
+// ".../memset" or, for plain and additive lines, ".../sdl" (SDL2's software
+// line drawer); "mem/first_blit/<picture>_fresh" beside "..._steady".
 #include "engine/images/ImageServices.h"
 #include "engine/images/MemoryImage.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -374,6 +377,42 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
     Finish(state, LinePixels(lines));
 }
 
+// SDL2's software line drawer on an ARGB8888 surface: each line as a
+// two-point SDL_RenderDrawLinesF, blended (alpha 180) or added, then flushed.
+void SdlLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no SDL software renderer");
+        if (surface)
+            SDL_FreeSurface(surface);
+        return;
+    }
+    const std::vector<uint32_t> ground = Opaque(4);
+    for (int32_t y = 0; y < kH; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                    ground.data() + size_t(y) * kW, kW * sizeof(uint32_t));
+    const bool additive = kind == LineKind::Additive;
+    SDL_SetRenderDrawBlendMode(renderer, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 200, 120, 40, additive ? 255 : 180);
+    std::vector<SDL_FPoint> points;
+    for (const Line& l : lines) {
+        points.push_back({float(l.x1), float(l.y1)});
+        points.push_back({float(l.x2), float(l.y2)});
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < points.size(); i += 2)
+            SDL_RenderDrawLinesF(renderer, &points[i], 2);
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(surface->pixels);
+        benchmark::ClobberMemory();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    Finish(state, LinePixels(lines));
+}
+
 // --- registration ----------------------------------------------------------
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -440,9 +479,17 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
         benchmark::RegisterBenchmark((base + "/ours").c_str(), [&l](benchmark::State& st) {
             OursLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
         });
-        benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&l](benchmark::State& st) {
-            PixmanLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
-        });
+        // Plain and additive lines are paired with SDL2's line drawer; the
+        // anti-aliased ones, which SDL2 lacks, with pixman's trapezoids.
+        if (l.kind == LineKind::Smooth) {
+            benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&l](benchmark::State& st) {
+                PixmanLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+            });
+        } else {
+            benchmark::RegisterBenchmark((base + "/sdl").c_str(), [&l](benchmark::State& st) {
+                SdlLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+            });
+        }
     }
     return true;
 }();
