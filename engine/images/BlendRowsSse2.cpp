@@ -227,19 +227,26 @@ void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& t
 
 void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
 {
-    const __m128i c = _mm_set_epi32(int(r << 16 | g << 8 | b), int(r << 16 | g << 8 | b), int(r << 16 | g << 8 | b),
-                                    int(r << 16 | g << 8 | b));
+    const uint32_t rgb = r << 16 | g << 8 | b;
+    const __m128i c = _mm_set1_epi32(int(rgb));
     const __m128i ev = _mm_set1_epi32(int(e));
     const auto mix = [](__m128i dp, __m128i cp, __m128i w) {
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
         return SumShift8(_mm_mullo_epi16(dp, inv), _mm_mullo_epi16(cp, w), ColourLanes());
     };
+    // Over opaque pixels the weight is e everywhere: the colour's terms and
+    // the destination's factor are the same for every pixel.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourTerms = _mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_set1_epi16(int16_t(e)));
+    const __m128i keep = _mm_set1_epi16(int16_t(256u - e));
     size_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         if (LanesEqual(da, 255) == 0xF) {
-            Store(d + i, ComposeOpaque4(dv, c, ev, mix));
+            const __m128i lo = SumShift8(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep), colourTerms, ColourLanes());
+            const __m128i hi = SumShift8(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep), colourTerms, ColourLanes());
+            Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u))));
         } else {
             const Weights k = WeightOver(da, ev);
             Store(d + i, Compose4(dv, c, k.weight, k.alpha, mix));
