@@ -110,7 +110,9 @@ struct Write8888 {
 
     static void Opaque(unsigned char* at, uint32_t rgb) { Store32(at, rgb | 0xFF000000u); }
 
-    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    // Inlined into each pixel loop: a call per blended pixel costs more
+    // than the blend.
+    [[gnu::always_inline]] static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
     {
         const uint32_t d = Load32(at);
         const uint32_t da = d >> 24;
