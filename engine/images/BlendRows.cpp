@@ -7,9 +7,8 @@
 
 namespace Vivra {
 namespace blend {
-namespace scalar {
-
-void FastRow(uint32_t* d, const uint32_t* s, size_t n)
+template <>
+void FastRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n)
 {
     size_t i = 0;
     while (i < n) {
@@ -27,41 +26,46 @@ void FastRow(uint32_t* d, const uint32_t* s, size_t n)
     }
 }
 
-void WhiteRow(uint32_t* d, const uint32_t* s, size_t n)
+template <>
+void WhiteRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         BlendPixel<TintForm::White>(d[i], s[i], Tint{});
 }
 
-void GreyRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+template <>
+void GreyRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     for (size_t i = 0; i < n; ++i)
         BlendPixel<TintForm::Grey>(d[i], s[i], c);
 }
 
-void ColouredRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+template <>
+void ColouredRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     for (size_t i = 0; i < n; ++i)
         BlendPixel<TintForm::Coloured>(d[i], s[i], c);
 }
 
-void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k)
+template <>
+void AddRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k)
 {
     for (size_t i = 0; i < n; ++i)
         d[i] = AddPixel(d[i], s[i], form, k);
 }
 
-void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
+template <>
+void OverRow<Scalar>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
 {
     for (size_t i = 0; i < n; ++i)
         d[i] = compose::Over(d[i], r, g, b, e);
 }
 
-void FillRow(uint32_t* d, size_t n, uint32_t value)
+template <>
+void FillRow<Scalar>(uint32_t* d, size_t n, uint32_t value)
 {
     std::fill_n(d, n, value);
 }
 
-} // namespace scalar
 } // namespace blend
 } // namespace Vivra

@@ -2,9 +2,9 @@
 // The row loops of the memory image's blits and fills, in two forms that
 // give the same bytes: a scalar one (the reference, and the form on
 // machines without SSE2) and an SSE2 one that handles four pixels a step
-// and replaces the divisions by exact division-free steps. The unqualified
-// functions run the SSE2 form where it is built (x86-64, unless the build
-// sets BRANNOC_SCALAR_DRAWING) and the scalar one elsewhere. Internal to
+// and replaces the divisions by exact division-free steps. Active names the
+// SSE2 form where it is built (x86-64, unless the build sets
+// BRANNOC_SCALAR_DRAWING) and the scalar one elsewhere. Internal to
 // engine/images.
 //
 // Every row function takes the destination row d and the source row s
@@ -91,40 +91,35 @@ inline void BlendPixel(uint32_t& d, uint32_t s, const Tint& c)
         d = compose::BlendColoured(d, s, k.weight, c.r, c.g, c.b, k.alpha);
 }
 
-namespace scalar {
+// The two forms, named as the template argument of each row function.
+struct Scalar {};
+struct Sse2 {};
+#if BRANNOC_SSE2_DRAWING
+using Active = Sse2;
+#else
+using Active = Scalar;
+#endif
 
 // Opaque destination, white colour: source alpha 255 copies, 0 skips, any
 // other blends with the source alpha as weight and leaves alpha 255.
+template <class Form>
 void FastRow(uint32_t* d, const uint32_t* s, size_t n);
+template <class Form>
 void WhiteRow(uint32_t* d, const uint32_t* s, size_t n);
+template <class Form>
 void GreyRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <class Form>
 void ColouredRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
 // The additive blit: the destination keeps its alpha.
+template <class Form>
 void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k);
 // The translucent fill: compose::Over with colour (r, g, b) and alpha e
 // (1..254) on every pixel.
+template <class Form>
 void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e);
 // The opaque fill: every pixel value.
+template <class Form>
 void FillRow(uint32_t* d, size_t n, uint32_t value);
-
-} // namespace scalar
-
-#if BRANNOC_SSE2_DRAWING
-namespace sse2 {
-
-void FastRow(uint32_t* d, const uint32_t* s, size_t n);
-void WhiteRow(uint32_t* d, const uint32_t* s, size_t n);
-void GreyRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
-void ColouredRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
-void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k);
-void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e);
-void FillRow(uint32_t* d, size_t n, uint32_t value);
-
-} // namespace sse2
-namespace active = sse2;
-#else
-namespace active = scalar;
-#endif
 
 } // namespace blend
 } // namespace Vivra

@@ -102,8 +102,12 @@ struct WhiteMix {
 };
 
 } // namespace
+} // namespace sse2
 
-void FastRow(uint32_t* d, const uint32_t* s, size_t n)
+using namespace sse2;
+
+template <>
+void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
     size_t i = 0;
     while (i + 4 <= n) {
@@ -142,14 +146,16 @@ void FastRow(uint32_t* d, const uint32_t* s, size_t n)
         FastPixel(d[i], s[i]);
 }
 
-void WhiteRow(uint32_t* d, const uint32_t* s, size_t n)
+template <>
+void WhiteRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
     BlendRow(
         d, s, n, [](__m128i sa) { return sa; }, WhiteMix{},
         [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); });
 }
 
-void GreyRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+template <>
+void GreyRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_set1_epi16(int16_t(c.r));
     BlendRow(
@@ -158,7 +164,8 @@ void GreyRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
         [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); });
 }
 
-void ColouredRow(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+template <>
+void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_setr_epi16(int16_t(c.b), int16_t(c.g), int16_t(c.r), 0, int16_t(c.b), int16_t(c.g),
                                      int16_t(c.r), 0);
@@ -207,7 +214,8 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
 
 } // namespace
 
-void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& tint)
+template <>
+void AddRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& tint)
 {
     switch (form) {
     case Add::White:
@@ -225,7 +233,8 @@ void AddRow(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& t
     }
 }
 
-void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
+template <>
+void OverRow<Sse2>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e)
 {
     const uint32_t rgb = r << 16 | g << 8 | b;
     const __m128i c = _mm_set1_epi32(int(rgb));
@@ -256,7 +265,8 @@ void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t
         d[i] = compose::Over(d[i], r, g, b, e);
 }
 
-void FillRow(uint32_t* d, size_t n, uint32_t value)
+template <>
+void FillRow<Sse2>(uint32_t* d, size_t n, uint32_t value)
 {
     size_t i = 0;
     // Up to a 16-byte boundary, then aligned stores four at a time.
@@ -276,7 +286,6 @@ void FillRow(uint32_t* d, size_t n, uint32_t value)
         d[i] = value;
 }
 
-} // namespace sse2
 } // namespace blend
 } // namespace Vivra
 

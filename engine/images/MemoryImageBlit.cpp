@@ -184,25 +184,25 @@ void MemoryImage::NormalBlit(Image* source, int32_t x, int32_t y, const IntRect&
     const blend::Tint tint{uint32_t(c.r), uint32_t(c.g), uint32_t(c.b), uint32_t(c.a)};
     if (white && !hasTranslucent && !hasTransparent) {
         if (kernels) {
-            KernelRows(job, blend::active::FastRow);
+            KernelRows(job, blend::FastRow<blend::Active>);
         } else {
             const uint8_t* runs = job.source->RunLengthAlphaTable();
             WithSource(job, [&](auto src) { FastRows(job, src, runs); });
         }
     } else if (white) {
         if (kernels)
-            KernelRows(job, blend::active::WhiteRow);
+            KernelRows(job, blend::WhiteRow<blend::Active>);
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::White>(job, src, tint); });
     } else if (c.r == c.g && c.g == c.b) {
         if (kernels)
-            KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::active::GreyRow(d, s, n, tint); });
+            KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Active>(d, s, n, tint); });
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Grey>(job, src, tint); });
     } else {
         if (kernels)
             KernelRows(job,
-                       [&](uint32_t* d, const uint32_t* s, size_t n) { blend::active::ColouredRow(d, s, n, tint); });
+                       [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Active>(d, s, n, tint); });
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Coloured>(job, src, tint); });
     }
@@ -221,7 +221,7 @@ void MemoryImage::AdditiveBlit(Image* source, int32_t x, int32_t y, const IntRec
                                   : (translucent ? blend::Add::TintedTranslucent : blend::Add::Tinted);
     const blend::AddTint k{uint32_t(c.r * c.a / 255), uint32_t(c.g * c.a / 255), uint32_t(c.b * c.a / 255)};
     if (RowKernelsTake(job))
-        KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::active::AddRow(d, s, n, form, k); });
+        KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Active>(d, s, n, form, k); });
     else
         WithSource(job, [&](auto src) { AddRows(job, src, form, k); });
     NotifyBitsChanged();

@@ -50,9 +50,9 @@ void MemoryImage::FillRect(const IntRect& rect, const Color& color, int32_t /*dr
         for (int32_t y = r.y; y < r.y + r.height; ++y) {
             uint32_t* row = px + size_t(y) * stride + size_t(r.x);
             if (c.a == 255)
-                blend::active::FillRow(row, size_t(r.width), c.ToInt());
+                blend::FillRow<blend::Active>(row, size_t(r.width), c.ToInt());
             else
-                blend::active::OverRow(row, size_t(r.width), uint32_t(c.r), uint32_t(c.g), uint32_t(c.b),
+                blend::OverRow<blend::Active>(row, size_t(r.width), uint32_t(c.r), uint32_t(c.g), uint32_t(c.b),
                                        uint32_t(c.a));
         }
     }

@@ -97,13 +97,13 @@ void SweepChannels(uint32_t destAlpha, Scalar scalar, Simd simd)
 
 TEST(BlendRows, FastRowMatchesScalarForEveryTriple)
 {
-    SweepChannels(255, blend::scalar::FastRow, blend::sse2::FastRow);
+    SweepChannels(255, blend::FastRow<blend::Scalar>, blend::FastRow<blend::Sse2>);
 }
 
 TEST(BlendRows, WhiteRowMatchesScalarForEveryTriple)
 {
     // Over opaque pixels the weight is the source alpha: every weight.
-    SweepChannels(255, blend::scalar::WhiteRow, blend::sse2::WhiteRow);
+    SweepChannels(255, blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
 }
 
 TEST(BlendRows, WhiteRowMatchesScalarForEveryAlphaPair)
@@ -115,7 +115,7 @@ TEST(BlendRows, WhiteRowMatchesScalarForEveryAlphaPair)
                 dest[da] = Grey(da, (c + da) & 0xFFu);
                 source[da] = Grey(sa, (255u - c + da * 3u) & 0xFFu);
             }
-            ExpectSameRow(dest, source, blend::scalar::WhiteRow, blend::sse2::WhiteRow);
+            ExpectSameRow(dest, source, blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
         }
     }
 }
@@ -125,12 +125,12 @@ TEST(BlendRows, TintedRowsMatchScalarForEveryTriple)
     // Alpha 255 makes the effective alpha the source's: every weight.
     const Tint grey{160, 160, 160, 255};
     SweepChannels(
-        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::scalar::GreyRow(d, s, n, grey); },
-        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::sse2::GreyRow(d, s, n, grey); });
+        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Scalar>(d, s, n, grey); },
+        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Sse2>(d, s, n, grey); });
     const Tint coloured{255, 128, 7, 255};
     SweepChannels(
-        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::scalar::ColouredRow(d, s, n, coloured); },
-        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::sse2::ColouredRow(d, s, n, coloured); });
+        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, coloured); },
+        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
 }
 
 TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
@@ -138,8 +138,8 @@ TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
     for (Add form : {Add::WhiteTranslucent, Add::TintedTranslucent}) {
         const AddTint k{255, 200, 1};
         SweepChannels(
-            128, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::scalar::AddRow(d, s, n, form, k); },
-            [&](uint32_t* d, const uint32_t* s, size_t n) { blend::sse2::AddRow(d, s, n, form, k); });
+            128, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Scalar>(d, s, n, form, k); },
+            [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Sse2>(d, s, n, form, k); });
     }
     // The tinted forms for every tint amount of one channel value pair.
     std::vector<uint32_t> dest(256), source(256);
@@ -155,8 +155,8 @@ TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
                 if (form == Add::White && k != 0)
                     continue;
                 ExpectSameRow(
-                    dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::scalar::AddRow(d, s, n, form, tint); },
-                    [&](uint32_t* d, const uint32_t* s, size_t n) { blend::sse2::AddRow(d, s, n, form, tint); });
+                    dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Scalar>(d, s, n, form, tint); },
+                    [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Sse2>(d, s, n, form, tint); });
             }
         }
     }
@@ -174,14 +174,14 @@ TEST(BlendRows, OverRowMatchesScalarForEveryAlphaAndColour)
                 dest[j] = Grey(j, (j * 31u + c) & 0xFFu);
             const uint32_t g = (c * 97u + 13u) & 0xFFu, b = 255u - c;
             ExpectSameRow(
-                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::scalar::OverRow(d, n, c, g, b, e); },
-                [&](uint32_t* d, const uint32_t*, size_t n) { blend::sse2::OverRow(d, n, c, g, b, e); });
+                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Scalar>(d, n, c, g, b, e); },
+                [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Sse2>(d, n, c, g, b, e); });
             // Opaque destinations take the shortcut.
             for (uint32_t& p : dest)
                 p |= 0xFF000000u;
             ExpectSameRow(
-                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::scalar::OverRow(d, n, c, g, b, e); },
-                [&](uint32_t* d, const uint32_t*, size_t n) { blend::sse2::OverRow(d, n, c, g, b, e); });
+                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Scalar>(d, n, c, g, b, e); },
+                [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Sse2>(d, n, c, g, b, e); });
         }
     }
 }
@@ -218,19 +218,19 @@ TEST(BlendRows, RandomRowsOfEveryLengthAndOffset)
         };
         using P = uint32_t*;
         using C = const uint32_t*;
-        check(blend::scalar::FastRow, blend::sse2::FastRow);
-        check(blend::scalar::WhiteRow, blend::sse2::WhiteRow);
-        check([&](P d, C s, size_t k) { blend::scalar::GreyRow(d, s, k, grey); },
-              [&](P d, C s, size_t k) { blend::sse2::GreyRow(d, s, k, grey); });
-        check([&](P d, C s, size_t k) { blend::scalar::ColouredRow(d, s, k, tint); },
-              [&](P d, C s, size_t k) { blend::sse2::ColouredRow(d, s, k, tint); });
+        check(blend::FastRow<blend::Scalar>, blend::FastRow<blend::Sse2>);
+        check(blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
+        check([&](P d, C s, size_t k) { blend::GreyRow<blend::Scalar>(d, s, k, grey); },
+              [&](P d, C s, size_t k) { blend::GreyRow<blend::Sse2>(d, s, k, grey); });
+        check([&](P d, C s, size_t k) { blend::ColouredRow<blend::Scalar>(d, s, k, tint); },
+              [&](P d, C s, size_t k) { blend::ColouredRow<blend::Sse2>(d, s, k, tint); });
         for (Add form : {Add::White, Add::WhiteTranslucent, Add::Tinted, Add::TintedTranslucent})
-            check([&](P d, C s, size_t k) { blend::scalar::AddRow(d, s, k, form, add); },
-                  [&](P d, C s, size_t k) { blend::sse2::AddRow(d, s, k, form, add); });
-        check([&](P d, C, size_t k) { blend::scalar::OverRow(d, k, tint.r, tint.g, tint.b, e); },
-              [&](P d, C, size_t k) { blend::sse2::OverRow(d, k, tint.r, tint.g, tint.b, e); });
-        check([&](P d, C, size_t k) { blend::scalar::FillRow(d, k, 0x80FF0102u); },
-              [&](P d, C, size_t k) { blend::sse2::FillRow(d, k, 0x80FF0102u); });
+            check([&](P d, C s, size_t k) { blend::AddRow<blend::Scalar>(d, s, k, form, add); },
+                  [&](P d, C s, size_t k) { blend::AddRow<blend::Sse2>(d, s, k, form, add); });
+        check([&](P d, C, size_t k) { blend::OverRow<blend::Scalar>(d, k, tint.r, tint.g, tint.b, e); },
+              [&](P d, C, size_t k) { blend::OverRow<blend::Sse2>(d, k, tint.r, tint.g, tint.b, e); });
+        check([&](P d, C, size_t k) { blend::FillRow<blend::Scalar>(d, k, 0x80FF0102u); },
+              [&](P d, C, size_t k) { blend::FillRow<blend::Sse2>(d, k, 0x80FF0102u); });
     }
 }
 
@@ -250,14 +250,14 @@ TEST(BlendRows, ScalarRowsFollowThePixelRules)
     // red (0x10 × 128 + 0xF0 × 128) >> 8 = 0x80, blue (0x30 × 128) >> 8 + 0 = 0x18.
     std::vector<uint32_t> d = {0xFF101010u, 0xFF101010u, 0xFF103010u};
     const std::vector<uint32_t> s = {0xFFABCDEFu, 0x00FFFFFFu, 0x80F0F000u};
-    blend::scalar::FastRow(d.data(), s.data(), d.size());
+    blend::FastRow<blend::Scalar>(d.data(), s.data(), d.size());
     EXPECT_EQ(d, (std::vector<uint32_t>{0xFFABCDEFu, 0xFF101010u, 0xFF809008u}));
 
     // Additive white: each channel saturates at 255, the destination keeps
     // its alpha.
     std::vector<uint32_t> a = {0x40F00010u};
     const std::vector<uint32_t> add = {0xFF200102u};
-    blend::scalar::AddRow(a.data(), add.data(), 1, Add::White, AddTint{});
+    blend::AddRow<blend::Scalar>(a.data(), add.data(), 1, Add::White, AddTint{});
     EXPECT_EQ(a[0], 0x40FF0112u);
 }
 
