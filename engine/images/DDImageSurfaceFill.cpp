@@ -4,6 +4,7 @@
 // packed once per call; each form keeps its own rounding, so a fill, a line
 // and a span of one colour can differ in the last bit.
 #include "engine/display/DDInterface.h"
+#include "engine/images/BlendRows.h"
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/DDImage.h"
 #include "engine/images/LineWalk.h"
@@ -183,8 +184,12 @@ void DDImage::SurfaceFillRect(const IntRect& rect, const Color& color)
             });
             WithPixelType(t, [&](auto* type) {
                 using P = std::remove_pointer_t<decltype(type)>;
-                for (int32_t y = r.y; y < r.y + r.height; ++y)
-                    std::fill_n(t.Row<P>(y) + r.x, size_t(r.width), P(value));
+                for (int32_t y = r.y; y < r.y + r.height; ++y) {
+                    if constexpr (sizeof(P) == 4)
+                        blend::FillRow<blend::Active>(t.Row<P>(y) + r.x, size_t(r.width), value);
+                    else
+                        std::fill_n(t.Row<P>(y) + r.x, size_t(r.width), P(value));
+                }
             });
             return;
         }
