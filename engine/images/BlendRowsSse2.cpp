@@ -76,8 +76,9 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         __m128i out;
-        if (LanesEqual(da, 255) == 0xF) {
-            // Over an opaque pixel the alpha stays 255 and the weight is e.
+        if (LanesEqual(da, 255) == 0xF || LanesEqual(e, 255) == 0xF) {
+            // Over an opaque pixel the alpha stays 255 and the weight is e;
+            // an opaque e gives alpha 255 and weight 255 over any pixel.
             out = ComposeOpaque4(dv, sv, e, mix);
         } else {
             const Weights k = WeightOver(da, e);
