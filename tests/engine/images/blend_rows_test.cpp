@@ -13,11 +13,11 @@
 namespace Vivra {
 namespace {
 
-#if BRANNOC_SSE2_DRAWING
-
 using blend::Add;
 using blend::AddTint;
 using blend::Tint;
+
+#if BRANNOC_SSE2_DRAWING
 
 uint32_t Lane(__m128i v, int i)
 {
@@ -59,9 +59,7 @@ template <class Scalar, class Simd>
 void ExpectSameRow(const std::vector<uint32_t>& dest, const std::vector<uint32_t>& source, Scalar scalar,
                    Simd simd)
 {
-    thread_local std::vector<uint32_t> expected, actual;
-    expected = dest;
-    actual = dest;
+    std::vector<uint32_t> expected = dest, actual = dest;
     scalar(expected.data(), source.data(), dest.size());
     simd(actual.data(), source.data(), dest.size());
     if (actual == expected)
