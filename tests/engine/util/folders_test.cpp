@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -39,8 +40,10 @@ void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 // The application-data folder is cached for the life of the process, so one
 // test walks through its whole story: empty until a sub-folder is set, then
-// found, created and kept.
-TEST(AppDataFolder, EmptyUntilSetThenCreatedPrivateAndKept)
+// found, created and kept. It runs in a process of its own, started anew
+// (gtest's "threadsafe" death-test style), so that no test before it has
+// fixed the folder and none after it finds one that is gone.
+void AppDataFolderStory()
 {
     TempDir dir;
     EnvGuard env;
@@ -64,15 +67,30 @@ TEST(AppDataFolder, EmptyUntilSetThenCreatedPrivateAndKept)
     EXPECT_EQ(Vivra::AppDataFolder(), expected);
 }
 
+TEST(AppDataFolderDeathTest, EmptyUntilSetThenCreatedPrivateAndKept)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AppDataFolderStory();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(WritableFolder, SetPathsEndInASeparator)
 {
-    EXPECT_EQ(Vivra::WritableFolder(), "");
+    // An application started by an earlier test of the program sets it.
+    const std::string previous = Vivra::WritableFolder();
     Vivra::SetWritableFolder("out/x");
     EXPECT_EQ(Vivra::WritableFolder(), "out/x/");
     Vivra::SetWritableFolder("C:\\x\\");
     EXPECT_EQ(Vivra::WritableFolder(), "C:\\x\\");
     Vivra::SetWritableFolder("");
     EXPECT_EQ(Vivra::WritableFolder(), "");
+    Vivra::SetWritableFolder(previous);
 }
 
 TEST(MakeFolders, BothSeparatorsAndPrivateMode)
