@@ -2,8 +2,8 @@
 // program was started with, read by ReadCommandLine (program name, quotes,
 // options and their values) and applied option by option. An unknown option
 // shows its message and ends through the exit hook. Numbered demos are looked
-// for, and the oldest removed, only in a private folder. No crash, no
-// out-of-bounds access.
+// for, and the oldest removed, only in a private folder; no demo is written.
+// No crash, no out-of-bounds access.
 #include "engine/app/VivraAppBase.h"
 #include "engine/util/Folders.h"
 #include "fuzz_files.h"
@@ -50,5 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An unknown option ends the program, as it should.
     }
     platform::SetCommandLineForTesting(nullptr);
+    // Only the reading is under test: an application asked to record would
+    // write its demo file (anywhere "-demofile=" names) as it goes.
+    app.recordingDemo = false;
+    app.playingDemo = false;
     return 0;
 }
