@@ -8,6 +8,7 @@
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
 
+#include "tests/support/stream_graph.h"
 #include "tests/support/stream_objects.h"
 
 #include <benchmark/benchmark.h>
@@ -56,50 +57,20 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(cereal_objects::Node, cereal_objects::Leaf)
 
 namespace {
 
-constexpr int object_count = 100000;
-constexpr int parent_count = 4;
-
-template <class Node, class Leaf>
-std::vector<std::shared_ptr<Node>> make_objects()
-{
-    std::vector<std::shared_ptr<Node>> parents;
-    for (int i = 0; i < parent_count; ++i) {
-        auto parent = std::make_shared<Node>();
-        parent->value = i;
-        parent->name = "parent";
-        parents.push_back(parent);
-    }
-    std::vector<std::shared_ptr<Node>> objects;
-    objects.reserve(object_count);
-    for (int i = 0; i < object_count; ++i) {
-        std::shared_ptr<Node> object;
-        if (i % 2) {
-            auto leaf = std::make_shared<Leaf>();
-            leaf->weight = static_cast<float>(i) * 0.5f;
-            object = leaf;
-        } else {
-            object = std::make_shared<Node>();
-        }
-        object->value = i;
-        object->name = "item" + std::to_string(i % 100);
-        object->next = parents[static_cast<std::size_t>(i % parent_count)];
-        objects.push_back(object);
-    }
-    return objects;
-}
+constexpr int object_count = testing_support::stream_graph_objects;
 
 using Ours = std::vector<std::shared_ptr<stream_objects::Node>>;
 using Theirs = std::vector<std::shared_ptr<cereal_objects::Node>>;
 
 const Ours& our_objects()
 {
-    static const Ours objects = make_objects<stream_objects::Node, stream_objects::Leaf>();
+    static const Ours objects = testing_support::make_stream_graph<stream_objects::Node, stream_objects::Leaf>();
     return objects;
 }
 
 const Theirs& their_objects()
 {
-    static const Theirs objects = make_objects<cereal_objects::Node, cereal_objects::Leaf>();
+    static const Theirs objects = testing_support::make_stream_graph<cereal_objects::Node, cereal_objects::Leaf>();
     return objects;
 }
 
