@@ -80,5 +80,50 @@ function(brannoc_layer name)
   if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/deps/${name}.cmake")
     include("${PROJECT_SOURCE_DIR}/cmake/deps/${name}.cmake")
   endif()
+  if(L_INCLUDE)
+    set(include_root "${PROJECT_SOURCE_DIR}/${L_INCLUDE}")
+  else()
+    set(include_root "${PROJECT_SOURCE_DIR}")
+  endif()
+  brannoc_header_check(${name} ROOT "${include_root}" DIRS ${L_DIRS} EXCLUDE ${L_EXCLUDE})
   set(BRANNOC_LAYERS ${BRANNOC_LAYERS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# brannoc_header_check(layer ROOT include-root DIRS dir... [EXCLUDE dir...])
+# The header compile test: one generated source per header below DIRS (less
+# EXCLUDE), each including only that header, built in the default build as
+# the object library <layer>_headers with the layer's include folders. A
+# header that needs its includer to have included something else first fails
+# here, not in whichever unit happens to include it first.
+function(brannoc_header_check layer)
+  # Compiling the headers once, in the plain build, is enough.
+  if(BRANNOC_SANITIZE OR BRANNOC_TSAN OR BRANNOC_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(H "" "ROOT" "DIRS;EXCLUDE" ${ARGN})
+  set(headers "")
+  foreach(dir IN LISTS H_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND headers ${found})
+  endforeach()
+  foreach(dir IN LISTS H_EXCLUDE)
+    list(FILTER headers EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  if(NOT headers)
+    return()
+  endif()
+  set(sources "")
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH spelt "${H_ROOT}" "${header}")
+    string(MAKE_C_IDENTIFIER "${spelt}" stem)
+    set(source "${PROJECT_BINARY_DIR}/header_check/${layer}/${stem}.cpp")
+    # Rewritten only when the text changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT "${source}" CONTENT "#include \"${spelt}\"\n" @ONLY)
+    list(APPEND sources "${source}")
+  endforeach()
+  add_library(${layer}_headers OBJECT ${sources})
+  target_compile_options(${layer}_headers PRIVATE ${BRANNOC_WARNINGS})
+  # The layer's usage requirements (its include folders and those of
+  # everything below it); an object library links nothing.
+  target_link_libraries(${layer}_headers PRIVATE ${layer})
 endfunction()

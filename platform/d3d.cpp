@@ -1,16 +1,10 @@
-// Direct3D 7 over the SDL renderer.
-//
-// A surface the device renders into or draws from gets a side (RenderSide)
-// with its SDL texture: a target texture for a 3D-device surface, a streaming
-// texture for a texture surface. The surface's memory and the texture are
-// two copies of one picture, each marked when it is the newer: drawing makes
-// the texture newer, and any use of the memory (Lock, Blt, Flip) reads it
-// back first; writing the memory makes it newer, and the next draw uploads
-// it. Everything runs under the DirectDraw stand-in's device lock.
+// The 3D stand-in's Direct3D object and HAL device over the SDL renderer:
+// caps, states, the viewport, clearing and drawing primitives.
 #include "platform/d3d.h"
 
-#include "platform/d3d_control.h"
-#include "platform/ddraw_internal.h"
+#include "platform/counted.h"
+#include "platform/d3d_geometry.h"
+#include "platform/d3d_texture.h"
 #include "platform/platform_log.h"
 
 #include <SDL.h>
@@ -20,8 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,12 +24,12 @@ const IID IID_IDirect3DHALDevice{0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 
 const IID IID_IDirect3DTnLHalDevice{0xF5049E78, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
 const IID IID_IDirect3DRGBDevice{0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
+namespace d3d_detail {
 namespace {
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 using ddraw_internal::DeviceLock;
 using ddraw_internal::EnterCall;
-using ddraw_internal::SurfaceView;
 
 // Direct3D's pixel centres are on integer coordinates, SDL's on half-integers.
 constexpr float kPixelCentre = 0.5f;
@@ -45,246 +37,6 @@ constexpr float kPixelCentre = 0.5f;
 // that the renderer's own fixed-point arithmetic cannot overflow.
 constexpr float kFarthest = 1.0e6f;
 constexpr int kMaxTextureSide = 1024;
-
-class Side;
-class DeviceImpl;
-
-struct State {
-    D3DConfig config;
-    std::vector<RecordedPrimitive> records;
-    std::set<Side*> sides;
-    std::set<DeviceImpl*> devices;
-    // Textures let go of on another thread than their renderer's; destroyed
-    // by the next call on that renderer's thread.
-    struct Orphan {
-        SDL_Renderer* renderer;
-        SDL_Texture* texture;
-        std::thread::id thread;
-    };
-    std::vector<Orphan> orphans;
-};
-
-State& state()
-{
-    static State instance;
-    return instance;
-}
-
-void DestroyOrphans()
-{
-    auto& orphans = state().orphans;
-    const auto here = std::this_thread::get_id();
-    orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
-                                 [&](const State::Orphan& o) {
-                                     if (o.thread != here)
-                                         return false;
-                                     SDL_DestroyTexture(o.texture);
-                                     return true;
-                                 }),
-                  orphans.end());
-}
-
-DDPIXELFORMAT TextureFormat(DWORD code)
-{
-    DDPIXELFORMAT pf{};
-    pf.dwSize = sizeof pf;
-    switch (code) {
-    case kD3DFormatA8R8G8B8:
-        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-        pf.dwRGBBitCount = 32;
-        pf.dwRGBAlphaBitMask = 0xFF000000;
-        pf.dwRBitMask = 0x00FF0000;
-        pf.dwGBitMask = 0x0000FF00;
-        pf.dwBBitMask = 0x000000FF;
-        break;
-    case kD3DFormatA4R4G4B4:
-        pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-        pf.dwRGBBitCount = 16;
-        pf.dwRGBAlphaBitMask = 0xF000;
-        pf.dwRBitMask = 0x0F00;
-        pf.dwGBitMask = 0x00F0;
-        pf.dwBBitMask = 0x000F;
-        break;
-    case kD3DFormatR5G6B5:
-        pf.dwFlags = DDPF_RGB;
-        pf.dwRGBBitCount = 16;
-        pf.dwRBitMask = 0xF800;
-        pf.dwGBitMask = 0x07E0;
-        pf.dwBBitMask = 0x001F;
-        break;
-    default:
-        pf.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
-        pf.dwRGBBitCount = 8;
-        break;
-    }
-    return pf;
-}
-
-// The SDL format that holds a surface's pixels; a palette texture is drawn
-// from its colours in ARGB.
-Uint32 SdlFormatOf(const DDPIXELFORMAT& pf)
-{
-    if (pf.dwFlags & DDPF_PALETTEINDEXED8)
-        return SDL_PIXELFORMAT_ARGB8888;
-    const Uint32 alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) ? pf.dwRGBAlphaBitMask : 0;
-    return SDL_MasksToPixelFormatEnum(int(pf.dwRGBBitCount), pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask, alpha);
-}
-
-// The renderer's side of a surface: its SDL texture and which copy is newer.
-class Side : public ddraw_internal::RenderSide {
-public:
-    Side(IDirectDrawSurface7* surface, bool target) : m_surface(surface), m_target(target)
-    {
-        state().sides.insert(this);
-    }
-    ~Side() override
-    {
-        Drop(false);
-        state().sides.erase(this);
-    }
-
-    bool IsTarget() const { return m_target; }
-
-    void BeforeMemoryAccess(bool write) override
-    {
-        if (m_rendererNewer)
-            PullPixels();
-        if (write)
-            m_memoryNewer = true;
-    }
-
-    // The texture on this renderer, made and brought up to date; null when
-    // SDL refuses.
-    SDL_Texture* Texture(SDL_Renderer* renderer)
-    {
-        SurfaceView view;
-        if (!ddraw_internal::ViewSurface(m_surface, &view))
-            return nullptr;
-        if (m_texture && m_renderer != renderer)
-            Drop(true);
-        if (!m_texture) {
-            const Uint32 format = SdlFormatOf(view.format);
-            if (format == SDL_PIXELFORMAT_UNKNOWN)
-                return nullptr;
-            m_texture = SDL_CreateTexture(renderer, format,
-                                          m_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
-                                          view.width, view.height);
-            if (!m_texture) {
-                platform_log_warning << "SDL could not make a " << view.width << " x " << view.height
-                                     << " texture: " << SDL_GetError();
-                return nullptr;
-            }
-            m_renderer = renderer;
-            m_thread = std::this_thread::get_id();
-            m_memoryNewer = true;
-            m_rendererNewer = false;
-        }
-        // A palette texture is converted at every use: its palette may have
-        // changed without the texture hearing of it.
-        const bool indexed = (view.format.dwFlags & DDPF_PALETTEINDEXED8) != 0;
-        if (m_memoryNewer || indexed) {
-            if (indexed)
-                UploadThroughPalette(view);
-            else
-                SDL_UpdateTexture(m_texture, nullptr, view.memory, view.pitch);
-            m_memoryNewer = false;
-        }
-        return m_texture;
-    }
-
-    void Rendered() { m_rendererNewer = true; }
-
-    void RendererGoing(SDL_Renderer* renderer, bool destroying)
-    {
-        if (renderer != m_renderer)
-            return;
-        if (destroying && m_rendererNewer)
-            PullPixels();
-        if (destroying && m_thread == std::this_thread::get_id())
-            SDL_DestroyTexture(m_texture);
-        m_texture = nullptr;
-        m_renderer = nullptr;
-        m_memoryNewer = true;
-        m_rendererNewer = false;
-    }
-
-private:
-    // Forgets the texture; destroys it now on its renderer's thread, else
-    // at the next call there.
-    void Drop(bool pull)
-    {
-        if (!m_texture)
-            return;
-        if (pull && m_rendererNewer)
-            PullPixels();
-        if (m_thread == std::this_thread::get_id())
-            SDL_DestroyTexture(m_texture);
-        else
-            state().orphans.push_back({m_renderer, m_texture, m_thread});
-        m_texture = nullptr;
-        m_renderer = nullptr;
-        m_memoryNewer = true;
-        m_rendererNewer = false;
-    }
-
-    // The rendered pixels back into the surface's memory. Only the
-    // renderer's thread may read them; elsewhere the memory stays as it was.
-    void PullPixels()
-    {
-        if (!m_texture || m_thread != std::this_thread::get_id())
-            return;
-        m_rendererNewer = false;
-        SurfaceView view;
-        if (!ddraw_internal::ViewSurface(m_surface, &view))
-            return;
-        SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
-        if (SDL_SetRenderTarget(m_renderer, m_texture) != 0 ||
-            SDL_RenderReadPixels(m_renderer, nullptr, SdlFormatOf(view.format), view.memory, view.pitch) != 0)
-            platform_log_warning << "SDL could not read a 3D surface back: " << SDL_GetError();
-        SDL_SetRenderTarget(m_renderer, previous);
-    }
-
-    void UploadThroughPalette(const SurfaceView& view)
-    {
-        PALETTEENTRY entries[256] = {};
-        if (view.palette)
-            view.palette->GetEntries(0, 0, 256, entries);
-        Uint32 colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = (Uint32(entries[i].peFlags) << 24) | (Uint32(entries[i].peRed) << 16) |
-                         (Uint32(entries[i].peGreen) << 8) | Uint32(entries[i].peBlue);
-        std::vector<Uint32> argb(size_t(view.width) * size_t(view.height));
-        for (int y = 0; y < view.height; ++y) {
-            const std::uint8_t* row = view.memory + size_t(y) * size_t(view.pitch);
-            for (int x = 0; x < view.width; ++x)
-                argb[size_t(y) * size_t(view.width) + size_t(x)] = colours[row[x]];
-        }
-        SDL_UpdateTexture(m_texture, nullptr, argb.data(), view.width * 4);
-    }
-
-    IDirectDrawSurface7* m_surface;  // the owner; not counted
-    bool m_target;
-    SDL_Texture* m_texture = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    std::thread::id m_thread;
-    bool m_memoryNewer = true;
-    bool m_rendererNewer = false;
-};
-
-// The surface's side, made when it has none.
-Side* SideOf(IDirectDrawSurface7* surface, bool target)
-{
-    SurfaceView view;
-    if (!ddraw_internal::ViewSurface(surface, &view))
-        return nullptr;
-    if (auto* side = static_cast<Side*>(view.side)) {
-        if (side->IsTarget() == target)
-            return side;
-    }
-    auto* side = new Side(surface, target);
-    ddraw_internal::SetRenderSide(surface, side);
-    return side;
-}
 
 SDL_BlendFactor FactorOf(DWORD blend)
 {
@@ -310,24 +62,102 @@ SDL_Color ColourOf(D3DCOLOR c)
 
 float Held(float v) { return std::clamp(v, -kFarthest, kFarthest); }
 
+constexpr DWORD kStages = 8;
+
+// Whether the device draws as the render state says; others are refused
+// rather than kept and ignored.
+bool RenderStateHonoured(DWORD type, DWORD value)
+{
+    switch (type) {
+    case D3DRENDERSTATE_ALPHABLENDENABLE:
+    case D3DRENDERSTATE_LIGHTING:  // transformed and lit vertices are never lit
+    case D3DRENDERSTATE_ZFUNC:     // nothing to compare with without depth
+        return true;
+    case D3DRENDERSTATE_SRCBLEND:
+    case D3DRENDERSTATE_DESTBLEND:
+        return value >= D3DBLEND_ZERO && value <= D3DBLEND_INVDESTCOLOR;
+    case D3DRENDERSTATE_CULLMODE:
+        return value == D3DCULL_NONE;
+    case D3DRENDERSTATE_FILLMODE:
+        return value == D3DFILL_SOLID;
+    case D3DRENDERSTATE_SHADEMODE:
+        return value == D3DSHADE_GOURAUD;
+    case D3DRENDERSTATE_ZENABLE:
+    case D3DRENDERSTATE_ZWRITEENABLE:
+    case D3DRENDERSTATE_ALPHATESTENABLE:
+    case D3DRENDERSTATE_DITHERENABLE:
+    case D3DRENDERSTATE_FOGENABLE:
+    case D3DRENDERSTATE_SPECULARENABLE:
+        return value == 0;
+    default:
+        return false;
+    }
+}
+
+// The same for the texture stages: stage 0 modulates the texture by the
+// diffuse colour, the others stay disabled.
+bool StageStateHonoured(DWORD stage, DWORD type, DWORD value)
+{
+    switch (type) {
+    case D3DTSS_COLOROP:
+    case D3DTSS_ALPHAOP:
+        return value == (stage == 0 ? DWORD(D3DTOP_MODULATE) : DWORD(D3DTOP_DISABLE));
+    case D3DTSS_COLORARG1:
+    case D3DTSS_ALPHAARG1:
+        return stage > 0 || value == D3DTA_TEXTURE;
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG2:
+        return stage > 0 || value == D3DTA_DIFFUSE || value == D3DTA_CURRENT;
+    case D3DTSS_ADDRESS:
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+        return stage > 0 || value == D3DTADDRESS_CLAMP;
+    case D3DTSS_MAGFILTER:
+        return value == D3DTFG_POINT || value == D3DTFG_LINEAR;
+    case D3DTSS_MINFILTER:
+        return value == D3DTFN_POINT || value == D3DTFN_LINEAR;
+    case D3DTSS_MIPFILTER:  // textures have one level: every mip filter is none
+        return value >= D3DTFP_NONE && value <= D3DTFP_LINEAR;
+    default:
+        return false;
+    }
+}
+
 // Devices ------------------------------------------------------------------------------------
 
-class DeviceImpl : public IDirect3DDevice7 {
+} // namespace
+
+class DeviceImpl : public Counted<IDirect3DDevice7> {
 public:
     DeviceImpl(IDirectDrawSurface7* target, SDL_Renderer* renderer, SDL_Renderer* own, SDL_Surface* ownSurface)
         : m_target(target), m_renderer(renderer), m_ownRenderer(own), m_ownSurface(ownSurface)
     {
         m_target->AddRef();
         state().devices.insert(this);
+        // Where the device starts is what it does: the states it cannot
+        // change start at the one value it honours.
         m_render[D3DRENDERSTATE_ALPHABLENDENABLE] = 0;
         m_render[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
         m_render[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
-        m_render[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
-        m_stage[Key(0, D3DTSS_COLOROP)] = D3DTOP_MODULATE;
-        m_stage[Key(0, D3DTSS_ALPHAOP)] = D3DTOP_SELECTARG1;
-        m_stage[Key(0, D3DTSS_MAGFILTER)] = D3DTFG_POINT;
-        m_stage[Key(0, D3DTSS_MINFILTER)] = D3DTFN_POINT;
-        m_stage[Key(0, D3DTSS_MIPFILTER)] = D3DTFP_NONE;
+        m_render[D3DRENDERSTATE_CULLMODE] = D3DCULL_NONE;
+        m_render[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+        m_render[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+        m_render[D3DRENDERSTATE_LIGHTING] = 1;
+        for (DWORD stage = 0; stage < kStages; ++stage) {
+            const DWORD op = stage == 0 ? DWORD(D3DTOP_MODULATE) : DWORD(D3DTOP_DISABLE);
+            m_stage[Key(stage, D3DTSS_COLOROP)] = op;
+            m_stage[Key(stage, D3DTSS_ALPHAOP)] = op;
+            m_stage[Key(stage, D3DTSS_COLORARG1)] = D3DTA_TEXTURE;
+            m_stage[Key(stage, D3DTSS_COLORARG2)] = D3DTA_CURRENT;
+            m_stage[Key(stage, D3DTSS_ALPHAARG1)] = D3DTA_TEXTURE;
+            m_stage[Key(stage, D3DTSS_ALPHAARG2)] = D3DTA_CURRENT;
+            m_stage[Key(stage, D3DTSS_ADDRESS)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_ADDRESSU)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_ADDRESSV)] = D3DTADDRESS_CLAMP;
+            m_stage[Key(stage, D3DTSS_MAGFILTER)] = D3DTFG_POINT;
+            m_stage[Key(stage, D3DTSS_MINFILTER)] = D3DTFN_POINT;
+            m_stage[Key(stage, D3DTSS_MIPFILTER)] = D3DTFP_NONE;
+        }
         SurfaceView view;
         ddraw_internal::ViewSurface(target, &view);
         m_viewport = D3DVIEWPORT7{0, 0, DWORD(view.width), DWORD(view.height), 0.0f, 1.0f};
@@ -335,23 +165,7 @@ public:
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirect3DDevice7*>(this);
-        return D3D_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(DeviceLock());
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerInterface(iid, object, {{&IID_IUnknown, this}});
     }
 
     HRESULT GetCaps(D3DDEVICEDESC7* desc) override
@@ -428,11 +242,14 @@ public:
         const HRESULT ready = PrepareTarget(&side);
         if (Failed(ready))
             return ready;
+        SDL_Rect viewport;
+        if (!ViewportRect(&viewport))
+            return D3D_OK;
         const SDL_Color c = ColourOf(color);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
         if (count == 0) {
-            SDL_RenderClear(m_renderer);
+            SDL_RenderFillRect(m_renderer, &viewport);  // the clip keeps the rectangles inside too
         } else {
             for (DWORD i = 0; i < count; ++i) {
                 const D3DRECT& r = rects[i];
@@ -504,6 +321,8 @@ public:
         const HRESULT fault = EnterCall("SetRenderState", DWORD(type));
         if (Failed(fault))
             return fault;
+        if (!RenderStateHonoured(type, value))
+            return DDERR_UNSUPPORTED;
         m_render[type] = value;
         return D3D_OK;
     }
@@ -522,15 +341,17 @@ public:
         const HRESULT fault = EnterCall("SetTextureStageState", DWORD(type));
         if (Failed(fault))
             return fault;
-        if (stage >= 8)
+        if (stage >= kStages)
             return DDERR_INVALIDPARAMS;
+        if (!StageStateHonoured(stage, type, value))
+            return DDERR_UNSUPPORTED;
         m_stage[Key(stage, type)] = value;
         return D3D_OK;
     }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override
     {
         Hold hold(DeviceLock());
-        if (!value || stage >= 8)
+        if (!value || stage >= kStages)
             return DDERR_INVALIDPARAMS;
         const auto found = m_stage.find(Key(stage, type));
         *value = found == m_stage.end() ? 0 : found->second;
@@ -543,10 +364,10 @@ public:
         const HRESULT fault = EnterCall("SetTexture");
         if (Failed(fault))
             return fault;
-        if (stage >= 8)
+        if (stage >= kStages)
             return DDERR_INVALIDPARAMS;
         if (stage > 0)
-            return D3D_OK;  // one stage is all the device blends
+            return D3D_OK;  // one stage is all the device blends; the others stay disabled
         if (texture) {
             SurfaceView view;
             if (!ddraw_internal::ViewSurface(texture, &view) || !(view.caps & DDSCAPS_TEXTURE))
@@ -590,17 +411,18 @@ public:
             if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy))
                 return D3D_OK;  // nothing sensible to draw
         }
-        const SDL_BlendMode mode = BlendMode();
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        const HRESULT blend = ChooseBlend(v, count, &mode);
+        if (Failed(blend))
+            return blend;
+        SDL_Rect viewport;
+        if (!ViewportRect(&viewport))
+            return D3D_OK;  // an empty viewport shows nothing
         if (type == D3DPT_LINESTRIP) {
             if (count < 2)
                 return D3D_OK;
-            std::vector<SDL_FPoint> points(count);
-            for (DWORD i = 0; i < count; ++i)
-                points[i] = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
-            const SDL_Color c = ColourOf(v[0].color);
-            SetDrawBlend(mode);
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderDrawLinesF(m_renderer, points.data(), int(count));
+            SDL_SetRenderDrawBlendMode(m_renderer, mode);
+            DrawLineStrip(v, count, viewport);
             side->Rendered();
             return D3D_OK;
         }
@@ -632,20 +454,21 @@ public:
                 return D3DERR_TEXTURE_CREATE_FAILED;
             // Binding the target again: a texture brought up to date may
             // have needed the renderer.
-            SDL_SetRenderTarget(m_renderer, SideOf(m_target, true)->Texture(m_renderer));
+            BindTarget(SideOf(m_target, true)->Texture(m_renderer));
             const bool linear = StageState(D3DTSS_MAGFILTER) == D3DTFG_LINEAR ||
                                 StageState(D3DTSS_MINFILTER) == D3DTFN_LINEAR;
             SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-            if (SDL_SetTextureBlendMode(texture, mode) != 0)
-                SDL_SetTextureBlendMode(texture, Fallback());
+            SDL_SetTextureBlendMode(texture, mode);
         } else {
-            SetDrawBlend(mode);
+            SDL_SetRenderDrawBlendMode(m_renderer, mode);
         }
         if (texture && type == D3DPT_TRIANGLESTRIP && count == 4 && CopyPixelAlignedQuad(texture, out.data())) {
             side->Rendered();
             return D3D_OK;
         }
-        if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(count), indices.data(), int(indices.size())) != 0)
+        if (texture && !d3d_geometry::HoldTextureCoordinates(out))
+            return DDERR_UNSUPPORTED;
+        if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(out.size()), indices.data(), int(indices.size())) != 0)
             platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
         side->Rendered();
         return D3D_OK;
@@ -752,47 +575,119 @@ private:
             return DDERR_SURFACELOST;
         *side = SideOf(m_target, true);
         SDL_Texture* texture = *side ? (*side)->Texture(m_renderer) : nullptr;
-        if (!texture)
-            return DDERR_GENERIC;
-        if (SDL_SetRenderTarget(m_renderer, texture) != 0)
+        if (!texture || !BindTarget(texture))
             return DDERR_GENERIC;
         return D3D_OK;
     }
 
-    SDL_BlendMode BlendMode() const
+    // The target texture bound, clipped to the viewport. SDL forgets the
+    // clip rectangle whenever the target changes, so every bind sets it.
+    bool BindTarget(SDL_Texture* texture)
     {
+        if (SDL_SetRenderTarget(m_renderer, texture) != 0)
+            return false;
+        SDL_Rect viewport;
+        if (ViewportRect(&viewport))
+            SDL_RenderSetClipRect(m_renderer, &viewport);
+        return true;
+    }
+
+    // The part of the viewport inside the target; false when it is empty.
+    bool ViewportRect(SDL_Rect* rect) const
+    {
+        SurfaceView view;
+        if (!ddraw_internal::ViewSurface(m_target, &view))
+            return false;
+        const long long left = std::min<long long>(m_viewport.dwX, view.width);
+        const long long top = std::min<long long>(m_viewport.dwY, view.height);
+        const long long right = std::min<long long>(left + m_viewport.dwWidth, view.width);
+        const long long bottom = std::min<long long>(top + m_viewport.dwHeight, view.height);
+        *rect = SDL_Rect{int(left), int(top), int(right - left), int(bottom - top)};
+        return rect->w > 0 && rect->h > 0;
+    }
+
+    // A line strip whose vertices share one colour is SDL's own line strip;
+    // otherwise each segment is stepped pixel by pixel with the colour
+    // shaded along it, lighting the same pixels (both ends, each joint once).
+    void DrawLineStrip(const D3DTLVERTEX* v, DWORD count, const SDL_Rect& clip)
+    {
+        std::vector<SDL_FPoint> points(count);
+        bool oneColour = true;
+        for (DWORD i = 0; i < count; ++i) {
+            points[i] = SDL_FPoint{Held(v[i].sx) + kPixelCentre, Held(v[i].sy) + kPixelCentre};
+            oneColour = oneColour && v[i].color == v[0].color;
+        }
+        if (oneColour) {
+            const SDL_Color c = ColourOf(v[0].color);
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderDrawLinesF(m_renderer, points.data(), int(count));
+            return;
+        }
+        for (DWORD i = 0; i + 1 < count; ++i)
+            d3d_geometry::DrawShadedSegment(m_renderer, points[i], points[i + 1], ColourOf(v[i].color),
+                                            ColourOf(v[i + 1].color), clip, i == 0);
+    }
+
+    // The SDL blend mode for the render states. A pair the renderer cannot
+    // draw is refused, save (ONE, ONE) over an opaque source, which is
+    // exactly SDL's add mode.
+    HRESULT ChooseBlend(const D3DTLVERTEX* v, DWORD count, SDL_BlendMode* mode) const
+    {
+        *mode = SDL_BLENDMODE_NONE;
         if (state().config.wrongBlend || RenderState(D3DRENDERSTATE_ALPHABLENDENABLE) == 0)
-            return SDL_BLENDMODE_NONE;
+            return D3D_OK;
         const DWORD source = RenderState(D3DRENDERSTATE_SRCBLEND);
         const DWORD dest = RenderState(D3DRENDERSTATE_DESTBLEND);
         if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA)
-            return SDL_BLENDMODE_BLEND;
-        if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_ONE)
-            return SDL_BLENDMODE_ADD;
-        if (source == D3DBLEND_ZERO && dest == D3DBLEND_SRCCOLOR)
-            return SDL_BLENDMODE_MOD;
-        if (source == D3DBLEND_ONE && dest == D3DBLEND_ZERO)
-            return SDL_BLENDMODE_NONE;
-        return SDL_ComposeCustomBlendMode(FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD,
-                                          FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD);
+            *mode = SDL_BLENDMODE_BLEND;
+        else if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_ONE)
+            *mode = SDL_BLENDMODE_ADD;
+        else if (source == D3DBLEND_ZERO && dest == D3DBLEND_SRCCOLOR)
+            *mode = SDL_BLENDMODE_MOD;
+        else if (source == D3DBLEND_ONE && dest == D3DBLEND_ZERO)
+            *mode = SDL_BLENDMODE_NONE;
+        else
+            *mode = SDL_ComposeCustomBlendMode(FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD,
+                                               FactorOf(source), FactorOf(dest), SDL_BLENDOPERATION_ADD);
+        if (SDL_SetRenderDrawBlendMode(m_renderer, *mode) == 0)
+            return D3D_OK;
+        if (source == D3DBLEND_ONE && dest == D3DBLEND_ONE && OpaqueSource(v, count)) {
+            *mode = SDL_BLENDMODE_ADD;
+            return D3D_OK;
+        }
+        return DDERR_UNSUPPORTED;
     }
 
-    // For a pair the renderer does not take: (ONE, ONE) adds, which is exact
-    // for an opaque source; anything else blends normally.
-    SDL_BlendMode Fallback() const
+    // Every vertex and every texel of the texture fully opaque.
+    bool OpaqueSource(const D3DTLVERTEX* v, DWORD count) const
     {
-        if (RenderState(D3DRENDERSTATE_SRCBLEND) == D3DBLEND_ONE && RenderState(D3DRENDERSTATE_DESTBLEND) == D3DBLEND_ONE)
-            return SDL_BLENDMODE_ADD;
-        return SDL_BLENDMODE_BLEND;
+        for (DWORD i = 0; i < count; ++i)
+            if ((v[i].color >> 24) != 255u)
+                return false;
+        SurfaceView view;
+        if (!m_texture || !ddraw_internal::ViewSurface(m_texture, &view))
+            return true;
+        if (view.format.dwFlags & DDPF_PALETTEINDEXED8) {
+            PALETTEENTRY entries[256] = {};
+            if (view.palette)
+                view.palette->GetEntries(0, 0, 256, entries);
+            return std::all_of(std::begin(entries), std::end(entries),
+                               [](const PALETTEENTRY& e) { return e.peFlags == 255; });
+        }
+        const DWORD alpha = (view.format.dwFlags & DDPF_ALPHAPIXELS) ? view.format.dwRGBAlphaBitMask : 0;
+        const int bytes = int(view.format.dwRGBBitCount / 8);
+        for (int y = 0; y < view.height; ++y) {
+            const std::uint8_t* row = view.memory + size_t(y) * size_t(view.pitch);
+            for (int x = 0; x < view.width; ++x) {
+                std::uint32_t texel = 0;
+                std::memcpy(&texel, row + size_t(x) * size_t(bytes), size_t(bytes));
+                if ((texel & alpha) != alpha)
+                    return false;
+            }
+        }
+        return true;
     }
 
-    void SetDrawBlend(SDL_BlendMode mode)
-    {
-        if (SDL_SetRenderDrawBlendMode(m_renderer, mode) != 0)
-            SDL_SetRenderDrawBlendMode(m_renderer, Fallback());
-    }
-
-    std::atomic<ULONG> m_refs{1};
     IDirectDrawSurface7* m_target;             // one reference held
     IDirectDrawSurface7* m_texture = nullptr;  // one reference held
     SDL_Renderer* m_renderer;                  // the window's, or m_ownRenderer
@@ -804,29 +699,15 @@ private:
     bool m_inScene = false;
 };
 
-class Direct3DImpl : public IDirect3D7 {
+namespace {
+
+class Direct3DImpl : public Counted<IDirect3D7> {
 public:
     explicit Direct3DImpl(IDirectDraw7* owner) : m_owner(owner) { m_owner->AddRef(); }
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IDirect3D7 && iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirect3D7*>(this);
-        return D3D_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(DeviceLock());
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerInterface(iid, object, {{&IID_IDirect3D7, this}, {&IID_IUnknown, this}});
     }
 
     HRESULT CreateDevice(const IID& kind, IDirectDrawSurface7* target, IDirect3DDevice7** result) override
@@ -881,59 +762,29 @@ public:
 
 private:
     ~Direct3DImpl() override { m_owner->Release(); }
-    std::atomic<ULONG> m_refs{1};
     IDirectDraw7* m_owner;
 };
 
 } // namespace
+} // namespace d3d_detail
 
 namespace ddraw_internal {
 
 void RendererGoing(SDL_Renderer* renderer, bool destroying)
 {
-    State& s = state();
-    for (Side* side : s.sides)
+    d3d_detail::State& s = d3d_detail::state();
+    for (d3d_detail::Side* side : s.sides)
         side->RendererGoing(renderer, destroying);
-    for (DeviceImpl* device : s.devices)
+    for (d3d_detail::DeviceImpl* device : s.devices)
         device->RendererGoing(renderer);
     // The renderer takes its textures with it.
     s.orphans.erase(std::remove_if(s.orphans.begin(), s.orphans.end(),
-                                   [&](const State::Orphan& o) { return o.renderer == renderer; }),
+                                   [&](const d3d_detail::State::Orphan& o) { return o.renderer == renderer; }),
                     s.orphans.end());
 }
 
-IDirect3D7* MakeDirect3D(IDirectDraw7* owner) { return new Direct3DImpl(owner); }
-
-void ResetD3DForTesting()
-{
-    state().config = D3DConfig{};
-    state().records.clear();
-}
+IDirect3D7* MakeDirect3D(IDirectDraw7* owner) { return new d3d_detail::Direct3DImpl(owner); }
 
 } // namespace ddraw_internal
-
-void SetD3DConfig(const D3DConfig& config)
-{
-    Hold hold(DeviceLock());
-    state().config = config;
-}
-
-D3DConfig GetD3DConfig()
-{
-    Hold hold(DeviceLock());
-    return state().config;
-}
-
-std::vector<RecordedPrimitive> RecordedPrimitives()
-{
-    Hold hold(DeviceLock());
-    return state().records;
-}
-
-void ClearRecordedPrimitives()
-{
-    Hold hold(DeviceLock());
-    state().records.clear();
-}
 
 } // namespace platform

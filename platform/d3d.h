@@ -12,16 +12,33 @@
 //  - Direct3D puts pixel centres on integer coordinates, SDL on
 //    half-integers: every x and y gets 0.5 added on the way to the renderer.
 //  - Triangle lists, strips and fans become SDL_RenderGeometry index lists;
-//    a line strip is SDL_RenderDrawLinesF in its first vertex's colour.
-//  - The diffuse colour modulates the texture; specular is ignored.
+//    a line strip is drawn with its colours shaded from vertex to vertex.
+//  - The viewport is the renderer's clip rectangle: Clear and every
+//    primitive stay inside it (and inside the target).
+//  - The diffuse colour modulates the texture, in colour and in alpha.
 //  - Alpha blending with (SRCALPHA, INVSRCALPHA) is SDL's blend mode,
 //    (SRCALPHA, ONE) its add mode, (ZERO, SRCCOLOR) its modulate mode; other
-//    pairs are composed when the renderer takes custom modes, and (ONE, ONE)
-//    falls back to the add mode where it does not.
-//  - Linear min/mag filters scale the texture linearly, point filters take
-//    the nearest texel. Addresses always clamp.
+//    pairs are composed where the renderer takes custom modes, and (ONE, ONE)
+//    is the add mode for an opaque source where it does not.
+//  - Linear min/mag filters scale the texture linearly where the renderer
+//    can, point filters take the nearest texel.
 //  - Palette8 textures are drawn through their palette; the device reports
 //    no alpha palettes by default, so the format is not offered then.
+//
+// What it does not do: a state or value outside what it honours answers
+// DDERR_UNSUPPORTED and is not stored; a blend pair the renderer cannot draw
+// makes DrawPrimitive answer DDERR_UNSUPPORTED. It honours: alpha blending
+// on or off, blend factors ZERO to INVDESTCOLOR, culling NONE, solid fill,
+// Gouraud shading, lighting (ignored: vertices come lit), the depth
+// comparison (ignored: there is no depth buffer) and, only off, depth test
+// and writes, alpha test, dithering, fog and specular. Stage 0 modulates
+// texture by diffuse in colour and alpha (COLOROP and ALPHAOP MODULATE,
+// arguments TEXTURE and DIFFUSE or CURRENT, which are also where the device
+// starts), clamps its addresses (also its start) and takes any filter;
+// stages 1 to 7 only stay disabled. Texture coordinates must lie within 0
+// to 1 (a rounding error past the edge is held to it), else DrawPrimitive
+// answers DDERR_UNSUPPORTED. There is no depth or stencil buffer, no mipmap
+// and no clipping beyond the viewport.
 // The renderer is used on the thread that made the device.
 #include "platform/ddraw.h"
 
@@ -85,6 +102,17 @@ enum D3DCULL : DWORD {
     D3DCULL_CCW = 3,
 };
 
+enum D3DFILLMODE : DWORD {
+    D3DFILL_POINT = 1,
+    D3DFILL_WIREFRAME = 2,
+    D3DFILL_SOLID = 3,
+};
+
+enum D3DSHADEMODE : DWORD {
+    D3DSHADE_FLAT = 1,
+    D3DSHADE_GOURAUD = 2,
+};
+
 // Texture stage states and their values.
 enum D3DTEXTURESTAGESTATETYPE : DWORD {
     D3DTSS_COLOROP = 1,
@@ -107,6 +135,11 @@ enum D3DTEXTUREOP : DWORD {
     D3DTOP_SELECTARG2 = 3,
     D3DTOP_MODULATE = 4,
 };
+
+// Texture stage arguments.
+constexpr DWORD D3DTA_DIFFUSE = 0x00000000;
+constexpr DWORD D3DTA_CURRENT = 0x00000001;
+constexpr DWORD D3DTA_TEXTURE = 0x00000002;
 
 enum D3DTEXTUREADDRESS : DWORD {
     D3DTADDRESS_WRAP = 1,

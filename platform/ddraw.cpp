@@ -1,32 +1,19 @@
-// DirectDraw over memory surfaces and an SDL renderer.
-//
-// One process-wide device holds the configuration, the fault plan, the call
-// counters, the set of living surfaces and the presenter. Its lock is taken
-// by every call; the presenter calls into the window layer (which has its own
-// lock) only while holding it, and the window layer calls back only without
-// its lock held (or, for a renderer reset, only to set a flag), so the two
-// locks are always taken in one order.
+// The DirectDraw stand-in's DirectDraw object: cooperative levels and full
+// screen, display modes, surface creation, video memory, the device's
+// identity and the screen's figures.
 #include "platform/ddraw.h"
 
-#include "platform/ddraw_control.h"
-#include "platform/ddraw_internal.h"
+#include "platform/counted.h"
 #include "platform/gdi.h"
-#include "platform/platform_log.h"
+#include "platform/ddraw_surface.h"
 #include "platform/sdl_video.h"
-#include "platform/window.h"
 #include "platform/window_hooks.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
-#include <vector>
+#include <type_traits>
 
 namespace platform {
 
@@ -44,50 +31,9 @@ bool operator==(const GUID& a, const GUID& b)
            std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
 }
 
+namespace ddraw_detail {
 namespace {
 
-// The largest side of a surface; keeps every size product far from overflow.
-constexpr int kMaxSide = 16384;
-
-struct Format {
-    DWORD bitCount = 0;
-    DWORD red = 0;
-    DWORD green = 0;
-    DWORD blue = 0;
-    DWORD alpha = 0;       // textures only
-    bool indexed = false;  // Palette8 textures: 8 bits of palette index
-
-    int Bytes() const { return int(bitCount / 8); }
-    bool operator==(const Format& o) const
-    {
-        return bitCount == o.bitCount && red == o.red && green == o.green && blue == o.blue && alpha == o.alpha &&
-               indexed == o.indexed;
-    }
-    bool operator!=(const Format& o) const { return !(*this == o); }
-};
-
-constexpr Format kR5G6B5{16, 0xF800, 0x07E0, 0x001F};
-constexpr Format kX8R8G8B8{32, 0x00FF0000, 0x0000FF00, 0x000000FF};
-constexpr Format kR8G8B8{24, 0x00FF0000, 0x0000FF00, 0x000000FF};
-
-DDPIXELFORMAT ToPixelFormat(const Format& f)
-{
-    DDPIXELFORMAT pf{};
-    pf.dwSize = sizeof(DDPIXELFORMAT);
-    pf.dwFlags = DDPF_RGB;
-    if (f.indexed)
-        pf.dwFlags |= DDPF_PALETTEINDEXED8;
-    if (f.alpha)
-        pf.dwFlags |= DDPF_ALPHAPIXELS;
-    pf.dwRGBBitCount = f.bitCount;
-    pf.dwRBitMask = f.red;
-    pf.dwGBitMask = f.green;
-    pf.dwBBitMask = f.blue;
-    pf.dwRGBAlphaBitMask = f.alpha;
-    return pf;
-}
-
-// A surface's request, from either description version.
 struct Request {
     DWORD flags = 0;
     DWORD width = 0;
@@ -98,994 +44,24 @@ struct Request {
     DDPIXELFORMAT pixelFormat{};
 };
 
-class SurfaceImpl;
-class ClipperImpl;
-class DirectDrawImpl;
-
-struct Fault {
-    std::string call;
-    HRESULT result;
-    bool always;
-    int skip;
-    DWORD flags;
-};
-
-struct Presenter {
-    HWND window = nullptr;
-    SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-    Uint32 textureFormat = 0;
-    // The last frame shown, in the primary's format.
-    std::vector<std::uint8_t> staging;
-    int width = 0;
-    int height = 0;
-    Format format;
-};
-
-struct Device {
-    std::recursive_mutex lock;
-    DDrawConfig config;
-    std::vector<Fault> faults;
-    int nullLocks = 0;
-    bool nullLocksAlways = false;
-    std::map<std::string, int> counts;
-    std::set<SurfaceImpl*> surfaces;
-    std::uint64_t videoMemoryUsed = 0;
-    Presenter presenter;
-    // The primary that is shown, and the thread that may present it.
-    SurfaceImpl* shownPrimary = nullptr;
-    std::thread::id presentThread;
-    std::atomic<bool> presentPending{false};
-    std::atomic<bool> resetPending{false};
-    bool hooksInstalled = false;
-    ScanLineSource scanLines;
-};
-
-Device& device()
-{
-    static Device instance;
-    return instance;
-}
-
-using Hold = std::lock_guard<std::recursive_mutex>;
-
-// Counts the call and answers what the fault plan says about it.
-HRESULT Enter(const char* call, DWORD flags = 0)
-{
-    Device& d = device();
-    ++d.counts[call];
-    for (auto it = d.faults.begin(); it != d.faults.end(); ++it) {
-        if (it->call != call || (it->flags != 0 && it->flags != flags))
-            continue;
-        if (it->skip > 0) {
-            --it->skip;
-            continue;
-        }
-        const HRESULT result = it->result;
-        if (!it->always)
-            d.faults.erase(it);
-        return result;
-    }
-    return DD_OK;
-}
-
-Format DesktopFormat()
-{
-    const DDrawConfig& c = device().config;
-    if (c.desktopBitCount != 0) {
-        if (c.redMask == 0 && c.greenMask == 0 && c.blueMask == 0)
-            return c.desktopBitCount == 16 ? kR5G6B5 : c.desktopBitCount == 24 ? kR8G8B8 : kX8R8G8B8;
-        return Format{c.desktopBitCount, c.redMask, c.greenMask, c.blueMask};
-    }
-    SDL_DisplayMode mode{};
-    if (EventsStarted() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && SDL_BYTESPERPIXEL(mode.format) == 2) {
-        int bpp = 0;
-        Uint32 r = 0, g = 0, b = 0, a = 0;
-        if (SDL_PixelFormatEnumToMasks(mode.format, &bpp, &r, &g, &b, &a) == SDL_TRUE)
-            return Format{16, r, g, b};
-        return kR5G6B5;
-    }
-    return kX8R8G8B8;
-}
-
-Uint32 SdlFormat(const Format& f)
-{
-    return SDL_MasksToPixelFormatEnum(int(f.bitCount), f.red, f.green, f.blue, 0);
-}
-
-int ChannelShift(DWORD mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1u)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return mask ? shift : 0;
-}
-
-std::uint32_t Channel8(std::uint32_t value, DWORD mask)
-{
-    if (!mask)
-        return 0;
-    const std::uint32_t max = mask >> ChannelShift(mask);
-    return ((value & mask) >> ChannelShift(mask)) * 255u / max;
-}
-
-std::uint32_t ReadPixel(const std::uint8_t* at, int bytes)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, at, size_t(bytes));   // little-endian machine: low bytes first
-    return v;
-}
-
-void WritePixel(std::uint8_t* at, int bytes, std::uint32_t value) { std::memcpy(at, &value, size_t(bytes)); }
-
-void InstallHooks();
-
-// Surfaces -------------------------------------------------------------------------------
-
-class ClipperImpl : public IDirectDrawClipper {
-public:
-    HRESULT QueryInterface(const IID& iid, void** object) override
-    {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IDirectDrawClipper && iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirectDrawClipper*>(this);
-        return DD_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT SetHWnd(DWORD, HWND window) override
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("SetHWnd");
-        if (Failed(fault))
-            return fault;
-        if (window && !IsWindow(window))
-            return DDERR_INVALIDPARAMS;
-        m_window = window;
-        return DD_OK;
-    }
-    HRESULT GetHWnd(HWND* window) override
-    {
-        if (!window)
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        *window = m_window;
-        return DD_OK;
-    }
-
-    HWND Window() const { return m_window; }
-
-private:
-    ~ClipperImpl() override = default;
-    std::atomic<ULONG> m_refs{1};
-    HWND m_window = nullptr;
-};
-
-class PaletteImpl : public IDirectDrawPalette {
-public:
-    PaletteImpl(DWORD caps, int count) : m_caps(caps), m_count(count) {}
-
-    HRESULT QueryInterface(const IID& iid, void** object) override
-    {
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        if (iid != IID_IDirectDrawPalette && iid != IID_IUnknown)
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirectDrawPalette*>(this);
-        return DD_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) override
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("GetEntries");
-        if (Failed(fault))
-            return fault;
-        if (!entries || base > DWORD(m_count) || count > DWORD(m_count) - base)
-            return DDERR_INVALIDPARAMS;
-        std::copy_n(m_entries + base, count, entries);
-        return DD_OK;
-    }
-    HRESULT SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* entries) override
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("SetEntries");
-        if (Failed(fault))
-            return fault;
-        if (!entries || base > DWORD(m_count) || count > DWORD(m_count) - base)
-            return DDERR_INVALIDPARAMS;
-        std::copy_n(entries, count, m_entries + base);
-        return DD_OK;
-    }
-    HRESULT GetCaps(DWORD* caps) override
-    {
-        if (!caps)
-            return DDERR_INVALIDPARAMS;
-        *caps = m_caps;
-        return DD_OK;
-    }
-
-private:
-    ~PaletteImpl() override = default;
-    std::atomic<ULONG> m_refs{1};
-    DWORD m_caps;
-    int m_count;
-    PALETTEENTRY m_entries[256] = {};
-};
-
-class SurfaceImpl : public IDirectDrawSurface, public IDirectDrawSurface7 {
-public:
-    SurfaceImpl(int width, int height, const Format& format, DWORD caps, bool video, HWND window,
-                int pitchPadding = 0)
-        : m_width(width), m_height(height), m_format(format), m_caps(caps), m_video(video), m_window(window)
-    {
-        m_pitch = (((width * format.Bytes()) + 3) & ~3) + std::max(pitchPadding, 0);
-        m_memory.assign(size_t(m_pitch) * size_t(height), 0);
-        Device& d = device();
-        d.surfaces.insert(this);
-        if (m_video)
-            d.videoMemoryUsed += m_memory.size();
-    }
-
-    // IUnknown
-    HRESULT QueryInterface(const IID& iid, void** object) override
-    {
-        Hold hold(device().lock);
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        const HRESULT fault = Enter("QueryInterface");
-        if (Failed(fault))
-            return fault;
-        if (iid == IID_IDirectDrawSurface || iid == IID_IUnknown)
-            *object = static_cast<IDirectDrawSurface*>(this);
-        else if (iid == IID_IDirectDrawSurface7)
-            *object = static_cast<IDirectDrawSurface7*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return DD_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(device().lock);
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    // The version-1 and version-7 entry points differ only in their
-    // structure types.
-    template <class Caps, class Surface>
-    HRESULT AttachedAs(Caps* caps, Surface** surface)
-    {
-        if (!caps || !surface)
-            return DDERR_INVALIDPARAMS;
-        SurfaceImpl* found = nullptr;
-        const HRESULT result = Attached(caps->dwCaps, &found);
-        *surface = found;
-        return result;
-    }
-    template <class Desc>
-    HRESULT DescribeAs(Desc* desc)
-    {
-        if (!desc || desc->dwSize != sizeof(Desc))
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        Describe(desc);
-        return DD_OK;
-    }
-    template <class Desc>
-    HRESULT LockAs(RECT* rect, Desc* desc, DWORD flags)
-    {
-        if (!desc || desc->dwSize != sizeof(Desc))
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        void* pointer = nullptr;
-        const HRESULT result = LockImpl(rect, flags, &pointer);
-        if (Failed(result))
-            return result;
-        Describe(desc);
-        desc->dwFlags |= DDSD_LPSURFACE;
-        desc->lpSurface = pointer;
-        return result;
-    }
-
-    // Version 1
-    HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override
-    {
-        return BltImpl(destRect, source ? dynamic_cast<SurfaceImpl*>(source) : nullptr, source != nullptr,
-                       sourceRect, flags, fx);
-    }
-    HRESULT Flip(IDirectDrawSurface*, DWORD) override { return FlipImpl(); }
-    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override
-    {
-        return AttachedAs(caps, surface);
-    }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override { return DescribeAs(desc); }
-    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) override
-    {
-        return LockAs(rect, desc, flags);
-    }
-    HRESULT Unlock(void*) override { return UnlockImpl(); }
-    // One body serves both interfaces: the signatures are the same.
-    HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override { return SetKey(flags, key); }
-    HRESULT GetColorKey(DWORD flags, DDCOLORKEY* key) override { return GetKey(flags, key); }
-    HRESULT SetClipper(IDirectDrawClipper* clipper) override
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("SetClipper");
-        if (Failed(fault))
-            return fault;
-        ClipperImpl* ours = clipper ? dynamic_cast<ClipperImpl*>(clipper) : nullptr;
-        if (clipper && !ours)
-            return DDERR_INVALIDOBJECT;
-        if (ours)
-            ours->AddRef();
-        if (m_clipper)
-            m_clipper->Release();
-        m_clipper = ours;
-        return DD_OK;
-    }
-    HRESULT GetClipper(IDirectDrawClipper** clipper) override
-    {
-        if (!clipper)
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        *clipper = m_clipper;
-        if (!m_clipper)
-            return DDERR_NOTFOUND;
-        m_clipper->AddRef();
-        return DD_OK;
-    }
-    HRESULT IsLost() override
-    {
-        Hold hold(device().lock);
-        return m_lost ? DDERR_SURFACELOST : DD_OK;
-    }
-    HRESULT Restore() override
-    {
-        Hold hold(device().lock);
-        m_lost = false;
-        return DD_OK;
-    }
-
-    // Version 7
-    HRESULT Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override
-    {
-        return BltImpl(destRect, source ? dynamic_cast<SurfaceImpl*>(source) : nullptr, source != nullptr,
-                       sourceRect, flags, fx);
-    }
-    HRESULT Flip(IDirectDrawSurface7*, DWORD) override { return FlipImpl(); }
-    HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) override
-    {
-        return AttachedAs(caps, surface);
-    }
-    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override { return DescribeAs(desc); }
-    HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) override
-    {
-        return LockAs(rect, desc, flags);
-    }
-    HRESULT Unlock(RECT*) override { return UnlockImpl(); }
-    HRESULT SetPalette(IDirectDrawPalette* palette) override
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("SetPalette");
-        if (Failed(fault))
-            return fault;
-        if (palette && !m_format.indexed)
-            return DDERR_INVALIDPIXELFORMAT;
-        if (palette)
-            palette->AddRef();
-        if (m_palette)
-            m_palette->Release();
-        m_palette = palette;
-        return DD_OK;
-    }
-    HRESULT GetPalette(IDirectDrawPalette** palette) override
-    {
-        if (!palette)
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        *palette = m_palette;
-        if (!m_palette)
-            return DDERR_NOTFOUND;
-        m_palette->AddRef();
-        return DD_OK;
-    }
-
-    // The device's side -------------------------------------------------------------------
-    void AttachBackBuffer(SurfaceImpl* back)
-    {
-        m_backBuffer = back;
-        back->m_frontBuffer = this;
-    }
-    bool IsPrimary() const { return (m_caps & DDSCAPS_PRIMARYSURFACE) != 0; }
-    void MarkLost() { m_lost = true; }
-    void SetFullScreen(bool on) { m_fullScreen = on; }
-    bool FullScreen() const { return m_fullScreen; }
-    HWND PresentWindow() const
-    {
-        if (m_clipper && m_clipper->Window())
-            return m_clipper->Window();
-        return m_window;
-    }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    const Format& PixelFormat() const { return m_format; }
-    const std::uint8_t* Row(int y) const { return m_memory.data() + size_t(y) * size_t(m_pitch); }
-    int Pitch() const { return m_pitch; }
-    void View(ddraw_internal::SurfaceView* view)
-    {
-        view->width = m_width;
-        view->height = m_height;
-        view->pitch = m_pitch;
-        view->caps = m_caps;
-        view->format = ToPixelFormat(m_format);
-        view->memory = m_memory.data();
-        view->lost = m_lost;
-        view->window = PresentWindow();
-        view->palette = m_palette;
-        view->side = m_side.get();
-    }
-    void SetSide(ddraw_internal::RenderSide* side) { m_side.reset(side); }
-    // The 3D device's pixels come back before the memory is used.
-    void BeforeMemoryAccess(bool write)
-    {
-        if (m_side)
-            m_side->BeforeMemoryAccess(write);
-    }
-
-private:
-    ~SurfaceImpl() override
-    {
-        Device& d = device();
-        m_side.reset();
-        if (m_palette)
-            m_palette->Release();
-        if (m_backBuffer) {
-            m_backBuffer->m_frontBuffer = nullptr;
-            m_backBuffer->Release();
-        }
-        if (m_frontBuffer)
-            m_frontBuffer->m_backBuffer = nullptr;
-        if (m_clipper)
-            m_clipper->Release();
-        if (m_video)
-            d.videoMemoryUsed -= m_memory.size();
-        if (d.shownPrimary == this)
-            d.shownPrimary = nullptr;
-        d.surfaces.erase(this);
-    }
-
-    template <class Desc>
-    void Describe(Desc* desc) const
-    {
-        const DWORD size = desc->dwSize;
-        std::memset(desc, 0, sizeof(Desc));
-        desc->dwSize = size;
-        desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
-        desc->dwWidth = DWORD(m_width);
-        desc->dwHeight = DWORD(m_height);
-        desc->lPitch = m_pitch;
-        desc->ddpfPixelFormat = ToPixelFormat(m_format);
-        if ((m_caps & DDSCAPS_3DDEVICE) && device().config.renderTargetReports24Bits)
-            desc->ddpfPixelFormat.dwRGBBitCount = 24;
-        DWORD caps = m_caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM);
-        caps |= m_video ? (DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM) : DDSCAPS_SYSTEMMEMORY;
-        desc->ddsCaps.dwCaps = caps;
-        if (m_backBuffer) {
-            desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
-            desc->dwBackBufferCount = 1;
-        }
-    }
-
-    HRESULT Attached(DWORD caps, SurfaceImpl** found)
-    {
-        Hold hold(device().lock);
-        *found = nullptr;
-        const HRESULT fault = Enter("GetAttachedSurface");
-        if (Failed(fault))
-            return fault;
-        if (!(caps & DDSCAPS_BACKBUFFER) || !m_backBuffer)
-            return DDERR_NOTFOUND;
-        m_backBuffer->AddRef();
-        *found = m_backBuffer;
-        return DD_OK;
-    }
-
-    HRESULT LockImpl(RECT* rect, DWORD flags, void** pointer)
-    {
-        Device& d = device();
-        const HRESULT fault = Enter("Lock", flags);
-        if (Failed(fault))
-            return fault;
-        if (m_lost)
-            return DDERR_SURFACELOST;
-        RECT r{0, 0, m_width, m_height};
-        if (rect) {
-            if (rect->left < 0 || rect->top < 0 || rect->right > m_width || rect->bottom > m_height ||
-                rect->left >= rect->right || rect->top >= rect->bottom)
-                return DDERR_INVALIDRECT;
-            r = *rect;
-        }
-        BeforeMemoryAccess(!(flags & DDLOCK_READONLY));
-        ++m_lockCount;
-        if (d.nullLocks > 0 || d.nullLocksAlways) {
-            if (!d.nullLocksAlways)
-                --d.nullLocks;
-            *pointer = nullptr;
-            return DD_OK;
-        }
-        *pointer = m_memory.data() + size_t(r.top) * size_t(m_pitch) + size_t(r.left) * size_t(m_format.Bytes());
-        return DD_OK;
-    }
-
-    HRESULT SetKey(DWORD flags, DDCOLORKEY* key)
-    {
-        Hold hold(device().lock);
-        const HRESULT fault = Enter("SetColorKey", flags);
-        if (Failed(fault))
-            return fault;
-        if (flags != DDCKEY_SRCBLT)
-            return DDERR_UNSUPPORTED;
-        m_hasSourceKey = key != nullptr;
-        if (key)
-            m_sourceKey = *key;
-        return DD_OK;
-    }
-    HRESULT GetKey(DWORD flags, DDCOLORKEY* key)
-    {
-        if (!key)
-            return DDERR_INVALIDPARAMS;
-        Hold hold(device().lock);
-        if (flags != DDCKEY_SRCBLT)
-            return DDERR_UNSUPPORTED;
-        if (!m_hasSourceKey)
-            return DDERR_NOCOLORKEY;
-        *key = m_sourceKey;
-        return DD_OK;
-    }
-    // The source key's test on a stored value: only the format's colour
-    // bits count.
-    bool Keyed(std::uint32_t value) const
-    {
-        const std::uint32_t bits = m_format.red | m_format.green | m_format.blue | m_format.alpha;
-        const std::uint32_t v = value & (bits != 0 ? bits : 0xFFFFFFFFu);
-        return v >= m_sourceKey.dwColorSpaceLowValue && v <= m_sourceKey.dwColorSpaceHighValue;
-    }
-
-    HRESULT UnlockImpl();
-    HRESULT BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiven, RECT* sourceRect, DWORD flags,
-                    DDBLTFX* fx);
-    HRESULT FlipImpl();
-    bool ClipArea(RECT* area) const;
-
-    std::atomic<ULONG> m_refs{1};
-    int m_width;
-    int m_height;
-    Format m_format;
-    DWORD m_caps;
-    bool m_video;
-    HWND m_window;
-    int m_pitch = 0;
-    std::vector<std::uint8_t> m_memory;
-    bool m_lost = false;
-    bool m_fullScreen = false;
-    int m_lockCount = 0;
-    bool m_hasSourceKey = false;
-    DDCOLORKEY m_sourceKey{};
-    SurfaceImpl* m_backBuffer = nullptr;   // one reference held
-    SurfaceImpl* m_frontBuffer = nullptr;  // not held
-    ClipperImpl* m_clipper = nullptr;      // one reference held
-    IDirectDrawPalette* m_palette = nullptr;  // one reference held
-    std::unique_ptr<ddraw_internal::RenderSide> m_side;
-};
-
-void RequestPresent(SurfaceImpl* primary);
-
-HRESULT SurfaceImpl::UnlockImpl()
-{
-    Hold hold(device().lock);
-    const HRESULT fault = Enter("Unlock");
-    if (Failed(fault))
-        return fault;
-    if (m_lockCount == 0)
-        return DDERR_NOTLOCKED;
-    --m_lockCount;
-    if (IsPrimary() && m_lockCount == 0)
-        RequestPresent(this);
-    return DD_OK;
-}
-
-// What a blit to this surface may touch: the surface, and with a clipper the
-// client area of its window in screen coordinates (the windowed primary
-// stands for the screen).
-bool SurfaceImpl::ClipArea(RECT* area) const
-{
-    *area = {0, 0, m_width, m_height};
-    if (!m_clipper || !m_clipper->Window())
-        return true;
-    const HWND window = m_clipper->Window();
-    RECT client{};
-    POINT origin{0, 0};
-    if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
-        return false;
-    if (!m_fullScreen) {
-        client.left += origin.x;
-        client.right += origin.x;
-        client.top += origin.y;
-        client.bottom += origin.y;
-    }
-    area->left = std::max(area->left, client.left);
-    area->top = std::max(area->top, client.top);
-    area->right = std::min(area->right, client.right);
-    area->bottom = std::min(area->bottom, client.bottom);
-    return area->left < area->right && area->top < area->bottom;
-}
-
-HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiven, RECT* sourceRect, DWORD flags,
-                             DDBLTFX* fx)
-{
-    Hold hold(device().lock);
-    const HRESULT fault = Enter("Blt", flags);
-    if (Failed(fault))
-        return fault;
-    if (fx && fx->dwSize != sizeof(DDBLTFX))
-        return DDERR_INVALIDPARAMS;
-    if (sourceGiven && !source)
-        return DDERR_INVALIDOBJECT;
-    if (m_lost || (source && source->m_lost))
-        return DDERR_SURFACELOST;
-
-    RECT dest{0, 0, m_width, m_height};
-    if (destRect)
-        dest = *destRect;
-    if (dest.left >= dest.right || dest.top >= dest.bottom)
-        return DDERR_INVALIDRECT;
-
-    RECT area{};
-    const bool visible = ClipArea(&area);
-    RECT clipped{std::max(dest.left, area.left), std::max(dest.top, area.top), std::min(dest.right, area.right),
-                 std::min(dest.bottom, area.bottom)};
-    const bool empty = !visible || clipped.left >= clipped.right || clipped.top >= clipped.bottom;
-    const int bytes = m_format.Bytes();
-    if (source && source != this)
-        source->BeforeMemoryAccess(false);
-    BeforeMemoryAccess(true);
-
-    if (flags & DDBLT_COLORFILL) {
-        if (!fx)
-            return DDERR_INVALIDPARAMS;
-        if (!empty) {
-            for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-                std::uint8_t* row = m_memory.data() + size_t(y) * size_t(m_pitch);
-                for (LONG x = clipped.left; x < clipped.right; ++x)
-                    WritePixel(row + size_t(x) * size_t(bytes), bytes, fx->dwFillColor);
-            }
-        }
-    } else {
-        if (!source)
-            return DDERR_INVALIDPARAMS;
-        if (source->m_format != m_format)
-            return DDERR_INVALIDPIXELFORMAT;
-        RECT src{0, 0, source->m_width, source->m_height};
-        if (sourceRect)
-            src = *sourceRect;
-        if (src.left < 0 || src.top < 0 || src.right > source->m_width || src.bottom > source->m_height ||
-            src.left >= src.right || src.top >= src.bottom)
-            return DDERR_INVALIDRECT;
-        if (!empty) {
-            // A blit within one surface reads a copy, so overlapping parts
-            // are not read after they were written.
-            std::vector<std::uint8_t> copy;
-            const std::uint8_t* from = source->m_memory.data();
-            int fromPitch = source->m_pitch;
-            if (source == this) {
-                copy = m_memory;
-                from = copy.data();
-            }
-            const std::int64_t destW = dest.right - dest.left;
-            const std::int64_t destH = dest.bottom - dest.top;
-            const std::int64_t srcW = src.right - src.left;
-            const std::int64_t srcH = src.bottom - src.top;
-            const bool mirrorX = fx && (flags & DDBLT_DDFX) && (fx->dwDDFX & DDBLTFX_MIRRORLEFTRIGHT);
-            const bool mirrorY = fx && (flags & DDBLT_DDFX) && (fx->dwDDFX & DDBLTFX_MIRRORUPDOWN);
-            // With DDBLT_KEYSRC the source's colour key leaves its pixels out.
-            const bool keyed = (flags & DDBLT_KEYSRC) != 0 && source->m_hasSourceKey;
-            // Nearest sample: destination pixel i of the rectangle reads source
-            // pixel i × source size / destination size.
-            for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-                std::int64_t sy = (y - dest.top) * srcH / destH;
-                if (mirrorY)
-                    sy = srcH - 1 - sy;
-                const std::uint8_t* srcRow = from + size_t(src.top + sy) * size_t(fromPitch);
-                std::uint8_t* row = m_memory.data() + size_t(y) * size_t(m_pitch);
-                if (srcW == destW && !mirrorX && !keyed) {
-                    const std::int64_t sx = clipped.left - dest.left + src.left;
-                    std::memcpy(row + size_t(clipped.left) * size_t(bytes), srcRow + size_t(sx) * size_t(bytes),
-                                size_t(clipped.right - clipped.left) * size_t(bytes));
-                    continue;
-                }
-                for (LONG x = clipped.left; x < clipped.right; ++x) {
-                    std::int64_t sx = (x - dest.left) * srcW / destW;
-                    if (mirrorX)
-                        sx = srcW - 1 - sx;
-                    const std::uint8_t* from1 = srcRow + size_t(src.left + sx) * size_t(bytes);
-                    if (keyed && source->Keyed(ReadPixel(from1, bytes)))
-                        continue;
-                    std::memcpy(row + size_t(x) * size_t(bytes), from1, size_t(bytes));
-                }
-            }
-        }
-    }
-    if (IsPrimary() && !empty)
-        RequestPresent(this);
-    return DD_OK;
-}
-
-HRESULT SurfaceImpl::FlipImpl()
-{
-    Hold hold(device().lock);
-    const HRESULT fault = Enter("Flip");
-    if (Failed(fault))
-        return fault;
-    if (m_lost || (m_backBuffer && m_backBuffer->m_lost))
-        return DDERR_SURFACELOST;
-    if (!IsPrimary() || !m_backBuffer)
-        return DDERR_NOTFLIPPABLE;
-    BeforeMemoryAccess(true);
-    m_backBuffer->BeforeMemoryAccess(true);
-    m_memory.swap(m_backBuffer->m_memory);
-    RequestPresent(this);
-    return DD_OK;
-}
-
-// Presenting ------------------------------------------------------------------------------
-
-void DropPresenter(bool destroy)
-{
-    Presenter& p = device().presenter;
-    if (p.renderer)
-        ddraw_internal::RendererGoing(p.renderer, destroy);
-    if (destroy) {
-        if (p.texture)
-            SDL_DestroyTexture(p.texture);
-        if (p.renderer)
-            SDL_DestroyRenderer(p.renderer);
-    }
-    p.texture = nullptr;
-    p.renderer = nullptr;
-    p.sdl = nullptr;
-    p.window = nullptr;
-    p.textureWidth = p.textureHeight = 0;
-    p.textureFormat = 0;
-}
-
-// Copies the part of the primary that the window shows into the staging
-// buffer: windowed, the client area at its screen origin (black where it
-// leaves the screen); full screen, the whole primary.
-bool Stage(const SurfaceImpl& primary, HWND window)
-{
-    Presenter& p = device().presenter;
-    int left = 0;
-    int top = 0;
-    int width = primary.Width();
-    int height = primary.Height();
-    if (!primary.FullScreen()) {
-        RECT client{};
-        POINT origin{0, 0};
-        if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
-            return false;
-        left = origin.x;
-        top = origin.y;
-        width = std::clamp<int>(client.right - client.left, 0, kMaxSide);
-        height = std::clamp<int>(client.bottom - client.top, 0, kMaxSide);
-    }
-    if (width <= 0 || height <= 0)
-        return false;
-    const Format& f = primary.PixelFormat();
-    const int bytes = f.Bytes();
-    p.width = width;
-    p.height = height;
-    p.format = f;
-    p.staging.assign(size_t(width) * size_t(height) * size_t(bytes), 0);
-    const int x0 = std::max(left, 0);
-    const int x1 = std::min(left + width, primary.Width());
-    for (int y = 0; y < height; ++y) {
-        const int sy = top + y;
-        if (sy < 0 || sy >= primary.Height() || x0 >= x1)
-            continue;
-        std::memcpy(p.staging.data() + (size_t(y) * size_t(width) + size_t(x0 - left)) * size_t(bytes),
-                    primary.Row(sy) + size_t(x0) * size_t(bytes), size_t(x1 - x0) * size_t(bytes));
-    }
-    return true;
-}
-
-// The presenter's renderer for the window, made when missing (one that
-// presented another window goes first).
-SDL_Renderer* EnsureRenderer(HWND window)
-{
-    Presenter& p = device().presenter;
-    SDL_Window* sdl = window ? SdlWindowOf(window) : nullptr;
-    if (!sdl)
-        return nullptr;
-    if (p.sdl != sdl || p.window != window)
-        DropPresenter(true);
-    if (!p.renderer) {
-        p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (!p.renderer)
-            p.renderer = SDL_CreateRenderer(sdl, -1, 0);
-        if (!p.renderer)
-            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
-        if (!p.renderer) {
-            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
-            return nullptr;
-        }
-        p.sdl = sdl;
-        p.window = window;
-    }
-    return p.renderer;
-}
-
-void PresentNow(SurfaceImpl* primary)
-{
-    Device& d = device();
-    Presenter& p = d.presenter;
-    const HWND window = primary->PresentWindow();
-    if (!EnsureRenderer(window))
-        return;
-    if (!Stage(*primary, window))
-        return;
-    const Uint32 format = SdlFormat(p.format);
-    if (format == SDL_PIXELFORMAT_UNKNOWN)
-        return;
-    if (!p.texture || p.textureWidth != p.width || p.textureHeight != p.height || p.textureFormat != format) {
-        if (p.texture)
-            SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
-        if (!p.texture) {
-            platform_log_warning << "SDL could not make a texture: " << SDL_GetError();
-            return;
-        }
-        p.textureWidth = p.width;
-        p.textureHeight = p.height;
-        p.textureFormat = format;
-    }
-    // The 3D device may have left its surface as the target.
-    SDL_SetRenderTarget(p.renderer, nullptr);
-    // Full screen, the mode is shown scaled to the desktop with its aspect
-    // kept, and pointer positions come back in the mode's pixels.
-    if (primary->FullScreen())
-        SDL_RenderSetLogicalSize(p.renderer, p.width, p.height);
-    else
-        SDL_RenderSetLogicalSize(p.renderer, 0, 0);
-    SDL_UpdateTexture(p.texture, nullptr, p.staging.data(), p.width * p.format.Bytes());
-    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-    SDL_RenderPresent(p.renderer);
-    ++d.counts["Present"];
-}
-
-void RequestPresent(SurfaceImpl* primary)
-{
-    Device& d = device();
-    if (d.shownPrimary != primary)
-        return;
-    if (std::this_thread::get_id() != d.presentThread) {
-        d.presentPending.store(true);
-        return;
-    }
-    d.presentPending.store(false);
-    PresentNow(primary);
-}
-
-void LoseAll()
-{
-    for (SurfaceImpl* s : device().surfaces)
-        s->MarkLost();
-}
-
-void BeforePump()
-{
-    Device& d = device();
-    if (!d.resetPending.load() && !d.presentPending.load())
-        return;
-    Hold hold(d.lock);
-    if (d.resetPending.exchange(false)) {
-        LoseAll();
-        DropPresenter(false);   // SDL remade what the renderer holds
-    }
-    if (d.shownPrimary && std::this_thread::get_id() == d.presentThread && d.presentPending.exchange(false))
-        PresentNow(d.shownPrimary);
-}
-
-void RendererReset() { device().resetPending.store(true); }
-
-void WindowGoing(HWND window)
-{
-    Device& d = device();
-    Hold hold(d.lock);
-    if (!window || window == d.presenter.window)
-        DropPresenter(true);
-}
-
-void InstallHooks()
-{
-    Device& d = device();
-    if (d.hooksInstalled)
-        return;
-    d.hooksInstalled = true;
-    WindowHooks hooks;
-    hooks.beforePump = &BeforePump;
-    hooks.rendererReset = &RendererReset;
-    hooks.windowGoing = &WindowGoing;
-    SetWindowHooks(hooks);
-}
-
-// DirectDraw ------------------------------------------------------------------------------
-
-class DirectDrawImpl : public IDirectDraw, public IDirectDraw7 {
+class DirectDrawImpl : public Counted<IDirectDraw, IDirectDraw7> {
 public:
     DirectDrawImpl() = default;
 
     HRESULT QueryInterface(const IID& iid, void** object) override
     {
         Hold hold(device().lock);
-        if (!object)
-            return DDERR_INVALIDPARAMS;
-        *object = nullptr;
-        const HRESULT fault = Enter("QueryInterface");
-        if (Failed(fault))
-            return fault;
-        if (iid == IID_IDirectDraw || iid == IID_IUnknown) {
-            *object = static_cast<IDirectDraw*>(this);
-        } else if (iid == IID_IDirectDraw7) {
-            *object = static_cast<IDirectDraw7*>(this);
-        } else if (iid == IID_IDirect3D7) {
-            *object = ddraw_internal::MakeDirect3D(static_cast<IDirectDraw7*>(this));
+        const HRESULT entered = EnterQueryInterface(object);
+        if (Failed(entered))
+            return entered;
+        IDirectDraw* first = this;
+        IDirectDraw7* seventh = this;
+        if (iid == IID_IDirect3D7) {
+            *object = ddraw_internal::MakeDirect3D(seventh);
             return DD_OK;
-        } else {
-            return E_NOINTERFACE;
         }
-        AddRef();
-        return DD_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        Hold hold(device().lock);
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
+        return AnswerInterface(iid, object, {{&IID_IDirectDraw, first}, {&IID_IUnknown, first},
+                                             {&IID_IDirectDraw7, seventh}});
     }
 
     HRESULT CreateClipper(DWORD, IDirectDrawClipper** clipper, IUnknown* outer) override
@@ -1103,38 +79,11 @@ public:
 
     HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) override
     {
-        if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC))
-            return DDERR_INVALIDPARAMS;
-        *surface = nullptr;
-        Request r;
-        r.flags = desc->dwFlags;
-        r.width = desc->dwWidth;
-        r.height = desc->dwHeight;
-        r.backBufferCount = desc->dwBackBufferCount;
-        r.caps = desc->ddsCaps.dwCaps;
-        r.pixelFormat = desc->ddpfPixelFormat;
-        SurfaceImpl* made = nullptr;
-        const HRESULT result = Make(r, &made);
-        *surface = made;
-        return result;
+        return CreateAs(desc, surface, outer);
     }
     HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) override
     {
-        if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC2))
-            return DDERR_INVALIDPARAMS;
-        *surface = nullptr;
-        Request r;
-        r.flags = desc->dwFlags;
-        r.width = desc->dwWidth;
-        r.height = desc->dwHeight;
-        r.backBufferCount = desc->dwBackBufferCount;
-        r.caps = desc->ddsCaps.dwCaps;
-        r.caps2 = desc->ddsCaps.dwCaps2;
-        r.pixelFormat = desc->ddpfPixelFormat;
-        SurfaceImpl* made = nullptr;
-        const HRESULT result = Make(r, &made);
-        *surface = made;
-        return result;
+        return CreateAs(desc, surface, outer);
     }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
@@ -1185,18 +134,8 @@ public:
         Hold hold(device().lock);
         return Enter("FlipToGDISurface");
     }
-    HRESULT GetDisplayMode(DDSURFACEDESC* desc) override
-    {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC))
-            return DDERR_INVALIDPARAMS;
-        return DescribeMode(desc);
-    }
-    HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override
-    {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2))
-            return DDERR_INVALIDPARAMS;
-        return DescribeMode(desc);
-    }
+    HRESULT GetDisplayMode(DDSURFACEDESC* desc) override { return DescribeMode(desc); }
+    HRESULT GetDisplayMode(DDSURFACEDESC2* desc) override { return DescribeMode(desc); }
     HRESULT GetMonitorFrequency(DWORD* frequency) override
     {
         if (!frequency)
@@ -1284,9 +223,7 @@ public:
         const int count = (flags & DDPCAPS_8BIT) ? 256 : (flags & DDPCAPS_4BIT) ? 16 : 0;
         if (count == 0 || !entries)
             return DDERR_INVALIDPARAMS;
-        auto* made = new PaletteImpl(flags, count);
-        made->SetEntries(0, 0, DWORD(count), entries);
-        *palette = made;
+        *palette = MakePalette(flags, count, entries);
         return DD_OK;
     }
 
@@ -1305,8 +242,8 @@ private:
     {
         if (!m_exclusive) {
             SDL_SetWindowFullscreen(sdl, 0);
-            SDL_GetWindowPosition(sdl, &m_windowedX, &m_windowedY);
-            SDL_GetWindowSize(sdl, &m_windowedWidth, &m_windowedHeight);
+            SDL_GetWindowPosition(sdl, &m_windowed.x, &m_windowed.y);
+            SDL_GetWindowSize(sdl, &m_windowed.w, &m_windowed.h);
         }
         SDL_Rect desktop{};
         const int display = std::max(SDL_GetWindowDisplayIndex(sdl), 0);
@@ -1321,14 +258,14 @@ private:
     {
         const bool wasExclusive = m_exclusive;
         m_exclusive = false;
-        m_modeSet = false;
+        m_mode.set = false;
         SDL_Window* sdl = m_window ? SdlWindowOf(m_window) : nullptr;
         if (!sdl || !wasExclusive)
             return;
         SDL_SetWindowFullscreen(sdl, 0);
-        if (m_windowedWidth > 0 && m_windowedHeight > 0) {
-            SDL_SetWindowSize(sdl, m_windowedWidth, m_windowedHeight);
-            SDL_SetWindowPosition(sdl, m_windowedX, m_windowedY);
+        if (m_windowed.w > 0 && m_windowed.h > 0) {
+            SDL_SetWindowSize(sdl, m_windowed.w, m_windowed.h);
+            SDL_SetWindowPosition(sdl, m_windowed.x, m_windowed.y);
         }
     }
 
@@ -1342,21 +279,17 @@ private:
             return DDERR_NOEXCLUSIVEMODE;
         if (width == 0 || height == 0 || width > DWORD(kMaxSide) || height > DWORD(kMaxSide))
             return DDERR_INVALIDMODE;
-        if (bitCount == 16)
-            m_modeFormat = kR5G6B5;
-        else if (bitCount == 32)
-            m_modeFormat = kX8R8G8B8;
-        else
+        if (bitCount != 16 && bitCount != 32)
             return DDERR_INVALIDMODE;
-        m_modeWidth = int(width);
-        m_modeHeight = int(height);
-        m_modeSet = true;
+        m_mode = Mode{true, int(width), int(height), bitCount == 16 ? kR5G6B5 : kX8R8G8B8};
         return DD_OK;
     }
 
     template <class Desc>
     HRESULT DescribeMode(Desc* desc)
     {
+        if (!desc || desc->dwSize != sizeof(Desc))
+            return DDERR_INVALIDPARAMS;
         Hold hold(device().lock);
         const DWORD size = desc->dwSize;
         std::memset(desc, 0, sizeof(Desc));
@@ -1376,10 +309,10 @@ private:
     // desktop. A desktop of unknown size (0) is as big as the window needs.
     void ScreenOf(int* width, int* height, Format* format) const
     {
-        if (m_exclusive && m_modeSet) {
-            *width = m_modeWidth;
-            *height = m_modeHeight;
-            *format = m_modeFormat;
+        if (m_exclusive && m_mode.set) {
+            *width = m_mode.width;
+            *height = m_mode.height;
+            *format = m_mode.format;
             return;
         }
         *format = DesktopFormat();
@@ -1395,6 +328,28 @@ private:
         }
         *width = std::clamp(*width, 1, kMaxSide);
         *height = std::clamp(*height, 1, kMaxSide);
+    }
+
+    // Either description version: the version-7 one adds the second caps.
+    template <class Desc, class Surface>
+    HRESULT CreateAs(Desc* desc, Surface** surface, IUnknown* outer)
+    {
+        if (!desc || !surface || outer || desc->dwSize != sizeof(Desc))
+            return DDERR_INVALIDPARAMS;
+        *surface = nullptr;
+        Request r;
+        r.flags = desc->dwFlags;
+        r.width = desc->dwWidth;
+        r.height = desc->dwHeight;
+        r.backBufferCount = desc->dwBackBufferCount;
+        r.caps = desc->ddsCaps.dwCaps;
+        if constexpr (std::is_same_v<Desc, DDSURFACEDESC2>)
+            r.caps2 = desc->ddsCaps.dwCaps2;
+        r.pixelFormat = desc->ddpfPixelFormat;
+        SurfaceImpl* made = nullptr;
+        const HRESULT result = Make(r, &made);
+        *surface = made;
+        return result;
     }
 
     HRESULT Make(const Request& r, SurfaceImpl** out)
@@ -1476,20 +431,32 @@ private:
         return DD_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
+    // The mode SetDisplayMode chose, shown while exclusive.
+    struct Mode {
+        bool set = false;
+        int width = 0;
+        int height = 0;
+        Format format;
+    };
+
     HWND m_window = nullptr;
     bool m_exclusive = false;
-    bool m_modeSet = false;
-    int m_windowedX = 0;
-    int m_windowedY = 0;
-    int m_windowedWidth = 0;
-    int m_windowedHeight = 0;
-    int m_modeWidth = 0;
-    int m_modeHeight = 0;
-    Format m_modeFormat;
+    Mode m_mode;
+    SDL_Rect m_windowed{};  // the window's place before full screen
 };
 
 } // namespace
+
+} // namespace ddraw_detail
+
+using ddraw_detail::DesktopFormat;
+using ddraw_detail::device;
+using ddraw_detail::Device;
+using ddraw_detail::DirectDrawImpl;
+using ddraw_detail::Enter;
+using ddraw_detail::Hold;
+using ddraw_detail::InstallHooks;
+using ddraw_detail::Presenter;
 
 HRESULT DirectDrawCreate(GUID* deviceGuid, IDirectDraw** directDraw, IUnknown* outer)
 {
@@ -1523,20 +490,6 @@ HRESULT DirectDrawCreateEx(GUID* deviceGuid, void** directDraw, const IID& iid, 
         return DDERR_INVALIDPARAMS;
     *directDraw = static_cast<IDirectDraw7*>(new DirectDrawImpl);
     return DD_OK;
-}
-
-// Configuration and test controls ----------------------------------------------------------
-
-void SetDDrawConfig(const DDrawConfig& config)
-{
-    Hold hold(device().lock);
-    device().config = config;
-}
-
-DDrawConfig GetDDrawConfig()
-{
-    Hold hold(device().lock);
-    return device().config;
 }
 
 std::string DeviceDescription()
@@ -1609,112 +562,4 @@ int GetDeviceCaps(HDC dc, int index)
     }
 }
 
-void FailDDrawCall(const std::string& call, HRESULT result, FaultRepeat repeat, int skip, DWORD flags)
-{
-    Hold hold(device().lock);
-    device().faults.push_back(Fault{call, result, repeat == FaultRepeat::Always, std::max(skip, 0), flags});
-}
-
-void LockAnswersNullPointer(FaultRepeat repeat)
-{
-    Hold hold(device().lock);
-    if (repeat == FaultRepeat::Always)
-        device().nullLocksAlways = true;
-    else
-        ++device().nullLocks;
-}
-
-void SetScanLineSource(ScanLineSource source)
-{
-    Hold hold(device().lock);
-    device().scanLines = std::move(source);
-}
-
-void LoseAllSurfaces()
-{
-    Hold hold(device().lock);
-    LoseAll();
-}
-
-int DDrawCallCount(const std::string& call)
-{
-    Hold hold(device().lock);
-    const auto& counts = device().counts;
-    const auto found = counts.find(call);
-    return found == counts.end() ? 0 : found->second;
-}
-
-PresentedFrame LastPresentedFrame()
-{
-    Hold hold(device().lock);
-    const Presenter& p = device().presenter;
-    return PresentedFrame{p.width, p.height, p.format.bitCount};
-}
-
-std::uint32_t PresentedPixel(int x, int y)
-{
-    Hold hold(device().lock);
-    const Presenter& p = device().presenter;
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height || p.staging.empty())
-        return 0;
-    const int bytes = p.format.Bytes();
-    const std::uint32_t v = ReadPixel(p.staging.data() + (size_t(y) * size_t(p.width) + size_t(x)) * size_t(bytes),
-                                      bytes);
-    return (Channel8(v, p.format.red) << 16) | (Channel8(v, p.format.green) << 8) | Channel8(v, p.format.blue);
-}
-
-void ResetDDrawForTesting()
-{
-    Device& d = device();
-    Hold hold(d.lock);
-    ddraw_internal::ResetD3DForTesting();
-    d.config = DDrawConfig{};
-    d.faults.clear();
-    d.nullLocks = 0;
-    d.nullLocksAlways = false;
-    d.counts.clear();
-    d.scanLines = nullptr;
-    d.presenter.staging.clear();
-    d.presenter.width = d.presenter.height = 0;
-    d.presenter.format = Format{};
-}
-
 } // namespace platform
-
-// Between the stand-ins ---------------------------------------------------------------------
-
-namespace platform::ddraw_internal {
-
-std::recursive_mutex& DeviceLock() { return device().lock; }
-
-HRESULT EnterCall(const char* call, DWORD flags)
-{
-    Hold hold(device().lock);
-    return Enter(call, flags);
-}
-
-bool ViewSurface(IDirectDrawSurface7* surface, SurfaceView* view)
-{
-    auto* ours = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr;
-    if (!ours)
-        return false;
-    ours->View(view);
-    return true;
-}
-
-void SetRenderSide(IDirectDrawSurface7* surface, RenderSide* side)
-{
-    if (auto* ours = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr)
-        ours->SetSide(side);
-    else
-        delete side;
-}
-
-SDL_Renderer* WindowRenderer(HWND window)
-{
-    Hold hold(device().lock);
-    InstallHooks();
-    return EnsureRenderer(window);
-}
-
-} // namespace platform::ddraw_internal

@@ -10,10 +10,12 @@
 //
 // Every change re-reads the file under an exclusive lock, applies itself and
 // replaces the file atomically, so a crash leaves the old or the new file and
-// two processes never lose each other's values. The file is outside input: a
-// line that cannot be read is skipped with a warning.
+// two processes never lose each other's values. Queries read the file once
+// per change of it. The file is outside input: a line that cannot be read is
+// skipped with a warning. The calls may be made from any thread.
 #include "platform/win32.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,12 @@ inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::ui
 // refused with ERROR_INVALID_PARAMETER.
 constexpr DWORD kRegistryMaxNameLength = 255;
 constexpr DWORD kRegistryMaxValueSize = 16000;
+// Limits of the store as a whole: a new value past the most a key holds, or a
+// change that would make the file larger than its limit, is refused with
+// ERROR_NOT_ENOUGH_QUOTA. Reading, the values past the first ones of a key
+// and the bytes past the size limit are skipped with a warning.
+constexpr std::size_t kRegistryMaxValuesPerKey = 16384;
+constexpr std::size_t kRegistryMaxFileSize = 16 * 1024 * 1024;
 
 // The documented calls; parameters the store has no use for (reserved words,
 // the key class, options, security attributes) are accepted and ignored.

@@ -308,6 +308,7 @@ constexpr LONG ERROR_ALREADY_EXISTS = 183;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_CANTWRITE = 1013;
+constexpr LONG ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // Thread priorities: accepted, and left as they are (see platform/thread.h)
 constexpr int THREAD_PRIORITY_IDLE = -15;

@@ -11,10 +11,12 @@
 #include "engine/util/TextUtil.h"
 #include "nelvo/codepage.h"
 #include "platform/command_line.h"
+#include "platform/window.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -247,6 +249,42 @@ bool VivraAppBase::RegistryWriteString(const std::string& name, const std::strin
 
 namespace {
 
+// The store is a file anything can edit: every value read back is brought
+// into the range its writer stores.
+
+// SaveSettings stores a volume of 0.0 to 1.0 as 0 to 100.
+double StoredVolume(int32_t value) { return std::clamp(value, 0, 100) * 0.01; }
+
+// SaveSettings stores 1 for a manual mute, else 0; a stored mute counts as one.
+int32_t StoredMuteCount(int32_t value) { return value > 0 ? 1 : 0; }
+
+// A stored window position is put onto the desktop (its work area, else the
+// screen); -1 stays, since it means "no position yet". Without a known
+// desktop it is held to the 16-bit range of window coordinates, so that no
+// sum with a window size can overflow.
+struct PositionRange {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+PositionRange DesktopRange()
+{
+    platform::RECT work{};
+    if (!platform::GetWorkArea(&work) || work.right <= work.left || work.bottom <= work.top)
+        work = {0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                platform::GetSystemMetrics(platform::SM_CYSCREEN)};
+    if (work.right <= work.left || work.bottom <= work.top)
+        return {-32768, -32768, 32767, 32767};
+    return {work.left, work.top, work.right - 1, work.bottom - 1};
+}
+
+int32_t StoredPosition(int32_t value, int32_t low, int32_t high)
+{
+    return value == -1 ? value : std::clamp(value, low, high);
+}
+
 bool WriteInteger(VivraAppBase& app, const std::string& name, int32_t value)
 {
     const uint32_t bits = uint32_t(value);
@@ -265,17 +303,18 @@ void VivraAppBase::LoadSettings()
 
     int32_t value = 0;
     if (RegistryReadInteger("MusicVolume", &value))
-        musicVolume = value * 0.01;
+        musicVolume = StoredVolume(value);
     if (RegistryReadInteger("SfxVolume", &value))
-        soundVolume = value * 0.01;
+        soundVolume = StoredVolume(value);
     if (RegistryReadInteger("Muted", &value))
-        muteCount = value;
+        muteCount = StoredMuteCount(value);
     if (RegistryReadInteger("ScreenMode", &value))
         windowed = value == 0;
+    const PositionRange desktop = DesktopRange();
     if (RegistryReadInteger("PreferredX", &value))
-        preferredX = value;
+        preferredX = StoredPosition(value, desktop.left, desktop.right);
     if (RegistryReadInteger("PreferredY", &value))
-        preferredY = value;
+        preferredY = StoredPosition(value, desktop.top, desktop.bottom);
     if (RegistryReadInteger("CustomCursors", &value)) {
         customCursors = value != 0;
         RefreshCursor();

@@ -1,3 +1,6 @@
+// The application object's life: construction and destruction, Initialize,
+// Run and Terminate, the loading thread, and its texts, images, clipboard,
+// sound volumes and mutes.
 #include "engine/app/VivraAppBase.h"
 
 #include "engine/display/D3DInterface.h"
@@ -16,7 +19,7 @@
 #include "engine/widgets/Dialog.h"
 #include "engine/widgets/WidgetManager.h"
 #include "nelvo/crt_random.h"
-#include "nelvo/path.h"
+#include "nelvo/product.h"
 #include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace Vivra {
@@ -223,11 +227,9 @@ void VivraAppBase::Initialize()
     LoadSettings();
 
     // Generated files go to the per-user data folder.
-    if (std::string base = nelvo::app_data_folder(); !base.empty()) {
-        std::string folder = base + "/";
-        if (!companyName.empty())
-            folder += companyName + "/";
-        folder += productName + "/";
+    if (std::string base = nelvo::user_data_folder(nelvo::product_folder_part(companyName, productName));
+        !base.empty()) {
+        const std::string folder = base + "/";
         MakeFolders(folder);
         SetWritableFolder(folder);
         const bool absolute = (demoFileName.size() > 1 && demoFileName[1] == ':') ||
@@ -577,9 +579,12 @@ void VivraAppBase::SetSoundVolume(double volume)
 
 void VivraAppBase::Mute(bool automatic)
 {
-    ++muteCount;
-    if (automatic)
-        ++automaticMuteCount;
+    // The count stops at its limit: a wrapped count would unmute.
+    if (muteCount < std::numeric_limits<int32_t>::max()) {
+        ++muteCount;
+        if (automatic)
+            ++automaticMuteCount;
+    }
     SetMusicVolume(musicVolume);
     SetSoundVolume(soundVolume);
 }

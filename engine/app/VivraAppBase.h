@@ -461,6 +461,10 @@ public:
     // Focus = active and not minimised; a change mutes or unmutes (when mute
     // on focus loss is set) and tells the widget manager and the hooks.
     void UpdateFocusState();
+    // What follows a change of the active state, live or played back: the
+    // focus state, a full redraw when active in full screen, and a pending
+    // browser launch taken as done once the application is inactive.
+    void OnActivationChanged();
     // Clears the widget manager's key states and both modifier flags.
     void ResetKeyStates();
 

@@ -7,6 +7,7 @@
 // the application.
 #include "engine/app/VivraAppBase.h"
 
+#include "engine/app/PointerMessages.h"
 #include "engine/display/DDInterface.h"
 #include "engine/util/TextUtil.h"
 #include "engine/widgets/WidgetManager.h"
@@ -41,20 +42,10 @@ bool IsQueuedMessage(UINT message)
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_TIMER:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
     case WM_MOUSEWHEEL:
         return true;
     default:
-        return false;
+        return IsPointerMessage(message);
     }
 }
 
@@ -307,6 +298,15 @@ void VivraAppBase::PumpWindowMessages()
 
 // Dispatch ----------------------------------------------------------------------------
 
+void VivraAppBase::OnActivationChanged()
+{
+    UpdateFocusState();
+    if (active && !displayWindowed)
+        widgetManager->FlagTreeRedraw();
+    if (browserLaunchPending && !active)
+        OnBrowserLaunched(browserUrl);
+}
+
 void VivraAppBase::DispatchQueuedMessage(const MSG& message)
 {
     if (IsInputMessage(message.message))
@@ -348,13 +348,8 @@ void VivraAppBase::DispatchQueuedMessage(const MSG& message)
         widgetManager->FlagTreeRedraw();
         break;
     case WM_ACTIVATEAPP:
-        if (message.hwnd == mainWindow && !crashing && !shutDown.load()) {
-            UpdateFocusState();
-            if (active && !displayWindowed)
-                widgetManager->FlagTreeRedraw();
-            if (browserLaunchPending && !active)
-                OnBrowserLaunched(browserUrl);
-        }
+        if (message.hwnd == mainWindow && !crashing && !shutDown.load())
+            OnActivationChanged();
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -387,24 +382,13 @@ void VivraAppBase::DispatchQueuedMessage(const MSG& message)
     case WM_MOUSEWHEEL:
         widgetManager->HandleWheel(int8_t(GetWheelDeltaWParam(message.wParam) / WHEEL_DELTA));
         break;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-        if (!crashing)
-            DispatchPointerMessage(message);
-        break;
     case WM_CLOSE:
         demoClosedByUser = true;
         Terminate();
         break;
     default:
+        if (IsPointerMessage(message.message) && !crashing)
+            DispatchPointerMessage(message);
         break;
     }
 }

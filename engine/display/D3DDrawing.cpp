@@ -36,6 +36,61 @@ bool InsideImage(const MemoryImage& image, const IntRect& r)
            int64_t(r.y) + r.height <= image.Height();
 }
 
+// The start every untextured draw shares: an open scene, the blend of the
+// mode and no texture; false when nothing can be drawn.
+bool BeginPlainDraw(D3DInterface& d3d, int32_t drawMode)
+{
+    if (!d3d.PrepareScene())
+        return false;
+    d3d.SetBlendForDrawMode(drawMode);
+    d3d.CheckResult(d3d.device->SetTexture(0, nullptr), "SetTexture NULL");
+    return true;
+}
+
+// The start every image draw shares: an open scene, the image's textures,
+// the blend of the mode and the filter; false when nothing can be drawn.
+bool BeginImageDraw(D3DInterface& d3d, MemoryImage& image, int32_t drawMode, bool smooth)
+{
+    if (!d3d.PrepareScene())
+        return false;
+    if (!d3d.GetTextureData(image))
+        return false;
+    d3d.SetBlendForDrawMode(drawMode);
+    d3d.SetLinearFilter(smooth);
+    return true;
+}
+
+// Walks the texture pieces that cover the source columns [left, right) and
+// rows [top, bottom), row by row. visit (texture, piece rectangle, x, y,
+// width, height) gets each piece with its corner: x starts at x0 and moves on
+// by each piece's width, y starts at y0 and moves on by each row's height.
+// False when a piece is missing, which ends the walk.
+template <class Visit>
+bool WalkTexturePieces(const TextureData& data, int32_t left, int32_t top, int32_t right, int32_t bottom, float x0,
+                       float y0, Visit visit)
+{
+    float oy = y0;
+    for (int32_t sy = top; sy < bottom;) {
+        float ox = x0;
+        int32_t rowHeight = 0;
+        for (int32_t sx = left; sx < right;) {
+            int32_t w = right - sx;
+            int32_t h = bottom - sy;
+            TextureRect tr;
+            IDirectDrawSurface7* texture = data.GetPieceAt(sx, sy, w, h, tr);
+            if (!texture || w <= 0 || h <= 0)
+                return false;
+            visit(texture, tr, ox, oy, w, h);
+            ox += float(w);
+            sx += w;
+            rowHeight = h;
+        }
+        oy += float(rowHeight);
+        sy += rowHeight;
+    }
+    return true;
+}
+
 template <bool kMax>
 void ClipStage(int32_t component, float bound, const D3DVertexList& input, D3DVertexList& output)
 {
@@ -170,22 +225,19 @@ void ClipPolygonToUnitUV(D3DVertexList& polygon)
 
 void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
 {
-    if (!PrepareScene())
+    if (!BeginPlainDraw(*this, drawMode))
         return;
-    SetBlendForDrawMode(drawMode);
     const D3DCOLOR c = VertexColor(color.Clamped());
     // The short third segment lights the end pixel a line strip leaves out.
     D3DTLVERTEX v[3] = {Vertex(float(x1), float(y1), c), Vertex(float(x2), float(y2), c),
                         Vertex(float(x2 + 0.5), float(y2 + 0.5), c)};
-    CheckResult(device->SetTexture(0, nullptr), "SetTexture NULL");
     CheckResult(device->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX, v, 3, 0), "DrawPrimitive (Line)");
 }
 
 void D3DInterface::FillRect(const IntRect& rect, const Color& color, int32_t drawMode)
 {
-    if (!PrepareScene())
+    if (!BeginPlainDraw(*this, drawMode))
         return;
-    SetBlendForDrawMode(drawMode);
     const D3DCOLOR c = VertexColor(color.Clamped());
     const float left = float(rect.x) - 0.5f;
     const float top = float(rect.y) - 0.5f;
@@ -193,7 +245,6 @@ void D3DInterface::FillRect(const IntRect& rect, const Color& color, int32_t dra
     const float bottom = top + float(rect.height);
     D3DTLVERTEX v[4] = {Vertex(left, top, c), Vertex(left, bottom, c), Vertex(right, top, c),
                         Vertex(right, bottom, c)};
-    CheckResult(device->SetTexture(0, nullptr), "SetTexture NULL");
     CheckResult(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), "DrawPrimitive (Rect)");
 }
 
@@ -202,10 +253,8 @@ void D3DInterface::FillPolygon(const PolygonPoint* points, int32_t count, const 
 {
     if (!points || count <= 2)
         return;
-    if (!PrepareScene())
+    if (!BeginPlainDraw(*this, drawMode))
         return;
-    SetBlendForDrawMode(drawMode);
-    CheckResult(device->SetTexture(0, nullptr), "SetTexture NULL");
     const D3DCOLOR c = VertexColor(color.Clamped());
     D3DVertexList polygon;
     for (int32_t i = 0; i < count; ++i)
@@ -221,69 +270,47 @@ void D3DInterface::BlitTransformed(MemoryImage& image, const IntRect* clip, cons
                                    const IntRect& source, const Matrix3x3& matrix, bool smooth, float x, float y,
                                    bool centred)
 {
-    if (!PrepareScene())
-        return;
-    if (!GetTextureData(image))
-        return;
-    SetBlendForDrawMode(drawMode);
-    SetLinearFilter(smooth);
-    if (!InsideImage(image, source))
+    if (!BeginImageDraw(*this, image, drawMode, smooth) || !InsideImage(image, source))
         return;
     const TextureData& data = *image.acceleratedData;
     const D3DCOLOR c = VertexColor(color.Clamped());
     const float adjust = centred ? 0.0f : 0.5f;
     const float startX = centred ? -float(source.width) * 0.5f : 0.0f;
     const float startY = centred ? -float(source.height) * 0.5f : 0.0f;
-    const int32_t sourceRight = source.x + source.width;
-    const int32_t sourceBottom = source.y + source.height;
-
-    float oy = startY;
-    for (int32_t sy = source.y; sy < sourceBottom;) {
-        float ox = startX;
-        int32_t rowHeight = 0;
-        for (int32_t sx = source.x; sx < sourceRight;) {
-            int32_t w = sourceRight - sx;
-            int32_t h = sourceBottom - sy;
-            TextureRect tr;
-            IDirectDrawSurface7* texture = data.GetPieceAt(sx, sy, w, h, tr);
-            if (!texture || w <= 0 || h <= 0)
-                return;
-            auto corner = [&](float cx, float cy) {
-                Vector2 p = matrix.TransformPoint(cx, cy);
-                p.x += x - adjust;
-                p.y += y - adjust;
-                return p;
-            };
-            const Vector2 topLeft = corner(ox, oy);
-            const Vector2 bottomLeft = corner(ox, oy + float(h));
-            const Vector2 topRight = corner(ox + float(w), oy);
-            const Vector2 bottomRight = corner(ox + float(w), oy + float(h));
-            const bool needsClip = clip && (Outside(topLeft, *clip) || Outside(bottomLeft, *clip) ||
-                                            Outside(topRight, *clip) || Outside(bottomRight, *clip));
-            const D3DTLVERTEX tl = Vertex(topLeft.x, topLeft.y, c, tr.left, tr.top);
-            const D3DTLVERTEX bl = Vertex(bottomLeft.x, bottomLeft.y, c, tr.left, tr.bottom);
-            const D3DTLVERTEX trv = Vertex(topRight.x, topRight.y, c, tr.right, tr.top);
-            const D3DTLVERTEX br = Vertex(bottomRight.x, bottomRight.y, c, tr.right, tr.bottom);
-            CheckResult(device->SetTexture(0, texture), "SetTexture gTexture");
-            if (needsClip) {
-                D3DVertexList polygon;
-                polygon.Add(tl);
-                polygon.Add(bl);
-                polygon.Add(br);
-                polygon.Add(trv);
-                DrawClippedPolygon(*this, polygon, *clip);
-            } else {
-                D3DTLVERTEX strip[4] = {tl, bl, trv, br};
-                CheckResult(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, strip, 4, 0),
-                            "DrawPrimitive (Tri) 3");
-            }
-            ox += float(w);
-            sx += w;
-            rowHeight = h;
+    auto corner = [&](float cx, float cy) {
+        Vector2 p = matrix.TransformPoint(cx, cy);
+        p.x += x - adjust;
+        p.y += y - adjust;
+        return p;
+    };
+    const auto drawPiece = [&](IDirectDrawSurface7* texture, const TextureRect& tr, float ox, float oy, int32_t w,
+                               int32_t h) {
+        const Vector2 topLeft = corner(ox, oy);
+        const Vector2 bottomLeft = corner(ox, oy + float(h));
+        const Vector2 topRight = corner(ox + float(w), oy);
+        const Vector2 bottomRight = corner(ox + float(w), oy + float(h));
+        const bool needsClip = clip && (Outside(topLeft, *clip) || Outside(bottomLeft, *clip) ||
+                                        Outside(topRight, *clip) || Outside(bottomRight, *clip));
+        const D3DTLVERTEX tl = Vertex(topLeft.x, topLeft.y, c, tr.left, tr.top);
+        const D3DTLVERTEX bl = Vertex(bottomLeft.x, bottomLeft.y, c, tr.left, tr.bottom);
+        const D3DTLVERTEX trv = Vertex(topRight.x, topRight.y, c, tr.right, tr.top);
+        const D3DTLVERTEX br = Vertex(bottomRight.x, bottomRight.y, c, tr.right, tr.bottom);
+        CheckResult(device->SetTexture(0, texture), "SetTexture gTexture");
+        if (needsClip) {
+            D3DVertexList polygon;
+            polygon.Add(tl);
+            polygon.Add(bl);
+            polygon.Add(br);
+            polygon.Add(trv);
+            DrawClippedPolygon(*this, polygon, *clip);
+        } else {
+            D3DTLVERTEX strip[4] = {tl, bl, trv, br};
+            CheckResult(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, strip, 4, 0),
+                        "DrawPrimitive (Tri) 3");
         }
-        oy += float(rowHeight);
-        sy += rowHeight;
-    }
+    };
+    WalkTexturePieces(data, source.x, source.y, source.x + source.width, source.y + source.height, startX, startY,
+                      drawPiece);
 }
 
 void TextureData::Blit(D3DInterface& d3d, float x, float y, const IntRect& source, const Color& color)
@@ -293,45 +320,25 @@ void TextureData::Blit(D3DInterface& d3d, float x, float y, const IntRect& sourc
     const D3DCOLOR c = D3DInterface::VertexColor(color.Clamped());
     const int32_t sourceRight = int32_t(std::min<int64_t>(int64_t(source.x) + source.width, width));
     const int32_t sourceBottom = int32_t(std::min<int64_t>(int64_t(source.y) + source.height, height));
-    float py = y;
-    for (int32_t sy = source.y; sy < sourceBottom;) {
-        float px = x;
-        int32_t rowHeight = 0;
-        for (int32_t sx = source.x; sx < sourceRight;) {
-            int32_t w = sourceRight - sx;
-            int32_t h = sourceBottom - sy;
-            TextureRect tr;
-            IDirectDrawSurface7* texture = GetPieceAt(sx, sy, w, h, tr);
-            if (!texture || w <= 0 || h <= 0)
-                return;
-            const float left = px - 0.5f;
-            const float top = py - 0.5f;
-            D3DTLVERTEX strip[4] = {Vertex(left, top, c, tr.left, tr.top),
-                                    Vertex(left, top + float(h), c, tr.left, tr.bottom),
-                                    Vertex(left + float(w), top, c, tr.right, tr.top),
-                                    Vertex(left + float(w), top + float(h), c, tr.right, tr.bottom)};
-            d3d.CheckResult(d3d.device->SetTexture(0, texture), "SetTexture gTexture");
-            d3d.CheckResult(d3d.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, strip, 4, 0),
-                            "DrawPrimitive (Tri) 1");
-            px += float(w);
-            sx += w;
-            rowHeight = h;
-        }
-        py += float(rowHeight);
-        sy += rowHeight;
-    }
+    const auto drawPiece = [&](IDirectDrawSurface7* texture, const TextureRect& tr, float px, float py, int32_t w,
+                               int32_t h) {
+        const float left = px - 0.5f;
+        const float top = py - 0.5f;
+        D3DTLVERTEX strip[4] = {Vertex(left, top, c, tr.left, tr.top),
+                                Vertex(left, top + float(h), c, tr.left, tr.bottom),
+                                Vertex(left + float(w), top, c, tr.right, tr.top),
+                                Vertex(left + float(w), top + float(h), c, tr.right, tr.bottom)};
+        d3d.CheckResult(d3d.device->SetTexture(0, texture), "SetTexture gTexture");
+        d3d.CheckResult(d3d.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, strip, 4, 0),
+                        "DrawPrimitive (Tri) 1");
+    };
+    WalkTexturePieces(*this, source.x, source.y, sourceRight, sourceBottom, x, y, drawPiece);
 }
 
 void D3DInterface::BlitPieces(MemoryImage& image, float x, float y, const IntRect& source, const Color& color,
                               int32_t drawMode, bool smooth)
 {
-    if (!PrepareScene())
-        return;
-    if (!GetTextureData(image))
-        return;
-    SetBlendForDrawMode(drawMode);
-    SetLinearFilter(smooth);
-    if (!InsideImage(image, source))
+    if (!BeginImageDraw(*this, image, drawMode, smooth) || !InsideImage(image, source))
         return;
     image.acceleratedData->Blit(*this, x, y, source, color);
 }
@@ -342,12 +349,8 @@ void D3DInterface::DrawTexturedTriangles(const TriVertex* triangles, int32_t cou
 {
     if (!triangles || count <= 0)
         return;
-    if (!PrepareScene())
+    if (!BeginImageDraw(*this, texture, drawMode, smooth))
         return;
-    if (!GetTextureData(texture))
-        return;
-    SetBlendForDrawMode(drawMode);
-    SetLinearFilter(smooth);
     const TextureData& data = *texture.acceleratedData;
     if (data.pieces.empty())
         return;

@@ -2,7 +2,6 @@
 // data of images.
 #include "engine/display/D3DInterface.h"
 
-#include "engine/app/VivraAppBase.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/images/TextureConversion.h"
@@ -194,8 +193,8 @@ IDirectDrawSurface7* CreateTexture(D3DInterface& d3d, int32_t width, int32_t hei
     return texture;
 }
 
-void FillTexture(D3DInterface& d3d, MemoryImage& image, IDirectDrawSurface7* texture, int32_t x, int32_t y,
-                 int32_t width, int32_t height, int32_t format)
+void UploadTexture(D3DInterface& d3d, MemoryImage& image, IDirectDrawSurface7* texture, int32_t x, int32_t y,
+                   int32_t width, int32_t height, int32_t format)
 {
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof desc;
@@ -358,7 +357,7 @@ void TextureData::BuildTextures(MemoryImage& image, D3DInterface& d3d)
             // in the colours of the old one.
             if (palette)
                 piece.texture->SetPalette(palette);
-            FillTexture(d3d, image, piece.texture, x, y, piece.width, piece.height, format);
+            UploadTexture(d3d, image, piece.texture, x, y, piece.width, piece.height, format);
         }
     }
     width = image.Width();
@@ -416,8 +415,8 @@ bool D3DInterface::CheckResult(HRESULT result, const std::string& operation)
     if (!Failed(result))
         return false;
     ErrorText() = operation + ": " + GetDirectXErrorString(result);
-    if (m_display && m_display->app)
-        m_display->app->RegistryWriteString("Test3D\\RuntimeError", ErrorText());
+    if (m_display)
+        m_display->StoreDeviceError(ErrorText());
     return true;
 }
 
@@ -497,7 +496,7 @@ void D3DInterface::SetupViewport()
 
 bool D3DInterface::PrepareScene()
 {
-    if (m_display && m_display->app && m_display->app->minimizeSeen)
+    if (m_display && m_display->MinimizeSeen())
         return false;
     if (!device)
         return false;

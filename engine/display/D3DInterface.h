@@ -63,8 +63,8 @@ void GetBestTextureDimensions(int32_t& width, int32_t& height, bool edgePiece, u
 // An image's piece textures: a new managed texture of the size and format,
 // null when it cannot be made; and the upload of the image's part at (x, y).
 platform::IDirectDrawSurface7* CreateTexture(D3DInterface& d3d, int32_t width, int32_t height, int32_t format);
-void FillTexture(D3DInterface& d3d, MemoryImage& image, platform::IDirectDrawSurface7* texture, int32_t x, int32_t y,
-                 int32_t width, int32_t height, int32_t format);
+void UploadTexture(D3DInterface& d3d, MemoryImage& image, platform::IDirectDrawSurface7* texture, int32_t x,
+                   int32_t y, int32_t width, int32_t height, int32_t format);
 
 struct TexturePiece {
     platform::IDirectDrawSurface7* texture = nullptr;  // one reference held

@@ -1,3 +1,5 @@
+// The 3D capability test: the device's identity and memory, the card lists,
+// the stored verdict and the five test scenes.
 #include "engine/display/D3DTester.h"
 
 #include "engine/app/VivraAppBase.h"

@@ -1,3 +1,5 @@
+// The display: making its surfaces for a mode, presenting frames, the
+// pixel format and its tables, and the software cursor.
 #include "engine/display/DDInterface.h"
 
 #include "engine/app/VivraAppBase.h"
@@ -678,6 +680,16 @@ bool DDInterface::CopyDrawSurface(MemoryImage& into)
     drawSurface = surface;
     return copied;
 }
+
+ImageServices& DDInterface::Services() const { return *app; }
+
+void DDInterface::StoreDeviceError(const std::string& text)
+{
+    if (app)
+        app->RegistryWriteString("Test3D\\RuntimeError", text);
+}
+
+bool DDInterface::MinimizeSeen() const { return app && app->minimizeSeen; }
 
 void DDInterface::RemoveImageData(MemoryImage& image) { d3d->RemoveImageData(image); }
 

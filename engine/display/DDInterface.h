@@ -198,6 +198,15 @@ public:
     // Hands over to the 3D device, which drops the image's textures.
     void RemoveImageData(MemoryImage& image);
 
+    // What the display's images and its 3D device need of the application,
+    // so that they reach it through the display and never include it: the
+    // image services its surface images register with, the device's last
+    // failure stored under "Test3D\RuntimeError", and whether the window
+    // was minimised since the last present (the device opens no scene).
+    ImageServices& Services() const;
+    void StoreDeviceError(const std::string& text);
+    bool MinimizeSeen() const;
+
     // What the accelerated target draws through: the Direct3D object, null
     // without one. Tests put a recording stand-in in its place (null puts
     // the Direct3D object back).

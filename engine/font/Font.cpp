@@ -1,3 +1,4 @@
+// The font base: its metrics and the measuring defaults.
 #include "engine/font/Font.h"
 
 namespace Vivra {

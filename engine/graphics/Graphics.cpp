@@ -1,3 +1,5 @@
+// The drawing context's state stack and the translation and clipping of
+// each drawing call into one slot of the target.
 #include "engine/graphics/Graphics.h"
 
 #include "engine/font/Font.h"

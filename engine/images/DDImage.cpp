@@ -3,7 +3,6 @@
 // read-back and the cache slots.
 #include "engine/images/DDImage.h"
 
-#include "engine/app/VivraAppBase.h"
 #include "engine/display/DDInterface.h"
 
 #include <cstring>
@@ -62,7 +61,7 @@ bool LowestUnused(const uint32_t* px, size_t count, const Native& native, uint32
 
 } // namespace
 
-DDImage::DDImage(DDInterface* display_) : MemoryImage(*display_->app), display(display_)
+DDImage::DDImage(DDInterface* display_) : MemoryImage(display_->Services()), display(display_)
 {
     display->AddImage(this);
 }

@@ -1,3 +1,4 @@
+// The bit-stream byte buffer: packing values of any width and reading them back.
 #include "engine/util/Buffer.h"
 
 #include <algorithm>

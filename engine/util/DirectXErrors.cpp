@@ -1,3 +1,4 @@
+// The table of result-code names behind the error texts.
 #include "engine/util/DirectXErrors.h"
 
 #include "engine/util/TextUtil.h"

@@ -1,13 +1,17 @@
+// Folder creation and removal, file times, and the writable and per-user
+// data folders.
 #include "engine/util/Folders.h"
 
 #include "engine/util/SystemVersion.h"
 #include "nelvo/folders.h"
 #include "nelvo/path.h"
+#include "nelvo/product.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace Vivra {
 
@@ -21,23 +25,11 @@ std::string SlashPath(std::string path)
     return path;
 }
 
-bool HasParentStep(const std::string& path)
-{
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // Process-wide folder state, made on first use so that start-up order does
-// not matter.
+// not matter. The loading thread reads it while the main thread may set it:
+// every access holds the lock and hands out copies.
 struct FolderState {
+    std::mutex lock;
     std::string writable;
     std::string appDataSubfolder;
     std::string appData;
@@ -78,7 +70,12 @@ std::uint32_t GetFileWriteTime(const std::string& path)
     return static_cast<std::uint32_t>(info.st_mtime);
 }
 
-std::string WritableFolder() { return State().writable; }
+std::string WritableFolder()
+{
+    FolderState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.writable;
+}
 
 void SetWritableFolder(const std::string& path)
 {
@@ -88,27 +85,39 @@ void SetWritableFolder(const std::string& path)
     std::string folder = path;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
-    State().writable = folder;
+    FolderState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.writable = folder;
 }
 
-void SetAppDataSubfolder(const std::string& name) { State().appDataSubfolder = name; }
-
-const std::string& AppDataFolder()
+void SetAppDataSubfolder(const std::string& name)
 {
     FolderState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.appDataSubfolder = name;
+}
+
+std::string AppDataFolder()
+{
+    FolderState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
     if (!state.appData.empty() || state.appDataSubfolder.empty())
         return state.appData;
-    std::string base = nelvo::app_data_folder();
-    std::string sub = SlashPath(state.appDataSubfolder);
-    if (base.empty() || HasParentStep(sub))
+    // The same rule that makes nelvo::product_data_folder(): the sub-folder
+    // "\Varnholt\Brannoc\" names exactly that folder.
+    std::string folder = nelvo::user_data_folder(state.appDataSubfolder);
+    if (folder.empty() || !nelvo::create_directories(folder + "/", kPrivateFolder))
         return state.appData;
-    // The sub-folder brings its own leading separator; take exactly one.
-    std::size_t first = sub.find_first_not_of('/');
-    std::string folder = base + "/" + (first == std::string::npos ? std::string() : sub.substr(first));
-    if (!nelvo::create_directories(folder + "/", kPrivateFolder))
-        return state.appData;
-    state.appData = folder;
+    state.appData = folder + "/";
     return state.appData;
+}
+
+void ResetAppDataFolderForTesting()
+{
+    FolderState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.appDataSubfolder.clear();
+    state.appData.clear();
 }
 
 } // namespace Vivra

@@ -29,13 +29,20 @@ std::string WritableFolder();
 void SetWritableFolder(const std::string& path);
 
 // The sub-folder of the per-user data folder that AppDataFolder names, such as
-// "\Company\Product\".
+// "\Co\Prod\". Only a call before AppDataFolder first succeeds counts.
 void SetAppDataSubfolder(const std::string& name);
 
-// $XDG_DATA_HOME (or ~/.local/share) followed by the sub-folder, with '/' as
-// its separator, created with mode 0700. Once it has been found it never
-// changes. Empty while the sub-folder is empty, has a ".." component, or the
-// folder cannot be made.
-const std::string& AppDataFolder();
+// The per-user data folder followed by the sub-folder, joined by
+// nelvo::user_data_folder (the rule of nelvo::product_data_folder, so the
+// sub-folder "\Varnholt\Brannoc\" gives that folder), ending in '/', created
+// with mode 0700. Once found it never changes. Empty while the sub-folder is
+// empty or has a ".." component, or the folder cannot be made. It does not
+// wait for the application: here the folder needs no window. Safe from any
+// thread; answers a copy.
+std::string AppDataFolder();
+
+// Tests: forgets the sub-folder and the folder found, so that each test
+// starts as the process does.
+void ResetAppDataFolderForTesting();
 
 } // namespace Vivra

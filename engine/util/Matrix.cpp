@@ -1,3 +1,4 @@
+// The 3 x 3 matrix operations and the Transform builder.
 #include "engine/util/Matrix.h"
 
 #include <cmath>

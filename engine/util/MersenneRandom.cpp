@@ -1,3 +1,4 @@
+// The MT19937 generator and the engine's global one.
 #include "engine/util/MersenneRandom.h"
 
 namespace Vivra {

@@ -1,3 +1,4 @@
+// Path pieces and the resolution of a relative path against a base folder.
 #include "engine/util/PathUtil.h"
 
 namespace Vivra {
@@ -76,6 +77,9 @@ std::string CombinePath(const std::string& relative, const std::string& base_fol
         std::string component = rest.substr(0, end);
         rest.erase(0, end + 1);
         if (component == "..") {
+            // Nothing climbs above the root: a base of separators only stays.
+            if (base.find_first_not_of("\\/") == std::string::npos)
+                continue;
             // base ends in a separator: its last component lies before that.
             std::size_t previous = base.size() >= 2 ? base.find_last_of("\\/", base.size() - 2)
                                                     : std::string::npos;

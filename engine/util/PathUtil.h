@@ -26,10 +26,10 @@ std::string AddTrailingSlash(const std::string& path, bool backslash);
 
 // Resolves relative against base with the Windows rules the data was written
 // for: a relative path with a drive letter ("D:...") stands alone; otherwise
-// its leading components are applied to base one by one (".." climbs, "."
-// stays), the drive of base is kept, and the result uses '\' when either path
-// has one, else '/'. Turning the result into a file-system path is the file
-// layer's job.
+// its leading components are applied to base one by one (".." climbs, but
+// never above a root such as "C:\" or "/"; "." stays), the drive of base is
+// kept, and the result uses '\' when either path has one, else '/'. Turning
+// the result into a file-system path is the file layer's job.
 std::string CombinePath(const std::string& relative, const std::string& base);
 
 } // namespace Vivra

@@ -1,3 +1,4 @@
+// Reducing and comparing fractions.
 #include "engine/util/Ratio.h"
 
 #include <cstdint>

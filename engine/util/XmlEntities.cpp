@@ -1,3 +1,4 @@
+// The named XML entities and their decoding.
 #include "engine/util/XmlEntities.h"
 
 namespace Vivra {

@@ -2,12 +2,17 @@
 
 #include "nelvo/log.h"
 
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,10 +24,20 @@ constexpr int M = INT_MAX;
 constexpr int m = INT_MIN;
 using Thresholds = std::array<int, 3>;  // error, warning, info
 
+const std::string longest(255, 'n');
+
+// The channel names that the statements below make, forgotten before each
+// use so that every test and every repeat starts without them.
+const std::string made_here[] = {"c1", "c2", "c3", "c4 +8\n", "c5", "c6", "c7", "c8", "c9", "a]b", "q\tr",
+                                 "z", "", "Later.Channel", "Other.Channel", longest, longest + "n",
+                                 longest + "x"};
+
 // The tables as the entry leaves them: the channel tables made before main
 // fully open, the gate and the defaults closed.
 void start_like_the_entry()
 {
+    for (const std::string& name : made_here)
+        forget_log_table_for_testing(name);
     std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
     LogSettings::gate() = LogLevels();
     LogSettings::defaults() = LogLevels();
@@ -77,13 +92,17 @@ TEST(LogSettingsFile, StatementsGiveTheThresholds)
         {"stray characters are skipped", "[*] / x 5 E +4\n", {{"*", {4, 4, 4}}}},
         {"the level word's other letters are ignored", "[*] wxyz +6\n", {{"*", {m, 6, m}}}},
         {"a stray character is not transparent", "[*] warning 6 +6\n", {{"*", {6, 6, 6}}}},
+        {"a name of 255 bytes is a channel's", "[" + longest + "] +4\n", {{longest, {4, 4, 4}}}},
+        {"a longer name is refused with its values",
+         "[c8] +3\n[" + longest + "n] +7 info -2\n[c9] +5\n['" + longest + "x'] +6\n",
+         {{"c8", {3, 3, 3}}, {"c9", {5, 5, 5}}, {longest + "n", {0, 0, 0}}, {longest + "x", {0, 0, 0}}}},
     };
     for (const Case& c : cases) {
         start_like_the_entry();
         parse(c.text);
         for (const auto& [name, expected] : c.expected)
             EXPECT_EQ(thresholds(name), expected) << c.what << ": " << name;
-    }
+    }    start_like_the_entry();
 }
 
 TEST(LogSettingsFile, PlusEqualsStopsReadingAndKeepsWhatCameBefore)
@@ -97,7 +116,7 @@ TEST(LogSettingsFile, PlusEqualsStopsReadingAndKeepsWhatCameBefore)
     }
     EXPECT_EQ(thresholds("*"), (Thresholds{4, 4, 4}));
     EXPECT_EQ(LogSettings::find("c7"), nullptr);
-    EXPECT_THROW(parse("[*] -=1\n"), Exception);
+    EXPECT_THROW(parse("[*] -=1\n"), Exception);    start_like_the_entry();
 }
 
 // Closing the levels at the entry closes the gate and the defaults only: a
@@ -118,10 +137,13 @@ TEST(LogSettingsFile, AChannelNamedBeforeItExistsGetsItsTable)
 {
     start_like_the_entry();
     parse("[!] +*\n[Later.Channel] +*\n");
-    Logger later("Later.Channel", level_info);
-    EXPECT_TRUE(later.enabled(0));
-    Logger other("Other.Channel", level_info);
-    EXPECT_FALSE(other.enabled(0));
+    {
+        Logger later("Later.Channel", level_info);
+        EXPECT_TRUE(later.enabled(0));
+        Logger other("Other.Channel", level_info);
+        EXPECT_FALSE(other.enabled(0));
+    }
+    start_like_the_entry();
 }
 
 TEST(LogSettingsValue, TextsToNumbers)
@@ -134,6 +156,37 @@ TEST(LogSettingsValue, TextsToNumbers)
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(log_settings_value(text), value) << text;
+}
+
+// Records are judged without the logging lock while the settings change
+// under it; under ThreadSanitizer this shows any table read unguarded.
+TEST(LogSettingsThreads, LoggingGoesOnWhileTheSettingsAreRead)
+{
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    std::atomic<bool> done{false};
+    std::atomic<int> written{0};
+    auto writer = [&] {
+        while (!done.load()) {
+            io_log_info << "file layer" << std::endl;
+            log_info.open_record("Threads.Channel", 0) << "by name" << std::endl;
+            if (log_warning.enabled(0))
+                log_warning << "unnamed" << std::endl;
+            ++written;
+        }
+    };
+    std::thread first(writer);
+    std::thread second(writer);
+    for (int round = 0; round < 200 || written.load() < 100; ++round) {
+        parse("[!] +*\n[*] +* info -3\n[nelvo.io] +*\n[Threads.Channel] -*\n");
+        parse("[*] +*\n[Threads.Channel] +*\n");
+        read_log_settings();  // no settings file beside the test program
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_GT(written.load(), 0);
+    EXPECT_EQ(LogSettings::gate().disabled.load(), 0);    forget_log_table_for_testing("Threads.Channel");
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +68,8 @@ TEST(LogLevels, RaiseAndLowerMoveOnlyTheThresholdsOfTheMask)
 
 TEST(LogSettings, PropagateWithoutForceKeepsChangedTables)
 {
+    forget_log_table_for_testing("Test.Changed");
+    forget_log_table_for_testing("Test.Unchanged");
     LogLevels& changed = LogSettings::find_or_create("Test.Changed");
     LogLevels& unchanged = LogSettings::find_or_create("Test.Unchanged");
     changed.raise(level_error, 7);
@@ -79,6 +85,8 @@ TEST(LogSettings, PropagateWithoutForceKeepsChangedTables)
     EXPECT_EQ(changed.threshold[severity_error], 0);
     EXPECT_TRUE(changed.inherited);
     LogSettings::propagate(LogSettings::defaults(), true);
+    forget_log_table_for_testing("Test.Changed");
+    forget_log_table_for_testing("Test.Unchanged");
 }
 
 // A value whose output operator counts how often it is asked to format.
@@ -153,7 +161,7 @@ TEST(Logging, ByNameRecordsUseThatNamesTable)
     LogSettings::find_or_create("Test.Closed").lower(level_all, 0);
     log_info.open_record("Test.Closed", 0) << "dropped" << std::endl;
     log_info.open_record("Test.Closed", -1) << "kept" << std::endl;
-    EXPECT_EQ(log.text(), "[Test.Closed] kept\n");
+    EXPECT_EQ(log.text(), "[Test.Closed] kept\n");    forget_log_table_for_testing("Test.Closed");
 }
 
 TEST(Logging, LongRecordsSurviveAFullBuffer)
@@ -192,6 +200,42 @@ TEST(Logging, ThreadsNeverInterleaveInsideARecord)
         ++count;
     }
     EXPECT_EQ(count, 2 * records);  // none lost while the other thread opened the file
+}
+
+// A value whose formatting logs, as a function called inside a record does.
+std::string logged_while_formatting(std::promise<void>& record_open)
+{
+    record_open.set_value();
+    // Long enough for the other thread to be waiting inside its own opening.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log_info << "inner" << std::endl;
+    return "end";
+}
+
+TEST(LoggingThreads, AValueThatLogsWhileAnotherThreadOpensARecordDoesNotHang)
+{
+    TempDir dir;
+    LogCapture log(dir / "log.txt");
+    auto run = std::async(std::launch::async, [] {
+        std::promise<void> record_open;
+        std::shared_future<void> opened = record_open.get_future().share();
+        std::thread other([opened] {
+            opened.wait();
+            io_log_warning << "other" << std::endl;
+        });
+        io_log_info << "outer " << logged_while_formatting(record_open) << std::endl;
+        other.join();
+    });
+    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // The two threads wait for each other for good: end the program
+        // rather than the test run's time limit.
+        ADD_FAILURE() << "logging from inside a record's value hung";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    std::string text = log.text();
+    EXPECT_NE(text.find("[] inner\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[nelvo.io] warning: other\n"), std::string::npos) << text;
 }
 
 std::string debugger_text;

@@ -1,12 +1,14 @@
 // The Direct3D stand-in on its own, headless (a software renderer of the
 // device's own, since the 3D surface has no window): pixel coverage, the
 // four blend scenes of the capability test, textures of every format, line
-// strips, caps and formats, and the blend fault.
+// strips, the viewport, states it refuses, caps and formats, and the blend
+// fault.
 #include "platform/d3d.h"
 #include "platform/d3d_control.h"
 #include "platform/ddraw_control.h"
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +118,17 @@ protected:
                             {l + w, t + h, 0, 1, colour, 0, 1, 1}};
         ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, D3DDP_WAIT), D3D_OK);
+    }
+
+    // An untextured quad over the whole target in one colour.
+    HRESULT FillTarget(D3DCOLOR colour)
+    {
+        D3DTLVERTEX v[4] = {{-0.5f, -0.5f, 0, 1, colour, 0, 0, 0},
+                            {-0.5f, 99.5f, 0, 1, colour, 0, 0, 0},
+                            {99.5f, -0.5f, 0, 1, colour, 0, 0, 0},
+                            {99.5f, 99.5f, 0, 1, colour, 0, 0, 0}};
+        EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+        return device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0);
     }
 
     static int Distance(uint32_t a, uint32_t b)
@@ -388,6 +401,179 @@ TEST_F(D3DTest, RefusalsAndFaults)
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0), DDERR_SURFACELOST);
     device->EndScene();
+}
+
+TEST_F(D3DTest, TheViewportClipsClearsAndPrimitives)
+{
+    // Clear without rectangles clears the viewport only; a quad over the
+    // whole target is drawn inside it only; a viewport reaching past the
+    // target keeps to the target.
+    D3DVIEWPORT7 viewport{10, 20, 30, 40, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    std::vector<uint32_t> px = Pixels();
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 100; x += 3) {
+            const bool inside = x >= 10 && x < 40 && y >= 20 && y < 60;
+            ASSERT_EQ(px[size_t(y) * 100 + size_t(x)], inside ? 0xFFFFFFu : 0u) << x << ", " << y;
+        }
+
+    viewport = D3DVIEWPORT7{90, 0, 50, 5, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(FillTarget(0xFFFF0000), D3D_OK);
+    device->EndScene();
+    px = Pixels();
+    EXPECT_EQ(px[0 * 100 + 90], 0xFF0000u);
+    EXPECT_EQ(px[4 * 100 + 99], 0xFF0000u);
+    EXPECT_EQ(px[5 * 100 + 95], 0u);
+    EXPECT_EQ(px[0 * 100 + 89], 0u);
+    EXPECT_EQ(px[30 * 100 + 20], 0xFFFFFFu);  // the earlier clear stays
+
+    D3DVIEWPORT7 read{};
+    ASSERT_EQ(device->GetViewport(&read), D3D_OK);
+    EXPECT_EQ(read.dwX, 90u);
+    EXPECT_EQ(read.dwWidth, 50u);
+}
+
+TEST_F(D3DTest, LineStripShadesItsVertexColours)
+{
+    // Red to blue along a row, then on down a column; with additive
+    // blending the joint shows that it is lit once.
+    D3DTLVERTEX v[3] = {{0, 5, 0, 1, 0xFFFF0000, 0, 0, 0}, {10, 5, 0, 1, 0xFF0000FF, 0, 0, 0},
+                        {10, 15, 0, 1, 0xFF000000, 0, 0, 0}};
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX, v, 3, 0), D3D_OK);
+    device->EndScene();
+    const std::vector<uint32_t> px = Pixels();
+    EXPECT_EQ(px[5 * 100 + 0], 0xFF0000u);
+    EXPECT_LE(Distance(px[5 * 100 + 5], 0x800080), 12) << std::hex << px[5 * 100 + 5];
+    EXPECT_EQ(px[5 * 100 + 10], 0x0000FFu);  // once, not twice
+    EXPECT_LE(Distance(px[10 * 100 + 10], 0x000080), 12) << std::hex << px[10 * 100 + 10];
+    EXPECT_EQ(px[15 * 100 + 10], 0u);
+    EXPECT_EQ(px[4 * 100 + 5], 0u);
+    EXPECT_EQ(px[5 * 100 + 11], 0u);
+
+    // A far end is clipped, not walked.
+    D3DTLVERTEX far[2] = {{0, 50, 0, 1, 0xFF00FF00, 0, 0, 0}, {1.0e7f, 50, 0, 1, 0xFF000000, 0, 0, 0}};
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX, far, 2, 0), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixels()[50 * 100 + 0], 0x00FF00u);
+}
+
+TEST_F(D3DTest, StatesTheDeviceCannotHonourAreRefused)
+{
+    // What the engine sets is honoured.
+    struct Setting {
+        bool render;
+        DWORD stage;
+        DWORD type;
+        DWORD value;
+    };
+    const Setting honoured[] = {
+        {true, 0, D3DRENDERSTATE_ALPHABLENDENABLE, 1}, {true, 0, D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
+        {true, 0, D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}, {true, 0, D3DRENDERSTATE_LIGHTING, 0},
+        {true, 0, D3DRENDERSTATE_DITHERENABLE, 0}, {true, 0, D3DRENDERSTATE_SPECULARENABLE, 0},
+        {true, 0, D3DRENDERSTATE_ZWRITEENABLE, 0}, {true, 0, D3DRENDERSTATE_ZENABLE, 0},
+        {true, 0, D3DRENDERSTATE_CULLMODE, D3DCULL_NONE}, {false, 0, D3DTSS_MINFILTER, D3DTFN_LINEAR},
+        {false, 0, D3DTSS_MAGFILTER, D3DTFG_LINEAR}, {false, 0, D3DTSS_MIPFILTER, D3DTFP_POINT},
+        {false, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}, {false, 0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP},
+        {false, 0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}, {false, 1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    };
+    for (const Setting& s : honoured) {
+        const HRESULT result =
+            s.render ? device->SetRenderState(D3DRENDERSTATETYPE(s.type), s.value)
+                     : device->SetTextureStageState(s.stage, D3DTEXTURESTAGESTATETYPE(s.type), s.value);
+        EXPECT_EQ(result, D3D_OK) << s.type << " = " << s.value;
+    }
+    // What it cannot do is refused and not kept.
+    const Setting refused[] = {
+        {true, 0, D3DRENDERSTATE_SPECULARENABLE, 1},  {true, 0, D3DRENDERSTATE_ZENABLE, 1},
+        {true, 0, D3DRENDERSTATE_CULLMODE, D3DCULL_CCW}, {true, 0, D3DRENDERSTATE_FOGENABLE, 1},
+        {true, 0, D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHASAT}, {true, 0, D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT},
+        {true, 0, 200, 1},
+        {false, 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {false, 0, D3DTSS_COLOROP, D3DTOP_SELECTARG2},
+        {false, 0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP}, {false, 0, D3DTSS_ADDRESS, D3DTADDRESS_MIRROR},
+        {false, 1, D3DTSS_COLOROP, D3DTOP_MODULATE},
+    };
+    for (const Setting& s : refused) {
+        DWORD before = 0, after = 0;
+        if (s.render) {
+            device->GetRenderState(D3DRENDERSTATETYPE(s.type), &before);
+            EXPECT_EQ(device->SetRenderState(D3DRENDERSTATETYPE(s.type), s.value), DDERR_UNSUPPORTED) << s.type;
+            device->GetRenderState(D3DRENDERSTATETYPE(s.type), &after);
+        } else {
+            device->GetTextureStageState(s.stage, D3DTEXTURESTAGESTATETYPE(s.type), &before);
+            EXPECT_EQ(device->SetTextureStageState(s.stage, D3DTEXTURESTAGESTATETYPE(s.type), s.value),
+                      DDERR_UNSUPPORTED)
+                << s.type;
+            device->GetTextureStageState(s.stage, D3DTEXTURESTAGESTATETYPE(s.type), &after);
+        }
+        EXPECT_EQ(after, before) << s.type;
+    }
+    // The device starts where it draws: modulated alpha, clamped addresses.
+    DWORD value = 0;
+    device->GetTextureStageState(0, D3DTSS_ALPHAOP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_MODULATE));
+    device->GetTextureStageState(0, D3DTSS_ADDRESSV, &value);
+    EXPECT_EQ(value, DWORD(D3DTADDRESS_CLAMP));
+}
+
+TEST_F(D3DTest, ABlendTheRendererCannotDrawIsRefused)
+{
+    // The device's own renderer is SDL's software renderer, which takes no
+    // composed blend modes.
+    SDL_Surface* probe = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = probe ? SDL_CreateSoftwareRenderer(probe) : nullptr;
+    ASSERT_NE(renderer, nullptr);
+    const SDL_BlendMode composed =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    const bool takesComposed = SDL_SetRenderDrawBlendMode(renderer, composed) == 0;
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(probe);
+    if (takesComposed)
+        GTEST_SKIP() << "this SDL's software renderer takes composed blend modes";
+
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO);
+    EXPECT_EQ(FillTarget(0xFFFF0000), DDERR_UNSUPPORTED);
+    // (ONE, ONE) adds exactly only over an opaque source.
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    EXPECT_EQ(FillTarget(0x80404040), DDERR_UNSUPPORTED);
+    EXPECT_EQ(FillTarget(0xFF404040), D3D_OK);
+    EXPECT_EQ(FillTarget(0xFF404040), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(Pixels()[50 * 100 + 50], 0x808080u);
+}
+
+TEST_F(D3DTest, TextureCoordinatesOutsideTheTextureAreRefused)
+{
+    // SDL draws coordinates within 0 to 1 only: a rounding error past the
+    // edge is held to it, anything further answers the failure instead of
+    // drawing nothing.
+    IDirectDrawSurface7* texture = Surface(64, 64, DDSCAPS_TEXTURE, Argb8888());
+    ASSERT_NE(texture, nullptr);
+    Fill<uint32_t>(texture, 0xFF00FF00);
+    const D3DCOLOR white = 0xFFFFFFFF;
+    const float slightly = 1.00001f;
+    D3DTLVERTEX v[4] = {{-0.5f, -0.5f, 0, 1, white, 0, -0.00001f, 0}, {-0.5f, 10.5f, 0, 1, white, 0, 0, slightly},
+                        {9.5f, -0.5f, 0, 1, white, 0, slightly, 0}, {11.5f, 12.5f, 0, 1, white, 0, slightly, 1}};
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+    v[3].tu = 3.0f;
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), DDERR_UNSUPPORTED);
+    device->EndScene();
+    EXPECT_EQ(Pixels()[5 * 100 + 5], 0x00FF00u);
+    texture->Release();
 }
 
 } // namespace

@@ -12,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +68,39 @@ protected:
         platform_testing::ProcessResult result = platform_testing::run_process({BRANNOC_PLATFORM_PROBE, "regdump", path});
         EXPECT_EQ(result.exit_code, 0);
         return result.output;
+    }
+
+    // Writes the store's file as an old file on disk: its modification time
+    // an hour back, so the store may keep what it read of it.
+    void write_old_file(const std::string& text)
+    {
+        std::filesystem::create_directories(folder());
+        write_bytes(file(), text);
+        struct timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
+    }
+    static std::string dword_line(const std::string& name, unsigned value)
+    {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08x", value);
+        return "\"" + name + "\"=dword:" + digits + "\n";
+    }
+    // The names of key's values in order, each read back by name too.
+    static std::vector<std::string> list(HKEY key)
+    {
+        std::vector<std::string> names;
+        for (DWORD index = 0;; ++index) {
+            char name[kRegistryMaxNameLength + 1];
+            DWORD name_size = sizeof name, type = 0, value = 0, size = 4;
+            LONG status = RegEnumValue(key, index, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                       &size);
+            if (status == ERROR_NO_MORE_ITEMS)
+                return names;
+            EXPECT_EQ(status, ERROR_SUCCESS);
+            if (status != ERROR_SUCCESS)
+                return names;
+            names.emplace_back(name, name_size);
+        }
     }
 
     TempDir m_home;
@@ -339,6 +377,127 @@ TEST_F(RegistryTest, OversizedValuesAreRefused)
     EXPECT_EQ(size, kRegistryMaxValueSize);
     std::string long_name(kRegistryMaxNameLength + 1, 'n');
     EXPECT_EQ(set_dword(key, long_name.c_str(), 1), ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AnOverlongHeaderIsAnUnreadableHeader)
+{
+    // The values after a header too long to read belong to no key: they are
+    // neither read into the key before it nor written there by a change.
+    write_old_file("[Sub]\n" + dword_line("A", 1) + "[" + std::string(70000, 'h') + "]\n" + dword_line("B", 2) +
+                   "[Other]\n" + dword_line("C", 3));
+    HKEY sub = create("SOFTWARE\\Varnholt\\Brannoc\\Sub");
+    EXPECT_EQ(list(sub), std::vector<std::string>{"A"});
+    ASSERT_EQ(set_dword(sub, "D", 4), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    EXPECT_EQ(dump("SOFTWARE\\Varnholt\\Brannoc\\Sub"), "A|4|01000000\nD|4|04000000\n");
+    EXPECT_EQ(dump("SOFTWARE\\Varnholt\\Brannoc\\Other"), "C|4|03000000\n");
+}
+
+TEST_F(RegistryTest, AKeyHoldsAtMostItsLimitOfValues)
+{
+    // More values than a key may hold, the last of them a name seen before:
+    // the first ones are read (the repeat still replaces its value), the
+    // rest skipped; every one of them reads back by name.
+    std::string text;
+    for (std::size_t i = 0; i < kRegistryMaxValuesPerKey + 5; ++i)
+        text += dword_line("v" + std::to_string(i), static_cast<unsigned>(i));
+    text += dword_line("V0", 77);
+    write_old_file(text);
+    HKEY key = create();
+    std::vector<std::string> names = list(key);
+    ASSERT_EQ(names.size(), kRegistryMaxValuesPerKey);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(names[i], "v" + std::to_string(i));
+        ASSERT_EQ(get_dword(key, names[i].c_str()), i == 0 ? 77u : i);
+    }
+    // A new name is refused and changes nothing; a known one is replaced.
+    EXPECT_EQ(set_dword(key, "new", 1), ERROR_NOT_ENOUGH_QUOTA);
+    EXPECT_EQ(set_dword(key, "v5", 55), ERROR_SUCCESS);
+    EXPECT_EQ(get_dword(key, "v5"), 55u);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "new", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    // Another key still takes new values.
+    HKEY other = create(kTest3D);
+    EXPECT_EQ(set_dword(other, "new", 1), ERROR_SUCCESS);
+    RegCloseKey(other);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, OnlyTheFirstBytesOfAnOversizedFileAreRead)
+{
+    std::string text = dword_line("before", 1);
+    const std::string filler = "; " + std::string(1000, '-') + "\n";
+    while (text.size() + filler.size() < kRegistryMaxFileSize - 10)
+        text += filler;
+    // A value cut by the limit, and one wholly past it.
+    text += dword_line("cut", 2) + dword_line("after", 3);
+    write_old_file(text);
+    HKEY key = create();
+    EXPECT_EQ(list(key), std::vector<std::string>{"before"});
+    // The rewritten file keeps what was read, and is small again.
+    ASSERT_EQ(set_dword(key, "fresh", 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(dump(kKey), "before|4|01000000\nfresh|4|04000000\n");
+    EXPECT_LT(read_bytes(file()).size(), 1000u);
+}
+
+TEST_F(RegistryTest, AnEditOfTheFileIsSeenByTheNextQuery)
+{
+    // Edited in place to the same size and given back its old modification
+    // time: the next query still reads the new value.
+    write_old_file(dword_line("Value", 1));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(get_dword(key, "Value"), 1u);
+    struct stat before;
+    ASSERT_EQ(stat(file().c_str(), &before), 0);
+    {
+        FILE* out = std::fopen(file().c_str(), "r+b");
+        ASSERT_NE(out, nullptr);
+        const std::string line = dword_line("Value", 2);
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fclose(out);
+    }
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
+    EXPECT_EQ(get_dword(key, "Value"), 2u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ThreadsWritingWhileAnotherListsKeepEveryValue)
+{
+    constexpr int kWrites = 40;
+    HKEY key = create();
+    std::atomic<int> writers_left{2};
+    auto writer = [&](const char* prefix) {
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(set_dword(key, (prefix + std::to_string(i)).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+        --writers_left;
+    };
+    std::thread first(writer, "A");
+    std::thread second(writer, "B");
+    // Values are only added, so a listing taken at any moment holds each
+    // writer's values in the order written, each with its own number.
+    std::thread lister([&] {
+        do {
+            std::vector<std::string> names = list(key);
+            int next[2] = {0, 0};
+            for (const std::string& name : names) {
+                const int which = name[0] == 'A' ? 0 : 1;
+                EXPECT_EQ(name.substr(1), std::to_string(next[which])) << name;
+                ++next[which];
+            }
+        } while (writers_left.load() > 0);
+    });
+    first.join();
+    second.join();
+    lister.join();
+    std::vector<std::string> names = list(key);
+    EXPECT_EQ(names.size(), 2u * kWrites);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 2u * kWrites);
+    for (const char* name : {"A0", "A39", "B0", "B39"})
+        EXPECT_EQ(get_dword(key, name), std::string(name) == "A0" || std::string(name) == "B0" ? 0u : 39u);
     RegCloseKey(key);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/util/Folders.h"
 #include "platform/command_line.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 #include "support/demo_support.h"
 #include "support/env_guard.h"
 #include "support/files.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +297,75 @@ TEST(AppSettings, LoadSettingsReadsDwordsAndIgnoresOtherTypes)
     EXPECT_TRUE(app.customCursors);
     EXPECT_TRUE(app.waitForVSync);
     EXPECT_EQ(store.dword(app, "InProgress"), 1);
+}
+
+// Stored values are outside input: each comes back in the range its writer
+// stores, whatever the store holds.
+TEST(AppSettings, LoadSettingsBringsHostileValuesIntoRange)
+{
+    struct Case {
+        const char* name;
+        platform::DWORD stored;
+        bool desktop;  // 1280 x 800 with a work area of (0, 0)-(1280, 760), else unknown
+        double music;
+        double sound;
+        int32_t mutes;
+        int32_t x;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {"ordinary", 50, true, 0.50, 0.50, 1, 50, 50},
+        {"largest", 0x7FFFFFFF, true, 1.0, 1.0, 1, 1279, 759},
+        {"smallest", 0x80000000, true, 0.0, 0.0, 0, 0, 0},
+        {"just above", 101, true, 1.0, 1.0, 1, 101, 101},
+        {"minus two", 0xFFFFFFFE, true, 0.0, 0.0, 0, 0, 0},
+        // -1 is "no position yet" and stays.
+        {"minus one", 0xFFFFFFFF, true, 0.0, 0.0, 0, -1, -1},
+        {"largest, no desktop", 0x7FFFFFFF, false, 1.0, 1.0, 1, 32767, 32767},
+        {"smallest, no desktop", 0x80000000, false, 0.0, 0.0, 0, -32768, -32768},
+        {"ordinary, no desktop", 2000, false, 1.0, 1.0, 1, 2000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore store;
+        Trace trace;
+        SettingsApp app(trace);
+        if (c.desktop)
+            platform::SetDesktopForTesting(platform::RECT{0, 0, 1280, 760}, 1280, 800);
+        else  // a desktop of unknown size
+            platform::SetDesktopForTesting(platform::RECT{0, 0, 0, 0}, 0, 0);
+        for (const char* name : {"MusicVolume", "SfxVolume", "Muted", "PreferredX", "PreferredY"})
+            store.setDword(app, name, c.stored);
+        app.commandLineRead = true;
+        app.LoadSettings();
+        platform::ClearDesktopForTesting();
+        EXPECT_DOUBLE_EQ(app.musicVolume, c.music);
+        EXPECT_DOUBLE_EQ(app.soundVolume, c.sound);
+        EXPECT_EQ(app.muteCount, c.mutes);
+        EXPECT_EQ(app.preferredX, c.x);
+        EXPECT_EQ(app.preferredY, c.y);
+
+        // What is loaded is stored back as it was read.
+        app.SaveSettings();
+        EXPECT_EQ(store.dword(app, "MusicVolume"), int64_t(c.music * 100 + 0.5));
+        EXPECT_EQ(store.dword(app, "Muted"), c.mutes);
+    }
+}
+
+// A mute count at its limit stays there (and muted) instead of wrapping.
+TEST(AppSettings, MuteCountStopsAtItsLimit)
+{
+    Trace trace;
+    SettingsApp app(trace);
+    app.muteCount = std::numeric_limits<int32_t>::max();
+    app.automaticMuteCount = 0;
+    app.Mute(true);
+    EXPECT_EQ(app.muteCount, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(app.automaticMuteCount, 0);
+    EXPECT_TRUE(app.IsMuted());
+    app.Unmute(false);
+    EXPECT_EQ(app.muteCount, std::numeric_limits<int32_t>::max() - 1);
+    EXPECT_TRUE(app.IsMuted());
 }
 
 TEST(AppSettings, SaveSettingsWritesEveryValueAndCountsOnlyManualMutes)

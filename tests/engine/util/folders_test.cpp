@@ -1,5 +1,6 @@
 #include "engine/util/Folders.h"
 
+#include "nelvo/product.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +12,8 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,13 +40,20 @@ mode_t Permissions(const std::string& path)
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
-// The application-data folder is cached for the life of the process, so one
-// test walks through its whole story: empty until a sub-folder is set, then
-// found, created and kept.
+// Forgets the folder found before and after a test, so that tests pass in
+// any order although the folder is process-wide.
+class ScopedAppDataFolder {
+public:
+    ScopedAppDataFolder() { Vivra::ResetAppDataFolderForTesting(); }
+    ~ScopedAppDataFolder() { Vivra::ResetAppDataFolderForTesting(); }
+};
+
+// Empty until a sub-folder is set, then found, created and kept.
 TEST(AppDataFolder, EmptyUntilSetThenCreatedPrivateAndKept)
 {
     TempDir dir;
     EnvGuard env;
+    ScopedAppDataFolder reset;
     env.set("XDG_DATA_HOME", dir.path());
 
     EXPECT_EQ(Vivra::AppDataFolder(), "");
@@ -64,15 +74,72 @@ TEST(AppDataFolder, EmptyUntilSetThenCreatedPrivateAndKept)
     EXPECT_EQ(Vivra::AppDataFolder(), expected);
 }
 
+// The engine's folder and the foundation's product folder are one rule over
+// one pair of names: the game's sub-folder, however it is spelt, names the
+// product folder, and the application's writable folder is built the same
+// way.
+TEST(AppDataFolder, NamesTheProductFolderOfTheFoundation)
+{
+    TempDir dir;
+    EnvGuard env;
+    env.set("XDG_DATA_HOME", dir.path());
+    const std::string product = dir.path() + "/Varnholt/Brannoc";
+    EXPECT_EQ(nelvo::product_folder_part(), "Varnholt/Brannoc");
+    EXPECT_EQ(nelvo::product_data_folder(), product);
+    EXPECT_EQ(nelvo::user_data_folder(nelvo::product_folder_part("", "Solo")), dir.path() + "/Solo");
+    EXPECT_EQ(nelvo::user_data_folder("a/../b"), "");
+
+    for (const char* spelling : {"\\Varnholt\\Brannoc\\", "/Varnholt/Brannoc", "Varnholt//Brannoc/"}) {
+        SCOPED_TRACE(spelling);
+        ScopedAppDataFolder reset;
+        Vivra::SetAppDataSubfolder(spelling);
+        EXPECT_EQ(Vivra::AppDataFolder(), product + "/");
+    }
+}
+
+// The loading thread asks for the folder while the main thread sets it up: no
+// caller ever sees a half-made text (ThreadSanitizer run).
+TEST(AppDataFolderThreads, ReadersAndWritersShareTheStateSafely)
+{
+    TempDir dir;
+    EnvGuard env;
+    ScopedAppDataFolder reset;
+    env.set("XDG_DATA_HOME", dir.path());
+    const std::string previousWritable = Vivra::WritableFolder();
+    const std::string expected = dir.path() + "/Co/Prod/";
+    std::vector<std::string> seen[2];
+    std::thread readers[2];
+    for (int t = 0; t < 2; ++t)
+        readers[t] = std::thread([&seen, t] {
+            for (int i = 0; i < 200; ++i) {
+                seen[t].push_back(Vivra::AppDataFolder());
+                seen[t].push_back(Vivra::WritableFolder());
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        Vivra::SetAppDataSubfolder("\\Co\\Prod\\");
+        Vivra::SetWritableFolder(i % 2 ? "out" : "");
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(Vivra::AppDataFolder(), expected);
+    for (const auto& texts : seen)
+        for (const std::string& text : texts)
+            EXPECT_TRUE(text.empty() || text == expected || text == "out/" || text == previousWritable) << text;
+    Vivra::SetWritableFolder(previousWritable);
+}
+
 TEST(WritableFolder, SetPathsEndInASeparator)
 {
-    EXPECT_EQ(Vivra::WritableFolder(), "");
+    // Process-wide: an application started by an earlier test sets it.
+    const std::string previous = Vivra::WritableFolder();
     Vivra::SetWritableFolder("out/x");
     EXPECT_EQ(Vivra::WritableFolder(), "out/x/");
     Vivra::SetWritableFolder("C:\\x\\");
     EXPECT_EQ(Vivra::WritableFolder(), "C:\\x\\");
     Vivra::SetWritableFolder("");
     EXPECT_EQ(Vivra::WritableFolder(), "");
+    Vivra::SetWritableFolder(previous);
 }
 
 TEST(MakeFolders, BothSeparatorsAndPrivateMode)

@@ -27,6 +27,14 @@ TEST(CombinePath, WindowsRules)
         {"img\\a.png", "data/fonts/", "data\\fonts\\img\\a.png"},
         {"a.png", "C:", "C:a.png"},
         {"a/b", "C:\\", "C:\\a\\b"},
+        // ".." at a root stays there instead of eating the separator
+        // ("C:x.png" would be relative to drive C's current folder).
+        {"../x.png", "C:\\", "C:\\x.png"},
+        {"../../x.png", "C:\\data", "C:\\x.png"},
+        {"../x", "/", "/x"},
+        {"../../../a", "/a/b", "/a"},
+        {"../../a", "\\\\", "\\\\a"},
+        {"../y/x", "C:\\data\\img", "C:\\data\\y\\x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.relative) + " on " + c.base);

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -20,6 +19,7 @@ namespace {
 
 using nelvo::brisko::Config;
 using nelvo::brisko::ConfigAttribute;
+using testing_support::folder_entries;
 using testing_support::LogCapture;
 using testing_support::path_exists;
 using testing_support::read_bytes;
@@ -28,20 +28,6 @@ using testing_support::write_bytes;
 
 const std::string data = std::string(BRANNOC_TEST_DATA) + "/brisko/";
 const std::string header = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 // The thrown message of a conversion, or "" when none was thrown.
 template <class T>
@@ -364,6 +350,73 @@ TEST(ConfigFile, EscapedLastValueIsDecodedOnce)
     ASSERT_TRUE(loaded.load(dir / "user.cfg.xml"));
     EXPECT_EQ(loaded.get<std::string>("player/@name", ""), "a&b;c &lt;");
     EXPECT_EQ(loaded.get<std::string>("path/@folder", ""), "data/");
+}
+
+TEST(ConfigFile, EverySectionDepthRoundTrips)
+{
+    TempDir dir;
+    const std::string every_escaped = "q\"a&b<c>d&amp;e/";
+    Config tree;
+    tree.set("screen/@lx", 800);
+    tree.set("a/b/@x", 1);
+    tree.set("a/b/c/@y", every_escaped);
+    tree.set("a/@top", true);
+    tree.set("a-x/@dash", 2);  // sorts between "a" and "a/b" as text
+    tree.set("zz/@q", 3);
+    ASSERT_TRUE(tree.save(dir / "user.cfg.xml"));
+    EXPECT_EQ(read_bytes(dir / "user.cfg.xml"),
+              header + "<root>\n"
+                       "  <a\n    top=\"true\">\n"
+                       "    <b\n      x=\"1\">\n"
+                       "      <c\n        y=\"q&quot;a&amp;b&lt;c&gt;d&amp;amp;e/\"/>\n"
+                       "    </b>\n"
+                       "  </a>\n"
+                       "  <a-x\n    dash=\"2\"/>\n"
+                       "  <screen\n    lx=\"800\"/>\n"
+                       "  <zz\n    q=\"3\"/>\n"
+                       "</root>\n");
+
+    Config loaded;
+    ASSERT_TRUE(loaded.load(dir / "user.cfg.xml"));
+    EXPECT_EQ(loaded.get("screen/@lx", 0), 800);
+    EXPECT_EQ(loaded.get("a/b/@x", 0), 1);
+    EXPECT_EQ(loaded.get<std::string>("a/b/c/@y", ""), every_escaped);
+    EXPECT_TRUE(loaded.get("a/@top", false));
+    EXPECT_EQ(loaded.get("a-x/@dash", 0), 2);
+    EXPECT_EQ(loaded.get("zz/@q", 0), 3);
+    EXPECT_EQ(loaded.sections().size(), tree.sections().size());
+
+    // Sections only deeper down: the elements above them carry nothing.
+    Config deep;
+    deep.set("p/q/r/@v", 7);
+    ASSERT_TRUE(deep.save(dir / "deep.cfg.xml"));
+    ASSERT_TRUE(loaded.load(dir / "deep.cfg.xml"));
+    EXPECT_EQ(loaded.get("p/q/r/@v", 0), 7);
+    EXPECT_EQ(loaded.sections().size(), 1u);
+}
+
+TEST(ConfigKeys, KeysTheFileCannotHoldAreRefused)
+{
+    TempDir dir;
+    LogCapture log(dir / "test.log");
+    Config tree;
+    tree.set("screen/@lx", 800);
+    for (const char* key : {"noat", "@lx", "screen@lx", "/@x", "a//b/@x", "screen/@", "screen/@l x",
+                            "1st/@x", "a b/@x", "screen/@x\"y", "mail/@x@y"}) {
+        try {
+            tree.set(key, 1);
+            ADD_FAILURE() << "accepted: " << key;
+        } catch (const std::logic_error& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("\"") + key + "\""), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(tree.sections().size(), 1u);
+    EXPECT_TRUE(nelvo::brisko::is_storable_config_key("a-1/b.c/_d:e/@f-2"));
+    ASSERT_TRUE(tree.save(dir / "user.cfg.xml"));
+    Config loaded;
+    ASSERT_TRUE(loaded.load(dir / "user.cfg.xml"));
+    EXPECT_EQ(loaded.get("screen/@lx", 0), 800);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -17,20 +16,12 @@ namespace {
 
 using namespace nelvo::io;
 using stream_objects::Node;
+using testing_support::folder_entries;
 using testing_support::read_bytes;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
 const std::string header = std::string("nelvo::io::Stream") + std::string("\x02\0\0\0", 4);
-
-std::vector<std::string> folder_entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileBuf, BufferIsAPageMultipleOfAtLeast4096)
 {
@@ -207,6 +198,19 @@ TEST(FileStreams, ASaveReplacesTheOldFileOnlyWhenItSucceeds)
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
 }
 
+TEST(FileStreams, AnOutputFileThatCannotBeMadeNamesItselfAndTheReason)
+{
+    TempDir dir;
+    const std::string path = dir / "missing/save.dat";
+    try {
+        OFStream out(path.c_str(), 0x30, 0xd);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        std::string message = failure.what();
+        EXPECT_NE(message.find("No such file or directory ('" + path + "')"), std::string::npos) << message;
+    }
+}
+
 TEST(FileStreams, OpenWithDirsCreatesTheFolders)
 {
     TempDir dir;
@@ -217,12 +221,22 @@ TEST(FileStreams, OpenWithDirsCreatesTheFolders)
     out.close();
     EXPECT_EQ(read_bytes(path), header + std::string("\x09\0\0\0", 4));
 
-    // Folders that cannot be made: the file is not opened, the first write fails.
+    // Folders that cannot be made: the opening fails and says which file and why.
     write_bytes(dir / "plain", "x");
+    const std::string blocked_path = dir / "plain/sub/file.dat";
     OFStream blocked;
-    blocked.open_with_dirs((dir / "plain/sub/file.dat").c_str(), 0x30, 0xd);
+    try {
+        blocked.open_with_dirs(blocked_path.c_str(), 0x30, 0xd);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        std::string message = failure.what();
+        EXPECT_NE(message.find("Not a directory ('" + blocked_path + "')"), std::string::npos) << message;
+    }
     EXPECT_FALSE(blocked.is_open());
-    EXPECT_THROW(blocked << std::uint32_t(1), Failure);
+    OFStream quiet;
+    quiet.open_with_dirs(blocked_path.c_str(), 0x30, 0);
+    EXPECT_EQ(quiet.state(), Stream::fail);
+    EXPECT_EQ(blocked.state(), Stream::fail);
 }
 
 TEST(FileStreams, NoHeaderWhenTheFlagsSaySo)

@@ -81,6 +81,10 @@ public:
     // open flags (O_NOFOLLOW, for one) and permissions for a file it creates.
     bool open_with(const char* path, int mode, int extra_flags, mode_t permissions);
 
+    // Records code (errno) as the last failure, for a descriptor that was
+    // made outside this file and failed there.
+    void note_error(unsigned code) { m_last_error.set_code(code); }
+
     int descriptor() const { return m_descriptor; }
     // The path the file system opened (after case matching); empty while closed.
     const std::string& path() const { return m_path; }

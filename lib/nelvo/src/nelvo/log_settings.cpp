@@ -21,10 +21,15 @@ bool is_letter(int ch) { return ch != EOF && std::isalpha(static_cast<unsigned c
 
 enum class TokenKind { end, section, level, value, comment, directive, stray };
 
+// A longer section name is no channel's: the header is refused, and the
+// characters after the limit are read but not kept.
+constexpr std::size_t section_name_limit = 255;
+
 struct Token {
     TokenKind kind = TokenKind::end;
-    std::string text;  // section name or value text
-    int level = 0;     // level flag of a level word
+    std::string text;      // section name or value text
+    int level = 0;         // level flag of a level word
+    bool refused = false;  // a section name longer than the limit
 };
 
 // Reads the file's tokens one at a time.
@@ -43,6 +48,7 @@ public:
         case '[':
             token.kind = TokenKind::section;
             token.text = section_name();
+            token.refused = token.text.size() > section_name_limit;
             return token;
         case '=':
             token.kind = TokenKind::value;
@@ -128,6 +134,10 @@ private:
     {
         skip_space();
         std::string name;
+        auto keep = [&name](char ch) {
+            if (name.size() <= section_name_limit)
+                name += ch;
+        };
         int quote = m_in.peek();
         if (quote == '"' || quote == '\'') {
             m_in.get();
@@ -139,12 +149,12 @@ private:
                     m_in.get();
                     return name;
                 }
-                name += ch == '\\' ? escaped() : static_cast<char>(ch);
+                keep(ch == '\\' ? escaped() : static_cast<char>(ch));
             }
             return name;
         }
         for (int ch = m_in.get(); ch != EOF && ch != ']'; ch = m_in.get())
-            name += ch == '\\' ? escaped() : static_cast<char>(ch);
+            keep(ch == '\\' ? escaped() : static_cast<char>(ch));
         return name;
     }
 
@@ -245,7 +255,12 @@ int log_settings_value(const std::string& text)
 void parse_log_settings(std::istream& in)
 {
     Tokenizer tokens(in);
-    std::string section;
+    // The current section's table, found once per header: values before any
+    // header go to the table of the empty name, made at the first of them;
+    // values under a refused header go nowhere.
+    LogLevels* table = nullptr;
+    bool table_known = false;
+    bool defaults = false;
     Token previous;
     for (;;) {
         Token token = tokens.next();
@@ -255,23 +270,28 @@ void parse_log_settings(std::istream& in)
         case TokenKind::comment:
             continue;
         case TokenKind::section:
-            section = token.text;
-            if (section != "*" && section != "!")
-                LogSettings::find_or_create(section);
+            table_known = true;
+            defaults = !token.refused && token.text == "*";
+            table = token.refused ? nullptr : &LogSettings::find_or_create(token.text);
             break;
         case TokenKind::value: {
             std::lock_guard<std::recursive_mutex> hold(LogSettings::lock());
-            LogLevels& table = LogSettings::find_or_create(section);
+            if (!table_known) {
+                table = &LogSettings::find_or_create("");
+                table_known = true;
+            }
+            if (!table)
+                break;
             int mask = previous.kind == TokenKind::level ? previous.level : level_all;
-            apply_value(table, mask, log_settings_value(token.text));
-            if (section == "*")
+            apply_value(*table, mask, log_settings_value(token.text));
+            if (defaults)
                 LogSettings::propagate(LogSettings::defaults(), true);
             break;
         }
         default:
             break;
         }
-        previous = token;
+        previous = std::move(token);
     }
 }
 

@@ -1,22 +1,13 @@
+// The configuration attribute: its text and the conversions to and from
+// bool, int, unsigned int and float.
 #include "nelvo/brisko/config.h"
 
-#include "engine/xml/xml_parser.h"
-#include "nelvo/brisko/config_value.h"
-#include "nelvo/brisko/xml_warning.h"
-#include "nelvo/codepage.h"
-#include "nelvo/folders.h"
-#include "nelvo/path.h"
 #include "nelvo/report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <limits>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace nelvo::brisko {
 
@@ -93,65 +84,7 @@ bool parse_float(std::string_view text, float& out)
     return error == std::errc() && ptr == end;
 }
 
-void append_escaped(std::string& out, const std::string& text)
-{
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch; break;
-        }
-    }
-}
-
-bool write_all(int descriptor, const std::string& bytes)
-{
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(descriptor, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes bytes to a new file beside path, flushes it to disk and renames it
-// over path. On any failure the temporary file is removed and path is left
-// as it was.
-bool replace_file_contents(const std::string& path, const std::string& bytes)
-{
-    if (path.empty())
-        return false;
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(attempt);
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return false;
-    }
-    if (descriptor < 0)
-        return false;
-    bool ok = write_all(descriptor, bytes) && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    ok = ok && replace_file(temporary, path);
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
-
 } // namespace
-
-// ----------------------------------------------------------------------------
-// ConfigAttribute
 
 ConfigAttribute::operator bool() const
 {
@@ -251,141 +184,6 @@ std::string lexical_text(float value)
         conversion_failed(__LINE__, "nelvo::brisko::ConfigAttribute::operator`='",
                           "Cannot convert value to string");
     return std::string(buffer, end);
-}
-
-// ----------------------------------------------------------------------------
-// Config
-
-ConfigKey split_config_key(const std::string& key)
-{
-    std::size_t at = key.rfind('@');
-    if (at == std::string::npos)
-        return {std::string(), key};
-    return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
-}
-
-bool Config::load(const std::string& file_name)
-{
-    m_sections.clear();
-    Vivra::XMLParser parser;
-    if (!parser.OpenFile(file_name))
-        return false;
-    Vivra::XMLItem item;
-    while (parser.NextElement(item)) {
-        if (item.m_kind != Vivra::XMLItem::KindStart || item.m_attributes.empty())
-            continue;
-        std::string path = narrow(item.m_section + u"/" + item.m_value);
-        path.erase(0, path.find('/') + 1);
-        Attributes& attributes = m_sections[path];
-        for (const auto& [name, value] : item.m_attributes)
-            attributes.emplace_back(narrow(name), ConfigAttribute(narrow(value)));
-    }
-    warn_if_parse_failed(parser);
-    return true;
-}
-
-bool Config::save(const std::string& file_name) const
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
-    for (const auto& [path, attributes] : m_sections) {
-        text += "  <" + path;
-        for (const auto& [name, value] : attributes) {
-            text += "\n    " + name + "=\"";
-            append_escaped(text, value.text());
-            text += '"';
-        }
-        text += "/>\n";
-    }
-    text += "</root>\n";
-    return replace_file_contents(resolve_path(file_name), text);
-}
-
-const ConfigAttribute* Config::find(const std::string& key) const
-{
-    ConfigKey split = split_config_key(key);
-    auto section = m_sections.find(split.section);
-    if (section == m_sections.end())
-        return nullptr;
-    for (const auto& [name, value] : section->second)
-        if (name == split.attribute)
-            return &value;
-    return nullptr;
-}
-
-bool Config::exists(const std::string& key) const
-{
-    return find(key) != nullptr;
-}
-
-template <class T>
-T Config::get(const std::string& key, T fallback) const
-{
-    const ConfigAttribute* attribute = find(key);
-    if (!attribute)
-        return fallback;
-    return static_cast<T>(*attribute);
-}
-
-std::string Config::get(const std::string& key, const char* fallback) const
-{
-    return get<std::string>(key, fallback ? fallback : "");
-}
-
-template <class T>
-void Config::set(const std::string& key, const T& value)
-{
-    ConfigKey split = split_config_key(key);
-    Attributes& attributes = m_sections[split.section];
-    for (auto& [name, attribute] : attributes) {
-        if (name == split.attribute) {
-            attribute = lexical_text(value);
-            return;
-        }
-    }
-    ConfigAttribute added;
-    added = value;
-    attributes.emplace_back(split.attribute, std::move(added));
-}
-
-void Config::set(const std::string& key, const char* value)
-{
-    set<std::string>(key, value ? value : "");
-}
-
-void Config::add_value(BasicConfigValue* value)
-{
-    m_values.push_back(value);
-}
-
-bool Config::load_values()
-{
-    bool inserted = false;
-    for (BasicConfigValue* value : m_values)
-        inserted = value->load() || inserted;
-    return inserted;
-}
-
-template bool Config::get<bool>(const std::string&, bool) const;
-template int Config::get<int>(const std::string&, int) const;
-template unsigned int Config::get<unsigned int>(const std::string&, unsigned int) const;
-template float Config::get<float>(const std::string&, float) const;
-template std::string Config::get<std::string>(const std::string&, std::string) const;
-template void Config::set<bool>(const std::string&, const bool&);
-template void Config::set<int>(const std::string&, const int&);
-template void Config::set<unsigned int>(const std::string&, const unsigned int&);
-template void Config::set<float>(const std::string&, const float&);
-template void Config::set<std::string>(const std::string&, const std::string&);
-
-Config& app_config()
-{
-    static Config tree;
-    return tree;
-}
-
-Config& user_config()
-{
-    static Config tree;
-    return tree;
 }
 
 } // namespace nelvo::brisko

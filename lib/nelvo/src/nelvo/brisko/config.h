@@ -73,12 +73,11 @@ public:
     // and logs a warning naming the file and the line.
     bool load(const std::string& file_name);
 
-    // Writes every section into file_name, replacing it in one step: a
-    // temporary file in the same folder, flushed to disk, then renamed over
-    // it. Values are escaped (& < > "); a section whose last value holds an
-    // '&' ends in " />" rather than "/>", which the reader would decode twice.
-    // False on any failure; the old file then stays as it was and no
-    // temporary file is left.
+    // Writes every section into file_name, replacing it in one step
+    // (nelvo::FileReplacement). A section path of several names is written
+    // as nested elements, which load gives back under the same path. Values
+    // are escaped (& < > "). False on any failure; the old file then stays as
+    // it was and no temporary file is left.
     bool save(const std::string& file_name) const;
 
     // Whether the section has an attribute of that name.
@@ -92,7 +91,9 @@ public:
 
     // An existing attribute takes the value's lexical text (bool "1" / "0");
     // a new one is appended to its section (made when missing) with the
-    // attribute's assignment text (bool "true" / "false").
+    // attribute's assignment text (bool "true" / "false"). A key that the
+    // file could not hold (is_storable_config_key) is a programming error:
+    // it is reported and thrown as std::logic_error naming the key.
     template <class T>
     void set(const std::string& key, const T& value);
     void set(const std::string& key, const char* value);
@@ -125,6 +126,10 @@ struct ConfigKey {
     std::string attribute;
 };
 ConfigKey split_config_key(const std::string& key);
+
+// Whether a key can be set and saved: one or more section names joined by
+// "/", then "/@" and an attribute name, each an XML name.
+bool is_storable_config_key(const std::string& key);
 
 extern template bool Config::get<bool>(const std::string&, bool) const;
 extern template int Config::get<int>(const std::string&, int) const;

@@ -1,17 +1,13 @@
 #include "nelvo/io/filebuf.h"
 
-#include "nelvo/folders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <random>
 
 namespace nelvo::io {
 
@@ -20,19 +16,6 @@ namespace {
 constexpr std::size_t wanted_buffer = 4096;
 
 using traits = std::char_traits<char>;
-
-// Six characters that make a temporary name hard to guess and unlikely to
-// meet another writer's.
-std::string random_suffix()
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string out(6, 'x');
-    for (char& ch : out)
-        ch = alphabet[pick(generator)];
-    return out;
-}
 
 } // namespace
 
@@ -346,28 +329,18 @@ FileBuf* FileBuf::open_replacing(const char* name, int mode)
 {
     if (is_open() || !name || !*name)
         return nullptr;
-    std::string target = resolve_path(name);
-    mode_t permissions = 0600;
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        permissions = info.st_mode & 0777;
-
-    // Beside the target, so that the rename stays in one file system.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temporary = target + ".tmp-" + random_suffix();
-        if (m_own.open_with(temporary.c_str(), mode | mode_binary, O_EXCL | O_NOFOLLOW, permissions)) {
-            if (permissions != 0600)
-                fchmod(m_own.descriptor(), permissions);
-            m_target = target;
-            m_temporary = m_own.path();
-            m_unwinding = std::uncaught_exceptions();
-            attach(&m_own, mode | mode_binary);
-            return this;
-        }
-        if (errno != EEXIST)
-            break;
+    if (!m_replacement.begin(resolve_path(name))) {
+        m_own.note_error(static_cast<unsigned>(errno));
+        io_log_error << "'" << name << "' open failed: " << m_own.error() << std::endl;
+        return nullptr;
     }
-    return nullptr;
+    if (!m_own.attach(m_replacement.descriptor(), mode | mode_binary)) {
+        m_replacement.discard();
+        return nullptr;
+    }
+    m_unwinding = std::uncaught_exceptions();
+    attach(&m_own, mode | mode_binary);
+    return this;
 }
 
 FileBuf* FileBuf::close()
@@ -375,19 +348,20 @@ FileBuf* FileBuf::close()
     if (!replacing())
         return BasicFileBuf::close() ? this : nullptr;
 
+    // The file only forgets the replacement's descriptor; the commit flushes
+    // it to the disk before it takes the target's place.
     bool ok = flush_output();
-    ok = ok && m_own.flush();  // on the disk before it takes the target's place
     ok = BasicFileBuf::close() && ok;
-    std::string temporary = std::move(m_temporary);
-    m_temporary.clear();
-    if (ok && !replace_file(temporary, m_target)) {
-        io_log_error << "'" << m_target << "' could not be replaced: " << SystemErrorInfo() << std::endl;
-        ok = false;
+    if (!ok) {
+        m_replacement.discard();
+        return nullptr;
     }
-    if (!ok)
-        ::unlink(temporary.c_str());
-    m_target.clear();
-    return ok ? this : nullptr;
+    std::string target = m_replacement.target();
+    if (!m_replacement.commit()) {
+        io_log_error << "'" << target << "' could not be replaced: " << SystemErrorInfo() << std::endl;
+        return nullptr;
+    }
+    return this;
 }
 
 void FileBuf::discard()
@@ -399,9 +373,7 @@ void FileBuf::discard()
     // What is buffered is dropped, not written: the file goes away anyway.
     setp(nullptr, nullptr);
     BasicFileBuf::close();
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    m_target.clear();
+    m_replacement.discard();
 }
 
 } // namespace nelvo::io

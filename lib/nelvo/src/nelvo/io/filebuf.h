@@ -7,10 +7,12 @@
 // can always be put back. Seeks flush pending output first, except those that
 // land inside the bytes the buffer holds, which only move its pointers.
 //
-// FileBuf can also replace a file atomically: open_replacing writes to a
-// temporary file in the target's folder, close puts it in the target's place
-// (flushed to the disk first) and discard removes it, leaving the old file.
+// FileBuf can also replace a file atomically (nelvo::FileReplacement):
+// open_replacing writes to a temporary file in the target's folder, close puts
+// it in the target's place (flushed to the disk first) and discard removes it,
+// leaving the old file.
 #include "nelvo/file.h"
+#include "nelvo/file_replacement.h"
 #include "nelvo/io/streambuf_ex.h"
 
 #include <cstddef>
@@ -107,14 +109,13 @@ public:
     // the target as it was. A plain open file is just closed.
     void discard();
 
-    bool replacing() const { return !m_temporary.empty(); }
+    bool replacing() const { return m_replacement.pending(); }
     // The temporary file of a pending replacement ("" when none).
-    const std::string& temporary_path() const { return m_temporary; }
+    const std::string& temporary_path() const { return m_replacement.temporary_path(); }
 
 private:
     File m_own;
-    std::string m_target;
-    std::string m_temporary;
+    FileReplacement m_replacement;
     int m_unwinding = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
 
+#include <cerrno>
 #include <exception>
 #include <locale>
 #include <map>
@@ -123,10 +124,15 @@ void OFStream::open(const char* name, int mode, std::uint32_t exceptions)
 
 void OFStream::open_with_dirs(const char* path, int mode, std::uint32_t exceptions)
 {
+    errno = 0;
     if (!path || !create_directories(normalize_path(path))) {
-        io_log_error << "'" << (path ? path : "") << "' folders could not be created: "
-                     << SystemErrorInfo() << std::endl;
+        // Only a path too long for the system fails without a reason of its own.
+        SystemErrorInfo reason(path ? (errno != 0 ? errno : ENAMETOOLONG) : EINVAL);
+        io_log_error << "'" << (path ? path : "") << "' folders could not be created: " << reason
+                     << std::endl;
         start_afresh(exceptions);
+        ErrorInfo detail(path ? path : "", &reason);
+        set_failure(&detail);
         return;
     }
     open(path, mode, exceptions);

@@ -59,7 +59,8 @@ public:
     void open(const char* name, int mode = mode_out | mode_truncate,
               std::uint32_t exceptions = default_exceptions);
     // Creates every missing folder of path, then opens it. When the folders
-    // cannot be made the file is not opened, and the first write fails.
+    // cannot be made the file is not opened and the stream fails (thrown
+    // when masked) with a detail naming path and the system's reason.
     void open_with_dirs(const char* path, int mode = mode_out | mode_truncate,
                         std::uint32_t exceptions = default_exceptions);
     // Closes the file (a replacement takes the target's place when the

@@ -1,0 +1,200 @@
+// The DirectDraw stand-in's presenter: the shown primary copied to an SDL
+// texture and presented in its window, on the thread that made the primary,
+// and the hooks the window layer calls around its pump.
+#include "platform/ddraw_surface.h"
+
+#include "platform/platform_log.h"
+#include "platform/sdl_video.h"
+#include "platform/window_hooks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::ddraw_detail {
+
+namespace {
+
+void DropPresenter(bool destroy)
+{
+    Presenter& p = device().presenter;
+    if (p.renderer)
+        ddraw_internal::RendererGoing(p.renderer, destroy);
+    if (destroy) {
+        if (p.texture)
+            SDL_DestroyTexture(p.texture);
+        if (p.renderer)
+            SDL_DestroyRenderer(p.renderer);
+    }
+    p.texture = nullptr;
+    p.renderer = nullptr;
+    p.sdl = nullptr;
+    p.window = nullptr;
+    p.textureWidth = p.textureHeight = 0;
+    p.textureFormat = 0;
+}
+
+// Copies the part of the primary that the window shows into the staging
+// buffer: windowed, the client area at its screen origin (black where it
+// leaves the screen); full screen, the whole primary.
+bool Stage(const SurfaceImpl& primary, HWND window)
+{
+    Presenter& p = device().presenter;
+    int left = 0;
+    int top = 0;
+    int width = primary.Width();
+    int height = primary.Height();
+    if (!primary.FullScreen()) {
+        RECT client{};
+        POINT origin{0, 0};
+        if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
+            return false;
+        left = origin.x;
+        top = origin.y;
+        width = std::clamp<int>(client.right - client.left, 0, kMaxSide);
+        height = std::clamp<int>(client.bottom - client.top, 0, kMaxSide);
+    }
+    if (width <= 0 || height <= 0)
+        return false;
+    const Format& f = primary.PixelFormat();
+    const int bytes = f.Bytes();
+    p.width = width;
+    p.height = height;
+    p.format = f;
+    p.staging.assign(size_t(width) * size_t(height) * size_t(bytes), 0);
+    const int x0 = std::max(left, 0);
+    const int x1 = std::min(left + width, primary.Width());
+    for (int y = 0; y < height; ++y) {
+        const int sy = top + y;
+        if (sy < 0 || sy >= primary.Height() || x0 >= x1)
+            continue;
+        std::memcpy(p.staging.data() + (size_t(y) * size_t(width) + size_t(x0 - left)) * size_t(bytes),
+                    primary.Row(sy) + size_t(x0) * size_t(bytes), size_t(x1 - x0) * size_t(bytes));
+    }
+    return true;
+}
+
+void PresentNow(SurfaceImpl* primary)
+{
+    Device& d = device();
+    Presenter& p = d.presenter;
+    const HWND window = primary->PresentWindow();
+    if (!EnsureRenderer(window))
+        return;
+    if (!Stage(*primary, window))
+        return;
+    const Uint32 format = SdlFormat(p.format);
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        return;
+    if (!p.texture || p.textureWidth != p.width || p.textureHeight != p.height || p.textureFormat != format) {
+        if (p.texture)
+            SDL_DestroyTexture(p.texture);
+        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        if (!p.texture) {
+            platform_log_warning << "SDL could not make a texture: " << SDL_GetError();
+            return;
+        }
+        p.textureWidth = p.width;
+        p.textureHeight = p.height;
+        p.textureFormat = format;
+    }
+    // The 3D device may have left its surface as the target.
+    SDL_SetRenderTarget(p.renderer, nullptr);
+    // Full screen, the mode is shown scaled to the desktop with its aspect
+    // kept, and pointer positions come back in the mode's pixels.
+    if (primary->FullScreen())
+        SDL_RenderSetLogicalSize(p.renderer, p.width, p.height);
+    else
+        SDL_RenderSetLogicalSize(p.renderer, 0, 0);
+    SDL_UpdateTexture(p.texture, nullptr, p.staging.data(), p.width * p.format.Bytes());
+    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(p.renderer);
+    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    SDL_RenderPresent(p.renderer);
+    ++d.counts["Present"];
+}
+
+void BeforePump()
+{
+    Device& d = device();
+    if (!d.resetPending.load() && !d.presentPending.load())
+        return;
+    Hold hold(d.lock);
+    if (d.resetPending.exchange(false)) {
+        LoseAll();
+        DropPresenter(false);   // SDL remade what the renderer holds
+    }
+    if (d.shownPrimary && std::this_thread::get_id() == d.presentThread && d.presentPending.exchange(false))
+        PresentNow(d.shownPrimary);
+}
+
+void RendererReset() { device().resetPending.store(true); }
+
+void WindowGoing(HWND window)
+{
+    Device& d = device();
+    Hold hold(d.lock);
+    if (!window || window == d.presenter.window)
+        DropPresenter(true);
+}
+
+} // namespace
+
+// The presenter's renderer for the window, made when missing (one that
+// presented another window goes first).
+SDL_Renderer* EnsureRenderer(HWND window)
+{
+    Presenter& p = device().presenter;
+    SDL_Window* sdl = window ? SdlWindowOf(window) : nullptr;
+    if (!sdl)
+        return nullptr;
+    if (p.sdl != sdl || p.window != window)
+        DropPresenter(true);
+    if (!p.renderer) {
+        p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (!p.renderer)
+            p.renderer = SDL_CreateRenderer(sdl, -1, 0);
+        if (!p.renderer)
+            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!p.renderer) {
+            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
+            return nullptr;
+        }
+        p.sdl = sdl;
+        p.window = window;
+    }
+    return p.renderer;
+}
+
+void RequestPresent(SurfaceImpl* primary)
+{
+    Device& d = device();
+    if (d.shownPrimary != primary)
+        return;
+    if (std::this_thread::get_id() != d.presentThread) {
+        d.presentPending.store(true);
+        return;
+    }
+    d.presentPending.store(false);
+    PresentNow(primary);
+}
+
+void LoseAll()
+{
+    for (SurfaceImpl* s : device().surfaces)
+        s->MarkLost();
+}
+
+void InstallHooks()
+{
+    Device& d = device();
+    if (d.hooksInstalled)
+        return;
+    d.hooksInstalled = true;
+    WindowHooks hooks;
+    hooks.beforePump = &BeforePump;
+    hooks.rendererReset = &RendererReset;
+    hooks.windowGoing = &WindowGoing;
+    SetWindowHooks(hooks);
+}
+
+} // namespace platform::ddraw_detail
