@@ -8,7 +8,7 @@
 //
 // A Pool keeps records whose addresses must not change.
 //
-// Entry is a struct whose first member is `key`: an address or a tag, never
+// Entry is a struct with a member `key`: an address or a tag, never
 // 0 (0 marks a free slot), with a default constructor that leaves key 0.
 //
 //     IdentityTable<Entry> table;
