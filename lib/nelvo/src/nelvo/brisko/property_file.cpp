@@ -251,7 +251,7 @@ void BriskoPropertyManager::save(const std::string& file)
                        << std::endl;
         return;
     }
-    create_directories(split_path(target).folder, 0700);
+    create_directories(target, 0700);  // the folders above the file
     FileReplacement next;
     bool ok = next.begin(target) && next.write(format_property_file(sets()));
     if (ok && fail_before_rename) {
