@@ -131,7 +131,13 @@ TEST_F(PropertyFileTest, NumberedElementsKeepTheirOrderAndNames)
 TEST_F(PropertyFileTest, ValuesAndNestingRoundTrip)
 {
     BriskoPropertyManager back;
-    round_trip({{"menu", "top"}, {"menu/sub", "a & <b> \"c\""}, {"empty/set", ""}, {"bad//name", "lost"}}, back);
+    round_trip({{"menu", "top"},
+                {"menu/sub", "a & <b> \"c\""},
+                {"lines", "one\r\ntwo\tthree"},
+                {"cyrillic", "\xe0\xff"},
+                {"empty/set", ""},
+                {"bad//name", "lost"}},
+               back);
     const std::string text = read_file(user_copy());
     EXPECT_NE(text.find("v=\"a &amp; &lt;b&gt; &quot;c&quot;\""), std::string::npos);
     EXPECT_NE(text.find("<menu\r\n  v=\"top\"\r\n>\r\n  <sub"), std::string::npos) << text;
@@ -140,6 +146,9 @@ TEST_F(PropertyFileTest, ValuesAndNestingRoundTrip)
 
     EXPECT_EQ(back.find_properties("menu")->find("v")->value(), "top");
     EXPECT_EQ(back.find_properties("menu/sub")->find("v")->value(), "a & <b> \"c\"");
+    EXPECT_EQ(back.find_properties("lines")->find("v")->value(), "one\r\ntwo\tthree");
+    EXPECT_EQ(back.find_properties("cyrillic")->find("v")->value(), "\xe0\xff");
+    EXPECT_NE(text.find("v=\"\xe0\xff\""), std::string::npos);  // byte for byte
     EXPECT_EQ(back.find_properties("empty/set"), nullptr);
     EXPECT_FALSE(back.modified());
 }

@@ -118,11 +118,6 @@ void append_escaped(std::string& out, const std::string& text)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        // A reader turns raw line breaks and tabs in an attribute into
-        // spaces: written as references they come back as they were.
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
         default: out += ch; break;
         }
     }
