@@ -1,6 +1,8 @@
 #pragma once
 // A point or vector of two coordinates, with the arithmetic the geometry of
 // the game model and the scene view needs.
+#include "nelvo/math/point2.h"
+
 namespace nelvo::math {
 
 template <class T>
@@ -10,6 +12,12 @@ struct Vector2 {
 
     constexpr Vector2() = default;
     constexpr Vector2(T x, T y) : x(x), y(y) {}
+
+    // An integer point in the vector's own precision.
+    static constexpr Vector2 from_point(const Point2<int>& p)
+    {
+        return {static_cast<T>(p.x), static_cast<T>(p.y)};
+    }
 
     constexpr Vector2& operator+=(const Vector2& other) { x += other.x; y += other.y; return *this; }
     constexpr Vector2& operator-=(const Vector2& other) { x -= other.x; y -= other.y; return *this; }
