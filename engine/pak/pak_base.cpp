@@ -26,6 +26,20 @@ PakInterfaceBase& Layer()
     return layer ? *layer : StdioFiles();
 }
 
+// Two bytes, the first the low half; 0xFFFF at the end. fgetwc would decode
+// by the locale, which no content file is written in.
+template <typename ReadOne>
+int ReadTwoBytes(ReadOne readOne)
+{
+    int low = readOne();
+    if (low < 0)
+        return 0xFFFF;
+    int high = readOne();
+    if (high < 0)
+        return 0xFFFF;
+    return low | (high << 8);
+}
+
 } // namespace
 
 PakFile* StdioFileLayer::OpenEntry(const char* name, const char* mode)
@@ -96,6 +110,20 @@ int StdioFileLayer::UnreadByte(int ch, PakFile* file)
     return stream ? std::ungetc(ch, stream) : EOF;
 }
 
+int StdioFileLayer::ReadWideChar(PakFile* file)
+{
+    std::FILE* stream = StreamOf(file);
+    if (!stream)
+        return 0xFFFF;
+    return ReadTwoBytes([stream] { return std::fgetc(stream); });
+}
+
+int StdioFileLayer::IsAtEnd(PakFile* file)
+{
+    std::FILE* stream = StreamOf(file);
+    return !stream || std::feof(stream) ? 1 : 0;
+}
+
 StdioFileLayer& StdioFiles()
 {
     static StdioFileLayer layer;
@@ -163,4 +191,28 @@ int PakUnreadByte(int ch, PakFile* file)
     return Layer().UnreadByte(ch, file);
 }
 
+int PakReadWideChar(PakFile* file)
+{
+    return Layer().ReadWideChar(file);
+}
+
+int PakIsAtEnd(PakFile* file)
+{
+    return Layer().IsAtEnd(file);
+}
+
 } // namespace Vivra
+
+int PakInterfaceBase::ReadWideChar(PakFile* file)
+{
+    return Vivra::ReadTwoBytes([this, file] { return ReadByte(file); });
+}
+
+int PakInterfaceBase::IsAtEnd(PakFile* file)
+{
+    int ch = ReadByte(file);
+    if (ch < 0)
+        return 1;
+    UnreadByte(ch, file);
+    return 0;
+}

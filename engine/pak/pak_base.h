@@ -40,8 +40,15 @@ public:
     virtual int ReadEntry(void* buffer, std::size_t elementSize, std::size_t count, PakFile* file) = 0;
     // The next byte as 0..255, or -1 at the end.
     virtual int ReadByte(PakFile* file) = 0;
+    // The next 16-bit character, low byte first, or 0xFFFF when fewer than
+    // two bytes remain (a lone last byte is consumed). The default reads two
+    // bytes through ReadByte.
+    virtual int ReadWideChar(PakFile* file);
     // Pushes one byte back so that the next read returns it; answers ch.
     virtual int UnreadByte(int ch, PakFile* file) = 0;
+    // 1 once the file's end is reached, else 0. The default tries a byte and
+    // pushes it back.
+    virtual int IsAtEnd(PakFile* file);
     // Adds an archive whose entries are then served before the disk. A layer
     // without archives ignores it and answers false.
     virtual bool AddArchive(const char* /*fileName*/) { return false; }
@@ -62,7 +69,10 @@ public:
     int TellEntry(PakFile* file) override;
     int ReadEntry(void* buffer, std::size_t elementSize, std::size_t count, PakFile* file) override;
     int ReadByte(PakFile* file) override;
+    int ReadWideChar(PakFile* file) override;
     int UnreadByte(int ch, PakFile* file) override;
+    // The stream's end-of-file flag: set by a read that met the end.
+    int IsAtEnd(PakFile* file) override;
 };
 
 // The one stdio layer of the process.
@@ -92,5 +102,7 @@ int PakTell(PakFile* file);
 int PakRead(void* buffer, std::size_t elementSize, std::size_t count, PakFile* file);
 int PakReadByte(PakFile* file);
 int PakUnreadByte(int ch, PakFile* file);
+int PakReadWideChar(PakFile* file);
+int PakIsAtEnd(PakFile* file);
 
 } // namespace Vivra

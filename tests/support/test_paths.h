@@ -11,9 +11,11 @@ const char* brannoc_test_path_test_home();
 const char* brannoc_test_path_app_probe();
 const char* brannoc_test_path_log_probe();
 const char* brannoc_test_path_platform_probe();
+const char* brannoc_test_path_mkpak();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
 #define BRANNOC_TEST_HOME brannoc_test_path_test_home()
 #define BRANNOC_APP_PROBE brannoc_test_path_app_probe()
 #define BRANNOC_LOG_PROBE brannoc_test_path_log_probe()
 #define BRANNOC_PLATFORM_PROBE brannoc_test_path_platform_probe()
+#define BRANNOC_MKPAK brannoc_test_path_mkpak()
