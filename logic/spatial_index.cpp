@@ -141,8 +141,9 @@ void SpatialIndex::rebuild(const std::list<std::shared_ptr<Obj>>& objects)
         auto place = m_index.find(obj);
         if (place != m_index.end()) {
             const Place& p = place->second;
-            if (p.window == window && p.plane == plane && !p.handle->second.value.expired() &&
-                p.handle->second.rect == key) {
+            const Ranger::Entry& filed =
+                m_rangers[p.window][static_cast<std::size_t>(p.plane)]->entry(p.handle);
+            if (p.window == window && p.plane == plane && !filed.value.expired() && filed.rect == key) {
                 place->second.seen = pass;
                 continue;
             }

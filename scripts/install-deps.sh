@@ -14,7 +14,15 @@ done
 
 echo "Installing missing packages: ${missing[*]}"
 sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Installing needs root, and sudo is not there. Either run, as root:" >&2
+    echo "    apt-get install ${missing[*]}" >&2
+    echo "or install sudo and give this user the right to use it, then run this again." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

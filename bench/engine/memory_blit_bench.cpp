@@ -4,10 +4,13 @@
 // are generated from fixed seeds at run time. Throughput is in pixels
 // (items); tools/bench_ratios.py turns a JSON run into ours ÷ anchor ratios.
 //
-// Names: "mem/<scene>/ours", "mem/<scene>/pixman", "mem/<scene>/memcpy".
+// Names: "mem/<scene>/ours" beside "mem/<scene>/pixman", ".../memcpy",
+// ".../memset" or, for plain and additive lines, ".../sdl" (SDL2's software
+// line drawer); "mem/first_blit/<picture>_fresh" beside "..._steady".
 #include "engine/images/ImageServices.h"
 #include "engine/images/MemoryImage.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -198,6 +201,29 @@ void MemcpyRows(benchmark::State& state)
     Finish(state, kPixels);
 }
 
+// A freshly made picture's first blit beside the steady blit of one that
+// has been drawn before: the first builds nothing the next ones reuse.
+void FirstBlit(benchmark::State& state, std::vector<uint32_t> (*picture)(uint32_t), bool fresh)
+{
+    Vivra::BasicImageServices services;
+    const std::vector<uint32_t> px = picture(9);
+    auto dst = Image(services, Opaque(10));
+    auto src = Image(services, px);
+    const IntRect all(0, 0, kW, kH);
+    dst->Blit(src.get(), 0, 0, all, Color::White, 0);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            src = Image(services, px);
+            state.ResumeTiming();
+        }
+        dst->Blit(src.get(), 0, 0, all, Color::White, 0);
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
 // --- fills ---------------------------------------------------------------
 
 void OursFill(benchmark::State& state, Color color)
@@ -207,6 +233,20 @@ void OursFill(benchmark::State& state, Color color)
     for (auto _ : state) {
         dst->FillRect(IntRect(0, 0, kW, kH), color, 0);
         benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+// memset of the same bytes, row by row: the anchor of the opaque fill (one
+// byte value, so not the same pixels, but the same stores).
+void MemsetRows(benchmark::State& state)
+{
+    std::vector<uint32_t> dst = Opaque(3);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kH; ++y)
+            std::memset(dst.data() + size_t(y) * kW, 0x5A, kW * sizeof(uint32_t));
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
     Finish(state, kPixels);
@@ -337,6 +377,42 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
     Finish(state, LinePixels(lines));
 }
 
+// SDL2's software line drawer on an ARGB8888 surface: each line as a
+// two-point SDL_RenderDrawLinesF, blended (alpha 180) or added, then flushed.
+void SdlLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no SDL software renderer");
+        if (surface)
+            SDL_FreeSurface(surface);
+        return;
+    }
+    const std::vector<uint32_t> ground = Opaque(4);
+    for (int32_t y = 0; y < kH; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                    ground.data() + size_t(y) * kW, kW * sizeof(uint32_t));
+    const bool additive = kind == LineKind::Additive;
+    SDL_SetRenderDrawBlendMode(renderer, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 200, 120, 40, additive ? 255 : 180);
+    std::vector<SDL_FPoint> points;
+    for (const Line& l : lines) {
+        points.push_back({float(l.x1), float(l.y1)});
+        points.push_back({float(l.x2), float(l.y2)});
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < points.size(); i += 2)
+            SDL_RenderDrawLinesF(renderer, &points[i], 2);
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(surface->pixels);
+        benchmark::ClobberMemory();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    Finish(state, LinePixels(lines));
+}
+
 // --- registration ----------------------------------------------------------
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -361,10 +437,19 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
         benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
     }
     benchmark::RegisterBenchmark("mem/opaque_copy/memcpy", MemcpyRows);
+    benchmark::RegisterBenchmark("mem/first_blit/background_fresh",
+                                 [](benchmark::State& st) { FirstBlit(st, Opaque, true); });
+    benchmark::RegisterBenchmark("mem/first_blit/background_steady",
+                                 [](benchmark::State& st) { FirstBlit(st, Opaque, false); });
+    benchmark::RegisterBenchmark("mem/first_blit/sprites_fresh",
+                                 [](benchmark::State& st) { FirstBlit(st, Sprites, true); });
+    benchmark::RegisterBenchmark("mem/first_blit/sprites_steady",
+                                 [](benchmark::State& st) { FirstBlit(st, Sprites, false); });
 
     benchmark::RegisterBenchmark("mem/fill_opaque/ours", [](benchmark::State& st) { OursFill(st, Color(10, 20, 30)); });
     benchmark::RegisterBenchmark("mem/fill_opaque/pixman",
                                  [](benchmark::State& st) { PixmanFill(st, Color(10, 20, 30), PIXMAN_OP_SRC); });
+    benchmark::RegisterBenchmark("mem/fill_opaque/memset", MemsetRows);
     benchmark::RegisterBenchmark("mem/fill_translucent/ours",
                                  [](benchmark::State& st) { OursFill(st, Color(10, 20, 30, 100)); });
     benchmark::RegisterBenchmark("mem/fill_translucent/pixman",
@@ -394,9 +479,17 @@ void PixmanLines(benchmark::State& state, LineKind kind, std::vector<Line> lines
         benchmark::RegisterBenchmark((base + "/ours").c_str(), [&l](benchmark::State& st) {
             OursLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
         });
-        benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&l](benchmark::State& st) {
-            PixmanLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
-        });
+        // Plain and additive lines are paired with SDL2's line drawer; the
+        // anti-aliased ones, which SDL2 lacks, with pixman's trapezoids.
+        if (l.kind == LineKind::Smooth) {
+            benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&l](benchmark::State& st) {
+                PixmanLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+            });
+        } else {
+            benchmark::RegisterBenchmark((base + "/sdl").c_str(), [&l](benchmark::State& st) {
+                SdlLines(st, l.kind, Lines(l.count, l.length, l.xMajor));
+            });
+        }
     }
     return true;
 }();

@@ -4,7 +4,8 @@
 //                                    two-triangle quad from a 256 × 256
 //                                    texture (none for the Gouraud fills)
 //   raster_setup/<routine>           2000 small triangles (about 30 pixels
-//                                    each) scattered over 800 × 600
+//                                    each) scattered over 800 × 600, one
+//                                    call each (so is pixman_setup)
 //   pixman_fill/<filter>/<format>    pixman_composite_triangles, OVER, a 1-bit
 //                                    mask (hard edges), the texture scaled by
 //                                    a transform with a nearest or bilinear
@@ -174,8 +175,10 @@ std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& texels)
 
 pixman_point_fixed_t Point(double x, double y) { return {pixman_double_to_fixed(x), pixman_double_to_fixed(y)}; }
 
+// One pixman call for all triangles, or (perTriangle) one call for each, as
+// our rasteriser is called.
 void PixmanComposite(benchmark::State& state, pixman_filter_t filter, bool translucent, int group,
-                     const std::vector<pixman_triangle_t>& triangles)
+                     const std::vector<pixman_triangle_t>& triangles, bool perTriangle = false)
 {
     std::vector<uint32_t> texels = Premultiplied(MakeTexels(translucent));
     pixman_image_t* source =
@@ -189,8 +192,13 @@ void PixmanComposite(benchmark::State& state, pixman_filter_t filter, bool trans
     const int pitch = kWidth * (group < 2 ? 4 : 2);
     pixman_image_t* target = pixman_image_create_bits(kPixmanFormats[group], kWidth, kHeight, dest.data(), pitch);
     for (auto _ : state) {
-        pixman_composite_triangles(PIXMAN_OP_OVER, source, target, PIXMAN_a1, 0, 0, 0, 0, int(triangles.size()),
-                                   triangles.data());
+        if (perTriangle) {
+            for (const pixman_triangle_t& t : triangles)
+                pixman_composite_triangles(PIXMAN_OP_OVER, source, target, PIXMAN_a1, 0, 0, 0, 0, 1, &t);
+        } else {
+            pixman_composite_triangles(PIXMAN_OP_OVER, source, target, PIXMAN_a1, 0, 0, 0, 0,
+                                       int(triangles.size()), triangles.data());
+        }
         benchmark::DoNotOptimize(dest.data());
         benchmark::ClobberMemory();
     }
@@ -216,7 +224,7 @@ void PixmanSetup(benchmark::State& state, pixman_filter_t filter, bool transluce
     for (int i = 0; i < kSetupTriangles; ++i)
         triangles.push_back({Point(v[3 * i].x, v[3 * i].y), Point(v[3 * i + 1].x, v[3 * i + 1].y),
                              Point(v[3 * i + 2].x, v[3 * i + 2].y)});
-    PixmanComposite(state, filter, translucent, 0, triangles);
+    PixmanComposite(state, filter, translucent, 0, triangles, true);
     state.counters["triangles/s"] =
         benchmark::Counter(kSetupTriangles, benchmark::Counter::kIsIterationInvariantRate);
 }

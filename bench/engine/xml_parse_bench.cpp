@@ -2,8 +2,12 @@
 // files: a configuration-like file, a large data file of numbered elements
 // with many attributes, and a text-heavy file, each in UTF-8 with a byte-order
 // mark (so the UTF-8 reader runs) and in 8-bit form. Each benchmark parses the
-// file with all three in turn and reports their throughput and the ratios
-// ours/pugixml and ours/expat (above 1: ours is faster).
+// file with every peer in turn and reports their throughput and the ratios
+// ours ÷ peer (above 1: ours is faster). The peers: pugixml's load_file alone
+// (it parses in place and copies nothing), pugixml followed by a walk of its
+// tree that copies names, attributes and text into the records our parser
+// hands out (the like-for-like figure), and expat with handlers copying into
+// records of 8-bit strings.
 #include "engine/xml/xml_parser.h"
 #include "nelvo/codepage.h"
 #include "nelvo/path.h"
@@ -112,6 +116,101 @@ std::size_t ParsePugi(const Document& doc)
     return result ? 1 : 0;
 }
 
+// UTF-8 (pugixml's own text) to the UTF-16 of our records.
+void AssignUtf16(std::u16string& out, const char* text)
+{
+    out.clear();
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    while (unsigned lead = *in) {
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            in += 1;
+        } else if (lead < 0xE0) {
+            out += static_cast<char16_t>(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead < 0xF0) {
+            out += static_cast<char16_t>(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else {
+            const unsigned cp = ((lead & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+            out += static_cast<char16_t>(0xD800 | ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+            in += 4;
+        }
+    }
+}
+
+// The records a caller of our parser gets, made from pugixml's tree: start
+// tag, character data, instruction and end tag, each with its section.
+struct TreeWalker {
+    Vivra::XMLItem item;
+    std::u16string section;
+    std::u16string name;
+    std::u16string value;
+    std::size_t count = 0;
+
+    void Begin(int kind)
+    {
+        item.m_kind = kind;
+        item.m_section = section;
+        item.m_value.clear();
+        item.m_instruction.clear();
+        item.m_attributes.clear();
+        ++count;
+    }
+
+    void Walk(const pugi::xml_node& parent)
+    {
+        for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+            switch (node.type()) {
+            case pugi::node_element: {
+                Begin(Vivra::XMLItem::KindStart);
+                AssignUtf16(item.m_value, node.name());
+                for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+                     attribute = attribute.next_attribute()) {
+                    AssignUtf16(name, attribute.name());
+                    AssignUtf16(value, attribute.value());
+                    item.m_attributes[name] = value;
+                }
+                const std::size_t length = section.size();
+                if (!section.empty())
+                    section += u'/';
+                section += item.m_value;
+                Walk(node);
+                Begin(Vivra::XMLItem::KindEnd);
+                AssignUtf16(item.m_value, node.name());
+                section.resize(length);
+                break;
+            }
+            case pugi::node_pcdata:
+                Begin(Vivra::XMLItem::KindText);
+                AssignUtf16(item.m_value, node.value());
+                break;
+            case pugi::node_pi:
+            case pugi::node_declaration:
+                Begin(Vivra::XMLItem::KindInstruction);
+                AssignUtf16(item.m_value, node.name());
+                AssignUtf16(item.m_instruction, node.value());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+std::size_t ParsePugiAndWalk(const Document& doc)
+{
+    pugi::xml_document tree;
+    pugi::xml_parse_result result = tree.load_file(doc.path.c_str(), pugi::parse_default | pugi::parse_pi,
+                                                   doc.eightBit ? pugi::encoding_latin1 : pugi::encoding_auto);
+    if (!result)
+        return 0;
+    TreeWalker walker;
+    walker.Walk(tree);
+    return walker.count;
+}
+
 struct ExpatState {
     Record record;
     std::size_t count = 0;
@@ -182,21 +281,24 @@ double Seconds(Parse parse, const Document& doc)
 
 void BM_XmlParse(benchmark::State& state, const Document& doc)
 {
-    if (!ParseOurs(doc) || !ParsePugi(doc) || !ParseExpat(doc)) {
+    if (!ParseOurs(doc) || !ParsePugi(doc) || !ParsePugiAndWalk(doc) || !ParseExpat(doc)) {
         state.SkipWithError("a parser refused the document");
         return;
     }
-    double ours = 0, pugi = 0, expat = 0;
+    double ours = 0, pugi = 0, pugiWalk = 0, expat = 0;
     for (auto _ : state) {
         ours += Seconds(ParseOurs, doc);
         pugi += Seconds(ParsePugi, doc);
+        pugiWalk += Seconds(ParsePugiAndWalk, doc);
         expat += Seconds(ParseExpat, doc);
     }
     const double megabytes = static_cast<double>(doc.size) * static_cast<double>(state.iterations()) / 1e6;
     state.counters["ours_MB/s"] = megabytes / ours;
     state.counters["pugixml_MB/s"] = megabytes / pugi;
+    state.counters["pugixml_walk_MB/s"] = megabytes / pugiWalk;
     state.counters["expat_MB/s"] = megabytes / expat;
     state.counters["ours/pugixml"] = pugi / ours;
+    state.counters["ours/pugixml_walk"] = pugiWalk / ours;
     state.counters["ours/expat"] = expat / ours;
 }
 

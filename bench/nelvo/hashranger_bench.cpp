@@ -65,6 +65,9 @@ void BM_RebuildOurs(benchmark::State& state)
         Ranger ranger(1.0f);
         for (int i = 0; i < count; ++i)
             ranger.insert(d.rects[static_cast<std::size_t>(i)], i);
+        // Inserts are folded in by the next query: that work is the
+        // rebuild's too.
+        ranger.settle();
         benchmark::DoNotOptimize(ranger.size());
     }
     state.SetItemsProcessed(state.iterations() * count);

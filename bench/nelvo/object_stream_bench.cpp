@@ -8,6 +8,7 @@
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
 
+#include "tests/support/stream_graph.h"
 #include "tests/support/stream_objects.h"
 
 #include <benchmark/benchmark.h>
@@ -17,11 +18,13 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // The same classes for cereal.
 namespace cereal_objects {
@@ -56,50 +59,20 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(cereal_objects::Node, cereal_objects::Leaf)
 
 namespace {
 
-constexpr int object_count = 100000;
-constexpr int parent_count = 4;
-
-template <class Node, class Leaf>
-std::vector<std::shared_ptr<Node>> make_objects()
-{
-    std::vector<std::shared_ptr<Node>> parents;
-    for (int i = 0; i < parent_count; ++i) {
-        auto parent = std::make_shared<Node>();
-        parent->value = i;
-        parent->name = "parent";
-        parents.push_back(parent);
-    }
-    std::vector<std::shared_ptr<Node>> objects;
-    objects.reserve(object_count);
-    for (int i = 0; i < object_count; ++i) {
-        std::shared_ptr<Node> object;
-        if (i % 2) {
-            auto leaf = std::make_shared<Leaf>();
-            leaf->weight = static_cast<float>(i) * 0.5f;
-            object = leaf;
-        } else {
-            object = std::make_shared<Node>();
-        }
-        object->value = i;
-        object->name = "item" + std::to_string(i % 100);
-        object->next = parents[static_cast<std::size_t>(i % parent_count)];
-        objects.push_back(object);
-    }
-    return objects;
-}
+constexpr int object_count = testing_support::stream_graph_objects;
 
 using Ours = std::vector<std::shared_ptr<stream_objects::Node>>;
 using Theirs = std::vector<std::shared_ptr<cereal_objects::Node>>;
 
 const Ours& our_objects()
 {
-    static const Ours objects = make_objects<stream_objects::Node, stream_objects::Leaf>();
+    static const Ours objects = testing_support::make_stream_graph<stream_objects::Node, stream_objects::Leaf>();
     return objects;
 }
 
 const Theirs& their_objects()
 {
-    static const Theirs objects = make_objects<cereal_objects::Node, cereal_objects::Leaf>();
+    static const Theirs objects = testing_support::make_stream_graph<cereal_objects::Node, cereal_objects::Leaf>();
     return objects;
 }
 
@@ -123,23 +96,28 @@ Ours read_ours(nelvo::io::MemBuf& buffer)
     return objects;
 }
 
-std::string write_theirs(const Theirs& objects)
+// Cereal writes into a string stream and reads from one; the copies of the
+// bytes into and out of those streams are outside the timed work, as ours
+// writes into and reads from a memory buffer in place.
+void write_theirs(std::ostringstream& out, const Theirs& objects)
 {
-    std::ostringstream out(std::ios::binary);
-    {
-        cereal::BinaryOutputArchive archive(out);
-        archive(objects);
-    }
-    return out.str();
+    cereal::BinaryOutputArchive archive(out);
+    archive(objects);
 }
 
-Theirs read_theirs(const std::string& bytes)
+Theirs read_theirs(std::istringstream& in)
 {
-    std::istringstream in(bytes, std::ios::binary);
     cereal::BinaryInputArchive archive(in);
     Theirs objects;
     archive(objects);
     return objects;
+}
+
+std::string bytes_of_theirs(const Theirs& objects)
+{
+    std::ostringstream out(std::ios::binary);
+    write_theirs(out, objects);
+    return out.str();
 }
 
 void BM_ObjectStreamWrite(benchmark::State& state)
@@ -170,8 +148,9 @@ void BM_CerealWrite(benchmark::State& state)
 {
     const Theirs& objects = their_objects();
     for (auto _ : state) {
-        std::string bytes = write_theirs(objects);
-        benchmark::DoNotOptimize(bytes.data());
+        std::ostringstream out(std::ios::binary);
+        write_theirs(out, objects);
+        benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations() * object_count);
 }
@@ -179,44 +158,79 @@ BENCHMARK(BM_CerealWrite)->Unit(benchmark::kMillisecond);
 
 void BM_CerealRead(benchmark::State& state)
 {
-    const std::string bytes = write_theirs(their_objects());
+    const std::string bytes = bytes_of_theirs(their_objects());
     for (auto _ : state) {
-        Theirs objects = read_theirs(bytes);
+        state.PauseTiming();
+        std::istringstream in(bytes, std::ios::binary);
+        state.ResumeTiming();
+        Theirs objects = read_theirs(in);
         benchmark::DoNotOptimize(objects.data());
     }
     state.SetItemsProcessed(state.iterations() * object_count);
 }
 BENCHMARK(BM_CerealRead)->Unit(benchmark::kMillisecond);
 
-template <class Body>
-double seconds_of(Body body)
-{
-    auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// The processor time of the calling thread and its minor page faults: other
+// programs on a shared machine neither add to nor take from either.
+struct Usage {
+    double seconds;
+    long faults;
+
+    static Usage now()
+    {
+        timespec clock{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &clock);
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) * 1e-9,
+                usage.ru_minflt};
+    }
+};
+
+struct Best {
+    double seconds = 1e9;
+    long faults = 0;
+
+    template <class Body>
+    void time(Body body)
+    {
+        const Usage start = Usage::now();
+        body();
+        const Usage end = Usage::now();
+        if (end.seconds - start.seconds < seconds) {
+            seconds = end.seconds - start.seconds;
+            faults = end.faults - start.faults;
+        }
+    }
+};
 
 // Both sides in one run, the best of a few rounds each: ours ÷ cereal in
-// objects per second.
+// objects per second (above 1: ours is faster), and the page faults of the
+// best round of each (fresh memory is dear on virtual machines).
 void BM_ObjectStreamRatioToCereal(benchmark::State& state)
 {
     const Ours& ours = our_objects();
     const Theirs& theirs = their_objects();
-    double our_write = 1e9, our_read = 1e9, their_write = 1e9, their_read = 1e9;
+    Best our_write, our_read, their_write, their_read;
     for (auto _ : state) {
         nelvo::io::MemBuf buffer;
-        our_write = std::min(our_write, seconds_of([&] { write_ours(buffer, ours); }));
-        our_read = std::min(our_read, seconds_of([&] { benchmark::DoNotOptimize(read_ours(buffer).size()); }));
-        std::string bytes;
-        their_write = std::min(their_write, seconds_of([&] { bytes = write_theirs(theirs); }));
-        their_read = std::min(their_read, seconds_of([&] { benchmark::DoNotOptimize(read_theirs(bytes).size()); }));
+        our_write.time([&] { write_ours(buffer, ours); });
+        our_read.time([&] { benchmark::DoNotOptimize(read_ours(buffer).size()); });
+        std::ostringstream out(std::ios::binary);
+        their_write.time([&] { write_theirs(out, theirs); });
+        std::istringstream in(out.str(), std::ios::binary);
+        their_read.time([&] { benchmark::DoNotOptimize(read_theirs(in).size()); });
     }
-    state.counters["ours_write_per_s"] = object_count / our_write;
-    state.counters["ours_read_per_s"] = object_count / our_read;
-    state.counters["cereal_write_per_s"] = object_count / their_write;
-    state.counters["cereal_read_per_s"] = object_count / their_read;
-    state.counters["write_ratio"] = their_write / our_write;
-    state.counters["read_ratio"] = their_read / our_read;
+    state.counters["ours_write_per_s"] = object_count / our_write.seconds;
+    state.counters["ours_read_per_s"] = object_count / our_read.seconds;
+    state.counters["cereal_write_per_s"] = object_count / their_write.seconds;
+    state.counters["cereal_read_per_s"] = object_count / their_read.seconds;
+    state.counters["write_ratio"] = their_write.seconds / our_write.seconds;
+    state.counters["read_ratio"] = their_read.seconds / our_read.seconds;
+    state.counters["ours_write_faults"] = static_cast<double>(our_write.faults);
+    state.counters["ours_read_faults"] = static_cast<double>(our_read.faults);
+    state.counters["cereal_write_faults"] = static_cast<double>(their_write.faults);
+    state.counters["cereal_read_faults"] = static_cast<double>(their_read.faults);
 }
 BENCHMARK(BM_ObjectStreamRatioToCereal)->Iterations(5)->Unit(benchmark::kMillisecond);
 

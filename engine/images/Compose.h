@@ -2,8 +2,8 @@
 // The integer arithmetic the memory image's software drawing shares: the
 // weight of a colour laid with an effective alpha over a pixel that has its
 // own alpha, and the one compositing step of the translucent fill, the span
-// fill and the anti-aliased line, and the blit's white blend. Internal to
-// engine/images.
+// fill and the anti-aliased line, and the blit's white, grey and coloured
+// blends. Internal to engine/images.
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +57,28 @@ inline uint32_t BlendWhite(uint32_t d, uint32_t s, uint32_t w, uint32_t alpha)
     const uint32_t r = (((d >> 16) & 0xFFu) * inv + ((s >> 16) & 0xFFu) * w) >> 8;
     const uint32_t g = (((d >> 8) & 0xFFu) * inv + ((s >> 8) & 0xFFu) * w) >> 8;
     const uint32_t b = (((d & 0xFFu) * inv) >> 8) + (((s & 0xFFu) * w) >> 8);
+    return (alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The grey tint of the normal blit: the source's channels scaled by k
+// (0..255), each at its own point of the arithmetic.
+inline uint32_t BlendGrey(uint32_t d, uint32_t s, uint32_t w, uint32_t k, uint32_t alpha)
+{
+    const uint32_t inv = 256u - w;
+    const uint32_t r = (((((s >> 16) & 0xFFu) * k) >> 8) * w + ((d >> 16) & 0xFFu) * inv) >> 8;
+    const uint32_t g = (((((s >> 8) & 0xFFu) * w * k) >> 8) + ((d >> 8) & 0xFFu) * inv) >> 8;
+    const uint32_t b = (((((s & 0xFFu) * k) >> 8) * w) >> 8) + (((d & 0xFFu) * inv) >> 8);
+    return (alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The coloured tint of the normal blit: each channel scaled by the colour's.
+inline uint32_t BlendColoured(uint32_t d, uint32_t s, uint32_t w, uint32_t cr, uint32_t cg, uint32_t cb,
+                              uint32_t alpha)
+{
+    const uint32_t inv = 256u - w;
+    const uint32_t r = (((s >> 16) & 0xFFu) * w * cr + 256u * ((d >> 16) & 0xFFu) * inv) >> 16;
+    const uint32_t g = (((((s >> 8) & 0xFFu) * w * cg) >> 8) + ((d >> 8) & 0xFFu) * inv) >> 8;
+    const uint32_t b = (((s & 0xFFu) * w * cb) >> 16) + (((d & 0xFFu) * inv) >> 8);
     return (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 

@@ -181,6 +181,9 @@ private:
     // After CommitPixels: some pixel has alpha below 255.
     bool HasAlphaPixels() const { return hasTransparent || hasTranslucent; }
     bool IsCursorAreaImage() const;
+    // The stretch slots' shared dispatch; mirrored picks the mirrored form.
+    void DispatchStretch(bool mirrored, Image* source, const IntRect& destRect, const IntRect& sourceRect,
+                         const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch);
     // The two line slots share one path; smooth picks the anti-aliased
     // surface routines.
     void DispatchLine(bool smooth, double x1, double y1, double x2, double y2, const Color& color,

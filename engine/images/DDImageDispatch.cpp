@@ -12,6 +12,7 @@
 #include "engine/images/AcceleratedDrawing.h"
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/DDImage.h"
+#include "engine/images/LineWalk.h"
 #include "engine/raster/TriangleFill.h"
 
 #include <algorithm>
@@ -118,26 +119,14 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int32_t count, const Colo
     if (!spans || count <= 0)
         return;
     const Color c = color.Clamped();
-    if (!coverage)
-        coverageSize = 0;
     // The spans cut to the image, each kept only when its coverage bytes lie
     // in the buffer. The copy is ours: the caller's list is never moved.
     std::vector<Span> cut;
     cut.reserve(size_t(count));
-    for (int32_t s = 0; s < count; ++s) {
-        const Span& span = spans[s];
-        if (span.count <= 0 || span.y < 0 || span.y >= height)
-            continue;
-        const int64_t left = std::max<int64_t>(span.x, 0);
-        const int64_t right = std::min<int64_t>(int64_t(span.x) + span.count, width);
-        if (right <= left)
-            continue;
-        const __int128 first = __int128(int64_t(span.y) - coverageY) * coverageRowLength + (left - coverageX);
-        const __int128 last = first + (right - left) - 1;
-        if (first < 0 || last >= __int128(coverageSize))
-            continue;
-        cut.push_back(Span{span.y, int32_t(left), int32_t(right - left)});
-    }
+    walk::CoveredSpans(spans, count, width, height, coverage, coverageSize, coverageX, coverageY, coverageRowLength,
+                       [&](int32_t y, int32_t left, int32_t right, const uint8_t*) {
+                           cut.push_back(Span{y, left, right - left});
+                       });
     if (cut.empty())
         return;
     const int32_t n = int32_t(cut.size());
@@ -280,28 +269,17 @@ void DDImage::BlitRotated(Image* source, float x, float y, const IntRect& source
 void DDImage::StretchBlit(Image* source, const IntRect& destRect, const IntRect& sourceRect, const IntRect& clip,
                           const Color& color, int32_t drawMode, bool fastStretch)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    if (!SourceRectInside(*source, sourceRect))
-        return;
-    const Color c = color.Clamped();
-    const IntRect area = clip.Intersection(ImageRect(*this));
-    if (Empty(area))
-        return;
-    CommitPixels();
-    if (IsAcceleratedTarget()) {
-        auto* memorySource = dynamic_cast<MemoryImage*>(source);
-        if (AcceleratedDrawing* d3d = Accelerated(); d3d && memorySource)
-            d3d->StretchBlit(*memorySource, destRect, sourceRect, area, c, drawMode, fastStretch, false);
-        return;
-    }
-    SurfaceStretchBlit(source, destRect, sourceRect, area, c, drawMode, fastStretch);
-    DropCopiesIfSurface();
+    DispatchStretch(false, source, destRect, sourceRect, clip, color, drawMode, fastStretch);
 }
 
 void DDImage::StretchBlitMirrored(Image* source, const IntRect& destRect, const IntRect& sourceRect,
                                   const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch)
+{
+    DispatchStretch(true, source, destRect, sourceRect, clip, color, drawMode, fastStretch);
+}
+
+void DDImage::DispatchStretch(bool mirrored, Image* source, const IntRect& destRect, const IntRect& sourceRect,
+                              const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch)
 {
     if (!source)
         return;
@@ -316,10 +294,14 @@ void DDImage::StretchBlitMirrored(Image* source, const IntRect& destRect, const 
     if (IsAcceleratedTarget()) {
         auto* memorySource = dynamic_cast<MemoryImage*>(source);
         if (AcceleratedDrawing* d3d = Accelerated(); d3d && memorySource)
-            d3d->StretchBlit(*memorySource, destRect, sourceRect, area, c, drawMode, fastStretch, true);
+            d3d->StretchBlit(*memorySource, destRect, sourceRect, area, c, drawMode, fastStretch, mirrored);
         return;
     }
-    SurfaceStretchBlitMirrored(source, destRect, sourceRect, area, c, drawMode);
+    // The mirrored surface stretch has one form for either speed.
+    if (mirrored)
+        SurfaceStretchBlitMirrored(source, destRect, sourceRect, area, c, drawMode);
+    else
+        SurfaceStretchBlit(source, destRect, sourceRect, area, c, drawMode, fastStretch);
     DropCopiesIfSurface();
 }
 

@@ -4,6 +4,7 @@
 // packed once per call; each form keeps its own rounding, so a fill, a line
 // and a span of one colour can differ in the last bit.
 #include "engine/display/DDInterface.h"
+#include "engine/images/BlendRows.h"
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/DDImage.h"
 #include "engine/images/LineWalk.h"
@@ -116,41 +117,87 @@ uint32_t KeepTerm(const Target& t, uint32_t d, uint32_t inv, bool roundByMask, b
     return out;
 }
 
+// Σ (((packed & M) × alpha + (d & M) × (256 − alpha)) >> 8) & M: colour
+// and pixel mixed channel by channel.
+uint32_t MixChannels(const Target& t, uint32_t packed, uint32_t d, uint32_t alpha)
+{
+    uint32_t out = 0;
+    for (int n = 0; n < 3; ++n) {
+        const uint32_t m = t.ch[n].mask;
+        out |= (((packed & m) * alpha + (d & m) * (256u - alpha)) >> 8) & m;
+    }
+    return out;
+}
+
+// Gets the surface, locks it and hands draw the described target; nothing
+// is drawn when it cannot be locked or described.
+template <class Draw>
+void OnLockedSurface(DDImage& image, Draw draw)
+{
+    image.GetSurface();
+    SurfaceLock lock(image);
+    Target t;
+    if (surface::Begin(image, lock, t))
+        draw(static_cast<const Target&>(t));
+}
+
+// OnLockedSurface for a rectangle: draw gets it cut to the image, and is
+// not called when nothing is left.
+template <class Draw>
+void OnLockedRect(DDImage& image, const IntRect& rect, Draw draw)
+{
+    OnLockedSurface(image, [&](const Target& t) {
+        const IntRect r = rect.Intersection(IntRect(0, 0, image.Width(), image.Height()));
+        if (r.width > 0 && r.height > 0)
+            draw(t, r);
+    });
+}
+
+// Replaces each pixel of r (inside the target) by pixel(old value).
+template <class Pixel>
+void MapRect(const Target& t, const IntRect& r, Pixel pixel)
+{
+    WithPixelType(t, [&](auto* type) {
+        using P = std::remove_pointer_t<decltype(type)>;
+        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+            P* row = t.Row<P>(y);
+            for (int32_t x = r.x; x < r.x + r.width; ++x)
+                row[x] = P(pixel(uint32_t(row[x])));
+        }
+    });
+}
+
 } // namespace
 
 void DDImage::SurfaceFillRect(const IntRect& rect, const Color& color)
 {
     if (displayTarget)
         return;
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
-    if (!surface::Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
-        return;
-    const Color c = color.Clamped();
-    const uint32_t a = uint32_t(c.a);
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        constexpr bool wide = sizeof(P) == 4;
+    OnLockedRect(*this, rect, [&](const Target& t, const IntRect& r) {
+        const Color c = color.Clamped();
+        const uint32_t a = uint32_t(c.a);
+        const bool wide = t.bitCount == 32;
         if (a == 255) {
             // An 8-bit channel of 255 packs to 254 at 32 bits.
-            const uint32_t value = Pack(t, c, [](uint32_t v, uint32_t m) {
+            const uint32_t value = Pack(t, c, [wide](uint32_t v, uint32_t m) {
                 return wide ? (v * m) >> 8 : ((v + 1u) * m) >> 8;
             });
-            for (int32_t y = r.y; y < r.y + r.height; ++y)
-                std::fill_n(t.Row<P>(y) + r.x, size_t(r.width), P(value));
+            WithPixelType(t, [&](auto* type) {
+                using P = std::remove_pointer_t<decltype(type)>;
+                for (int32_t y = r.y; y < r.y + r.height; ++y) {
+                    if constexpr (sizeof(P) == 4)
+                        blend::FillRow<blend::Active>(t.Row<P>(y) + r.x, size_t(r.width), value);
+                    else
+                        std::fill_n(t.Row<P>(y) + r.x, size_t(r.width), P(value));
+                }
+            });
             return;
         }
-        const uint32_t source = Pack(t, c, [a](uint32_t v, uint32_t m) {
+        const uint32_t source = Pack(t, c, [a, wide](uint32_t v, uint32_t m) {
             return ((((v * a + (wide ? 0x7Fu : 0x80u)) >> 8) + 1u) * m) >> 8;
         });
         const uint32_t inv = 256u - a;
-        for (int32_t y = r.y; y < r.y + r.height; ++y) {
-            P* row = t.Row<P>(y);
-            for (int32_t x = r.x; x < r.x + r.width; ++x)
-                row[x] = P(KeepTerm(t, row[x], inv, !wide, false) + source);
-        }
+        MapRect(t, r, [&](uint32_t d) { return KeepTerm(t, d, inv, !wide, false) + source; });
     });
 }
 
@@ -158,20 +205,9 @@ void DDImage::SurfaceFillRectAdditive(const IntRect& rect, const Color& color)
 {
     if (displayTarget)
         return;
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
-    if (!surface::Begin(*this, lock, t) || r.width <= 0 || r.height <= 0)
-        return;
-    const Addends add = AddendsOf(t, color.Clamped());
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        for (int32_t y = r.y; y < r.y + r.height; ++y) {
-            P* row = t.Row<P>(y);
-            for (int32_t x = r.x; x < r.x + r.width; ++x)
-                row[x] = P(AddPixel(t, row[x], add));
-        }
+    OnLockedRect(*this, rect, [&](const Target& t, const IntRect& r) {
+        const Addends add = AddendsOf(t, color.Clamped());
+        MapRect(t, r, [&](uint32_t d) { return AddPixel(t, d, add); });
     });
 }
 
@@ -179,26 +215,24 @@ void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const 
 {
     if (displayTarget || !LineFits(x1, y1, x2, y2, width, height))
         return;
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    if (!surface::Begin(*this, lock, t))
-        return;
-    const Color c = color.Clamped();
-    const uint32_t a = uint32_t(c.a);
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        if (a == 255) {
-            const uint32_t value = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m + (m >> 1)) >> 8; });
-            walk::Bresenham(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) { t.Row<P>(y)[x] = P(value); });
-            return;
-        }
-        const uint32_t source =
-            Pack(t, c, [a](uint32_t v, uint32_t m) { return (((v * a + 0x80u) >> 8) * m + (m >> 1)) >> 8; });
-        const uint32_t inv = 256u - a;
-        walk::Bresenham(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) {
-            P& d = t.Row<P>(y)[x];
-            d = P(KeepTerm(t, d, inv, false, true) + source);
+    OnLockedSurface(*this, [&](const Target& t) {
+        const Color c = color.Clamped();
+        const uint32_t a = uint32_t(c.a);
+        WithPixelType(t, [&](auto* type) {
+            using P = std::remove_pointer_t<decltype(type)>;
+            if (a == 255) {
+                const uint32_t value =
+                    Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m + (m >> 1)) >> 8; });
+                walk::Bresenham(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) { t.Row<P>(y)[x] = P(value); });
+                return;
+            }
+            const uint32_t source =
+                Pack(t, c, [a](uint32_t v, uint32_t m) { return (((v * a + 0x80u) >> 8) * m + (m >> 1)) >> 8; });
+            const uint32_t inv = 256u - a;
+            walk::Bresenham(x1, y1, x2, y2, true, [&](int32_t x, int32_t y) {
+                P& d = t.Row<P>(y)[x];
+                d = P(KeepTerm(t, d, inv, false, true) + source);
+            });
         });
     });
 }
@@ -207,19 +241,16 @@ void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2
 {
     if (displayTarget || !LineFits(x1, y1, x2, y2, width, height))
         return;
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    if (!surface::Begin(*this, lock, t))
-        return;
-    const Addends add = AddendsOf(t, color.Clamped());
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        // The 16-bit line starts its error with the start's sub-pixel
-        // position, the 32-bit one without it.
-        walk::Bresenham(x1, y1, x2, y2, sizeof(P) == 2, [&](int32_t x, int32_t y) {
-            P& d = t.Row<P>(y)[x];
-            d = P(AddPixel(t, d, add));
+    OnLockedSurface(*this, [&](const Target& t) {
+        const Addends add = AddendsOf(t, color.Clamped());
+        WithPixelType(t, [&](auto* type) {
+            using P = std::remove_pointer_t<decltype(type)>;
+            // The 16-bit line starts its error with the start's sub-pixel
+            // position, the 32-bit one without it.
+            walk::Bresenham(x1, y1, x2, y2, sizeof(P) == 2, [&](int32_t x, int32_t y) {
+                P& d = t.Row<P>(y)[x];
+                d = P(AddPixel(t, d, add));
+            });
         });
     });
 }
@@ -229,42 +260,35 @@ void DDImage::SurfaceDrawLineSmooth(double x1, double y1, double x2, double y2, 
     // Drawn into the display target as well.
     if (!LineFits(x1, y1, x2, y2, width, height))
         return;
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    if (!surface::Begin(*this, lock, t))
-        return;
-    const Color c = color.Clamped();
-    const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });
-    const bool opaque = c.a == 255;
-    const uint32_t alphaPlus1 = uint32_t(c.a) + 1u;
-    const uint32_t k = t.ch[1].mask == 0x03E0u ? surface::kSpread555 : surface::kSpread565;
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        const auto plot = [&](int32_t x, int32_t y, uint32_t w8) {
-            if (x < 0 || x >= t.width || y < 0 || y >= t.height)
-                return;
-            const uint32_t alpha = opaque ? w8 : (alphaPlus1 * w8) >> 8;
-            const uint32_t inv = 256u - alpha;
-            P& pixel = t.Row<P>(y)[x];
-            const uint32_t d = pixel;
-            if constexpr (sizeof(P) == 2) {
-                pixel = P(surface::Fold(((surface::Spread(packed, k) * (alpha >> 3)) >> 5) & k) +
-                          surface::Fold(((surface::Spread(d, k) * (inv >> 3)) >> 5) & k));
-            } else if (t.policy == surface::Policy::Rgb32) {
-                const uint32_t rb = (((packed & 0xFF00FFu) * alpha + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
-                const uint32_t g = (((packed & 0xFF00u) * alpha + (d & 0xFF00u) * inv) >> 8) & 0xFF00u;
-                pixel = P(rb | g);
-            } else {
-                uint32_t out = 0;
-                for (int n = 0; n < 3; ++n) {
-                    const uint32_t m = t.ch[n].mask;
-                    out |= (((packed & m) * alpha + (d & m) * inv) >> 8) & m;
+    OnLockedSurface(*this, [&](const Target& t) {
+        const Color c = color.Clamped();
+        const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });
+        const bool opaque = c.a == 255;
+        const uint32_t alphaPlus1 = uint32_t(c.a) + 1u;
+        const uint32_t k = t.ch[1].mask == 0x03E0u ? surface::kSpread555 : surface::kSpread565;
+        WithPixelType(t, [&](auto* type) {
+            using P = std::remove_pointer_t<decltype(type)>;
+            const auto plot = [&](int32_t x, int32_t y, uint32_t w8) {
+                if (x < 0 || x >= t.width || y < 0 || y >= t.height)
+                    return;
+                const uint32_t alpha = opaque ? w8 : (alphaPlus1 * w8) >> 8;
+                const uint32_t inv = 256u - alpha;
+                P& pixel = t.Row<P>(y)[x];
+                const uint32_t d = pixel;
+                if constexpr (sizeof(P) == 2) {
+                    pixel = P(surface::Fold(((surface::Spread(packed, k) * (alpha >> 3)) >> 5) & k) +
+                              surface::Fold(((surface::Spread(d, k) * (inv >> 3)) >> 5) & k));
+                } else if (t.policy == surface::Policy::Rgb32) {
+                    const uint32_t rb =
+                        (((packed & 0xFF00FFu) * alpha + (d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+                    const uint32_t g = (((packed & 0xFF00u) * alpha + (d & 0xFF00u) * inv) >> 8) & 0xFF00u;
+                    pixel = P(rb | g);
+                } else {
+                    pixel = P(MixChannels(t, packed, d, alpha));
                 }
-                pixel = P(out);
-            }
-        };
-        walk::SmoothLine<walk::SlopeRule::Signed>(x1, y1, x2, y2, plot);
+            };
+            walk::SmoothLine<walk::SlopeRule::Signed>(x1, y1, x2, y2, plot);
+        });
     });
 }
 
@@ -275,31 +299,22 @@ void DDImage::SurfaceFillSpansWithCoverage(const Span* spans, int32_t count, con
                                            int32_t coverageY, int32_t coverageRowLength)
 {
     // Drawn into the display target as well.
-    GetSurface();
-    SurfaceLock lock(*this);
-    Target t;
-    if (!surface::Begin(*this, lock, t))
-        return;
-    const Color c = color.Clamped();
-    const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });
-    const uint32_t ca = uint32_t(c.a);
-    WithPixelType(t, [&](auto* type) {
-        using P = std::remove_pointer_t<decltype(type)>;
-        walk::CoveredSpans(spans, count, width, height, coverage, coverageSize, coverageX, coverageY,
-                           coverageRowLength, [&](int32_t y, int32_t left, int32_t right, const uint8_t* cov) {
-                               P* row = t.Row<P>(y);
-                               for (int32_t x = left; x < right; ++x, ++cov) {
-                                   // A byte of 255 at alpha 255 gives 255, never 256.
-                                   const uint32_t alpha = ((uint32_t(*cov) + 1u) * ca) >> 8;
-                                   const uint32_t d = row[x];
-                                   uint32_t out = 0;
-                                   for (int n = 0; n < 3; ++n) {
-                                       const uint32_t m = t.ch[n].mask;
-                                       out |= (((d & m) * (256u - alpha) + (packed & m) * alpha) >> 8) & m;
+    OnLockedSurface(*this, [&](const Target& t) {
+        const Color c = color.Clamped();
+        const uint32_t packed = Pack(t, c, [](uint32_t v, uint32_t m) { return (v * m) >> 8; });
+        const uint32_t ca = uint32_t(c.a);
+        WithPixelType(t, [&](auto* type) {
+            using P = std::remove_pointer_t<decltype(type)>;
+            walk::CoveredSpans(spans, count, width, height, coverage, coverageSize, coverageX, coverageY,
+                               coverageRowLength, [&](int32_t y, int32_t left, int32_t right, const uint8_t* cov) {
+                                   P* row = t.Row<P>(y);
+                                   for (int32_t x = left; x < right; ++x, ++cov) {
+                                       // A byte of 255 at alpha 255 gives 255, never 256.
+                                       const uint32_t alpha = ((uint32_t(*cov) + 1u) * ca) >> 8;
+                                       row[x] = P(MixChannels(t, packed, row[x], alpha));
                                    }
-                                   row[x] = P(out);
-                               }
-                           });
+                               });
+        });
     });
 }
 

@@ -22,37 +22,25 @@ size_t CheckedPixelCount(int32_t width, int32_t height)
     return w * h;
 }
 
-// Writes a run of count pixels: count, count − 1, …, 1, each capped at 255.
-void WriteRun(uint8_t* out, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = uint8_t(std::min(count - i, 255));
-}
-
 // Runs never cross rows; a pixel's byte counts the pixels from it to the end
-// of its run, itself included.
+// of its run, itself included, capped at 255. One pass a row, from its end.
 template <class ClassOf>
 void FillRuns(uint8_t* out, int32_t width, int32_t height, ClassOf classOf)
 {
     if (width <= 0 || height <= 0)
         return;
-    if (width == 1) {
-        std::memset(out, 1, size_t(height));
-        return;
-    }
     for (int32_t y = 0; y < height; ++y) {
         const size_t row = size_t(y) * size_t(width);
-        int32_t runStart = 0;
-        int cls = classOf(row);
-        for (int32_t x = 1; x < width; ++x) {
+        uint8_t* o = out + row;
+        int cls = classOf(row + size_t(width - 1));
+        uint32_t run = 1;
+        o[width - 1] = 1;
+        for (int32_t x = width - 2; x >= 0; --x) {
             const int c = classOf(row + size_t(x));
-            if (c != cls) {
-                WriteRun(out + row + size_t(runStart), x - runStart);
-                runStart = x;
-                cls = c;
-            }
+            run = c == cls ? std::min(run + 1u, 255u) : 1u;
+            cls = c;
+            o[x] = uint8_t(run);
         }
-        WriteRun(out + row + size_t(runStart), width - runStart);
     }
 }
 

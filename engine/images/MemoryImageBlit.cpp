@@ -1,8 +1,8 @@
 // The memory image's blits: normal mode with its fast, white, grey and
-// coloured paths, and additive mode through the saturation table. The
-// source may be in palette form or hold 32-bit pixels; the row loops are
-// instantiated for each.
-#include "engine/images/Compose.h"
+// coloured paths, and additive mode with saturating sums. A source of 32-bit
+// pixels goes through the row kernels (BlendRows.h); a palette source, or a
+// picture blitted onto itself, pixel by pixel with the same rules.
+#include "engine/images/BlendRows.h"
 #include "engine/images/MemoryImage.h"
 
 #include <algorithm>
@@ -82,33 +82,6 @@ void WithSource(const BlitJob& job, Visit visit)
         visit(compose::PaletteSource{job.palette, job.indices});
 }
 
-inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
-
-inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-using compose::BlendWhite;
-
-inline uint32_t BlendGrey(uint32_t d, uint32_t s, uint32_t w, uint32_t k, uint32_t alpha)
-{
-    const uint32_t inv = 256u - w;
-    const uint32_t r = (((Channel(s, 16) * k) >> 8) * w + Channel(d, 16) * inv) >> 8;
-    const uint32_t g = (((Channel(s, 8) * w * k) >> 8) + Channel(d, 8) * inv) >> 8;
-    const uint32_t b = ((((Channel(s, 0) * k) >> 8) * w) >> 8) + ((Channel(d, 0) * inv) >> 8);
-    return Pack(alpha, r, g, b);
-}
-
-inline uint32_t BlendColoured(uint32_t d, uint32_t s, uint32_t w, const Color& c, uint32_t alpha)
-{
-    const uint32_t inv = 256u - w;
-    const uint32_t r = (Channel(s, 16) * w * uint32_t(c.r) + 256u * Channel(d, 16) * inv) >> 16;
-    const uint32_t g = (((Channel(s, 8) * w * uint32_t(c.g)) >> 8) + Channel(d, 8) * inv) >> 8;
-    const uint32_t b = ((Channel(s, 0) * w * uint32_t(c.b)) >> 16) + ((Channel(d, 0) * inv) >> 8);
-    return Pack(alpha, r, g, b);
-}
-
 // Opaque destination, white colour: the source's run-length table says for
 // each run whether to copy, skip or blend it.
 template <class Source>
@@ -133,7 +106,7 @@ void FastRows(const BlitJob& job, Source src, const uint8_t* runs)
             } else if (sa != 0) {
                 for (int32_t i = pos; i < pos + n; ++i) {
                     const uint32_t s = src(s0 + size_t(i));
-                    d[i] = BlendWhite(d[i], s, s >> 24, 255u);
+                    d[i] = compose::BlendWhite(d[i], s, s >> 24, 255u);
                 }
             }
             pos += n;
@@ -141,63 +114,43 @@ void FastRows(const BlitJob& job, Source src, const uint8_t* runs)
     }
 }
 
-enum class Tint { White, Grey, Coloured };
-
-template <Tint tint, class Source>
-void BlendRows(const BlitJob& job, Source src, const Color& c)
+// The other normal and additive paths pixel by pixel, for sources the row
+// kernels do not take.
+template <blend::TintForm form, class Source>
+void BlendRows(const BlitJob& job, Source src, const blend::Tint& c)
 {
-    const uint32_t a = uint32_t(c.a);
     for (int32_t row = 0; row < job.rect.height; ++row) {
         const size_t s0 = job.SourceIndex(row);
         uint32_t* d = job.DestRow(row);
-        for (int32_t i = 0; i < job.rect.width; ++i) {
-            const uint32_t s = src(s0 + size_t(i));
-            const uint32_t sa = s >> 24;
-            const uint32_t e = tint == Tint::White ? sa : sa * a / 255u;
-            if (e == 0)
-                continue;
-            const compose::Weight k = compose::WeightOver(d[i] >> 24, e);
-            if constexpr (tint == Tint::White)
-                d[i] = BlendWhite(d[i], s, k.weight, k.alpha);
-            else if constexpr (tint == Tint::Grey)
-                d[i] = BlendGrey(d[i], s, k.weight, uint32_t(c.r), k.alpha);
-            else
-                d[i] = BlendColoured(d[i], s, k.weight, c, k.alpha);
-        }
+        for (int32_t i = 0; i < job.rect.width; ++i)
+            blend::BlendPixel<form>(d[i], src(s0 + size_t(i)), c);
     }
 }
 
-// The four additive variants: white or tinted colour, source with or
-// without translucent pixels (by its flag). The destination keeps its alpha.
-enum class Add { White, WhiteTranslucent, Tinted, TintedTranslucent };
-
-template <Add variant, class Source>
-void AddRows(const BlitJob& job, Source src, const Color& c)
+template <class Source>
+void AddRows(const BlitJob& job, Source src, blend::Add form, const blend::AddTint& k)
 {
-    const uint8_t* T = ImageServices::SaturationTable();
-    const uint32_t kr = uint32_t(c.r * c.a / 255), kg = uint32_t(c.g * c.a / 255), kb = uint32_t(c.b * c.a / 255);
     for (int32_t row = 0; row < job.rect.height; ++row) {
         const size_t s0 = job.SourceIndex(row);
         uint32_t* d = job.DestRow(row);
-        for (int32_t i = 0; i < job.rect.width; ++i) {
-            const uint32_t s = src(s0 + size_t(i));
-            const uint32_t sa = s >> 24;
-            const uint32_t sr = Channel(s, 16), sg = Channel(s, 8), sb = Channel(s, 0);
-            uint32_t ar, ag, ab;  // what each channel adds
-            if constexpr (variant == Add::White) {
-                ar = sr, ag = sg, ab = sb;
-            } else if constexpr (variant == Add::WhiteTranslucent) {
-                ar = (sr * sa) >> 8, ag = (sg * sa) >> 8, ab = (sb * sa) >> 8;
-            } else if constexpr (variant == Add::Tinted) {
-                ar = (sr * kr) >> 8, ag = (sg * kg) >> 8, ab = (sb * kb) >> 8;
-            } else {
-                ar = (sr * kr * sa) >> 16, ag = (sg * kg * sa) >> 16, ab = (((sb * kb) >> 8) * sa) >> 8;
-            }
-            const uint32_t p = d[i];
-            d[i] = (p & 0xFF000000u) | (uint32_t(T[Channel(p, 16) + ar]) << 16) |
-                   (uint32_t(T[Channel(p, 8) + ag]) << 8) | uint32_t(T[Channel(p, 0) + ab]);
-        }
+        for (int32_t i = 0; i < job.rect.width; ++i)
+            d[i] = blend::AddPixel(d[i], src(s0 + size_t(i)), form, k);
     }
+}
+
+// A source of 32-bit pixels that is not the destination goes through the
+// row kernels; a palette source, or a picture blitted onto itself, pixel
+// by pixel.
+bool RowKernelsTake(const BlitJob& job)
+{
+    return job.sourcePixels && job.sourcePixels != job.dest;
+}
+
+template <class Row>
+void KernelRows(const BlitJob& job, Row row)
+{
+    for (int32_t r = 0; r < job.rect.height; ++r)
+        row(job.DestRow(r), job.sourcePixels + job.SourceIndex(r), size_t(job.rect.width));
 }
 
 } // namespace
@@ -227,15 +180,31 @@ void MemoryImage::NormalBlit(Image* source, int32_t x, int32_t y, const IntRect&
         return;
     const Color c = color.Clamped();
     const bool white = c == Color::White;
+    const bool kernels = RowKernelsTake(job);
+    const blend::Tint tint{uint32_t(c.r), uint32_t(c.g), uint32_t(c.b), uint32_t(c.a)};
     if (white && !hasTranslucent && !hasTransparent) {
-        const uint8_t* runs = job.source->RunLengthAlphaTable();
-        WithSource(job, [&](auto src) { FastRows(job, src, runs); });
+        if (kernels) {
+            KernelRows(job, blend::FastRow<blend::Active>);
+        } else {
+            const uint8_t* runs = job.source->RunLengthAlphaTable();
+            WithSource(job, [&](auto src) { FastRows(job, src, runs); });
+        }
     } else if (white) {
-        WithSource(job, [&](auto src) { BlendRows<Tint::White>(job, src, c); });
+        if (kernels)
+            KernelRows(job, blend::WhiteRow<blend::Active>);
+        else
+            WithSource(job, [&](auto src) { BlendRows<blend::TintForm::White>(job, src, tint); });
     } else if (c.r == c.g && c.g == c.b) {
-        WithSource(job, [&](auto src) { BlendRows<Tint::Grey>(job, src, c); });
+        if (kernels)
+            KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Active>(d, s, n, tint); });
+        else
+            WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Grey>(job, src, tint); });
     } else {
-        WithSource(job, [&](auto src) { BlendRows<Tint::Coloured>(job, src, c); });
+        if (kernels)
+            KernelRows(job,
+                       [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Active>(d, s, n, tint); });
+        else
+            WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Coloured>(job, src, tint); });
     }
     NotifyBitsChanged();
 }
@@ -248,16 +217,13 @@ void MemoryImage::AdditiveBlit(Image* source, int32_t x, int32_t y, const IntRec
     const Color c = color.Clamped();
     const bool white = c == Color::White;
     const bool translucent = job.source->hasTranslucent;
-    WithSource(job, [&](auto src) {
-        if (white && !translucent)
-            AddRows<Add::White>(job, src, c);
-        else if (white)
-            AddRows<Add::WhiteTranslucent>(job, src, c);
-        else if (!translucent)
-            AddRows<Add::Tinted>(job, src, c);
-        else
-            AddRows<Add::TintedTranslucent>(job, src, c);
-    });
+    const blend::Add form = white ? (translucent ? blend::Add::WhiteTranslucent : blend::Add::White)
+                                  : (translucent ? blend::Add::TintedTranslucent : blend::Add::Tinted);
+    const blend::AddTint k{uint32_t(c.r * c.a / 255), uint32_t(c.g * c.a / 255), uint32_t(c.b * c.a / 255)};
+    if (RowKernelsTake(job))
+        KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Active>(d, s, n, form, k); });
+    else
+        WithSource(job, [&](auto src) { AddRows(job, src, form, k); });
     NotifyBitsChanged();
 }
 

@@ -1,6 +1,7 @@
 // The memory image's fills and lines: rectangle fill, coverage spans, the
 // Bresenham lines (normal and additive) and the anti-aliased line.
 #include "engine/graphics/Truncate.h"
+#include "engine/images/BlendRows.h"
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/Compose.h"
 #include "engine/images/LineWalk.h"
@@ -46,17 +47,13 @@ void MemoryImage::FillRect(const IntRect& rect, const Color& color, int32_t /*dr
     const IntRect r = rect.Intersection(IntRect(0, 0, width, height));
     if (r.width > 0 && r.height > 0 && c.a > 0) {
         const size_t stride = size_t(width);
-        if (c.a == 255) {
-            const uint32_t packed = c.ToInt();
-            for (int32_t y = r.y; y < r.y + r.height; ++y)
-                std::fill_n(px + size_t(y) * stride + size_t(r.x), size_t(r.width), packed);
-        } else {
-            const uint32_t e = uint32_t(c.a);
-            for (int32_t y = r.y; y < r.y + r.height; ++y) {
-                uint32_t* row = px + size_t(y) * stride + size_t(r.x);
-                for (int32_t i = 0; i < r.width; ++i)
-                    row[i] = compose::Over(row[i], uint32_t(c.r), uint32_t(c.g), uint32_t(c.b), e);
-            }
+        for (int32_t y = r.y; y < r.y + r.height; ++y) {
+            uint32_t* row = px + size_t(y) * stride + size_t(r.x);
+            if (c.a == 255)
+                blend::FillRow<blend::Active>(row, size_t(r.width), c.ToInt());
+            else
+                blend::OverRow<blend::Active>(row, size_t(r.width), uint32_t(c.r), uint32_t(c.g), uint32_t(c.b),
+                                       uint32_t(c.a));
         }
     }
     NotifyBitsChanged();

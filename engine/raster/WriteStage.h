@@ -13,6 +13,7 @@
 // truncate, nothing rounds. The colour is a 0x00RRGGBB word with channels of
 // at most 255; an alpha handed to a blend is at most 240 (below kOpaqueAlpha
 // for the textured routines; the Gouraud fill blends at exactly 240).
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -77,6 +78,21 @@ inline uint16_t PackedBlend(uint32_t dest, uint32_t sourceTerms, uint32_t alpha)
     return uint16_t(scaled + Pack(sourceTerms));
 }
 
+// x / n for x below 2^17 and n in 1..256, without dividing: x × M(n) >> 25
+// with M(n) = ⌈2^25 / n⌉. M(n) × n exceeds 2^25 by e < n, which adds
+// x × e / (n × 2^25) < 1/n to the quotient; a quotient that is not whole lies
+// at least 1/n below the next whole number, so the floor is unchanged.
+inline constexpr std::array<uint32_t, 257> kReciprocal25 = [] {
+    std::array<uint32_t, 257> m{};
+    for (uint32_t n = 1; n <= 256; ++n)
+        m[n] = ((1u << 25) + n - 1u) / n;
+    return m;
+}();
+inline uint32_t DivideSmall(uint32_t x, uint32_t n)
+{
+    return uint32_t((uint64_t(x) * kReciprocal25[n]) >> 25);
+}
+
 // Colour forms: what the blend adds of a colour with alpha α.
 struct PlainColor {
     static uint32_t SourceTerms(uint32_t rgb, uint32_t alpha) { return ScaleChannels(rgb, alpha); }
@@ -94,7 +110,9 @@ struct Write8888 {
 
     static void Opaque(unsigned char* at, uint32_t rgb) { Store32(at, rgb | 0xFF000000u); }
 
-    static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    // Inlined into each pixel loop: a call per blended pixel costs more
+    // than the blend.
+    [[gnu::always_inline]] static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
     {
         const uint32_t d = Load32(at);
         const uint32_t da = d >> 24;
@@ -107,7 +125,8 @@ struct Write8888 {
         auto channel = [&](uint32_t shift) {
             const uint32_t dc = (d >> shift) & 0xFFu;
             const uint32_t s = (sourceTerms >> shift) & 0xFFu;
-            const uint32_t c = (((dc * da) >> 8) * destWeight + s * 256u) / n;
+            // At most 254 × 256 + 255 × 256, below 2^17.
+            const uint32_t c = DivideSmall(((dc * da) >> 8) * destWeight + s * 256u, n);
             // Only a premultiplied source term equal to α over alpha 0 gives
             // 256; the channel is then full, not wrapped to 0.
             return c > 255u ? 255u : c;

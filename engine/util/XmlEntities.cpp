@@ -25,26 +25,35 @@ char16_t EntityCharacter(std::u16string_view name)
 
 std::u16string DecodeXmlEntities(std::u16string_view text)
 {
-    std::u16string result;
-    result.reserve(text.size());
+    std::u16string result(text);
+    result.resize(DecodeXmlEntitiesInPlace(result.data(), result.size()));
+    return result;
+}
+
+std::size_t DecodeXmlEntitiesInPlace(char16_t* text, std::size_t length)
+{
+    std::size_t out = 0;
     std::size_t i = 0;
-    while (i < text.size()) {
-        char16_t ch = text[i];
-        if (ch == u'&') {
-            std::size_t end = text.find(u';', i + 1);
-            if (end == std::u16string_view::npos) {
-                // No ';' follows, so no later '&' can start an entity either.
-                result.append(text.substr(i));
-                break;
-            }
-            result += EntityCharacter(text.substr(i + 1, end - i - 1));
-            i = end + 1;
+    while (i < length) {
+        const char16_t ch = text[i];
+        if (ch != u'&') {
+            text[out++] = ch;
+            ++i;
             continue;
         }
-        result += ch;
-        ++i;
+        std::size_t end = i + 1;
+        while (end < length && text[end] != u';')
+            ++end;
+        if (end == length) {
+            // No ';' follows, so no later '&' can start an entity either.
+            while (i < length)
+                text[out++] = text[i++];
+            break;
+        }
+        text[out++] = EntityCharacter(std::u16string_view(text + i + 1, end - i - 1));
+        i = end + 1;
     }
-    return result;
+    return out;
 }
 
 } // namespace Vivra

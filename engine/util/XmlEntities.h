@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of the named character entities of XML text. The XML reader and
 // the text utilities share this one table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace Vivra {
 // alone; a '&' with no ';' after it is copied as it is. Numeric references
 // are not decoded.
 std::u16string DecodeXmlEntities(std::u16string_view text);
+
+// The same decoding over the `length` units at `text`, written over them (the
+// result is never longer); answers the decoded length.
+std::size_t DecodeXmlEntitiesInPlace(char16_t* text, std::size_t length);
 
 } // namespace Vivra

@@ -1,8 +1,12 @@
+// The XML parser's records: the rules that turn characters into start
+// tags, end tags, character data and instructions, with one-pass readings of
+// the common forms.
 #include "engine/xml/xml_parser.h"
 
 #include "engine/pak/pak_base.h"
 #include "engine/util/XmlEntities.h"
 
+#include <algorithm>
 #include <locale.h>
 #include <utility>
 #include <wctype.h>
@@ -12,7 +16,7 @@ namespace Vivra {
 namespace {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
-bool IsSpace(char16_t ch)
+inline bool IsSpace(char16_t ch)
 {
     return ch == u' ' || (ch >= 0x09 && ch <= 0x0D);
 }
@@ -27,24 +31,63 @@ bool IsWideSpace(char16_t ch)
     return iswspace_l(static_cast<wint_t>(ch), cLocale) != 0;
 }
 
-// Most names and values hold no entity: they are kept as they are.
-void DecodeInPlace(std::u16string& text)
+bool SameText(const std::u16string& text, const char16_t* other, std::size_t length)
 {
-    if (text.find(u'&') != std::u16string::npos)
-        text = DecodeXmlEntities(text);
+    return text.size() == length && std::char_traits<char16_t>::compare(text.data(), other, length) == 0;
 }
 
-std::u16string WidenBytes(const std::string& text)
+void DecodeEntities(std::u16string& text)
 {
-    std::u16string wide;
-    wide.reserve(text.size());
-    for (unsigned char byte : text)
-        wide += static_cast<char16_t>(byte);
-    return wide;
+    text.resize(DecodeXmlEntitiesInPlace(text.data(), text.size()));
 }
 
-constexpr int kSeekSet = 0;
-constexpr int kSeekEnd = 2;
+// Character data this long or shorter never grows its buffer.
+constexpr std::size_t kTextSize = 1024;
+// Spare attribute nodes kept from one record to the next.
+constexpr std::size_t kMaxSpareAttributes = 64;
+
+// Which characters end a run that is taken at once, per kind of run. Every
+// character from 0x80 up is plain in all of them.
+enum : unsigned char {
+    // Character data outside quotes: quotes, brackets, entities, whitespace
+    // and control characters.
+    kStopText = 1,
+    // Inside quotes: the closing quote, line feeds (counted), entities.
+    kStopQuoted = 2,
+    // Tags outside quotes: as character data, and '='.
+    kStopTag = 4,
+    // Comments and instructions: '>' and line feeds.
+    kStopMarkup = 8,
+};
+
+constexpr unsigned char StopClass(unsigned ch)
+{
+    unsigned char stops = 0;
+    if (ch < 0x20 || ch == u' ' || ch == u'"' || ch == u'<' || ch == u'>' || ch == u'&')
+        stops |= kStopText | kStopTag;
+    if (ch == u'=')
+        stops |= kStopTag;
+    if (ch == u'"' || ch == u'\n' || ch == u'&')
+        stops |= kStopQuoted;
+    if (ch == u'>' || ch == u'\n')
+        stops |= kStopMarkup;
+    return stops;
+}
+
+struct StopTable {
+    unsigned char stops[0x80];
+    constexpr StopTable() : stops()
+    {
+        for (unsigned ch = 0; ch < 0x80; ++ch)
+            stops[ch] = StopClass(ch);
+    }
+};
+constexpr StopTable kStops;
+
+inline bool Stops(char16_t ch, unsigned mask)
+{
+    return ch < 0x80 && (kStops.stops[ch] & mask) != 0;
+}
 
 } // namespace
 
@@ -69,411 +112,640 @@ void XMLParser::Fail(std::u16string text)
     m_errorText = std::move(text);
 }
 
-bool XMLParser::OpenFile(const std::string& fileName)
+inline bool XMLParser::GetChar(char16_t& ch)
 {
-    CloseFile();
-    m_fileName = fileName;
-    m_errorText.clear();
-    m_failed = false;
-    m_pushback.clear();
-    m_section.clear();
-    m_hasPendingUnit = false;
-    m_blockPos = m_blockEnd = 0;
-    m_firstChar = true;
-    m_swapBytes = false;
-    m_lineNumber = 0;
-
-    m_file = PakOpen(fileName.c_str(), "r");
-    if (!m_file) {
-        Fail(u"Unable to open file " + WidenBytes(fileName));
+    if (m_pos == m_end && !Refill())
         return false;
-    }
-
-    // The byte-order mark picks the reader. The bytes are peeked and the file
-    // rewound: stdio promises only one byte of push-back.
-    m_reader = CharReader::Byte;
-    PakSeek(m_file, 0, kSeekEnd);
-    int size = PakTell(m_file);
-    PakSeek(m_file, 0, kSeekSet);
-    if (size >= 2) {
-        int first = PakReadByte(m_file);
-        int second = PakReadByte(m_file);
-        if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF))
-            m_reader = CharReader::Utf16;
-        PakSeek(m_file, 0, kSeekSet);
-    }
-    if (m_reader == CharReader::Byte && size >= 3) {
-        int first = PakReadByte(m_file);
-        int second = PakReadByte(m_file);
-        int third = PakReadByte(m_file);
-        if (first == 0xEF && second == 0xBB && third == 0xBF)
-            m_reader = CharReader::Utf8;
-        PakSeek(m_file, 0, kSeekSet);
-    }
-    m_lineNumber = 1;
+    ch = m_chars[m_pos++];
+    if (ch == u'\n')
+        ++m_lineNumber;
     return true;
 }
 
-char16_t XMLParser::DeliverCodePoint(std::uint32_t codePoint)
+void XMLParser::TakeRun(std::u16string& target, unsigned stopMask)
 {
-    if (codePoint > 0x10FFFF)
-        return 0xFFFD;
-    if (codePoint < 0x10000)
-        return static_cast<char16_t>(codePoint);
-    codePoint -= 0x10000;
-    m_pendingUnit = static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
-    m_hasPendingUnit = true;
-    return static_cast<char16_t>(0xD800 | (codePoint >> 10));
-}
-
-bool XMLParser::ReadRawByte(unsigned char& byte)
-{
-    if (m_blockPos == m_blockEnd) {
-        int got = PakRead(m_block, 1, kBlockSize, m_file);
-        if (got <= 0)
-            return false;
-        m_blockPos = 0;
-        m_blockEnd = got < kBlockSize ? got : kBlockSize;
+    const char16_t* const base = m_chars.data();
+    const char16_t* const start = base + m_pos;
+    const char16_t* const end = base + m_end;
+    const char16_t* p = start;
+    while (p < end && !Stops(*p, stopMask))
+        ++p;
+    if (p != start) {
+        target.append(start, p);
+        m_pos = static_cast<std::size_t>(p - base);
     }
-    byte = m_block[m_blockPos++];
-    return true;
 }
 
-bool XMLParser::ReadCharByte(char16_t& ch)
+// ---------------------------------------------------------------------------
+// Records
+
+void XMLParser::BeginRecord(XMLItem& item)
 {
-    unsigned char byte;
-    if (!ReadRawByte(byte))
-        return false;
-    ch = byte;
-    return true;
+    item.m_kind = XMLItem::KindNone;
+    item.m_section = m_section;
+    item.m_value.clear();
+    item.m_instruction.clear();
+    Attributes& attributes = item.m_attributes;
+    if (!attributes.empty()) {
+        SpareParkedAttributes();
+        attributes.swap(m_parkedAttributes);
+    }
+    m_key.clear();
+    m_attributeValue.clear();
+    m_keyHasEntity = m_attributeValueHasEntity = m_valueHasEntity = false;
 }
 
-bool XMLParser::ReadCharUtf8(char16_t& ch, bool& error)
+void XMLParser::SpareParkedAttributes()
 {
-    static constexpr unsigned char masks[] = {0xE0, 0xF0, 0xF8, 0xFC};
+    Attributes& parked = m_parkedAttributes;
+    if (m_spareAttributes.size() + parked.size() > kMaxSpareAttributes)
+        parked.clear();
+    while (!parked.empty())
+        m_spareAttributes.push_back(parked.extract(parked.begin()));
+}
+
+std::u16string& XMLParser::AddAttribute(XMLItem& item)
+{
+    if (m_keyHasEntity)
+        DecodeEntities(m_key);
+    std::u16string& stored = StoreAttribute(item, m_key.data(), m_key.size(), m_attributeValue.data(),
+                                            m_attributeValue.size(), m_attributeValueHasEntity);
+    m_key.clear();
+    m_attributeValue.clear();
+    m_keyHasEntity = m_attributeValueHasEntity = false;
+    return stored;
+}
+
+std::u16string& XMLParser::StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
+                                          const char16_t* value, std::size_t valueLength, bool valueHasEntity)
+{
+    Attributes& attributes = item.m_attributes;
+    SpareParkedAttributes();
+    if (m_spareAttributes.empty()) {
+        std::u16string& stored = attributes[std::u16string(name, nameLength)];
+        stored.assign(value, valueLength);
+        if (valueHasEntity)
+            DecodeEntities(stored);
+        return stored;
+    }
+    Attributes::node_type node = std::move(m_spareAttributes.back());
+    m_spareAttributes.pop_back();
+    node.key().assign(name, nameLength);
+    node.mapped().assign(value, valueLength);
+    if (valueHasEntity)
+        DecodeEntities(node.mapped());
+    auto result = attributes.insert(std::move(node));
+    if (!result.inserted) {
+        // Of two attributes with one name the later one stays.
+        result.position->second.swap(result.node.mapped());
+        m_spareAttributes.push_back(std::move(result.node));
+    }
+    return result.position->second;
+}
+
+XMLParser::Step XMLParser::EndOfInput(bool inElement)
+{
+    if (m_readError)
+        Fail(u"Illegal Character");
+    if (inElement)
+        Fail(u"Unexpected End of File");
+    return Step::Stopped;
+}
+
+XMLParser::Step XMLParser::ReadBetween(XMLItem& item)
+{
+    char16_t c;
     for (;;) {
-        error = true;
-        unsigned char lead;
-        if (!ReadRawByte(lead)) {
-            error = false;
-            return false;
+        if (!GetChar(c))
+            return EndOfInput(false);
+        if (IsSpace(c))
+            continue;
+        if (c == u'<') {
+            item.m_kind = XMLItem::KindStart;
+            return Step::Switched;
         }
-        std::uint32_t value = lead;
-        int length = 1;
-        if (lead >= 0x80) {
-            if ((lead & 0xC0) != 0xC0)
-                return false;
-            unsigned char mask = 0;
-            for (int i = 0; i < 4; ++i) {
-                if ((lead & masks[i]) == ((masks[i] << 1) & masks[i])) {
-                    mask = masks[i];
-                    length = i + 2;
-                    break;
+        if (c == u'>') {
+            Fail(u"Unexpected '>'");
+            return Step::Stopped;
+        }
+        if (c < 0x20) {
+            Fail(u"Illegal Character");
+            return Step::Stopped;
+        }
+        item.m_kind = XMLItem::KindText;
+        if (m_text.empty())
+            m_text.resize(kTextSize);
+        m_text[0] = c;
+        return ReadText(item, c == u'"');
+    }
+}
+
+// Character data: runs of whitespace become one space, none at either end;
+// inside quotes everything is data, kept as it stands.
+XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
+{
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t length = 1;
+    std::size_t firstEntity = m_text[0] == u'&' ? 0 : none;
+    bool hasSpace = false;
+    for (;;) {
+        if (m_pos == m_end && !Refill())
+            return EndOfInput(true);
+        // Each character read gives at most one, and a space may be pending:
+        // a pass reads no more characters than the buffer has room for.
+        if (m_text.size() < length + 65)
+            m_text.resize(std::max(m_text.size() * 2, length + 65));
+        const std::size_t room = m_text.size() - length - 1;
+        const char16_t* const base = m_chars.data();
+        const char16_t* p = base + m_pos;
+        const char16_t* const end = p + std::min(m_end - m_pos, room);
+        char16_t* const text = m_text.data();
+        char16_t* out = text + length;
+        bool finished = false;
+        while (p < end) {
+            char16_t c = *p;
+            if (inQuote) {
+                if (c == u'"')
+                    inQuote = false;
+                else if (c == u'\n')
+                    ++m_lineNumber;
+                else if (c == u'&' && firstEntity == none)
+                    firstEntity = static_cast<std::size_t>(out - text);
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            if (!Stops(c, kStopText)) {
+                if (hasSpace) {
+                    *out++ = u' ';
+                    hasSpace = false;
                 }
+                do {
+                    *out++ = c;
+                    ++p;
+                } while (p < end && !Stops(c = *p, kStopText));
+                continue;
             }
-            if (!mask)
-                return false;
-            value = lead & static_cast<unsigned char>(~mask);
-            unsigned char second = 0;
-            for (int i = 1; i < length; ++i) {
-                unsigned char next;
-                if (!ReadRawByte(next) || (next & 0xC0) != 0x80)
-                    return false;
-                if (i == 1)
-                    second = next;
-                value = (value << 6) | (next & 0x3F);
+            if (IsSpace(c)) {
+                if (c == u'\n')
+                    ++m_lineNumber;
+                hasSpace = true;
+                ++p;
+                continue;
             }
-            // Overlong forms: the lead carries no payload and the second byte
-            // does not reach the smallest value of this length.
-            if ((length == 2 && (lead & 0x3E) == 0) ||
-                (length == 3 && (lead & 0x1F) == 0 && (second & 0x20) == 0) ||
-                (length == 4 && (lead & 0x0F) == 0 && (second & 0x30) == 0) ||
-                (length == 5 && (lead & 0x07) == 0 && (second & 0x38) == 0))
-                return false;
-            if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF)
-                return false;
+            if (c == u'<') {
+                // Left for the next record.
+                finished = true;
+                break;
+            }
+            if (c == u'"' || c == u'&') {
+                if (hasSpace) {
+                    *out++ = u' ';
+                    hasSpace = false;
+                }
+                if (c == u'"')
+                    inQuote = true;
+                else if (firstEntity == none)
+                    firstEntity = static_cast<std::size_t>(out - text);
+                *out++ = c;
+                ++p;
+                continue;
+            }
+            m_pos = static_cast<std::size_t>(p + 1 - base);
+            Fail(c == u'>' ? u"Unexpected '>'" : u"Illegal Character");
+            return Step::Stopped;
         }
-        if (value == 0xFEFF && m_firstChar) {
-            m_firstChar = false;
+        m_pos = static_cast<std::size_t>(p - base);
+        length = static_cast<std::size_t>(out - text);
+        if (finished)
+            break;
+    }
+    if (firstEntity != none)
+        length = firstEntity + DecodeXmlEntitiesInPlace(m_text.data() + firstEntity, length - firstEntity);
+    item.m_value.assign(m_text.data(), length);
+    return Step::Finished;
+}
+
+// The common start tag in one pass over the decoded chunk:
+//   name (whitespace key whitespace? '=' whitespace? "value")* whitespace? ('>' | "/>")
+// with no entity in the name or the keys. Anything else (a tag that runs past
+// the chunk, a comment, a key without a value, a value without quotes...)
+// answers false with nothing read, and the tag is read character by
+// character. The records come out the same either way.
+bool XMLParser::ReadPlainStartTag(XMLItem& item)
+{
+    struct Attribute {
+        const char16_t* name;
+        const char16_t* nameEnd;
+        const char16_t* value;
+        const char16_t* valueEnd;
+        bool hasEntity;
+    };
+    constexpr int kMaxAttributes = 32;
+    Attribute attributes[kMaxAttributes];
+    int count = 0;
+    int lines = 0;
+
+    const char16_t* const base = m_chars.data();
+    const char16_t* const end = base + m_end;
+    const char16_t* p = base + m_pos;
+    if (p == end || Stops(*p, kStopTag) || *p == u'/' || *p == u'?' || *p == u'!')
+        return false;
+    const char16_t* const name = p;
+    while (p < end && !Stops(*p, kStopTag))
+        ++p;
+    const char16_t* const nameEnd = p;
+
+    // How the tag ends: at '>' the last value loses a final '/' and makes the
+    // element empty; "/>" makes it empty as it stands.
+    bool slashEnd = false;
+    bool afterValue = false;
+    for (;;) {
+        const char16_t* const spaceStart = p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end)
+            return false;
+        const bool spaced = p != spaceStart;
+        if (*p == u'>') {
+            ++p;
+            break;
+        }
+        if (*p == u'/' && p + 1 < end && p[1] == u'>' && (spaced || afterValue)) {
+            slashEnd = true;
+            p += 2;
+            break;
+        }
+        if (!spaced || *p == u'/' || Stops(*p, kStopTag) || count == kMaxAttributes)
+            return false;
+        Attribute& attribute = attributes[count++];
+        attribute.name = p;
+        while (p < end && !Stops(*p, kStopTag))
+            ++p;
+        attribute.nameEnd = p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end || *p != u'=')
+            return false;
+        ++p;
+        while (p < end && IsSpace(*p))
+            lines += *p++ == u'\n';
+        if (p == end || *p != u'"')
+            return false;
+        attribute.value = ++p;
+        attribute.hasEntity = false;
+        while (p < end && *p != u'"') {
+            lines += *p == u'\n';
+            attribute.hasEntity |= *p == u'&';
+            ++p;
+        }
+        if (p == end)
+            return false;
+        attribute.valueEnd = p++;
+        afterValue = true;
+        if (p < end && !IsSpace(*p) && *p != u'>' && *p != u'/')
+            return false;
+    }
+
+    m_pos = static_cast<std::size_t>(p - base);
+    m_lineNumber += lines;
+    item.m_value.assign(name, nameEnd);
+    bool empty = slashEnd;
+
+    // The same names as the last record with attributes, each once: those
+    // nodes come back as they are and only their values are set. The names
+    // usually come in the same order as last time, so that order is tried
+    // first.
+    Attributes& parked = m_parkedAttributes;
+    if (count > 0 && parked.size() == static_cast<std::size_t>(count)) {
+        Attributes::value_type* nodes[kMaxAttributes];
+        int k = 0;
+        for (Attributes::value_type& entry : parked)
+            nodes[k++] = &entry;
+        unsigned char order[kMaxAttributes];
+        const std::size_t known = m_attributeOrder.size();
+        int i = 0;
+        for (; i < count; ++i) {
+            const Attribute& a = attributes[i];
+            const std::size_t length = static_cast<std::size_t>(a.nameEnd - a.name);
+            int j = static_cast<std::size_t>(i) < known ? m_attributeOrder[i] : 0;
+            if (j >= count || !SameText(nodes[j]->first, a.name, length)) {
+                for (j = 0; j < count && !SameText(nodes[j]->first, a.name, length); ++j) {
+                }
+                if (j == count)
+                    break;
+            }
+            if (std::find(order, order + i, j) != order + i)
+                break;
+            order[i] = static_cast<unsigned char>(j);
+        }
+        if (i == count) {
+            m_attributeOrder.assign(order, order + count);
+            for (i = 0; i < count; ++i) {
+                std::u16string& stored = nodes[order[i]]->second;
+                stored.assign(attributes[i].value, attributes[i].valueEnd);
+                if (attributes[i].hasEntity)
+                    DecodeEntities(stored);
+            }
+            std::u16string& last = nodes[order[count - 1]]->second;
+            if (!slashEnd && !last.empty() && last.back() == u'/') {
+                last.pop_back();
+                empty = true;
+            }
+            item.m_attributes.swap(parked);
+            FinishStartTag(item, empty, true);
+            return true;
+        }
+    }
+
+    m_attributeOrder.clear();
+    for (int i = 0; i < count; ++i) {
+        const Attribute& a = attributes[i];
+        std::u16string& stored = StoreAttribute(item, a.name, static_cast<std::size_t>(a.nameEnd - a.name), a.value,
+                                                static_cast<std::size_t>(a.valueEnd - a.value), a.hasEntity);
+        if (i == count - 1 && !slashEnd && !stored.empty() && stored.back() == u'/') {
+            stored.pop_back();
+            empty = true;
+        }
+    }
+    if (count == 0 && !slashEnd && !item.m_value.empty() && item.m_value.back() == u'/') {
+        item.m_value.pop_back();
+        empty = true;
+    }
+    FinishStartTag(item, empty, true);
+    return true;
+}
+
+void XMLParser::FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain)
+{
+    // The next call answers the end tag. A name with nothing in it that the
+    // rules look at reads back as itself, so it need not be read back.
+    if (empty && nameIsPlain) {
+        m_endTagDue = true;
+        m_endTagLength = item.m_value.size();
+    } else if (empty) {
+        PushEndTag(item.m_value);
+        m_key.clear();
+    }
+    // The section holds names as written, before their entities are decoded.
+    if (!m_section.empty())
+        m_section += u'/';
+    m_section += item.m_value;
+}
+
+XMLParser::Step XMLParser::ReadStartTag(XMLItem& item)
+{
+    if (ReadPlainStartTag(item))
+        return Step::Finished;
+    std::u16string& value = item.m_value;
+    bool hasSpace = false;
+    bool inQuote = false;
+    bool gotEndQuote = false;
+    bool doingAttribute = false;
+    bool inAttributeValue = false;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        if (c == u'"') {
+            // Quotes only delimit in tags.
+            inQuote = !inQuote;
+            if (!inQuote)
+                gotEndQuote = true;
             continue;
         }
-        error = false;
-        ch = DeliverCodePoint(length == 5 ? 0xFFFD : value);
-        return true;
+        if (!inQuote) {
+            if (c == u'<') {
+                Fail(u"Unexpected '<'");
+                return Step::Stopped;
+            }
+            if (c == u'>')
+                return CloseStartTag(item);
+            if (value.empty() && (c == u'/' || c == u'?')) {
+                item.m_kind = c == u'/' ? XMLItem::KindEnd : XMLItem::KindInstruction;
+                return Step::Switched;
+            }
+            if (IsSpace(c)) {
+                if (!value.empty())
+                    hasSpace = true;
+                // A comment needs whitespace after its "<!--".
+                if (value.size() == 3 && value == u"!--") {
+                    item.m_kind = XMLItem::KindComment;
+                    return Step::Switched;
+                }
+                continue;
+            }
+            if (c < 0x20) {
+                Fail(u"Illegal Character");
+                return Step::Stopped;
+            }
+        }
+
+        // An '=' inside quotes is part of the name or value.
+        const bool equals = c == u'=' && !inQuote;
+        if (hasSpace) {
+            if (!doingAttribute) {
+                doingAttribute = true;
+                inAttributeValue = false;
+            } else if (!inAttributeValue) {
+                if (!equals)
+                    AddAttribute(item);
+            } else if (!m_attributeValue.empty() || gotEndQuote) {
+                AddAttribute(item);
+                inAttributeValue = false;
+            }
+            hasSpace = false;
+        }
+        std::u16string* target = &value;
+        bool* hasEntity = &m_valueHasEntity;
+        if (doingAttribute) {
+            if (equals) {
+                inAttributeValue = true;
+                gotEndQuote = false;
+                continue;
+            }
+            target = inAttributeValue ? &m_attributeValue : &m_key;
+            hasEntity = inAttributeValue ? &m_attributeValueHasEntity : &m_keyHasEntity;
+        }
+        *target += c;
+        if (c == u'&')
+            *hasEntity = true;
+        // What follows up to the next character the rules look at goes to the
+        // same text: once a name has begun, '/' and '?' are ordinary.
+        TakeRun(*target, inQuote ? kStopQuoted : kStopTag);
     }
 }
 
-bool XMLParser::ReadUnit(std::uint16_t& unit)
+XMLParser::Step XMLParser::CloseStartTag(XMLItem& item)
 {
-    // A last odd byte is consumed and gives no unit.
-    unsigned char bytes[2];
-    if (!ReadRawByte(bytes[0]) || !ReadRawByte(bytes[1]))
-        return false;
-    unit = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-    if (m_swapBytes)
-        unit = static_cast<std::uint16_t>((unit << 8) | (unit >> 8));
-    return true;
+    std::u16string& value = item.m_value;
+    bool empty = false;
+    if (m_key.size() == 1 && m_key[0] == u'/') {
+        empty = true;
+    } else if (!m_key.empty()) {
+        std::u16string& stored = AddAttribute(item);
+        // A last attribute directly before "/>" took the slash into its
+        // value. It is decoded once only: a second decoding would turn an
+        // escaped "&amp;" into an entity.
+        if (!stored.empty() && stored.back() == u'/') {
+            stored.pop_back();
+            empty = true;
+        }
+    } else if (!value.empty() && value.back() == u'/') {
+        value.pop_back();
+        empty = true;
+    }
+    FinishStartTag(item, empty, false);
+    return Step::Finished;
 }
 
-bool XMLParser::ReadCharUtf16(char16_t& ch, bool& error)
+XMLParser::Step XMLParser::ReadEndTag(XMLItem& item)
 {
-    error = false;
-    std::uint16_t unit;
-    if (!ReadUnit(unit))
-        return false;
-    if (m_firstChar) {
-        m_firstChar = false;
-        if (unit == 0xFEFF || unit == 0xFFFE) {
-            m_swapBytes = unit == 0xFFFE;
-            if (!ReadUnit(unit))
-                return false;
+    std::u16string& value = item.m_value;
+    {
+        // A plain name directly followed by '>', whole in the chunk.
+        const char16_t* const base = m_chars.data();
+        const char16_t* const start = base + m_pos;
+        const char16_t* const end = base + m_end;
+        const char16_t* p = start;
+        while (p < end && !Stops(*p, kStopTag))
+            ++p;
+        if (p != start && p < end && *p == u'>') {
+            value.assign(start, p);
+            m_pos = static_cast<std::size_t>(p + 1 - base);
+            return CloseEndTag(item);
         }
     }
-    if ((unit & 0xF800) != 0xD800) {
-        ch = unit;
-        return true;
+    bool hasSpace = false;
+    bool inQuote = false;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        if (c == u'"') {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (!inQuote) {
+            if (c == u'<') {
+                Fail(u"Unexpected '<'");
+                return Step::Stopped;
+            }
+            if (c == u'>')
+                break;
+            if (IsSpace(c)) {
+                if (!value.empty())
+                    hasSpace = true;
+                continue;
+            }
+            if (c < 0x20) {
+                Fail(u"Illegal Character");
+                return Step::Stopped;
+            }
+        }
+        if (hasSpace) {
+            value += u' ';
+            hasSpace = false;
+        }
+        value += c;
+        if (c == u'&')
+            m_valueHasEntity = true;
+        TakeRun(value, inQuote ? kStopQuoted : kStopTag);
     }
-    // A surrogate must be followed by a low surrogate. A broken pair is bad
-    // input, reported like bad UTF-8, so that a damaged file does not pass for
-    // a shorter whole one.
-    std::uint16_t low;
-    if (!ReadUnit(low) || (low & 0xFC00) != 0xDC00) {
-        error = true;
-        return false;
-    }
-    if (unit >= 0xDC00) {
-        // Two low halves: no character.
-        ch = 0xFFFD;
-        return true;
-    }
-    ch = unit;
-    m_pendingUnit = low;
-    m_hasPendingUnit = true;
-    return true;
+    return CloseEndTag(item);
 }
 
-bool XMLParser::NextChar(char16_t& ch, bool& error)
+XMLParser::Step XMLParser::CloseEndTag(XMLItem& item)
 {
-    error = false;
-    if (!m_pushback.empty()) {
-        ch = m_pushback.back();
-        m_pushback.pop_back();
-        return true;
+    const std::u16string& value = item.m_value;
+    const std::size_t slash = m_section.rfind(u'/');
+    if (slash == std::u16string::npos && m_section.empty()) {
+        Fail(u"Unexpected End");
+        return Step::Stopped;
     }
-    if (!m_file)
-        return false;
-    if (m_hasPendingUnit) {
-        m_hasPendingUnit = false;
-        ch = m_pendingUnit;
-        return true;
+    const std::size_t open = slash == std::u16string::npos ? 0 : slash + 1;
+    if (m_section.compare(open, std::u16string::npos, value) != 0) {
+        Fail(u"End '" + value + u"' Doesn't Match Start '" + m_section.substr(open) + u"'");
+        return Step::Stopped;
     }
-    switch (m_reader) {
-    case CharReader::Byte:
-        return ReadCharByte(ch);
-    case CharReader::Utf8:
-        return ReadCharUtf8(ch, error);
-    case CharReader::Utf16:
-        return ReadCharUtf16(ch, error);
+    m_section.resize(slash == std::u16string::npos ? 0 : slash);
+    return Step::Finished;
+}
+
+// <?target rest?>: the target runs up to the first wide space; quotes and
+// brackets mean nothing here.
+XMLParser::Step XMLParser::ReadInstruction(XMLItem& item)
+{
+    std::u16string& value = item.m_value;
+    std::u16string& instruction = item.m_instruction;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        const bool toInstruction = !instruction.empty() || IsWideSpace(c);
+        std::u16string& text = toInstruction ? instruction : value;
+        text += c;
+        if (!toInstruction && c == u'&')
+            m_valueHasEntity = true;
+        const std::size_t n = text.size();
+        if (c == u'>' && n >= 2 && text[n - 2] == u'?') {
+            text.resize(n - 2);
+            return Step::Finished;
+        }
+        if (toInstruction)
+            TakeRun(instruction, kStopMarkup);
     }
-    return false;
+}
+
+XMLParser::Step XMLParser::ReadComment(XMLItem& item)
+{
+    std::u16string& text = item.m_instruction;
+    char16_t c;
+    for (;;) {
+        if (!GetChar(c))
+            return EndOfInput(true);
+        text += c;
+        const std::size_t n = text.size();
+        if (c == u'>' && n >= 3 && text[n - 2] == u'-' && text[n - 3] == u'-') {
+            text.resize(n - 3);
+            return Step::Finished;
+        }
+        TakeRun(text, kStopMarkup);
+    }
 }
 
 bool XMLParser::NextElement(XMLItem& item)
 {
+    if (m_endTagDue) {
+        m_endTagDue = false;
+        BeginRecord(item);
+        item.m_kind = XMLItem::KindEnd;
+        item.m_value.assign(m_section, m_section.size() - m_endTagLength, m_endTagLength);
+        return CloseEndTag(item) == Step::Finished;
+    }
     for (;;) {
-        item.m_kind = XMLItem::KindNone;
-        item.m_section = m_section;
-        item.m_value.clear();
-        item.m_attributes.clear();
-        item.m_instruction.clear();
-
-        std::u16string& value = item.m_value;
-        std::u16string& instruction = item.m_instruction;
-        bool hasSpace = false;
-        bool inQuote = false;
-        bool gotEndQuote = false;
-        bool doingAttribute = false;
-        bool inAttributeValue = false;
-        std::u16string key;
-        std::u16string attributeValue;
-
-        auto addAttribute = [&] {
-            DecodeInPlace(key);
-            DecodeInPlace(attributeValue);
-            item.m_attributes[key] = attributeValue;
-            key.clear();
-            attributeValue.clear();
-            inAttributeValue = false;
-        };
-
-        bool finished = false;
-        while (!finished) {
-            char16_t c;
-            bool readError;
-            if (!NextChar(c, readError)) {
-                if (readError)
-                    Fail(u"Illegal Character");
-                if (item.m_kind != XMLItem::KindNone)
-                    Fail(u"Unexpected End of File");
-                return false;
-            }
-            if (c == u'\n')
-                ++m_lineNumber;
-
-            if (item.m_kind == XMLItem::KindComment) {
-                instruction += c;
-                std::size_t n = instruction.size();
-                if (c == u'>' && n >= 3 && instruction[n - 2] == u'-' && instruction[n - 3] == u'-') {
-                    instruction.resize(n - 3);
-                    finished = true;
-                }
-                continue;
-            }
-            if (item.m_kind == XMLItem::KindInstruction) {
-                std::u16string& text = (!instruction.empty() || IsWideSpace(c)) ? instruction : value;
-                text += c;
-                std::size_t n = text.size();
-                if (c == u'>' && n >= 2 && text[n - 2] == u'?') {
-                    text.resize(n - 2);
-                    finished = true;
-                }
-                continue;
-            }
-
-            if (c == u'"') {
-                inQuote = !inQuote;
-                if (!inQuote)
-                    gotEndQuote = true;
-                // Quotes are data in text; in tags they only delimit.
-                if (item.m_kind != XMLItem::KindNone && item.m_kind != XMLItem::KindText)
-                    continue;
-            } else if (!inQuote) {
-                if (c == u'<') {
-                    if (item.m_kind == XMLItem::KindText) {
-                        m_pushback += c;
-                        finished = true;
-                        continue;
-                    }
-                    if (item.m_kind == XMLItem::KindNone) {
-                        item.m_kind = XMLItem::KindStart;
-                        continue;
-                    }
-                    Fail(u"Unexpected '<'");
-                    return false;
-                }
-                if (c == u'>') {
-                    if (item.m_kind == XMLItem::KindStart) {
-                        bool empty = false;
-                        if (key == u"/") {
-                            empty = true;
-                        } else if (!key.empty()) {
-                            DecodeInPlace(key);
-                            DecodeInPlace(attributeValue);
-                            std::u16string& stored = item.m_attributes[key];
-                            stored = attributeValue;
-                            key.clear();
-                            attributeValue.clear();
-                            // A last attribute directly before "/>" took the
-                            // slash into its value.
-                            // It is decoded once only: a second decoding
-                            // would turn an escaped "&amp;" into an entity.
-                            if (!stored.empty() && stored.back() == u'/') {
-                                stored.pop_back();
-                                empty = true;
-                            }
-                        } else if (!value.empty() && value.back() == u'/') {
-                            value.pop_back();
-                            empty = true;
-                        }
-                        if (empty) {
-                            // The next call answers the end tag.
-                            m_pushback += u'>';
-                            m_pushback.append(value.rbegin(), value.rend());
-                            m_pushback += u"/<";
-                            key.clear();
-                        }
-                        if (!m_section.empty())
-                            m_section += u'/';
-                        m_section += value;
-                        finished = true;
-                        continue;
-                    }
-                    if (item.m_kind == XMLItem::KindEnd) {
-                        std::size_t slash = m_section.rfind(u'/');
-                        if (slash == std::u16string::npos && m_section.empty()) {
-                            Fail(u"Unexpected End");
-                            return false;
-                        }
-                        std::u16string open = slash == std::u16string::npos ? m_section : m_section.substr(slash + 1);
-                        if (open != value) {
-                            Fail(u"End '" + value + u"' Doesn't Match Start '" + open + u"'");
-                            return false;
-                        }
-                        m_section.resize(slash == std::u16string::npos ? 0 : slash);
-                        finished = true;
-                        continue;
-                    }
-                    Fail(u"Unexpected '>'");
-                    return false;
-                }
-                if (item.m_kind == XMLItem::KindStart && value.empty() && (c == u'/' || c == u'?')) {
-                    item.m_kind = c == u'/' ? XMLItem::KindEnd : XMLItem::KindInstruction;
-                    continue;
-                }
-                if (IsSpace(c)) {
-                    if (!value.empty())
-                        hasSpace = true;
-                    // A comment needs whitespace after its "<!--".
-                    if (item.m_kind == XMLItem::KindStart && value == u"!--")
-                        item.m_kind = XMLItem::KindComment;
-                    continue;
-                }
-                if (c < 0x20) {
-                    Fail(u"Illegal Character");
-                    return false;
-                }
-            }
-
-            // Keep the character.
-            if (item.m_kind == XMLItem::KindNone)
-                item.m_kind = XMLItem::KindText;
-            if (item.m_kind == XMLItem::KindEnd || item.m_kind == XMLItem::KindText) {
-                if (hasSpace) {
-                    value += u' ';
-                    hasSpace = false;
-                }
-                value += c;
-            } else if (item.m_kind == XMLItem::KindStart) {
-                // An '=' inside quotes is part of the name or value.
-                const bool equals = c == u'=' && !inQuote;
-                if (hasSpace) {
-                    if (!doingAttribute) {
-                        doingAttribute = true;
-                        inAttributeValue = false;
-                    } else if (!inAttributeValue) {
-                        if (!equals)
-                            addAttribute();
-                    } else if (!attributeValue.empty() || gotEndQuote) {
-                        addAttribute();
-                    }
-                    hasSpace = false;
-                }
-                if (!doingAttribute) {
-                    value += c;
-                } else if (equals) {
-                    inAttributeValue = true;
-                    gotEndQuote = false;
-                } else if (inAttributeValue) {
-                    attributeValue += c;
-                } else {
-                    key += c;
-                }
+        BeginRecord(item);
+        Step step = ReadBetween(item);
+        while (step == Step::Switched) {
+            switch (item.m_kind) {
+            case XMLItem::KindStart:
+                step = ReadStartTag(item);
+                break;
+            case XMLItem::KindEnd:
+                step = ReadEndTag(item);
+                break;
+            case XMLItem::KindInstruction:
+                step = ReadInstruction(item);
+                break;
+            default:
+                step = ReadComment(item);
+                break;
             }
         }
-
-        if (!key.empty())
-            addAttribute();
-        DecodeInPlace(value);
+        if (step == Step::Stopped)
+            return false;
+        if (m_valueHasEntity)
+            DecodeEntities(item.m_value);
         if (item.m_kind != XMLItem::KindComment)
             return true;
     }

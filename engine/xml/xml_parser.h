@@ -10,8 +10,11 @@
 // becoming the character of the same value, whatever its declaration says.
 // Characters above U+FFFF come out as their UTF-16 surrogate pair.
 #include <cstdint>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct PakFile;
 
@@ -65,41 +68,98 @@ public:
 
 private:
     enum class CharReader { Byte, Utf8, Utf16 };
+    // How reading one part of a record ended.
+    enum class Step { Finished, Switched, Stopped };
 
-    // Each answers one character, or false at the end of the input; the
-    // UTF-8 and UTF-16 readers also set error when they stop at bad input.
-    bool ReadCharByte(char16_t& ch);
-    bool ReadCharUtf8(char16_t& ch, bool& error);
-    bool ReadCharUtf16(char16_t& ch, bool& error);
-
-    // The readers take their bytes from a block read ahead through the file
-    // layer: one call of the layer per block, not per byte.
+    // Characters are decoded ahead in chunks into m_chars
+    // (xml_char_reader.cpp); the parser walks that buffer and takes plain
+    // runs at once. Refill answers false at the end of the input and on bad
+    // input (m_readError tells which).
+    bool Refill();
+    std::size_t DecodeBytes(char16_t* out);
+    std::size_t DecodeUtf8(char16_t* out, bool& error);
+    std::size_t DecodeUtf16(char16_t* out, bool& error);
+    // One character the long way, for what the chunk decoders leave: answers
+    // the units written (1 or 2), 0 at the end of the input, -1 on bad input.
+    int ReadCharUtf8(char16_t* units);
+    int ReadCharUtf16(char16_t* units);
+    int DeliverCodePoint(std::uint32_t codePoint, char16_t* units);
+    bool FillBlock();
     bool ReadRawByte(unsigned char& byte);
     bool ReadUnit(std::uint16_t& unit);
-    // Hands out a code point, keeping the second unit of a pair for the next read.
-    char16_t DeliverCodePoint(std::uint32_t codePoint);
-    bool NextChar(char16_t& ch, bool& error);
+    bool GetChar(char16_t& ch);
+    // Puts "</name>" before the characters still to be read.
+    void PushEndTag(const std::u16string& name);
+
+    void BeginRecord(XMLItem& item);
+    Step ReadBetween(XMLItem& item);
+    Step ReadText(XMLItem& item, bool inQuote);
+    Step ReadStartTag(XMLItem& item);
+    bool ReadPlainStartTag(XMLItem& item);
+    Step CloseStartTag(XMLItem& item);
+    Step ReadEndTag(XMLItem& item);
+    Step CloseEndTag(XMLItem& item);
+    Step ReadInstruction(XMLItem& item);
+    Step ReadComment(XMLItem& item);
+    Step EndOfInput(bool inElement);
+    // Appends the characters from the read position up to the next one that
+    // any bit of stopMask marks, within the decoded chunk.
+    void TakeRun(std::u16string& target, unsigned stopMask);
+    std::u16string& AddAttribute(XMLItem& item);
+    std::u16string& StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
+                                   const char16_t* value, std::size_t valueLength, bool valueHasEntity);
+    void FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain);
+    void SpareParkedAttributes();
     void CloseFile();
     void Fail(std::u16string text);
+
+    using Attributes = decltype(XMLItem::m_attributes);
 
     std::string m_fileName;
     std::u16string m_errorText;
     int m_lineNumber = 0;
     PakFile* m_file = nullptr;
     bool m_failed = false;
-    // Read again before the file, last character first.
-    std::u16string m_pushback;
     std::u16string m_section;
     CharReader m_reader = CharReader::Utf8;
     bool m_firstChar = true;
     bool m_swapBytes = false;
-    static constexpr int kBlockSize = 4096;
-    unsigned char m_block[kBlockSize];
-    int m_blockPos = 0;
-    int m_blockEnd = 0;
-    // The low half of a surrogate pair still to be handed out.
-    char16_t m_pendingUnit = 0;
-    bool m_hasPendingUnit = false;
+
+    // Bytes read through the file layer, one call of the layer per block.
+    std::unique_ptr<unsigned char[]> m_block;
+    std::size_t m_blockPos = 0;
+    std::size_t m_blockEnd = 0;
+    // Decoded characters; those before m_pos are read, and the space in
+    // front of a chunk takes a synthetic end tag without moving anything.
+    std::vector<char16_t> m_chars;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_readError = false;
+    // Bad input ended the last chunk: the next refill reports it.
+    bool m_errorPending = false;
+
+    // The record under construction: the pending attribute, whether the
+    // texts hold a '&' to decode, character data before it is handed out.
+    std::u16string m_key;
+    std::u16string m_attributeValue;
+    bool m_keyHasEntity = false;
+    bool m_attributeValueHasEntity = false;
+    bool m_valueHasEntity = false;
+    std::vector<char16_t> m_text;
+    // An empty element read in one pass: the next call answers its end tag,
+    // named by the last m_endTagLength characters of the section, without
+    // reading the tag back.
+    bool m_endTagDue = false;
+    std::size_t m_endTagLength = 0;
+    // Attribute nodes of earlier records, reused with their strings so that
+    // a steady parse allocates nothing per element: the last record's
+    // attributes whole (a start tag with the same names takes them back and
+    // only sets the values), and single nodes.
+    Attributes m_parkedAttributes;
+    // Where each attribute of the last start tag read in one pass stood
+    // among the parked nodes, in the order of the tag.
+    std::vector<unsigned char> m_attributeOrder;
+    std::vector<Attributes::node_type> m_spareAttributes;
 };
 
 } // namespace Vivra

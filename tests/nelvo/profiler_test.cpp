@@ -90,7 +90,7 @@ TEST(Profiler, ASmallTreeReport)
                          "    one_profile_time_measure: 0.00%. time: 0.00. n: 100. average: 0.00"));
 }
 
-TEST(Profiler, AScopeOnAnotherThreadMeasuresNothing)
+TEST(ProfilerThreads, AScopeOnAnotherThreadMeasuresNothing)
 {
     ManualClock clock;
     static const char here[] = "Here";

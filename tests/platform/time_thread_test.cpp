@@ -63,7 +63,7 @@ TEST(SystemClock, NeverGoesBackAcrossASleep)
     }
 }
 
-TEST(Thread, RunsItsBodyUnderItsNameAndIsJoined)
+TEST(Threads, RunsItsBodyUnderItsNameAndIsJoined)
 {
     std::atomic<bool> ran{false};
     DWORD body_id = 0;

@@ -416,13 +416,13 @@ TEST_F(DisplayModesTest, PopupsOverAFullScreenDisplay)
 
     Vivra::Widget popup;
     app->manager->popup = &popup;
-    app->manager->keyStates['A'] = 1;
+    app->manager->keyStates[size_t('A')] = 1;
     app->ctrlDown = true;
     app->altDown = true;
     app->manager->calls.clear();
     app->LeavePopup();
     EXPECT_FALSE(app->inPopup);
-    EXPECT_EQ(app->manager->keyStates['A'], 0);
+    EXPECT_EQ(app->manager->keyStates[size_t('A')], 0);
     EXPECT_FALSE(app->ctrlDown);
     EXPECT_FALSE(app->altDown);
     EXPECT_EQ(app->manager->calls, std::vector<std::string>{"ReleaseHeldButtons"});

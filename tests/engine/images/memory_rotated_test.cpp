@@ -275,8 +275,12 @@ TEST_F(MemoryRotatedTest, SeededTurnsKeepInsideTheClip)
     for (int i = 0; i < 400; ++i) {
         const int32_t w = 1 + int32_t(maker.Next() % 13), h = 1 + int32_t(maker.Next() % 11);
         const IntRect rect(13 - w, 11 - h, w, h);
-        const IntRect clip(int32_t(maker.Next() % 10) - 3, int32_t(maker.Next() % 10) - 3, int32_t(maker.Next() % 16),
-                           int32_t(maker.Next() % 16));
+        // One draw per statement: argument order is the compiler's to choose.
+        const int32_t clipX = int32_t(maker.Next() % 10) - 3;
+        const int32_t clipY = int32_t(maker.Next() % 10) - 3;
+        const int32_t clipW = int32_t(maker.Next() % 16);
+        const int32_t clipH = int32_t(maker.Next() % 16);
+        const IntRect clip(clipX, clipY, clipW, clipH);
         const float x = float(int32_t(maker.Next() % 256) - 64) / 16.0f;
         const float y = float(int32_t(maker.Next() % 256) - 64) / 16.0f;
         const double angle = double(maker.Next()) / 1000.0 - 16.0;

@@ -247,9 +247,12 @@ TEST_F(MemoryStretchTest, SeededStretchesReadOnlyTheWindowAndWriteOnlyTheClip)
         const int32_t ry = atEdge ? sh - rh : int32_t(maker.Next() % uint32_t(sh - rh + 1));
         Picture p = PictureMaker::Solid(sw, sh, 0xFFFF0000);
         for (int32_t y = ry; y < ry + rh; ++y)
-            for (int32_t x = rx; x < rx + rw; ++x)
-                p.at(x, y) = (maker.Next() % 3 == 0 ? maker.TranslucentAlpha() << 24 : 0xFF000000u) |
-                             (maker.Colour() & 0x00FFFFu);
+            for (int32_t x = rx; x < rx + rw; ++x) {
+                // One draw per statement: the order of a call's arguments or
+                // of an operator's operands is the compiler's to choose.
+                const uint32_t alpha = maker.Next() % 3 == 0 ? maker.TranslucentAlpha() << 24 : 0xFF000000u;
+                p.at(x, y) = alpha | (maker.Colour() & 0x00FFFFu);
+            }
         auto src = Exact(p);
         if (maker.Next() % 3 == 0)
             src->Palettize();
@@ -258,9 +261,16 @@ TEST_F(MemoryStretchTest, SeededStretchesReadOnlyTheWindowAndWriteOnlyTheClip)
         const double fy = 0.37 + double(maker.Next() % 1064) / 100.0;
         const int32_t dw = std::max(1, int32_t(rw * fx)), dh = std::max(1, int32_t(rh * fy));
         const int32_t W = 48, H = 40;
-        const IntRect destRect(int32_t(maker.Next() % 40) - 12, int32_t(maker.Next() % 30) - 10, dw, dh);
-        const IntRect clip(int32_t(maker.Next() % 60) - 10, int32_t(maker.Next() % 50) - 10,
-                           int32_t(maker.Next() % 60), int32_t(maker.Next() % 50));
+        // Drawn last to first, the order in which the sweep's cases were
+        // first chosen.
+        const int32_t dy = int32_t(maker.Next() % 30) - 10;
+        const int32_t dx = int32_t(maker.Next() % 40) - 12;
+        const IntRect destRect(dx, dy, dw, dh);
+        const int32_t ch = int32_t(maker.Next() % 50);
+        const int32_t cw = int32_t(maker.Next() % 60);
+        const int32_t cy = int32_t(maker.Next() % 50) - 10;
+        const int32_t cx = int32_t(maker.Next() % 60) - 10;
+        const IntRect clip(cx, cy, cw, ch);
         const bool quick = maker.Next() % 2 == 0;
         auto dest = Filled(W, H, 0x00000000);
         dest->StretchBlit(src.get(), destRect, IntRect(rx, ry, rw, rh), clip, Color::White, 0, quick);

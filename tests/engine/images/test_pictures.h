@@ -27,8 +27,10 @@ class PictureMaker {
 public:
     explicit PictureMaker(uint32_t seed = 20240611u) : m_state(seed)
     {
-        for (uint32_t& c : m_colours)
-            c = (Next() << 9 ^ Next()) & 0xFFFFFFu;
+        for (uint32_t& c : m_colours) {
+            const uint32_t high = Next();  // drawn first, whatever the compiler
+            c = (high << 9 ^ Next()) & 0xFFFFFFu;
+        }
     }
 
     // 15 bits a call: x = x × 214013 + 2531011, (x >> 16) & 0x7FFF.

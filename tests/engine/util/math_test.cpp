@@ -37,17 +37,22 @@ TEST(MersenneRandom, SeedZeroMeans4357)
     EXPECT_EQ(default_seed.Index(), 624);
 }
 
+// The global generator as the program started, before any test drew from it.
+const Vivra::MersenneRandom g_global_random_at_start = Vivra::GlobalRandom();
+
 TEST(MersenneRandom, GlobalGeneratorStartsSeededWith4357)
 {
     Vivra::MersenneRandom expected;
     expected.Seed(4357);
-    EXPECT_TRUE(SameState(Vivra::GlobalRandom(), expected));
+    EXPECT_TRUE(SameState(g_global_random_at_start, expected));
+    const Vivra::MersenneRandom before = Vivra::GlobalRandom();
     Vivra::SeedRandom(99);
     expected.Seed(99);
     EXPECT_TRUE(SameState(Vivra::GlobalRandom(), expected));
+    Vivra::GlobalRandom() = before;
 }
 
-TEST(CriticalLock, OneThreadEntersTwiceOthersWait)
+TEST(CriticalLockThreads, OneThreadEntersTwiceOthersWait)
 {
     Vivra::CriticalLock lock;
     lock.Enter();

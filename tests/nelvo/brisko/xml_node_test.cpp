@@ -142,7 +142,7 @@ void on_small_stack(Body body)
     pthread_attr_destroy(&attributes);
 }
 
-TEST(XmlNodes, DeepNestingDoesNotExhaustTheStack)
+TEST(XmlNodesThreads, DeepNestingDoesNotExhaustTheStack)
 {
     TempDir dir;
     const int depth = 10000;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -123,4 +125,103 @@ TEST(HashRanger, RandomQueriesAgreeWithABruteForceScan)
             ASSERT_EQ(found, expected) << "query " << q << " cell " << cell;
         }
     }
+}
+
+namespace {
+
+// The walk as a plain ordered multimap does it: the first entry not less than
+// (first row, start x), then entry by entry, jumping to the start x of a row
+// when short of it and to the next row when past the box.
+class ReferenceWalk {
+public:
+    using Key = std::pair<std::int32_t, float>;
+    using Entries = std::multimap<Key, std::pair<int, Rect>>;
+
+    Entries::iterator insert(const Rect& r, int value)
+    {
+        m_width = std::max(m_width, r.x1 - r.x0);
+        m_height = std::max(m_height, r.y1 - r.y0);
+        return m_entries.insert({Key{row(r.y0), r.x0}, {value, r}});
+    }
+    void erase(Entries::iterator at) { m_entries.erase(at); }
+    const Entries& entries() const { return m_entries; }
+
+    std::vector<int> query(const Rect& box) const
+    {
+        std::vector<int> found;
+        const float sx = box.x0 - m_width;
+        const std::int32_t last = row(box.y1);
+        auto it = m_entries.lower_bound(Key{row(box.y0 - m_height), sx});
+        while (it != m_entries.end() && it->first.first <= last) {
+            if (it->first.second < sx) {
+                it = m_entries.lower_bound(Key{it->first.first, sx});
+                continue;
+            }
+            if (!(it->first.second < box.x1)) {
+                it = m_entries.lower_bound(Key{it->first.first + 1, sx});
+                continue;
+            }
+            const Rect& r = it->second.second;
+            if (r.x1 > box.x0 && r.y1 > box.y0 && r.y0 < box.y1)
+                found.push_back(it->second.first);
+            ++it;
+        }
+        return found;
+    }
+
+private:
+    static std::int32_t row(float y) { return static_cast<std::int32_t>(y); }  // cell 1, small values
+    Entries m_entries;
+    float m_width = 0, m_height = 0;
+};
+
+} // namespace
+
+// Inserts, erases and queries interleaved, many rectangles sharing rows and
+// left edges: every query visits the same entries in the same order as the
+// plain walk.
+TEST(HashRanger, VisitsInTheWalksOrderThroughInsertsAndErases)
+{
+    std::mt19937 random(77u);
+    std::uniform_int_distribution<int> coarse(-40, 400);  // whole numbers: many equal keys
+    std::uniform_int_distribution<int> side(1, 30);
+    std::uniform_int_distribution<int> action(0, 9);
+    Ranger ranger(1.0f);
+    ReferenceWalk reference;
+    struct Live {
+        Ranger::Handle ours;
+        ReferenceWalk::Entries::iterator theirs;
+    };
+    std::vector<Live> live;
+    int next_value = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int what = action(random);
+        if (what < 5 || live.empty()) {
+            const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
+            const float w = step % 97 == 0 ? 250.0f : static_cast<float>(side(random));
+            const Rect r{x, y, x + w, y + static_cast<float>(side(random))};
+            live.push_back({ranger.insert(r, next_value), reference.insert(r, next_value)});
+            ++next_value;
+        } else if (what < 7) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random);
+            ranger.erase(live[at].ours);
+            reference.erase(live[at].theirs);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            const float x = static_cast<float>(coarse(random)) + 0.5f;
+            const float y = static_cast<float>(coarse(random)) + 0.5f;
+            const float s = what == 9 ? 0.0f : 5.0f;
+            const Rect box{x, y, x + s, y + s};
+            ASSERT_EQ(visited(ranger, box), reference.query(box)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(ranger.size(), live.size());
+    // The entries in key order, equal keys in the order inserted.
+    std::vector<int> listed;
+    for (auto it = ranger.entries().begin(); it != ranger.entries().end(); ++it)
+        listed.push_back(it->second.value);
+    std::vector<int> expected;
+    for (const auto& [key, entry] : reference.entries())
+        expected.push_back(entry.first);
+    EXPECT_EQ(listed, expected);
 }

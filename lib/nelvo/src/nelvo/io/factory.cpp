@@ -3,6 +3,8 @@
 #include "nelvo/report.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <typeindex>
 #include <unordered_map>
@@ -29,6 +31,10 @@ std::unordered_map<std::type_index, std::vector<const AbstractFactory*>>& class_
     static std::unordered_map<std::type_index, std::vector<const AbstractFactory*>> table(128);
     return table;
 }
+
+// Counts the changes to the class table, so that the answers remembered by
+// registered_type_name are known to still hold.
+std::atomic<std::uint64_t> class_factories_changes{0};
 
 bool replace_all(std::string& text, const std::string& from, const std::string& to)
 {
@@ -98,7 +104,9 @@ AbstractFactory* find_factory(const std::string& type_name)
     return nullptr;
 }
 
-const char* registered_type_name(const std::type_info& type)
+namespace {
+
+const char* look_up_type_name(const std::type_info& type)
 {
     auto& table = class_factories();
     auto found = table.find(std::type_index(type));
@@ -111,11 +119,41 @@ const char* registered_type_name(const std::type_info& type)
     return nullptr;
 }
 
+} // namespace
+
+const char* registered_type_name(const std::type_info& type)
+{
+    // Streams ask for the same few classes over and over; finding a
+    // type_info in the table hashes its whole mangled name.
+    struct Remembered {
+        const std::type_info* type = nullptr;
+        const char* name = nullptr;
+    };
+    thread_local Remembered recent[4];
+    thread_local std::uint64_t recent_changes = ~std::uint64_t(0);
+    thread_local unsigned next = 0;
+    const std::uint64_t changes = class_factories_changes.load(std::memory_order_acquire);
+    if (changes != recent_changes) {
+        for (Remembered& entry : recent)
+            entry = Remembered();
+        recent_changes = changes;
+    }
+    for (const Remembered& entry : recent) {
+        if (entry.type && *entry.type == type)
+            return entry.name;
+    }
+    const char* name = look_up_type_name(type);
+    recent[next] = Remembered{&type, name};
+    next = (next + 1) % 4;
+    return name;
+}
+
 namespace detail {
 
 void add_class_factory(const std::type_info& type, const AbstractFactory* factory)
 {
     class_factories()[std::type_index(type)].push_back(factory);
+    class_factories_changes.fetch_add(1, std::memory_order_release);
 }
 
 void remove_class_factory(const std::type_info& type, const AbstractFactory* factory)
@@ -128,6 +166,7 @@ void remove_class_factory(const std::type_info& type, const AbstractFactory* fac
     list.erase(std::remove(list.begin(), list.end(), factory), list.end());
     if (list.empty())
         table.erase(found);
+    class_factories_changes.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace detail

@@ -8,6 +8,7 @@
 #include "nelvo/log.h"
 
 #include <string>
+#include <string_view>
 
 namespace nelvo::io {
 
@@ -19,7 +20,7 @@ constexpr std::uint32_t no_length = 0xFFFFFFFFu;
 // taken up to this size.
 constexpr std::uint32_t unknown_raw_limit = 1u << 20;
 
-std::string escaped(const std::string& text)
+std::string escaped(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -41,7 +42,7 @@ void trace(const char* text)
         object_trace_log.open_record() << text << std::endl;
 }
 
-void trace_open(const std::string& type_name)
+void trace_open(std::string_view type_name)
 {
     if (object_trace_has_file())
         object_trace_log.open_record() << "<object tag=\"" << escaped(type_name) << "\">" << std::endl;
@@ -60,7 +61,7 @@ void format_failure(Stream& stream, const char* text)
 // ---------------------------------------------------------------------------
 // Writing
 
-void OStream::write_object(const Object* object, const std::string& type_name, bool without_identity)
+void OStream::write_object(const Object* object, std::string_view type_name, bool without_identity)
 {
     Registry& registry = ensure_registry();
     if (!registry.begin_write(*this, object, type_name, without_identity)) {
@@ -96,7 +97,7 @@ void OStream::write_object(const Object* object, const std::string& type_name, b
     trace("</object>");
 }
 
-void OStream::write_refs(const void* pointer, std::uint32_t size, const std::string& type_name,
+void OStream::write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,
                          bool without_identity)
 {
     Registry& registry = ensure_registry();
@@ -138,7 +139,7 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* hint)
     ObjectPair pair;
     pair.factory = hint;
     if (!registry.begin_read(*this, pair, result.context)) {
-        if (registry.is_raw(pair.object)) {
+        if (pair.raw) {
             format_failure(*this, "Object reference names a reference count.");
             return ObjectRead{};
         }
@@ -215,7 +216,7 @@ IStream::RefsRead IStream::read_refs_record(AbstractFactory* factory, std::uint3
     ObjectPair pair;
     pair.factory = factory;
     if (!registry.begin_read(*this, pair, result.context)) {
-        if (pair.object && !registry.is_raw(pair.object)) {
+        if (pair.object && !pair.raw) {
             format_failure(*this, "Reference count names an object.");
             return RefsRead{};
         }

@@ -47,44 +47,83 @@ std::size_t InvalidFactoryNameLengthError::text(char* buffer, std::size_t size) 
 
 void BasicRegistry::clear_objects()
 {
-    m_loaded.clear();
-    m_raw.clear();
     m_written.clear();
-    m_tags.clear();
     m_next_tag = 2;
+    std::vector<Loaded>().swap(m_loaded);
+    m_loaded_sparse.clear();
 }
 
 void BasicRegistry::clear_factories()
 {
     m_factories_read.clear();
     m_names.clear();
+    m_name_texts.clear();
+    m_recent[0] = m_recent[1] = RecentName();
 }
 
-std::uint32_t BasicRegistry::tag_of(const void* identity)
+bool BasicRegistry::begin_write(OStream& stream, const void* identity, std::string_view type_name,
+                                bool without_identity)
 {
-    auto found = m_tags.find(identity);
-    if (found != m_tags.end())
-        return found->second;
-    std::uint32_t tag = m_next_tag++;
-    m_tags.emplace(identity, tag);
-    return tag;
-}
-
-bool BasicRegistry::begin_write(OStream& stream, const void* identity,
-                                const std::string& type_name, bool without_identity)
-{
-    std::uint32_t tag = without_identity ? 1 : (identity ? tag_of(identity) : 0);
+    Written* written = nullptr;
+    std::uint32_t tag = 0;
+    if (without_identity) {
+        tag = 1;
+    } else if (identity) {
+        auto [entry, added] = m_written.insert(identity);
+        if (added)
+            entry->tag = m_next_tag++;
+        tag = entry->tag;
+        written = entry;
+    }
     if (!stream.write(&tag, 4) || (stream.state() & Stream::fail))
         return false;
-    if (!without_identity) {
-        if (!identity || m_written.count(identity))
-            return false;
-    }
+    if (!without_identity && (!written || written->recorded))
+        return false;
     if (!write_factory(stream, type_name))
         return false;
-    if (!without_identity)
-        m_written.insert(identity);
+    // Nothing was added to the table since: the entry has not moved.
+    if (written)
+        written->recorded = true;
     return true;
+}
+
+BasicRegistry::Loaded* BasicRegistry::loaded(std::uint32_t tag)
+{
+    const std::uint32_t index = tag - 2;
+    if (tag >= 2 && index < m_loaded.size())
+        return m_loaded[index].present ? &m_loaded[index] : nullptr;
+    LoadedEntry* entry = m_loaded_sparse.find(tag);
+    return entry ? &entry->loaded : nullptr;
+}
+
+BasicRegistry::Loaded& BasicRegistry::load_slot(std::uint32_t tag)
+{
+    const std::uint32_t index = tag - 2;
+    if (index < m_loaded.size())
+        return m_loaded[index];
+    if (index == m_loaded.size()) {
+        // The next tag in a writer's order: the dense table takes it over,
+        // with what the sparse one held for it.
+        Loaded next;
+        if (LoadedEntry* entry = m_loaded_sparse.find(tag)) {
+            next = entry->loaded;
+            m_loaded_sparse.erase(tag);
+        }
+        m_loaded.push_back(next);
+        return m_loaded.back();
+    }
+    return m_loaded_sparse.insert(tag).first->loaded;
+}
+
+void BasicRegistry::set_loaded(std::uint32_t tag, void* object, bool raw)
+{
+    // Tags 0 (null) and 1 (no identity) are never looked up.
+    if (tag < 2)
+        return;
+    Loaded& slot = load_slot(tag);
+    slot.object = object;
+    slot.present = true;
+    slot.raw = raw;
 }
 
 bool BasicRegistry::begin_read(IStream& stream, ObjectPair& pair, ReadContext& context)
@@ -96,9 +135,9 @@ bool BasicRegistry::begin_read(IStream& stream, ObjectPair& pair, ReadContext& c
         return false;
     context.tag = tag;
     if (tag != 1) {
-        auto found = m_loaded.find(tag);
-        if (found != m_loaded.end()) {
-            pair.object = found->second;
+        if (const Loaded* found = loaded(tag)) {
+            pair.object = found->object;
+            pair.raw = found->raw;
             return false;
         }
     }
@@ -113,34 +152,25 @@ void BasicRegistry::remember(void* object, const ReadContext& context)
 {
     if (context.tag == 1)
         return;
-    auto found = m_loaded.find(context.tag);
-    if (found != m_loaded.end() && found->second)
-        m_raw.erase(found->second);
-    m_loaded[context.tag] = object;
+    set_loaded(context.tag, object, false);
 }
 
 void BasicRegistry::remember_raw(void* block, const ReadContext& context)
 {
-    remember(block, context);
-    if (context.tag != 1 && block)
-        m_raw.insert(block);
-}
-
-bool BasicRegistry::is_raw(const void* remembered) const
-{
-    return remembered && m_raw.count(remembered) != 0;
+    if (context.tag == 1)
+        return;
+    set_loaded(context.tag, block, block != nullptr);
 }
 
 void BasicRegistry::forget(const ReadContext& context)
 {
-    if (context.tag == 1)
+    if (context.tag < 2)
         return;
-    auto found = m_loaded.find(context.tag);
-    if (found == m_loaded.end())
-        return;
-    if (found->second)
-        m_raw.erase(found->second);
-    m_loaded.erase(found);
+    const std::uint32_t index = context.tag - 2;
+    if (index < m_loaded.size())
+        m_loaded[index] = Loaded();
+    else
+        m_loaded_sparse.erase(context.tag);
 }
 
 bool BasicRegistry::skip_reference(IStream& stream)
@@ -149,17 +179,35 @@ bool BasicRegistry::skip_reference(IStream& stream)
     stream.read_u32(tag);
     if ((stream.state() & Stream::fail) || tag == 0)
         return false;
-    if (tag != 1 && m_loaded.count(tag))
+    if (tag != 1 && loaded(tag))
         return true;
     read_factory(stream, false);
     return true;
 }
 
-std::uint32_t BasicRegistry::name_id(const std::string& type_name, bool& known) const
+std::uint32_t BasicRegistry::name_id(std::string_view type_name, bool& known)
 {
+    for (const RecentName& recent : m_recent) {
+        if (!recent.name.empty() && recent.name == type_name) {
+            known = true;
+            return recent.id;
+        }
+    }
     auto found = m_names.find(type_name);
     known = found != m_names.end();
-    return known ? found->second : static_cast<std::uint32_t>(m_names.size() + 1);
+    if (!known)
+        return static_cast<std::uint32_t>(m_names.size() + 1);
+    m_recent[1] = m_recent[0];
+    m_recent[0] = RecentName{found->first, found->second};
+    return found->second;
+}
+
+void BasicRegistry::add_name(std::string_view type_name, std::uint32_t id)
+{
+    const std::string& text = m_name_texts.emplace_back(type_name);
+    m_names[text] = id;
+    m_recent[1] = m_recent[0];
+    m_recent[0] = RecentName{text, id};
 }
 
 AbstractFactory* BasicRegistry::read_name(IStream& stream, std::uint32_t length, bool need)

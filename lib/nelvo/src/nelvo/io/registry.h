@@ -12,12 +12,13 @@
 // length and the bytes; Registry1 (legacy streams) writes a known name as 0
 // and the id and a new one as the length and the bytes.
 #include "nelvo/exception.h"
+#include "nelvo/io/identity_table.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,11 +31,13 @@ namespace nelvo::io {
 class IStream;
 class OStream;
 
-// What a reader has and gets: the object (when its tag was read before) and
-// the factory that makes it (given by the caller, else named in the stream).
+// What a reader has and gets: the object (when its tag was read before),
+// whether that tag names a raw block rather than an object, and the factory
+// that makes it (given by the caller, else named in the stream).
 struct ObjectPair {
     void* object = nullptr;
     AbstractFactory* factory = nullptr;
+    bool raw = false;
 };
 
 // What a reader keeps between beginning a record and remembering its object.
@@ -58,17 +61,17 @@ public:
     virtual void clear_factories() = 0;
     // Writes the tag and, for a new identity, the factory reference; true
     // when the body must follow.
-    virtual bool begin_write(OStream& stream, const void* identity, const std::string& type_name,
+    virtual bool begin_write(OStream& stream, const void* identity, std::string_view type_name,
                              bool without_identity) = 0;
     // Reads the tag and, on its first occurrence, the factory reference;
-    // true when a body follows. A tag read before gives its object in pair.
+    // true when a body follows. A tag read before gives its object in pair,
+    // and whether it was remembered as a raw block.
     virtual bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) = 0;
     // The object read under the context's tag.
     virtual void remember(void* object, const ReadContext& context) = 0;
     // The block of a raw record read under the context's tag. A tag names
     // either an object or a raw block, and readers check which.
     virtual void remember_raw(void* block, const ReadContext& context) = 0;
-    virtual bool is_raw(const void* remembered) const = 0;
     virtual void forget(const ReadContext& context) = 0;
     // Reads a tag and, for a new one, its factory reference; creates nothing.
     virtual bool skip_reference(IStream& stream) = 0;
@@ -83,24 +86,23 @@ public:
 
     void clear_objects() override;
     void clear_factories() override;
-    bool begin_write(OStream& stream, const void* identity, const std::string& type_name,
+    bool begin_write(OStream& stream, const void* identity, std::string_view type_name,
                      bool without_identity) override;
     bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) override;
     void remember(void* object, const ReadContext& context) override;
     void remember_raw(void* block, const ReadContext& context) override;
-    bool is_raw(const void* remembered) const override;
     void forget(const ReadContext& context) override;
     bool skip_reference(IStream& stream) override;
 
-    virtual bool write_factory(OStream& stream, const std::string& type_name) = 0;
+    virtual bool write_factory(OStream& stream, std::string_view type_name) = 0;
     virtual AbstractFactory* read_factory(IStream& stream, bool need) = 0;
 
     std::size_t factories_read_count() const { return m_factories_read.size(); }
 
 protected:
     // The id a name has, or the one it would get.
-    std::uint32_t name_id(const std::string& type_name, bool& known) const;
-    void add_name(const std::string& type_name, std::uint32_t id) { m_names[type_name] = id; }
+    std::uint32_t name_id(std::string_view type_name, bool& known);
+    void add_name(std::string_view type_name, std::uint32_t id);
     // Reads a name of length bytes and looks its factory up; an impossible
     // length fails the stream.
     AbstractFactory* read_name(IStream& stream, std::uint32_t length, bool need);
@@ -108,28 +110,59 @@ protected:
     AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
 
 private:
-    std::uint32_t tag_of(const void* identity);
+    // An identity written: its tag, and whether its record went out.
+    struct Written {
+        const void* key = nullptr;
+        std::uint32_t tag = 0;
+        bool recorded = false;
+    };
+    // A tag read: the object (null when it reads as null) and whether it is
+    // a raw block.
+    struct Loaded {
+        void* object = nullptr;
+        bool present = false;
+        bool raw = false;
+    };
+    struct LoadedEntry {
+        std::uint32_t key = 0;
+        Loaded loaded;
+    };
 
-    std::map<std::uint32_t, void*> m_loaded;
-    std::set<const void*> m_raw;
-    std::vector<AbstractFactory*> m_factories_read;
-    std::set<const void*> m_written;
-    std::unordered_map<const void*, std::uint32_t> m_tags;
+    // The record of a tag read before, or null.
+    Loaded* loaded(std::uint32_t tag);
+    // The record of a tag, made absent when new.
+    Loaded& load_slot(std::uint32_t tag);
+    void set_loaded(std::uint32_t tag, void* object, bool raw);
+
+    stream::IdentityTable<Written> m_written;
     std::uint32_t m_next_tag = 2;
-    std::unordered_map<std::string, std::uint32_t> m_names;
+    // Tags read, 2, 3, 4... as a writer gives them, by their distance from 2;
+    // any other tag (legacy streams, damaged files) in the sparse table.
+    std::vector<Loaded> m_loaded;
+    stream::IdentityTable<LoadedEntry> m_loaded_sparse;
+    std::vector<AbstractFactory*> m_factories_read;
+    // Names written and their ids; the texts live in m_name_texts.
+    std::unordered_map<std::string_view, std::uint32_t> m_names;
+    std::deque<std::string> m_name_texts;
+    // The last names looked up, most records naming one of a few classes.
+    struct RecentName {
+        std::string_view name;
+        std::uint32_t id = 0;
+    };
+    RecentName m_recent[2];
 };
 
 // The current encoding.
 class Registry2 : public BasicRegistry {
 public:
-    bool write_factory(OStream& stream, const std::string& type_name) override;
+    bool write_factory(OStream& stream, std::string_view type_name) override;
     AbstractFactory* read_factory(IStream& stream, bool need) override;
 };
 
 // The legacy encoding of streams without a header.
 class Registry1 : public BasicRegistry {
 public:
-    bool write_factory(OStream& stream, const std::string& type_name) override;
+    bool write_factory(OStream& stream, std::string_view type_name) override;
     AbstractFactory* read_factory(IStream& stream, bool need) override;
 };
 

@@ -15,7 +15,7 @@ const SourceLocation empty_name_site{"lib/nelvo/src/nelvo/io/registry2.cpp", 45,
 
 } // namespace
 
-bool Registry2::write_factory(OStream& stream, const std::string& type_name)
+bool Registry2::write_factory(OStream& stream, std::string_view type_name)
 {
     bool known = false;
     std::uint32_t id = name_id(type_name, known);

@@ -6,31 +6,56 @@ namespace stream {
 
 BoostRegistry::~BoostRegistry()
 {
-    for (auto& [key, entry] : m_entries)
-        drop(entry);
+    // In the order the records were made, which is mostly the order their
+    // objects lie in memory.
+    m_records.for_each([](Record& record) { drop(record); });
 }
 
-void BoostRegistry::drop(Entry& entry)
+void BoostRegistry::drop(Record& record)
 {
     // Only the weak reference: the strong one is never given back, so the
     // block cannot delete what the shared pointer owns.
-    if (entry.refs && --entry.refs->weak < 1)
-        entry.refs->destroy();
-    entry.refs = nullptr;
+    PtrRefs* refs = record.refs;
+    record.refs = nullptr;
+    if (refs && refs != &record && --refs->weak < 1)
+        refs->destroy();
+}
+
+BoostRegistry::Record* BoostRegistry::find(const void* object) const
+{
+    const Slot* slot = m_index.find(object);
+    return slot ? slot->record : nullptr;
+}
+
+BoostRegistry::Record& BoostRegistry::record_of(const void* object)
+{
+    auto [slot, added] = m_index.insert(object);
+    if (added)
+        slot->record = m_records.make();
+    return *slot->record;
+}
+
+void BoostRegistry::hold_written(Record& record, std::shared_ptr<Object> shared)
+{
+    record.object = shared.get();
+    record.shared = std::move(shared);
+    record.use = 1;
+    record.weak = 1;
+    record.refs = &record;
 }
 
 Ptr<Object> BoostRegistry::get_refs(const void* object) const
 {
-    auto found = m_entries.find(object);
-    if (found == m_entries.end() || !found->second.refs)
+    const Record* record = object ? find(object) : nullptr;
+    if (!record || !record->refs)
         return Ptr<Object>();
-    return Ptr<Object>(found->second.object, found->second.refs);
+    return Ptr<Object>(record->object, record->refs);
 }
 
 std::shared_ptr<Object> BoostRegistry::get_shared(const void* object) const
 {
-    auto found = m_entries.find(object);
-    return found == m_entries.end() ? std::shared_ptr<Object>() : found->second.shared;
+    const Record* record = object ? find(object) : nullptr;
+    return record ? record->shared : std::shared_ptr<Object>();
 }
 
 void BoostRegistry::insert(std::shared_ptr<Object> shared, const Ptr<Object>& refs)
@@ -39,26 +64,29 @@ void BoostRegistry::insert(std::shared_ptr<Object> shared, const Ptr<Object>& re
                              : static_cast<const void*>(refs.get());
     if (!key)
         return;
-    Entry entry;
-    entry.object = refs.get() ? refs.get() : shared.get();
-    entry.refs = refs.refs();
-    entry.shared = std::move(shared);
-    if (entry.refs)
-        entry.refs->add_ref();
-    auto found = m_entries.find(key);
-    if (found != m_entries.end()) {
-        Entry old = std::move(found->second);
-        found->second = std::move(entry);
-        drop(old);
-    } else {
-        m_entries.emplace(key, std::move(entry));
-    }
+    PtrRefs* block = refs.refs();
+    if (block)
+        block->add_ref();
+    Record& record = record_of(key);
+    Object* object = refs.get() ? refs.get() : shared.get();
+    // The new block is taken before the old one is let go, which may be the
+    // same block.
+    drop(record);
+    record.object = object;
+    record.refs = block;
+    record.shared = std::move(shared);
 }
 
 PtrRefs* BoostRegistry::block_of(const void* object) const
 {
-    auto found = m_blocks.find(object);
-    return found == m_blocks.end() ? nullptr : found->second;
+    const Record* record = object ? find(object) : nullptr;
+    return record ? record->block : nullptr;
+}
+
+void BoostRegistry::set_block(const void* object, PtrRefs* block)
+{
+    if (object)
+        record_of(object).block = block;
 }
 
 } // namespace stream

@@ -17,13 +17,13 @@
 // bit) and, unless that bit is masked, reads as the empty pointer.
 #include "nelvo/demangle.h"
 #include "nelvo/io/factory.h"
+#include "nelvo/io/identity_table.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/log.h"
 #include "nelvo/ptr.h"
 
 #include <memory>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace nelvo {
 
@@ -82,6 +82,10 @@ namespace stream {
 // it and its counted pointer. The table keeps one strong reference to each
 // block that it never gives back, so a block never deletes an object that a
 // shared pointer owns; destroyed, it drops only its weak references.
+//
+// One record per object, made in the stream's pool and found through an
+// index by address; a shared object being written has its counts in its
+// record, which is the block its counted pointer is written with.
 class BoostRegistry : public SharedTable {
 public:
     BoostRegistry() = default;
@@ -96,18 +100,47 @@ public:
 
     // The count block an object was read with (counted pointers of any kind).
     PtrRefs* block_of(const void* object) const;
-    void set_block(const void* object, PtrRefs* block) { m_blocks[object] = block; }
+    void set_block(const void* object, PtrRefs* block);
+
+    // The counts that a shared object is written with: those stored under
+    // it, else new ones that only give the counts an identity, the object
+    // being the shared pointer's (which the table holds from now on).
+    template <class T>
+    PtrRefs* written_counts(const std::shared_ptr<T>& pointer)
+    {
+        Record& record = record_of(static_cast<const Object*>(pointer.get()));
+        if (!record.refs)
+            hold_written(record, pointer);
+        return record.refs;
+    }
 
 private:
-    struct Entry {
+    // The block of a written object is the record itself: its counts never
+    // fall to 0 while the table holds them, and its storage is the pool's.
+    class Record final : public PtrRefs {
+    public:
+        void dispose() override {}
+        void destroy() override {}
+        const void* identity() const override { return object; }
+
         std::shared_ptr<Object> shared;
         Object* object = nullptr;
         PtrRefs* refs = nullptr;
+        PtrRefs* block = nullptr;
     };
-    static void drop(Entry& entry);
+    struct Slot {
+        const void* key = nullptr;
+        Record* record = nullptr;
+    };
 
-    std::unordered_map<const void*, Entry> m_entries;
-    std::unordered_map<const void*, PtrRefs*> m_blocks;
+    Record* find(const void* object) const;
+    Record& record_of(const void* object);
+    void hold_written(Record& record, std::shared_ptr<Object> shared);
+    // Gives back the table's reference to the record's counted pointer.
+    static void drop(Record& record);
+
+    IdentityTable<Slot> m_index;
+    Pool<Record> m_records;
 };
 
 } // namespace stream
@@ -245,21 +278,9 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
     static_assert(std::is_base_of_v<Object, T>, "streamed pointers point to io::Object classes");
     if (!pointer)
         return stream << Ptr<T>();
-    stream::BoostRegistry& table = boost_registry(stream);
-    const Object* object = pointer.get();
-    Ptr<Object> refs = table.get_refs(object);
-    if (!refs) {
-        // A block only to give the counts an identity: the shared pointer
-        // owns the object, and the table's reference keeps the block alive.
-        struct Keep {
-            void operator()(T*) const {}
-        };
-        Ptr<Object> made(pointer.get(), new PtrRefsImpl<T*, Keep>(pointer.get()));
-        table.insert(pointer, made);
-        refs = made;
-    }
+    PtrRefs* refs = boost_registry(stream).written_counts(pointer);
     const char* name = dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get());
-    detail::write_counted(stream, object, name, refs.refs());
+    detail::write_counted(stream, pointer.get(), name, refs);
     return stream;
 }
 

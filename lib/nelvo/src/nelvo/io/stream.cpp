@@ -39,6 +39,9 @@ constexpr std::size_t read_chunk = 64 * 1024;
 // Room reserved for a sequence when the bytes left cannot be told.
 constexpr std::size_t unknown_reserve = 1024;
 
+// Reads of up to this many bytes go byte by byte.
+constexpr std::size_t small_value = 8;
+
 std::size_t append(char* buffer, std::size_t size, std::size_t used, const char* text)
 {
     if (used >= size)
@@ -254,7 +257,19 @@ bool IStream::read_raw(void* data, std::size_t n)
         return true;
     std::streambuf* buffer = rdbuf();
     std::size_t got = 0;
-    if (buffer) {
+    if (buffer && n <= small_value) {
+        // Values of a few bytes, the bulk of a stream, byte by byte through
+        // the buffer's inline path rather than its virtual bulk copy; into a
+        // local first, which the buffer's own pointers cannot alias.
+        char value[small_value];
+        for (; got < n; ++got) {
+            const auto ch = buffer->sbumpc();
+            if (std::streambuf::traits_type::eq_int_type(ch, std::streambuf::traits_type::eof()))
+                break;
+            value[got] = std::streambuf::traits_type::to_char_type(ch);
+        }
+        std::memcpy(data, value, got);
+    } else if (buffer) {
         char* out = static_cast<char*>(data);
         while (got < n) {
             std::size_t step = std::min<std::size_t>(n - got, std::numeric_limits<std::streamsize>::max());

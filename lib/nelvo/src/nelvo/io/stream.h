@@ -22,6 +22,7 @@
 #include <set>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace nelvo {
@@ -280,10 +281,10 @@ public:
     // registered under). An object written before is its tag alone; null is
     // the tag 0. An exception from the object's write leaves bad and fail
     // set and goes on to the caller.
-    void write_object(const Object* object, const std::string& type_name,
+    void write_object(const Object* object, std::string_view type_name,
                       bool without_identity = false);
     // A raw record of size bytes at pointer, which is its identity.
-    void write_refs(const void* pointer, std::uint32_t size, const std::string& type_name,
+    void write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,
                     bool without_identity = false);
 
     // Writes the header: the text and the flags word (lengths dropped first

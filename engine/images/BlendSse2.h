@@ -1,0 +1,161 @@
+#pragma once
+// The SSE2 arithmetic steps of the blend rows, each the exact, division-free
+// equal of a scalar step (the tests run every input of each against it).
+// Lanes: "32" holds one value a pixel in four 32-bit lanes; "16" holds two
+// pixels' channels, blue, green, red, alpha, in eight 16-bit lanes. Internal
+// to engine/images.
+#include "engine/images/BlendRows.h"
+
+#if BRANNOC_SSE2_DRAWING
+#include <emmintrin.h>
+
+// The steps are small and sit in the innermost loops: always inlined.
+#define BRANNOC_STEP inline __attribute__((always_inline))
+
+namespace Vivra {
+namespace blend {
+namespace sse2 {
+
+// x / 255 for x in 0..65534 in each 32-bit lane.
+BRANNOC_STEP __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+}
+
+// The product of two 32-bit lanes below 256 each (16-bit multiply: the
+// high halves are zero, the product fits the low one).
+BRANNOC_STEP __m128i MulSmall(__m128i a, __m128i b)
+{
+    return _mm_mullo_epi16(a, b);
+}
+
+// compose::WeightOver on four lanes: da in 0..255 and e in 0..255 give
+// alpha = da + (255 − da) × e / 255 and weight = 255 × e / alpha. The
+// quotient is taken in single precision: 255 × e and alpha are exact, the
+// correctly rounded quotient of numbers below 2^16 lies within 2^−16 of the
+// true one, and a true quotient that is not whole is at least 1/255 from the
+// next whole number, so truncation gives the integer quotient. Lanes with
+// e = 0 and da = 0 divide by 1 (their weight is not used).
+struct Weights {
+    __m128i alpha;
+    __m128i weight;
+};
+BRANNOC_STEP Weights WeightOver(__m128i da, __m128i e)
+{
+    const __m128i alpha = _mm_add_epi32(da, Div255(MulSmall(_mm_sub_epi32(_mm_set1_epi32(255), da), e)));
+    const __m128i divisor = _mm_or_si128(alpha, _mm_and_si128(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()),
+                                                              _mm_set1_epi32(1)));
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(MulSmall(e, _mm_set1_epi32(255))), _mm_cvtepi32_ps(divisor));
+    return Weights{alpha, _mm_cvttps_epi32(q)};
+}
+
+// Four 32-bit lanes v (each below 2^15) as per-pixel 16-bit lanes: lo holds
+// v0 four times then v1, hi v2 then v3.
+BRANNOC_STEP void Spread(__m128i v, __m128i& lo, __m128i& hi)
+{
+    const __m128i v16 = _mm_packs_epi32(v, v);
+    const __m128i pairs = _mm_unpacklo_epi16(v16, v16);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// The lanes of the green and red channels, and of all three colours.
+BRANNOC_STEP __m128i GreenRedLanes()
+{
+    return _mm_setr_epi16(0, 1, 1, 0, 0, 1, 1, 0);
+}
+BRANNOC_STEP __m128i ColourLanes()
+{
+    return _mm_setr_epi16(1, 1, 1, 0, 1, 1, 1, 0);
+}
+
+// (x + y) >> 8 of two 16-bit lanes whose sum may pass 16 bits, where
+// carryLanes is 1: (x >> 8) + (y >> 8) + the carry of the low bytes. Where
+// carryLanes is 0 the two terms are floored apart.
+BRANNOC_STEP __m128i SumShift8(__m128i x, __m128i y, __m128i carryLanes)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const __m128i carry = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(x, low), _mm_and_si128(y, low)), 8);
+    return _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(x, 8), _mm_srli_epi16(y, 8)), _mm_and_si128(carry, carryLanes));
+}
+
+// (x × y) >> 8 for 16-bit lanes whose product stays below 2^24.
+BRANNOC_STEP __m128i MulShift8(__m128i x, __m128i y)
+{
+    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(x, y), 8), _mm_slli_epi16(_mm_mulhi_epu16(x, y), 8));
+}
+
+// compose::BlendWhite's channels: (d × (256 − w) + s × w) >> 8 for red and
+// green, blue's two terms floored apart.
+BRANNOC_STEP __m128i MixWhite(__m128i d, __m128i s, __m128i w)
+{
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return SumShift8(_mm_mullo_epi16(d, inv), _mm_mullo_epi16(s, w), GreenRedLanes());
+}
+
+// compose::BlendGrey's channels with k in every lane.
+BRANNOC_STEP __m128i MixGrey(__m128i d, __m128i s, __m128i w, __m128i k)
+{
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i t1 = _mm_mullo_epi16(d, inv);
+    // Red and blue scale the source by k first; green scales s × w.
+    const __m128i scaledFirst = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, k), 8), w);
+    const __m128i scaledAfter = MulShift8(_mm_mullo_epi16(s, w), k);
+    const __m128i green = _mm_setr_epi16(0, -1, 0, 0, 0, -1, 0, 0);
+    const __m128i x = _mm_or_si128(_mm_and_si128(green, scaledAfter), _mm_andnot_si128(green, scaledFirst));
+    return SumShift8(x, t1, GreenRedLanes());
+}
+
+// compose::BlendColoured's channels with c the colour's blue, green, red
+// and 0 in each pixel's lanes: (s × w × c + 256 × d × (256 − w)) >> 16 for
+// red and green (equal to ((s × w × c) >> 8 + d × (256 − w)) >> 8), blue's
+// terms floored apart.
+BRANNOC_STEP __m128i MixColoured(__m128i d, __m128i s, __m128i w, __m128i c)
+{
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i t1 = _mm_mullo_epi16(d, inv);
+    const __m128i p = _mm_mullo_epi16(s, w);
+    const __m128i high = _mm_mulhi_epu16(p, c);
+    const __m128i low = _mm_mullo_epi16(p, c);
+    const __m128i carry = _mm_srli_epi16(
+        _mm_add_epi16(_mm_srli_epi16(low, 8), _mm_and_si128(t1, _mm_set1_epi16(0xFF))), 8);
+    return _mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(t1, 8)), _mm_and_si128(carry, GreenRedLanes()));
+}
+
+// The amounts the additive blit adds, from a source pixel's channels s and
+// its alpha in every lane (sa): s × sa >> 8 (white translucent), s × k >> 8
+// (tinted), and the tinted translucent form, red and green
+// (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8. k is 0 in alpha lanes.
+BRANNOC_STEP __m128i AddTranslucent(__m128i s, __m128i sa)
+{
+    return _mm_srli_epi16(_mm_mullo_epi16(s, sa), 8);
+}
+BRANNOC_STEP __m128i AddTinted(__m128i s, __m128i k)
+{
+    return _mm_srli_epi16(_mm_mullo_epi16(s, k), 8);
+}
+BRANNOC_STEP __m128i AddTintedTranslucent(__m128i s, __m128i k, __m128i sa)
+{
+    const __m128i p = _mm_mullo_epi16(s, k);
+    const __m128i blue = _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i redGreen = _mm_mulhi_epu16(p, sa);
+    const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), sa), 8);
+    return _mm_or_si128(_mm_and_si128(blue, b), _mm_andnot_si128(blue, redGreen));
+}
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+BRANNOC_STEP __m128i AlphaLanes(__m128i p16)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Lanes of mask (all ones or zeros, 32-bit) from a, the others from b.
+BRANNOC_STEP __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+} // namespace sse2
+} // namespace blend
+} // namespace Vivra
+#endif

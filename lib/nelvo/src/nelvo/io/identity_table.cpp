@@ -1,0 +1,90 @@
+#include "nelvo/io/identity_table.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace nelvo::io::stream {
+
+namespace {
+
+class BlockCache {
+public:
+    ~BlockCache()
+    {
+        for (const Block& block : m_blocks)
+            std::free(block.data);
+    }
+
+    void* take(std::size_t bytes)
+    {
+        for (std::size_t i = m_blocks.size(); i-- > 0;) {
+            if (m_blocks[i].bytes == bytes) {
+                void* data = m_blocks[i].data;
+                m_kept -= bytes;
+                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                return data;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(void* data, std::size_t bytes) noexcept
+    {
+        if (bytes > block_cache_limit) {
+            std::free(data);
+            return;
+        }
+        // The oldest blocks make room first.
+        while (m_kept + bytes > block_cache_limit && !m_blocks.empty()) {
+            std::free(m_blocks.front().data);
+            m_kept -= m_blocks.front().bytes;
+            m_blocks.erase(m_blocks.begin());
+        }
+        try {
+            m_blocks.push_back(Block{data, bytes});
+            m_kept += bytes;
+        } catch (...) {
+            std::free(data);
+        }
+    }
+
+private:
+    struct Block {
+        void* data;
+        std::size_t bytes;
+    };
+    std::vector<Block> m_blocks;
+    std::size_t m_kept = 0;
+};
+
+BlockCache& cache()
+{
+    thread_local BlockCache blocks;
+    return blocks;
+}
+
+} // namespace
+
+void* take_block(std::size_t bytes, bool zeroed)
+{
+    if (void* data = cache().take(bytes)) {
+        if (zeroed)
+            std::memset(data, 0, bytes);
+        return data;
+    }
+    void* data = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+    if (!data)
+        throw std::bad_alloc();
+    return data;
+}
+
+void give_block(void* block, std::size_t bytes) noexcept
+{
+    if (block)
+        cache().give(block, bytes);
+}
+
+} // namespace nelvo::io::stream

@@ -1,0 +1,263 @@
+// The SSE2 row loops against the scalar ones: every input of each
+// division-free step, and sweeps that give each channel formula every
+// (destination, source, weight) triple it can meet. Rows are cut at odd
+// lengths and offsets so that the four-pixel steps meet the scalar tails.
+#include "engine/images/BlendSse2.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace Vivra {
+namespace {
+
+using blend::Add;
+using blend::AddTint;
+using blend::Tint;
+
+#if BRANNOC_SSE2_DRAWING
+
+uint32_t Lane(__m128i v, int i)
+{
+    alignas(16) uint32_t out[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
+    return out[i];
+}
+
+TEST(BlendSteps, DivideBy255WithoutDividing)
+{
+    for (uint32_t x = 0; x <= 65534; x += 4) {
+        const __m128i q = blend::sse2::Div255(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)));
+        for (int i = 0; i < 4; ++i) {
+            if (x + uint32_t(i) > 65534)
+                break;
+            ASSERT_EQ(Lane(q, i), (x + uint32_t(i)) / 255u) << x + uint32_t(i);
+        }
+    }
+}
+
+TEST(BlendSteps, WeightOverEveryAlphaPair)
+{
+    for (uint32_t da = 0; da < 256; ++da) {
+        for (uint32_t e = 1; e < 256; e += 4) {
+            const __m128i es = _mm_setr_epi32(int(e), int(e + 1), int(e + 2), int(e + 3));
+            const blend::sse2::Weights w = blend::sse2::WeightOver(_mm_set1_epi32(int(da)), es);
+            for (int i = 0; i < 4 && e + uint32_t(i) < 256; ++i) {
+                const compose::Weight k = compose::WeightOver(da, e + uint32_t(i));
+                ASSERT_EQ(Lane(w.alpha, i), k.alpha) << da << " " << e + uint32_t(i);
+                ASSERT_EQ(Lane(w.weight, i), k.weight) << da << " " << e + uint32_t(i);
+            }
+        }
+    }
+}
+
+// Runs scalar and SSE2 forms of one row function on copies of the same
+// destination and expects the same bytes.
+template <class Scalar, class Simd>
+void ExpectSameRow(const std::vector<uint32_t>& dest, const std::vector<uint32_t>& source, Scalar scalar,
+                   Simd simd)
+{
+    std::vector<uint32_t> expected = dest, actual = dest;
+    scalar(expected.data(), source.data(), dest.size());
+    simd(actual.data(), source.data(), dest.size());
+    if (actual == expected)
+        return;
+    for (size_t i = 0; i < dest.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << std::hex << "pixel " << i << ": dest " << dest[i] << " source "
+                                          << source[i];
+}
+
+uint32_t Grey(uint32_t a, uint32_t v)
+{
+    return (a << 24) | (v << 16) | (((v * 97u + 13u) & 0xFFu) << 8) | ((255u - v) & 0xFFu);
+}
+
+// Every (source alpha, source channel, destination channel) triple: one row
+// per (alpha, source channel) pair, the destination channel along the row;
+// each channel of a pixel runs through all 256 values in its own order.
+// 2^24 pixels.
+template <class Scalar, class Simd>
+void SweepChannels(uint32_t destAlpha, Scalar scalar, Simd simd)
+{
+    std::vector<uint32_t> dest(256), source(256);
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+        for (uint32_t sc = 0; sc < 256; ++sc) {
+            for (uint32_t dc = 0; dc < 256; ++dc) {
+                dest[dc] = Grey(destAlpha, dc);
+                source[dc] = Grey(sa, (sc + dc * 59u) & 0xFFu);
+            }
+            ExpectSameRow(dest, source, scalar, simd);
+        }
+    }
+}
+
+TEST(BlendRows, FastRowMatchesScalarForEveryTriple)
+{
+    SweepChannels(255, blend::FastRow<blend::Scalar>, blend::FastRow<blend::Sse2>);
+}
+
+TEST(BlendRows, WhiteRowMatchesScalarForEveryTriple)
+{
+    // Over opaque pixels the weight is the source alpha: every weight.
+    SweepChannels(255, blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
+}
+
+TEST(BlendRows, WhiteRowMatchesScalarForEveryAlphaPair)
+{
+    std::vector<uint32_t> dest(256), source(256);
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+        for (uint32_t c = 0; c < 256; c += 51) {
+            for (uint32_t da = 0; da < 256; ++da) {
+                dest[da] = Grey(da, (c + da) & 0xFFu);
+                source[da] = Grey(sa, (255u - c + da * 3u) & 0xFFu);
+            }
+            ExpectSameRow(dest, source, blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
+        }
+    }
+}
+
+TEST(BlendRows, TintedRowsMatchScalarForEveryTriple)
+{
+    // Alpha 255 makes the effective alpha the source's: every weight.
+    const Tint grey{160, 160, 160, 255};
+    SweepChannels(
+        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Scalar>(d, s, n, grey); },
+        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Sse2>(d, s, n, grey); });
+    const Tint coloured{255, 128, 7, 255};
+    SweepChannels(
+        255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, coloured); },
+        [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
+}
+
+TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
+{
+    for (Add form : {Add::WhiteTranslucent, Add::TintedTranslucent}) {
+        const AddTint k{255, 200, 1};
+        SweepChannels(
+            128, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Scalar>(d, s, n, form, k); },
+            [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Sse2>(d, s, n, form, k); });
+    }
+    // The tinted forms for every tint amount of one channel value pair.
+    std::vector<uint32_t> dest(256), source(256);
+    for (uint32_t k = 0; k < 256; ++k) {
+        for (uint32_t sc = 0; sc < 256; ++sc) {
+            for (uint32_t dc = 0; dc < 256; ++dc) {
+                dest[dc] = Grey(dc, dc);
+                source[dc] = Grey((sc * 7u + dc) & 0xFFu, (sc + dc * 59u) & 0xFFu);
+            }
+            const AddTint tint{k, 255u - k, (k * 3u) & 0xFFu};
+            // White adds without a tint: every (source, destination) pair once.
+            for (Add form : {Add::White, Add::Tinted}) {
+                if (form == Add::White && k != 0)
+                    continue;
+                ExpectSameRow(
+                    dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Scalar>(d, s, n, form, tint); },
+                    [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Sse2>(d, s, n, form, tint); });
+            }
+        }
+    }
+}
+
+TEST(BlendRows, OverRowMatchesScalarForEveryAlphaAndColour)
+{
+    // Every (fill alpha, colour channel, destination alpha) with the
+    // destination's channels along the row as well.
+    std::vector<uint32_t> dest(256);
+    const std::vector<uint32_t> none(256);
+    for (uint32_t e = 1; e < 255; ++e) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            for (uint32_t j = 0; j < 256; ++j)
+                dest[j] = Grey(j, (j * 31u + c) & 0xFFu);
+            const uint32_t g = (c * 97u + 13u) & 0xFFu, b = 255u - c;
+            ExpectSameRow(
+                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Scalar>(d, n, c, g, b, e); },
+                [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Sse2>(d, n, c, g, b, e); });
+            // Opaque destinations take the shortcut.
+            for (uint32_t& p : dest)
+                p |= 0xFF000000u;
+            ExpectSameRow(
+                dest, none, [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Scalar>(d, n, c, g, b, e); },
+                [&](uint32_t* d, const uint32_t*, size_t n) { blend::OverRow<blend::Sse2>(d, n, c, g, b, e); });
+        }
+    }
+}
+
+// Random rows of every length up to 40 at every alignment, with tints of
+// any alpha over destinations of any alpha: the tails and the mixed steps
+// (some lanes skipped, some copied, some blended).
+TEST(BlendRows, RandomRowsOfEveryLengthAndOffset)
+{
+    std::mt19937 engine(20261215);
+    const auto random = [&engine] { return uint32_t(engine()); };
+    const auto pixel = [&] {
+        const uint32_t kind = random() % 4;
+        const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : random() & 0xFFu;
+        return (a << 24) | (random() & 0xFFFFFFu);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = size_t(random() % 41);
+        const size_t offset = size_t(random() % 4);
+        std::vector<uint32_t> dest(n + offset), source(n + offset);
+        for (size_t i = 0; i < n + offset; ++i) {
+            dest[i] = pixel();
+            source[i] = pixel();
+        }
+        const Tint tint{random() & 0xFFu, random() & 0xFFu, random() & 0xFFu, random() & 0xFFu};
+        const Tint grey{tint.r, tint.r, tint.r, tint.a};
+        const AddTint add{random() & 0xFFu, random() & 0xFFu, random() & 0xFFu};
+        const uint32_t e = 1u + random() % 254u;
+        const auto check = [&](auto scalar, auto simd) {
+            std::vector<uint32_t> a = dest, b = dest;
+            scalar(a.data() + offset, source.data() + offset, n);
+            simd(b.data() + offset, source.data() + offset, n);
+            ASSERT_EQ(a, b) << "round " << round;
+        };
+        using P = uint32_t*;
+        using C = const uint32_t*;
+        check(blend::FastRow<blend::Scalar>, blend::FastRow<blend::Sse2>);
+        check(blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
+        check([&](P d, C s, size_t k) { blend::GreyRow<blend::Scalar>(d, s, k, grey); },
+              [&](P d, C s, size_t k) { blend::GreyRow<blend::Sse2>(d, s, k, grey); });
+        check([&](P d, C s, size_t k) { blend::ColouredRow<blend::Scalar>(d, s, k, tint); },
+              [&](P d, C s, size_t k) { blend::ColouredRow<blend::Sse2>(d, s, k, tint); });
+        for (Add form : {Add::White, Add::WhiteTranslucent, Add::Tinted, Add::TintedTranslucent})
+            check([&](P d, C s, size_t k) { blend::AddRow<blend::Scalar>(d, s, k, form, add); },
+                  [&](P d, C s, size_t k) { blend::AddRow<blend::Sse2>(d, s, k, form, add); });
+        check([&](P d, C, size_t k) { blend::OverRow<blend::Scalar>(d, k, tint.r, tint.g, tint.b, e); },
+              [&](P d, C, size_t k) { blend::OverRow<blend::Sse2>(d, k, tint.r, tint.g, tint.b, e); });
+        check([&](P d, C, size_t k) { blend::FillRow<blend::Scalar>(d, k, 0x80FF0102u); },
+              [&](P d, C, size_t k) { blend::FillRow<blend::Sse2>(d, k, 0x80FF0102u); });
+    }
+}
+
+#else
+
+TEST(BlendRows, ScalarBuildHasNoSecondForm)
+{
+    GTEST_SKIP() << "built with the scalar row loops only";
+}
+
+#endif
+
+// The scalar rows keep the per-pixel rules; hand-computed cases of each.
+TEST(BlendRows, ScalarRowsFollowThePixelRules)
+{
+    // Fast path: 255 copies, 0 skips, 128 blends with weight 128 and alpha 255:
+    // red (0x10 × 128 + 0xF0 × 128) >> 8 = 0x80, blue (0x30 × 128) >> 8 + 0 = 0x18.
+    std::vector<uint32_t> d = {0xFF101010u, 0xFF101010u, 0xFF103010u};
+    const std::vector<uint32_t> s = {0xFFABCDEFu, 0x00FFFFFFu, 0x80F0F000u};
+    blend::FastRow<blend::Scalar>(d.data(), s.data(), d.size());
+    EXPECT_EQ(d, (std::vector<uint32_t>{0xFFABCDEFu, 0xFF101010u, 0xFF809008u}));
+
+    // Additive white: each channel saturates at 255, the destination keeps
+    // its alpha.
+    std::vector<uint32_t> a = {0x40F00010u};
+    const std::vector<uint32_t> add = {0xFF200102u};
+    blend::AddRow<blend::Scalar>(a.data(), add.data(), 1, Add::White, AddTint{});
+    EXPECT_EQ(a[0], 0x40FF0112u);
+}
+
+} // namespace
+} // namespace Vivra
