@@ -1,5 +1,8 @@
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetManager.h"
+#include "engine/graphics/Graphics.h"
+#include "support/fake_font.h"
+#include "support/recording_image.h"
 #include "support/recording_widget.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +239,33 @@ TEST(WidgetTree, ColourTableGrowsWithOpaqueBlack)
     w.SetColourTableRGB(rgb, 2);
     ASSERT_EQ(w.colours.size(), 2u);
     EXPECT_EQ((std::vector<int>{w.colours[1].r, w.colours[1].a}), (std::vector<int>{4, 255}));
+}
+
+TEST(WidgetTree, TextSlotsCentreAndWrapWithColourCodesOn)
+{
+    testing_support::FakeFont font;
+    testing_support::RecordingImage target{200, 200, "target"};
+    Vivra::Graphics g{&target};
+    g.SetFont(&font);
+    Vivra::Widget w;
+    w.SetBounds(0, 0, 101, 50);
+    // 3 characters of 10 pixels in 101: left at (101 - 30) / 2 = 35; the
+    // rectangle starts an ascent above the baseline and is one height tall.
+    EXPECT_EQ(w.PaintCentredText(&g, 30, u"abc"), IntRect(35, 10, 30, 25));
+    ASSERT_EQ(font.paints.size(), 1u);
+    EXPECT_EQ(font.paints[0].x, 35);
+
+    g.colorCodes = false;
+    font.paints.clear();
+    // "^FF0000^" is a colour code only with the switch on: then one word of
+    // 2 characters is left to write, and the switch comes back off.
+    const int32_t used = w.PaintTextSpan(&g, IntRect(0, 0, 100, 100), u"^FF0000^ab", -1, -1);
+    EXPECT_FALSE(g.colorCodes);
+    ASSERT_FALSE(font.paints.empty());
+    EXPECT_EQ(font.paints[0].text, u"ab");
+    g.colorCodes = true;
+    EXPECT_EQ(used, g.GetWordWrappedHeight(100, u"^FF0000^ab"));
+    EXPECT_EQ(w.MeasureWrappedHeight(&g, 100, u"ab", -1), g.GetWordWrappedHeight(100, u"ab"));
 }
 
 TEST(WidgetTree, HiddenWidgetIsTickedButNeitherPaintedNorHit)
