@@ -21,43 +21,8 @@ constexpr std::size_t save_id_length = 32;
 // Every sub-record begins with this byte; readers pass over it.
 constexpr std::uint8_t sub_record_version = 0;
 
-bool failed(const nelvo::io::Stream& stream)
-{
-    return (stream.state() & nelvo::io::Stream::fail) != 0;
-}
-
-std::uint32_t count_of(std::size_t size)
-{
-    return static_cast<std::uint32_t>(size);
-}
-
-// The count, then each element.
-template <class Sequence, class WriteOne>
-void write_counted(nelvo::io::OStream& stream, const Sequence& sequence, WriteOne write_one)
-{
-    stream.write_u32(count_of(sequence.size()));
-    for (const auto& element : sequence)
-        write_one(element);
-}
-
-// Empties sequence, reads the count (0xFFFFFFFE: the real count follows) and
-// appends each element read while the stream stays good. The count never
-// makes room by itself: memory grows only with the elements really present.
-template <class Sequence, class ReadOne>
-void read_counted(nelvo::io::IStream& stream, Sequence& sequence, ReadOne read_one)
-{
-    sequence.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        typename Sequence::value_type element{};
-        read_one(element);
-        if (failed(stream))
-            break;
-        sequence.push_back(std::move(element));
-    }
-}
+using nelvo::io::read_counted;
+using nelvo::io::write_counted;
 
 template <class T, class WriteOne>
 void write_per_level(nelvo::io::OStream& stream, const CampaignPlayer::PerLevel<T>& chapters,
@@ -317,7 +282,7 @@ void CampaignPlayer::write(nelvo::io::OStream& stream) const
     write_level_id(stream, m_action_group);
     write_counted(stream, m_action_indices, [&](std::int32_t index) { stream << index; });
     write_counted(stream, m_taught_lessons, [&](bool taught) { stream << std::uint8_t(taught ? 1 : 0); });
-    // The set's count takes no escape when read; it is written like the others.
+    // The set's count is read plain, without the long-count mark.
     write_counted(stream, m_named_flags, [&](const std::string& name) { stream << name; });
 }
 
@@ -370,17 +335,9 @@ void CampaignPlayer::read(nelvo::io::IStream& stream)
     }
     m_named_flags.clear();
     if (version >= 3) {
-        // A plain count, no escape: names are read one by one until the
-        // count or the first failure, never room made for the count.
-        std::uint32_t count = 0;
-        stream.read_u32(count);
-        for (std::uint32_t i = 0; i < count && !failed(stream); ++i) {
-            std::string name;
-            stream >> name;
-            if (failed(stream))
-                break;
-            m_named_flags.insert(std::move(name));
-        }
+        nelvo::io::read_counted_into<std::string>(
+            stream, [&](std::string& name) { stream >> name; },
+            [&](std::string&& name) { m_named_flags.insert(std::move(name)); }, nelvo::io::CountForm::plain);
     }
 }
 

@@ -2,16 +2,13 @@
 
 #include "nelvo/io/stream.h"
 
+#include <utility>
+
 namespace nelvo::brannoc::core {
 
 namespace {
 
 constexpr std::uint8_t record_version = 0;
-
-bool failed(const nelvo::io::Stream& stream)
-{
-    return (stream.state() & nelvo::io::Stream::fail) != 0;
-}
 
 } // namespace
 
@@ -65,31 +62,23 @@ void GameStats::load(nelvo::io::IStream& stream)
 
 void save_stats_map(nelvo::io::OStream& stream, const GameStatsMap& map)
 {
-    stream.write_u32(static_cast<std::uint32_t>(map.size()));
-    for (const auto& [key, stats] : map) {
-        if (failed(stream))
-            break;
-        stream << key;
-        stats.save(stream);
-    }
+    nelvo::io::write_counted(stream, map, [&](const GameStatsMap::value_type& entry) {
+        stream << entry.first;
+        entry.second.save(stream);
+    });
 }
 
 void load_stats_map(nelvo::io::IStream& stream, GameStatsMap& map)
 {
     map.clear();
-    std::uint32_t count = 0;
-    stream.read_u32(count);
-    // Entries are read one by one, never room made for the count: memory
-    // grows only with the entries really present.
-    for (std::uint32_t i = 0; i < count && !failed(stream); ++i) {
-        std::string key;
-        GameStats stats;
-        stream >> key;
-        stats.load(stream);
-        if (failed(stream))
-            break;
-        map[key] = std::move(stats);
-    }
+    using Entry = std::pair<std::string, GameStats>;
+    nelvo::io::read_counted_into<Entry>(
+        stream,
+        [&](Entry& entry) {
+            stream >> entry.first;
+            entry.second.load(stream);
+        },
+        [&](Entry&& entry) { map[entry.first] = std::move(entry.second); }, nelvo::io::CountForm::plain);
 }
 
 } // namespace nelvo::brannoc::core

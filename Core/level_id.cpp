@@ -21,7 +21,7 @@ void read_level_id(nelvo::io::IStream& stream, LevelID& id)
 {
     std::uint32_t words[3] = {id.chapter(), id.group(), id.level()};
     stream.read_raw12(words);
-    if (!(stream.state() & nelvo::io::Stream::fail))
+    if (!stream.failed())
         id.set(words[0], words[1], words[2]);
 }
 

@@ -313,7 +313,7 @@ void MaskData::read(nelvo::io::IStream& stream)
     if (stream.read_count(count))
         read_bytes(stream, count, m_bits);
     stream >> m_rect_x >> m_rect_y >> m_rect_width >> m_rect_height;
-    if (stream.state() & nelvo::io::Stream::fail)
+    if (stream.failed())
         return;
     // The bits must fill the rectangle exactly, and the rectangle must fit a
     // picture; anything else would be read past its end later.

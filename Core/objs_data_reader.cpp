@@ -112,7 +112,7 @@ void ObjsDataReader::read_scalings(nelvo::io::IStream& in)
         std::string name;
         float factor = 0;
         in >> name >> factor;
-        if (in.state() & nelvo::io::Stream::fail)
+        if (in.failed())
             break;
         m_scalings[name] = factor;
     }

@@ -40,7 +40,7 @@ void ObjsDataReader::read_mask_data(nelvo::io::IStream& in)
             std::string name;
             MaskPtr mask;
             in >> name >> mask;
-            if (in.state() & nelvo::io::Stream::fail)
+            if (in.failed())
                 break;
             if (mask)
                 read[name] = std::move(mask);
@@ -64,7 +64,7 @@ void ObjsDataReader::write_mask_data()
     for (const auto& [name, mask] : m_masks) {
         mask->shrink();
         out << name << mask;
-        if (out.state() & nelvo::io::Stream::fail)
+        if (out.failed())
             break;
     }
     out.close();

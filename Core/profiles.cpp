@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <ostream>
+#include <utility>
 
 namespace nelvo::brannoc::core {
 
@@ -33,12 +34,8 @@ std::shared_ptr<CampaignPlayer> Profile::campaign_player() const
 void Profile::write(nelvo::io::OStream& stream) const
 {
     stream << std::uint32_t(0) << m_name;
-    stream.write_u32(static_cast<std::uint32_t>(m_properties.size()));
-    for (const auto& [key, property] : m_properties) {
-        if (stream.state() & nelvo::io::Stream::fail)
-            break;
-        stream << key << property;
-    }
+    nelvo::io::write_counted(stream, m_properties,
+                             [&](const auto& entry) { stream << entry.first << entry.second; });
 }
 
 void Profile::read(nelvo::io::IStream& stream)
@@ -46,25 +43,22 @@ void Profile::read(nelvo::io::IStream& stream)
     std::uint32_t version = 0;
     stream >> version >> m_name;
     m_properties.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string key;
-        std::shared_ptr<ProfileProperty> property;
-        stream >> key >> property;
-        if (stream.state() & nelvo::io::Stream::fail)
-            break;
-        // The game never writes an empty property; a damaged file may.
-        if (!property)
-            continue;
-        if (key == campaign_player_key && !std::dynamic_pointer_cast<CampaignPlayer>(property)) {
-            nelvo::TextualErrorInfo detail("A property of another class under the campaign progress key.");
-            stream.set_failure(&detail);
-            break;
-        }
-        m_properties[key] = std::move(property);
-    }
+    // The map's count is a plain word, without the long-count mark.
+    using Entry = std::pair<std::string, std::shared_ptr<ProfileProperty>>;
+    nelvo::io::read_counted_into<Entry>(
+        stream, [&](Entry& entry) { stream >> entry.first >> entry.second; },
+        [&](Entry&& entry) {
+            // The game never writes an empty property; a damaged file may.
+            if (!entry.second)
+                return;
+            if (entry.first == campaign_player_key && !std::dynamic_pointer_cast<CampaignPlayer>(entry.second)) {
+                nelvo::TextualErrorInfo detail("A property of another class under the campaign progress key.");
+                stream.set_failure(&detail);
+                return;
+            }
+            m_properties[entry.first] = std::move(entry.second);
+        },
+        nelvo::io::CountForm::plain);
 }
 
 ProfilesList::~ProfilesList()
@@ -104,18 +98,13 @@ void ProfilesList::load()
 void ProfilesList::read_profiles(nelvo::io::IStream& stream)
 {
     m_profiles.clear();
-    std::uint32_t count = 0;
-    if (!stream.read_count(count))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::shared_ptr<Profile> profile;
-        stream >> profile;
-        if (stream.state() & nelvo::io::Stream::fail)
-            return;
-        // An empty record (key 0) comes only from a damaged file.
-        if (profile)
-            m_profiles.push_back(std::move(profile));
-    }
+    nelvo::io::read_counted_into<std::shared_ptr<Profile>>(
+        stream, [&](std::shared_ptr<Profile>& profile) { stream >> profile; },
+        [&](std::shared_ptr<Profile>&& profile) {
+            // An empty record (key 0) comes only from a damaged file.
+            if (profile)
+                m_profiles.push_back(std::move(profile));
+        });
 }
 
 void ProfilesList::save()
@@ -124,12 +113,8 @@ void ProfilesList::save()
     stream.open_with_dirs(m_path.c_str(), nelvo::mode_out | nelvo::mode_truncate,
                           nelvo::io::Stream::default_exceptions);
     stream.write_u32(0);
-    stream.write_u32(size());
-    for (const std::shared_ptr<Profile>& profile : m_profiles) {
-        if (stream.state() & nelvo::io::Stream::fail)
-            break;
-        stream << profile;
-    }
+    nelvo::io::write_counted(stream, m_profiles,
+                             [&](const std::shared_ptr<Profile>& profile) { stream << profile; });
     // The new file takes the old one's place here, and a failure to put it
     // there is thrown like any other.
     stream.close();

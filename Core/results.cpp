@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::uint32_t format_word = 0;
 
-bool failed(const nelvo::io::Stream& stream)
-{
-    return (stream.state() & nelvo::io::Stream::fail) != 0;
-}
-
 // a comes before b.
 bool before(const ResultEntry& a, const ResultEntry& b)
 {
@@ -172,28 +167,26 @@ void ResultsManager::load()
         std::uint32_t format = 0;
         stream >> format;
         m_tables.clear();
-        std::uint32_t table_count = 0;
-        if (!stream.read_count(table_count))
-            return;
-        for (std::uint32_t t = 0; t < table_count; ++t) {
-            std::string key;
-            stream >> key;
-            std::uint32_t row_count = 0;
-            if (failed(stream) || !stream.read_count(row_count))
-                return;
-            ResultsTable table;
-            for (std::uint32_t r = 0; r < row_count; ++r) {
-                ResultEntry entry;
-                read_entry(stream, entry);
-                if (failed(stream))
+        // Both counts are plain words. A table is kept only once all its rows
+        // are read.
+        using Keyed = std::pair<std::string, ResultsTable>;
+        nelvo::io::read_counted_into<Keyed>(
+            stream,
+            [&](Keyed& keyed) {
+                stream >> keyed.first;
+                if (stream.failed())
                     return;
-                // A row whose result could not be made cannot be ranked:
-                // it goes, the rows around it stay.
-                if (entry.result)
-                    table.insert(std::move(entry));
-            }
-            m_tables[key] = std::move(table);
-        }
+                nelvo::io::read_counted_into<ResultEntry>(
+                    stream, [&](ResultEntry& entry) { read_entry(stream, entry); },
+                    [&](ResultEntry&& entry) {
+                        // A row whose result could not be made cannot be
+                        // ranked: it goes, the rows around it stay.
+                        if (entry.result)
+                            keyed.second.insert(std::move(entry));
+                    },
+                    nelvo::io::CountForm::plain);
+            },
+            [&](Keyed&& keyed) { m_tables[keyed.first] = std::move(keyed.second); }, nelvo::io::CountForm::plain);
     } catch (const std::exception&) {
         // A damaged file keeps the tables read completely before the damage.
     }
@@ -201,6 +194,14 @@ void ResultsManager::load()
 
 void ResultsManager::save()
 {
+    // Without a per-user folder there is no file to keep them in: said once,
+    // not at every addition.
+    if (m_path.empty()) {
+        if (!m_not_kept_told)
+            results_log_error << "Results are not kept: there is no folder for them." << std::endl;
+        m_not_kept_told = true;
+        return;
+    }
     try {
         // The new file is written beside the old one and takes its place
         // only once complete.
@@ -208,13 +209,11 @@ void ResultsManager::save()
         stream.open_with_dirs(m_path.c_str(), nelvo::mode_out | nelvo::mode_truncate,
                               nelvo::io::Stream::default_exceptions);
         stream << format_word;
-        stream.write_u32(static_cast<std::uint32_t>(m_tables.size()));
-        for (const auto& [key, table] : m_tables) {
-            stream << key;
-            stream.write_u32(static_cast<std::uint32_t>(table.size()));
-            for (const ResultEntry& entry : table.rows())
-                write_entry(stream, entry);
-        }
+        nelvo::io::write_counted(stream, m_tables, [&](const auto& keyed) {
+            stream << keyed.first;
+            nelvo::io::write_counted(stream, keyed.second.rows(),
+                                     [&](const ResultEntry& entry) { write_entry(stream, entry); });
+        });
         stream.close();
     } catch (const std::exception& error) {
         results_log_error << "Results not saved to " << m_path << ": " << error.what() << std::endl;

@@ -120,7 +120,8 @@ inline constexpr char best_results_key[] = "A7CCE641-3829-4cbb-B7FA-0FEA98260907
 
 class ResultsManager {
 public:
-    // Creates the folders of path, then reads the file: a missing file means
+    // Creates the folders of path, then reads the file: an empty path or a
+    // missing file means
     // no tables; a damaged one keeps the tables read completely before the
     // damage. Rows whose result is of a class this program lacks are dropped.
     ResultsManager(std::string path, std::uint32_t max_entries);
@@ -147,13 +148,16 @@ public:
 private:
     void load();
     // Replaces the file in one step: a failure is logged and leaves the old
-    // file as it was; the tables in memory stay as they are.
+    // file as it was; the tables in memory stay as they are. With an empty
+    // path nothing is written, and the first save logs that results are not
+    // kept.
     void save();
     std::uint32_t rank_of(const std::string& key, const ResultEntry& entry) const;
 
     std::string m_path;
     std::uint32_t m_max_entries;
     std::map<std::string, ResultsTable> m_tables;
+    bool m_not_kept_told = false;
 };
 
 } // namespace nelvo::brannoc::core

@@ -190,7 +190,7 @@ void Game::save(nelvo::io::OStream& stream)
 
     stream.write_u32(static_cast<std::uint32_t>(m_objects.size()));
     for (const auto& object : m_objects) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         stream << object;
     }
@@ -236,7 +236,7 @@ void Game::load(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             std::shared_ptr<Obj> object;
             stream >> object;
-            if (stream.state() & Stream::fail)
+            if (stream.failed())
                 break;
             // Every entry is one object of its own: the game attaches and
             // updates each exactly once.
@@ -342,6 +342,9 @@ void Game::take(MaterialObj* object)
     send_action(GameActionType::take_obj,
                 std::make_shared<GameActionTakeObj>(object, data != nullptr && data->item));
     m_pending_removal.insert(object);
+    // It leaves the index at once: a second click in this frame judges the
+    // object under it, not the one already taken.
+    m_spatial_index.erase(object);
 }
 
 void Game::remove_pending()

@@ -120,13 +120,14 @@ public:
     // then sets its game and calls its attached().
     void add_object(std::shared_ptr<Obj> object);
     // The object was found: sends action 8 (to the inventory when its
-    // description is an item) and lets it leave at the end of the frame. An
-    // object already waiting to leave is not taken again.
+    // description is an item), takes it out of the spatial index at once and
+    // lets it leave the game at the end of the frame. An object already
+    // waiting to leave is not taken again.
     void take(MaterialObj* object);
     // One foul less (action 6); nothing when none is left.
     void foul();
-    // The live objects at a level point, top first, less those waiting to
-    // leave: what a click can reach.
+    // The live objects at a level point, top first; those waiting to leave
+    // are out of the index already: what a click can reach.
     std::vector<std::shared_ptr<MaterialObj>> objects_at(const Point& point) const;
     // Objects taken leave the game: detached(), no game, out of the spatial
     // index, the object-removed function (when there is one), out of the

@@ -42,7 +42,7 @@ void AnimatedObj::write(nelvo::io::OStream& stream) const
     stream << std::uint8_t(0);
     stream.write_u32(static_cast<std::uint32_t>(m_animation_states.states.size()));
     for (const AnimationState& state : m_animation_states.states) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         write_state(stream, state);
     }
@@ -50,7 +50,7 @@ void AnimatedObj::write(nelvo::io::OStream& stream) const
 
     stream.write_u32(static_cast<std::uint32_t>(m_spawned.size()));
     for (const Spawn& spawn : m_spawned) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         stream << spawn.obj;
         stream.write_u32(spawn.count);
@@ -75,7 +75,7 @@ void AnimatedObj::read(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             AnimationState state;
             read_state(stream, state);
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_animation_states.states.push_back(std::move(state));
         }
@@ -89,7 +89,7 @@ void AnimatedObj::read(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             Spawn spawn;
             stream >> spawn.obj >> spawn.count;
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_spawned.push_back(std::move(spawn));
         }
@@ -97,7 +97,7 @@ void AnimatedObj::read(nelvo::io::IStream& stream)
     std::uint8_t playing = 0;
     stream >> playing >> m_end_time >> m_limitation;
     m_playing = playing != 0;
-    if (stream.state() & nelvo::io::Stream::fail)
+    if (stream.failed())
         return;
 
     // Every operation indexes the states and the spawns by the current index.

@@ -4,20 +4,12 @@
 
 namespace nelvo::brannoc::logic {
 
-namespace {
-
 std::size_t draw(std::size_t n)
 {
     return static_cast<std::size_t>(nelvo::rand()) % n;
 }
 
-template <class Sequence>
-void remove_at(Sequence& sequence, std::size_t i)
-{
-    if (i + 1 != sequence.size())
-        sequence[i] = std::move(sequence.back());
-    sequence.pop_back();
-}
+namespace {
 
 template <class Test>
 void remove_from_last(ObjsDataManager::ObjDataList& list, Test test)
@@ -153,6 +145,32 @@ std::string title_key_of(const ObjsDataManager& descriptions, const ObjData& obj
 {
     const auto data = presentation_of(descriptions, obj);
     return data ? data->title_key : std::string();
+}
+
+void place_fixed_left(Pool& pool, std::vector<Place>& places, std::vector<PlacedObj>& placed)
+{
+    for (std::size_t k = 0; k < places.size();) {
+        if (places[k].obj_name.empty()) {
+            ++k;
+            continue;
+        }
+        pool.erase(places[k].obj_name);
+        placed.emplace_back(places[k].obj_name, places[k], 0);
+        remove_at(places, k);
+    }
+}
+
+void fill_to_share(const ObjsDataManager& descriptions, ObjsDataManager::ObjDataList& fillers,
+                   std::vector<Place>& places, std::size_t total, float random_filling_percentage,
+                   std::vector<PlacedObj>& placed)
+{
+    const float share = random_filling_percentage * 0.01f;
+    while (!fillers.empty() && !places.empty()) {
+        const std::size_t filled = total - places.size();
+        if (share <= static_cast<float>(filled) / static_cast<float>(total))
+            break;
+        place_random(descriptions, fillers, places, 1, placed);
+    }
 }
 
 ObjsDataManager::ObjDataList pool_sequence(const Pool& pool)

@@ -20,12 +20,25 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nelvo::brannoc::logic {
 
 // Candidate descriptions kept by name.
 using Pool = std::map<std::string, ObjsDataManager::ObjDataPtr>;
+
+// A position among n candidates: nelvo::rand() modulo n (n above 0).
+std::size_t draw(std::size_t n);
+
+// Takes element i out of sequence: the last element moves into the hole.
+template <class Sequence>
+void remove_at(Sequence& sequence, std::size_t i)
+{
+    if (i + 1 != sequence.size())
+        sequence[i] = std::move(sequence.back());
+    sequence.pop_back();
+}
 
 // What a pick found: the index of the place in the sequence passed and the
 // name of the description drawn for it.
@@ -85,6 +98,18 @@ void pool_remove_title(const ObjsDataManager& descriptions, Pool& pool, const st
 // there is none), and its title key ("" then).
 std::shared_ptr<PresentationData> presentation_of(const ObjsDataManager& descriptions, const ObjData& obj);
 std::string title_key_of(const ObjsDataManager& descriptions, const ObjData& obj);
+
+// The fixed places left, in the order a walk that removes each one meets
+// them: each gives its object in window 0 to placed, its name leaves the
+// pool and the place leaves places. These objects stand outside the task.
+void place_fixed_left(Pool& pool, std::vector<Place>& places, std::vector<PlacedObj>& placed);
+
+// Filler objects from fillers (place_random in one window) until fillers or
+// places run out or the share of the total places filled reaches the random
+// filling percentage.
+void fill_to_share(const ObjsDataManager& descriptions, ObjsDataManager::ObjDataList& fillers,
+                   std::vector<Place>& places, std::size_t total, float random_filling_percentage,
+                   std::vector<PlacedObj>& placed);
 
 // The pool's members in name order.
 ObjsDataManager::ObjDataList pool_sequence(const Pool& pool);

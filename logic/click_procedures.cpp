@@ -57,13 +57,11 @@ std::shared_ptr<PresentationData> presentation_of(const Game& game, const Materi
     return ObjsDataManager(game.objs_data()).presentation_data(obj.current_presentation());
 }
 
-// The object whose shape holds the point, unless it is already taken.
+// The object whose shape holds the point. A taken object has left the
+// index, so the one under it answers.
 std::shared_ptr<MaterialObj> first_at(const Game& game, const Point& point)
 {
-    std::shared_ptr<MaterialObj> obj = game.spatial_index().find_first(game, point).lock();
-    if (obj && game.pending_removal(obj.get()))
-        return nullptr;
-    return obj;
+    return game.spatial_index().find_first(game, point).lock();
 }
 
 bool same_place(const MaterialObj& a, const MaterialObj& b)
@@ -144,9 +142,9 @@ bool Game::general_click(const Point& point)
 std::vector<std::shared_ptr<MaterialObj>> Game::objects_at(const Point& point) const
 {
     std::vector<std::shared_ptr<MaterialObj>> result;
+    // Taken objects have left the index already.
     for (const auto& ref : m_spatial_index.find_all(*this, point)) {
-        std::shared_ptr<MaterialObj> obj = ref.lock();
-        if (obj && !pending_removal(obj.get()))
+        if (std::shared_ptr<MaterialObj> obj = ref.lock())
             result.push_back(std::move(obj));
     }
     return result;

@@ -22,7 +22,7 @@ void CompoundObj::write(nelvo::io::OStream& stream) const
     stream << std::uint8_t(0);
     stream.write_u32(static_cast<std::uint32_t>(m_parts.size()));
     for (const Part& part : m_parts) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         stream << part.item_obj_name << part.presentation;
     }
@@ -40,7 +40,7 @@ void CompoundObj::read(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             Part part;
             stream >> part.item_obj_name >> part.presentation;
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_parts.push_back(std::move(part));
         }

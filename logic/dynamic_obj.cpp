@@ -43,7 +43,7 @@ void DynamicObj::write(nelvo::io::OStream& stream) const
     stream << std::uint8_t(1) << m_id;
     stream.write_u32(static_cast<std::uint32_t>(m_states.size()));
     for (const State& state : m_states) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         state.write(stream);
     }
@@ -67,7 +67,7 @@ void DynamicObj::read(nelvo::io::IStream& stream)
         for (std::uint32_t i = 0; i < count; ++i) {
             State state;
             state.read(stream);
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_states.push_back(std::move(state));
         }
@@ -79,7 +79,7 @@ void DynamicObj::read(nelvo::io::IStream& stream)
     m_active = read_flag(stream);
     m_reserved = read_flag(stream);
     m_unlock_pending = read_flag(stream);
-    if (stream.state() & nelvo::io::Stream::fail)
+    if (stream.failed())
         return;
 
     // Every operation indexes the states by the current one.

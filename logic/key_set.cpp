@@ -41,7 +41,7 @@ void KeySet::read(nelvo::io::IStream& stream)
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string key;
         stream >> key;
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_keys.insert(std::move(key));
     }

@@ -84,7 +84,7 @@ void KeysHolder::write(nelvo::io::OStream& stream) const
     stream << std::uint8_t(0);
     stream.write_u32(static_cast<std::uint32_t>(m_keys.size()));
     for (const KeyCounter& counter : m_keys) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         stream << std::uint8_t(0) << counter.name << counter.count;
     }
@@ -103,7 +103,7 @@ void KeysHolder::read(nelvo::io::IStream& stream)
         KeyCounter counter;
         std::uint8_t counter_version = 0;
         stream >> counter_version >> counter.name >> counter.count;
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_keys.push_back(std::move(counter));
     }

@@ -7,6 +7,7 @@
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/stream.h"
+#include "nelvo/path.h"
 #include "nelvo/report.h"
 
 #include <algorithm>
@@ -79,8 +80,10 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
     m_music_file = "data/music/" + base + ".txt";
     m_ambient_file = "data/sound/game/amb/" + base + ".xml";
 
+    // Found as the XML file was: a level named in another letter case or
+    // with backslashes has its places too.
     const std::string dat_name = name + ".dat";
-    if (nelvo::file_exists(dat_name)) {
+    if (nelvo::file_exists(nelvo::resolve_path(dat_name))) {
         nelvo::io::IFStream in(dat_name.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
         read_dat(in);
     }
@@ -233,7 +236,7 @@ void LevelMarking::write_dat(nelvo::io::OStream& stream) const
     stream.write_u32(static_cast<std::uint32_t>(m_places.size()));
     for (const Place& place : m_places) {
         place.write(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
     nelvo::io::write_range(stream, m_xml_levels);
@@ -244,7 +247,7 @@ void LevelMarking::read_dat(nelvo::io::IStream& stream)
 {
     std::uint8_t version = 0;
     stream >> version;
-    if (stream.state() & nelvo::io::Stream::fail)
+    if (stream.failed())
         return;
     if (version == 0) {
         // Windows and plane sizes of an old editor; the level file has them.
@@ -261,7 +264,7 @@ void LevelMarking::read_dat(nelvo::io::IStream& stream)
         // fails at the end of the data.
         Place place;
         place.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
         if (place.placements.empty()) {
             nelvo::throw_runtime_error(
@@ -276,7 +279,7 @@ void LevelMarking::read_dat(nelvo::io::IStream& stream)
     std::vector<std::int32_t> saved_levels;
     nelvo::io::read_range(stream, saved_xml_levels);
     nelvo::io::read_range(stream, saved_levels);
-    if (stream.state() & nelvo::io::Stream::fail)
+    if (stream.failed())
         return;
 
     if (saved_xml_levels == m_xml_levels) {

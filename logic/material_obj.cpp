@@ -47,7 +47,7 @@ void MaterialObj::write(nelvo::io::OStream& stream) const
     stream << m_parent;
     stream.write_u32(static_cast<std::uint32_t>(m_placements.size()));
     for (const AnimationKey& key : m_placements) {
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         key.write(stream);
     }
@@ -76,7 +76,7 @@ void MaterialObj::read(nelvo::io::IStream& stream)
     for (std::uint32_t i = 0; i < count; ++i) {
         AnimationKey key;
         key.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_placements.push_back(std::move(key));
     }

@@ -27,7 +27,7 @@ void Mission::read(nelvo::io::IStream& stream)
     m_game = nullptr;
     std::uint32_t state = 0;
     stream.read_u32(state);
-    if (!(stream.state() & nelvo::io::Stream::fail))
+    if (!stream.failed())
         m_state = static_cast<std::int32_t>(state);
 }
 

@@ -1,10 +1,14 @@
 #include "logic/necessary_objects.h"
 
+#include "logic/Game.h"
 #include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/codepage.h"
 #include "nelvo/io/stream.h"
+#include "nelvo/log.h"
 #include "nelvo/report.h"
 
 #include <map>
+#include <ostream>
 
 namespace nelvo::brannoc::logic {
 
@@ -38,6 +42,19 @@ void NecessaryObjects::read(nelvo::io::IStream& stream)
     m_num = static_cast<std::int32_t>(num);
     if (stream.read(&output_group, 4))
         m_output_group = static_cast<std::int32_t>(output_group);
+}
+
+ObjsDataManager NecessaryObjects::descriptions_of(const Game& game)
+{
+    return ObjsDataManager(game.objs_data() ? game.objs_data() : std::make_shared<ObjsDataManager::Data>());
+}
+
+bool NecessaryObjects::not_found(const char* field, const std::string& value)
+{
+    // The Latin "c" after "объект" is what the level designers' tools look for.
+    static const std::string message = nelvo::narrow(nelvo::from_utf8("Не найден объект c item = false и "));
+    nelvo::log_info << message << field << " = " << value << std::endl;
+    return false;
 }
 
 void NecessaryObjects::load(const nelvo::brisko::XmlPathMap& map, const std::string& path)

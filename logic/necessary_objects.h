@@ -68,6 +68,12 @@ public:
     void set_output_group(std::int32_t output_group) { m_output_group = output_group; }
 
 protected:
+    // The running game's descriptions; none when it has none.
+    static ObjsDataManager descriptions_of(const Game& game);
+    // Logs that no non-item description has field = value, in the words the
+    // level designers' tools look for, and answers false for check_objects.
+    static bool not_found(const char* field, const std::string& value);
+
     NecessaryObjects() = default;
     NecessaryObjects(const NecessaryObjects&) = default;
     NecessaryObjects& operator=(const NecessaryObjects&) = default;

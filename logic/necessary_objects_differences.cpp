@@ -18,16 +18,6 @@ const ChooserRegistration search_differences_registration(
     PlayMode::search_differences,
     [](SearchPairsTaskMode, ImageType) { return std::make_shared<NecessaryObjectsDifferences>(); });
 
-ObjsDataManager descriptions_of(const Game& game)
-{
-    return ObjsDataManager(game.objs_data() ? game.objs_data() : std::make_shared<ObjsDataManager::Data>());
-}
-
-std::size_t draw(std::size_t n)
-{
-    return static_cast<std::size_t>(nelvo::rand()) % n;
-}
-
 // Puts a random member of pool on a random free place it fits; a free place
 // no member fits is passed over. False when the pool or the free places run
 // out first.
@@ -39,8 +29,7 @@ bool random_step(const ObjsDataManager& descriptions, Pool& pool, std::vector<st
     while (!free.empty()) {
         const std::size_t i = draw(free.size());
         const std::size_t index = free[i];
-        free[i] = free.back();
-        free.pop_back();
+        remove_at(free, i);
         ObjsDataManager::ObjDataList fitting;
         for (const auto& [name, obj] : pool) {
             if (obj->contain_keys(descriptions, places[index].keys))

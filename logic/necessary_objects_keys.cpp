@@ -5,8 +5,6 @@
 #include "logic/fit_graph.h"
 #include "logic/tasks_list.h"
 #include "nelvo/brisko/xml_path_map.h"
-#include "nelvo/codepage.h"
-#include "nelvo/crt_random.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/log.h"
@@ -25,24 +23,6 @@ nelvo::Factory<NecessaryObjectsKeys> necessary_objects_keys_factory;
 const ChooserRegistration by_keys_registration(PlayMode::by_keys, [](SearchPairsTaskMode, ImageType) {
     return std::make_shared<NecessaryObjectsKeys>();
 });
-
-ObjsDataManager descriptions_of(const Game& game)
-{
-    return ObjsDataManager(game.objs_data() ? game.objs_data() : std::make_shared<ObjsDataManager::Data>());
-}
-
-std::size_t draw(std::size_t n)
-{
-    return static_cast<std::size_t>(nelvo::rand()) % n;
-}
-
-template <class Sequence>
-void remove_at(Sequence& sequence, std::size_t i)
-{
-    if (i + 1 != sequence.size())
-        sequence[i] = std::move(sequence.back());
-    sequence.pop_back();
-}
 
 // One object more to find in group's entry of the list, made at its first.
 void add_object(TasksListGroups& list, const NecessaryObjectsKeys::Group& group)
@@ -123,7 +103,7 @@ void NecessaryObjectsKeys::write(nelvo::io::OStream& stream) const
         stream << std::uint8_t(0) << group.title;
         stream.write_u32(group.num);
         group.keys.write(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
 }
@@ -143,7 +123,7 @@ void NecessaryObjectsKeys::read(nelvo::io::IStream& stream)
         stream >> group_version >> group.title;
         stream.read_u32(group.num);
         group.keys.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_groups.push_back(std::move(group));
     }
@@ -173,9 +153,6 @@ void NecessaryObjectsKeys::load(const nelvo::brisko::XmlPathMap& map, const std:
 
 bool NecessaryObjectsKeys::check_objects(const ObjsDataManager::Data& data) const
 {
-    // The Latin "c" after "объект" is what the level designers' tools look for.
-    static const std::string message =
-        nelvo::narrow(nelvo::from_utf8("Не найден объект c item = false и keys = "));
     const ObjsDataManager descriptions(std::make_shared<ObjsDataManager::Data>(data));
     std::set<std::string> titles;
     for (const Group& group : m_groups) {
@@ -186,7 +163,7 @@ bool NecessaryObjectsKeys::check_objects(const ObjsDataManager::Data& data) cons
             return false;
         }
         if (descriptions.find_by_keys(group.keys, false, true).empty()) {
-            nelvo::log_info << message << std::endl;
+            not_found("keys", "");
             group.keys.dump();
             return false;
         }
@@ -277,26 +254,9 @@ FillResult NecessaryObjectsKeys::fill(Game& game, std::vector<Place> places, flo
         remove_fitting(descriptions, pool, group.keys);
     }
 
-    // The fixed objects left stand outside the task.
-    for (std::size_t k = 0; k < places.size();) {
-        if (places[k].obj_name.empty()) {
-            ++k;
-            continue;
-        }
-        pool.erase(places[k].obj_name);
-        result.objs.emplace_back(places[k].obj_name, places[k], 0);
-        remove_at(places, k);
-    }
-
-    // Fillers up to the share of places asked for.
+    place_fixed_left(pool, places, result.objs);
     ObjsDataManager::ObjDataList fillers = pool_sequence(pool);
-    const float share = random_filling_percentage * 0.01f;
-    while (!fillers.empty() && !places.empty()) {
-        const std::size_t filled = total - places.size();
-        if (share <= static_cast<float>(filled) / static_cast<float>(total))
-            break;
-        place_random(descriptions, fillers, places, 1, result.objs);
-    }
+    fill_to_share(descriptions, fillers, places, total, random_filling_percentage, result.objs);
     return result;
 }
 

@@ -4,14 +4,10 @@
 #include "logic/choice.h"
 #include "logic/necessary_objects_lists.h"
 #include "logic/tasks_list_kinds.h"
-#include "nelvo/codepage.h"
-#include "nelvo/crt_random.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
-#include "nelvo/log.h"
 
 #include <algorithm>
-#include <ostream>
 
 namespace nelvo::brannoc::logic {
 
@@ -25,16 +21,6 @@ const ChooserRegistration search_pairs_registration(PlayMode::search_pairs, [](S
 
 // How many times can_always_fill tries the level.
 constexpr int fill_trials = 20;
-
-ObjsDataManager descriptions_of(const Game& game)
-{
-    return ObjsDataManager(game.objs_data() ? game.objs_data() : std::make_shared<ObjsDataManager::Data>());
-}
-
-std::size_t draw(std::size_t n)
-{
-    return static_cast<std::size_t>(nelvo::rand()) % n;
-}
 
 // A place that may take part in a pair, with the candidates that may stand
 // there.
@@ -104,13 +90,6 @@ std::vector<Group> open_groups(const ObjsDataManager& descriptions, const Necess
     return groups;
 }
 
-void remove_place(std::vector<Place>& places, std::size_t index)
-{
-    if (index + 1 != places.size())
-        places[index] = std::move(places.back());
-    places.pop_back();
-}
-
 } // namespace
 
 NecessaryObjectsPairs::Pair NecessaryObjectsPairs::make_pair(const ObjsDataManager& descriptions,
@@ -143,8 +122,8 @@ NecessaryObjectsPairs::Pair NecessaryObjectsPairs::make_pair(const ObjsDataManag
 
     const std::size_t a = group.entries[first].place;
     const std::size_t b = group.entries[second].place;
-    remove_place(places, std::max(a, b));
-    remove_place(places, std::min(a, b));
+    remove_at(places, std::max(a, b));
+    remove_at(places, std::min(a, b));
     return pair;
 }
 
@@ -168,15 +147,10 @@ void NecessaryObjectsPairs::load(const nelvo::brisko::XmlPathMap& map, const std
 
 bool NecessaryObjectsPairs::check_objects(const ObjsDataManager::Data& data) const
 {
-    // The Latin "c" after "объект" is what the level designers' tools look for.
-    static const std::string message =
-        nelvo::narrow(nelvo::from_utf8("Не найден объект c item = false и title = "));
     const ObjsDataManager descriptions(std::make_shared<ObjsDataManager::Data>(data));
     for (const std::string& title : m_titles) {
-        if (descriptions.find_by_title(title, false, true).empty()) {
-            nelvo::log_info << message << title << std::endl;
-            return false;
-        }
+        if (descriptions.find_by_title(title, false, true).empty())
+            return not_found("title", title);
     }
     return true;
 }
@@ -229,26 +203,9 @@ FillResult NecessaryObjectsPairs::fill(Game& game, std::vector<Place> places, fl
         }
     }
 
-    // The fixed objects left stand outside the task.
-    for (std::size_t k = 0; k < places.size();) {
-        if (places[k].obj_name.empty()) {
-            ++k;
-            continue;
-        }
-        pool.erase(places[k].obj_name);
-        result.objs.emplace_back(places[k].obj_name, places[k], 0);
-        remove_place(places, k);
-    }
-
-    // Fillers up to the share of places asked for.
+    place_fixed_left(pool, places, result.objs);
     ObjsDataManager::ObjDataList fillers = pool_sequence(pool);
-    const float share = random_filling_percentage * 0.01f;
-    while (!fillers.empty() && !places.empty()) {
-        const std::size_t filled = total - places.size();
-        if (share <= static_cast<float>(filled) / static_cast<float>(total))
-            break;
-        place_random(descriptions, fillers, places, 1, result.objs);
-    }
+    fill_to_share(descriptions, fillers, places, total, random_filling_percentage, result.objs);
     return result;
 }
 

@@ -46,7 +46,7 @@ void Place::write(nelvo::io::OStream& stream) const
     stream.write_u32(static_cast<std::uint32_t>(placements.size()));
     for (const AnimationKey& placement : placements) {
         placement.write(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
     stream << obj_name << shadow << place_words[0] << place_words[1];
@@ -66,7 +66,7 @@ void Place::read(nelvo::io::IStream& stream)
     for (std::uint32_t i = 0; i < count; ++i) {
         AnimationKey placement;
         placement.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
         placements.push_back(std::move(placement));
     }

@@ -104,7 +104,7 @@ void PlaneList::save(nelvo::io::OStream& stream) const
     stream.write_u32(static_cast<std::uint32_t>(m_planes.size()));
     for (const std::shared_ptr<Plane>& plane : m_planes) {
         stream << plane;
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
     }
 }
@@ -121,7 +121,7 @@ void PlaneList::load(nelvo::io::IStream& stream)
     for (std::uint32_t i = 0; i < count; ++i) {
         std::shared_ptr<Plane> plane;
         stream >> plane;
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_planes.push_back(std::move(plane));
     }
@@ -153,7 +153,7 @@ void WindowList::save(nelvo::io::OStream& stream) const
     stream.write_u32(static_cast<std::uint32_t>(m_windows.size()));
     for (const LevelWindow& window : m_windows) {
         window.write(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
     }
 }
@@ -170,7 +170,7 @@ void WindowList::load(nelvo::io::IStream& stream)
     for (std::uint32_t i = 0; i < count; ++i) {
         LevelWindow window;
         window.read(stream);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             break;
         m_windows.push_back(window);
     }

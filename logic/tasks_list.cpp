@@ -68,6 +68,16 @@ void TasksList::drop_unknown_tasks()
     }
 }
 
+void TasksList::set_counted_task_done(bool done)
+{
+    if (done) {
+        m_done.insert(0);
+        m_shown.erase(0);
+    } else {
+        m_done.erase(0);
+    }
+}
+
 const TasksList::Indexes& TasksList::shown_tasks()
 {
     if (!m_dirty)
@@ -125,7 +135,7 @@ void TasksListGroups::write(nelvo::io::OStream& stream) const
         stream << name << std::uint8_t(0) << group.title;
         group.keys.write(stream);
         stream.write_u32(group.remaining);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
 }
@@ -145,7 +155,7 @@ void TasksListGroups::read(nelvo::io::IStream& stream)
             stream >> name >> group_version >> group.title;
             group.keys.read(stream);
             stream.read_u32(group.remaining);
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_groups[name] = std::move(group);
         }

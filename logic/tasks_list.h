@@ -88,6 +88,11 @@ protected:
     // show a task that is done; such entries are dropped.
     void drop_unknown_tasks();
 
+    // For the kinds whose one task counts down a number: with nothing to
+    // find the task is done from the start, so that the level ends as a
+    // level without tasks does instead of showing it for ever.
+    void set_counted_task_done(bool done);
+
 private:
     std::uint32_t m_output_group = 0;  // tasks shown at once
     Indexes m_shown;

@@ -102,7 +102,7 @@ void TasksListPairs::read(nelvo::io::IStream& stream)
     stream.read_u32(m_task_mode);
     nelvo::io::read_string_list(stream, m_titles);
     stream.read_u32(m_remaining);
-    if (!(stream.state() & nelvo::io::Stream::fail) && m_task_mode != task_mode_titles &&
+    if (!stream.failed() && m_task_mode != task_mode_titles &&
         m_task_mode != task_mode_num) {
         const std::uint32_t mode = m_task_mode;
         m_task_mode = task_mode_titles;
@@ -117,10 +117,18 @@ std::uint32_t TasksListPairs::count() const
     return m_task_mode == task_mode_num ? 1 : static_cast<std::uint32_t>(m_titles.size());
 }
 
+TasksListPairs::TasksListPairs(std::uint32_t task_mode) : m_task_mode(task_mode)
+{
+    if (m_task_mode == task_mode_num)
+        set_counted_task_done(true);
+}
+
 void TasksListPairs::add_pair(const std::string& title)
 {
     m_titles.push_back(title);
     ++m_remaining;
+    if (m_task_mode == task_mode_num)
+        set_counted_task_done(false);
 }
 
 std::int32_t TasksListPairs::find_title(const MaterialObj& obj)
@@ -191,6 +199,12 @@ MaterialObjs TasksListPairs::hint_objects(const std::list<std::shared_ptr<Obj>>&
 
 // ---------------------------------------------------------------- differences
 
+TasksListDifferences::TasksListDifferences(std::uint32_t remaining) : m_remaining(remaining)
+{
+    if (m_remaining == 0)
+        set_counted_task_done(true);
+}
+
 void TasksListDifferences::write(nelvo::io::OStream& stream) const
 {
     stream << std::uint8_t(0);
@@ -251,7 +265,7 @@ void TasksListImages::write(nelvo::io::OStream& stream) const
         stream.write_u32(image.value);
         write_flag(stream, image.flag1);
         write_flag(stream, image.flag2);
-        if (stream.state() & nelvo::io::Stream::fail)
+        if (stream.failed())
             return;
     }
 }
@@ -274,7 +288,7 @@ void TasksListImages::read(nelvo::io::IStream& stream)
             stream.read_u32(image.value);
             image.flag1 = read_flag(stream);
             image.flag2 = read_flag(stream);
-            if (stream.state() & nelvo::io::Stream::fail)
+            if (stream.failed())
                 break;
             m_images.push_back(std::move(image));
         }

@@ -27,7 +27,8 @@ public:
     static constexpr std::uint32_t task_mode_titles = 0;
     static constexpr std::uint32_t task_mode_num = 1;
 
-    explicit TasksListPairs(std::uint32_t task_mode = task_mode_titles) : m_task_mode(task_mode) {}
+    // In task mode num the one task is done until a pair is added.
+    explicit TasksListPairs(std::uint32_t task_mode = task_mode_titles);
     TasksListPairs(const TasksListPairs&) = default;
 
     // Version byte 0, the base record, the task mode, the titles (count,
@@ -70,7 +71,8 @@ class TasksListDifferences : public TasksList {
 public:
     static constexpr const char type_name[] = "class nelvo::brannoc::logic::TasksListDifferences";
 
-    explicit TasksListDifferences(std::uint32_t remaining = 0) : m_remaining(remaining) {}
+    // With remaining 0 the task is done from the start.
+    explicit TasksListDifferences(std::uint32_t remaining = 0);
     TasksListDifferences(const TasksListDifferences&) = default;
 
     // Version byte 0, the base record, remaining.

@@ -306,7 +306,7 @@ TEST(LevelActions, FilePathsFollowTheLevelsFolder)
     EXPECT_EQ(dialog.data->file_path(), "levels/one/dialogs/");
 
     // Read at each call.
-    LevelsFolder::set("levels/two");
+    levels.set("levels/two");
     EXPECT_EQ(game.data->file_path(), "levels/two/");
     EXPECT_EQ(dialog.data->file_path(), "levels/two/dialogs/");
 

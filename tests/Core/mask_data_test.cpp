@@ -4,10 +4,10 @@
 #include "Core/settings.h"
 #include "engine/images/MemoryImage.h"
 #include "logic/settings.h"
-#include "nelvo/brisko/config.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/shared.h"
+#include "support/config_guard.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -54,16 +54,12 @@ protected:
         ASSERT_NE(getcwd(m_previous, sizeof m_previous), nullptr);
         std::filesystem::create_directories(dir / "data/logic/objects");
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        auto& config = nelvo::brisko::app_config();
-        config.set("data/@objects_images_folder", std::string("pics"));
-        nelvo::brannoc::core::objects_images_folder.load();
+        config.set("data/@objects_images_folder", "pics", nelvo::brannoc::core::objects_images_folder);
         loader->add("pics/vase.png", [] { return testing_support::make_image(6, 4, vase_pixel); });
     }
     void TearDown() override
     {
         ASSERT_EQ(chdir(m_previous), 0);
-        nelvo::brisko::app_config().set("debug/@cheating", false);
-        nelvo::brannoc::logic::cheating.load();
     }
 
     // A new mask of the vase whose source picture stands at (100.7, 200.2):
@@ -77,6 +73,7 @@ protected:
         return mask;
     }
 
+    testing_support::ConfigGuard config;
     TempDir dir;
     std::shared_ptr<TestImageLoader> loader = std::make_shared<TestImageLoader>();
 
@@ -374,8 +371,7 @@ TEST_F(Masks, TheReaderWritesTheMasksAtItsEndOnlyWhenCheating)
     }
     EXPECT_FALSE(testing_support::path_exists(dir / mask_file));
 
-    nelvo::brisko::app_config().set("debug/@cheating", true);
-    nelvo::brannoc::logic::cheating.load();
+    config.set("debug/@cheating", true, nelvo::brannoc::logic::cheating);
     {
         ObjsDataReader reader(loader);
         new_mask(reader);

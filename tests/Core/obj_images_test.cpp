@@ -3,7 +3,7 @@
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
 #include "engine/images/MemoryImage.h"
-#include "nelvo/brisko/config.h"
+#include "support/config_guard.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_image_loader.h"
@@ -37,35 +37,17 @@ using ImagePtr = std::shared_ptr<Vivra::Image>;
 
 const std::string fixture_folder = std::string(BRANNOC_TEST_DATA) + "/objects";
 
-void set_setting(const char* key, const std::string& value)
-{
-    nelvo::brisko::app_config().set(key, value);
-}
-
 // The pictures live below "pics"; the contour is 2 pixels wide and red
 // unless a test says otherwise.
 class Pictures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_setting("data/@objects_folder", fixture_folder);
-        set_setting("data/@objects_images_folder", "pics");
-        set_setting("game/@contour_color", "255; 0;x");
-        nelvo::brisko::app_config().set("game/@contour_width", 2);
-        load_settings();
-    }
-    void TearDown() override
-    {
-        set_setting("game/@contour_color", "0; 0; 0");
-        nelvo::brisko::app_config().set("game/@contour_width", 4);
-        load_settings();
-    }
-    static void load_settings()
-    {
-        nelvo::brannoc::core::objects_folder.load();
-        nelvo::brannoc::core::objects_images_folder.load();
-        nelvo::brannoc::core::contour_color.load();
-        nelvo::brannoc::core::contour_width.load();
+        using namespace nelvo::brannoc::core;
+        config.set("data/@objects_folder", fixture_folder, objects_folder);
+        config.set("data/@objects_images_folder", "pics", objects_images_folder);
+        config.set("game/@contour_color", "255; 0;x", contour_color);
+        config.set("game/@contour_width", 2, contour_width);
     }
 
     // A 3 × 2 picture, opaque in its middle column only.
@@ -76,6 +58,7 @@ protected:
         });
     }
 
+    testing_support::ConfigGuard config;
     std::shared_ptr<TestImageLoader> loader = std::make_shared<TestImageLoader>();
 };
 
@@ -182,11 +165,10 @@ TEST_F(Pictures, TheContourIsGeneratedOnceAndKeptUnlessAskedNotTo)
     // A name without a picture has an empty contour; a full read forgets
     // the kept ones.
     EXPECT_FALSE(reader.presentation_image("missing.png", ImageType::contour, false));
-    set_setting("data/@objects_images_folder", fixture_folder + "/images");
-    nelvo::brannoc::core::objects_images_folder.load();
+    config.set("data/@objects_images_folder", fixture_folder + "/images",
+               nelvo::brannoc::core::objects_images_folder);
     reader.read_all(false);
-    set_setting("data/@objects_images_folder", "pics");
-    nelvo::brannoc::core::objects_images_folder.load();
+    config.set("data/@objects_images_folder", "pics", nelvo::brannoc::core::objects_images_folder);
     EXPECT_NE(reader.presentation_image("cup.png", ImageType::contour, false), kept);
 }
 
@@ -223,12 +205,12 @@ TEST_F(Pictures, TheCacheLoadsEachNameOnceAndRemembersFailures)
 // the same names and for other pictures.
 TEST(ObjImagesThreads, AWorkerAndTheMainThreadShareOneContourPerName)
 {
-    nelvo::brisko::app_config().set("data/@objects_folder", fixture_folder);
-    nelvo::brisko::app_config().set("data/@objects_images_folder", fixture_folder + "/images");
-    nelvo::brannoc::core::objects_folder.load();
-    nelvo::brannoc::core::objects_images_folder.load();
-    nelvo::brannoc::core::contour_width.load();
-    nelvo::brannoc::core::contour_color.load();
+    testing_support::ConfigGuard config;
+    config.set("data/@objects_folder", fixture_folder, nelvo::brannoc::core::objects_folder);
+    config.set("data/@objects_images_folder", fixture_folder + "/images",
+               nelvo::brannoc::core::objects_images_folder);
+    config.reload(nelvo::brannoc::core::contour_width);
+    config.reload(nelvo::brannoc::core::contour_color);
 
     auto loader = std::make_shared<TestImageLoader>();
     // Every picture is a disc whose size comes from its name.

@@ -1,9 +1,9 @@
 #include "Core/objs_data_reader.h"
 
 #include "Core/settings.h"
-#include "nelvo/brisko/config.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/io/fstream.h"
+#include "support/config_guard.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -51,19 +51,17 @@ Names names(const ObjsDataManager::ObjDataList& list)
     return result;
 }
 
-// Points both folder settings at the given folders.
-void use_folders(const std::string& objects, const std::string& images)
+// Points both folder settings at the given folders until config goes.
+void use_folders(testing_support::ConfigGuard& config, const std::string& objects, const std::string& images)
 {
-    auto& config = nelvo::brisko::app_config();
-    config.set("data/@objects_folder", objects);
-    config.set("data/@objects_images_folder", images);
-    nelvo::brannoc::core::objects_folder.load();
-    nelvo::brannoc::core::objects_images_folder.load();
+    config.set("data/@objects_folder", objects, nelvo::brannoc::core::objects_folder);
+    config.set("data/@objects_images_folder", images, nelvo::brannoc::core::objects_images_folder);
 }
 
 // A description folder of the test's own; each file is an empty list unless
 // the test gives it.
 struct Folder {
+    testing_support::ConfigGuard config;
     TempDir dir;
 
     explicit Folder(const std::string& static_xml = "<objects/>",
@@ -76,7 +74,7 @@ struct Folder {
         write_bytes(dir / "Animated.xml", animated_xml);
         write_bytes(dir / "Compound.xml", compound_xml);
         write_bytes(dir / "images/shadows/shadows.xml", shadows_xml);
-        use_folders(dir.path(), dir / "images");
+        use_folders(config, dir.path(), dir / "images");
     }
 };
 
@@ -105,10 +103,11 @@ class FixtureDescriptions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        use_folders(fixture_folder, fixture_folder + "/images");
+        use_folders(config, fixture_folder, fixture_folder + "/images");
         reader.read_all(true);
     }
 
+    testing_support::ConfigGuard config;
     ObjsDataReader reader;
     ObjsDataManager descriptions{reader.data()};
 };
@@ -297,7 +296,8 @@ TEST(ObjsDataReader, ScalingsApplyToPresentationsAndASecondReadUpdatesInPlace)
     for (const char* file : {"Static.xml", "Animated.xml", "Compound.xml"})
         std::filesystem::copy_file(fixture_folder + "/" + file, dir / file);
     write_scalings(dir / "scalings.dat", {{"cup_a.png", 0.5f}, {"shadow_round.png", 2.0f}});
-    use_folders(dir.path(), fixture_folder + "/images");
+    testing_support::ConfigGuard config;
+    use_folders(config, dir.path(), fixture_folder + "/images");
 
     ObjsDataReader reader;
     ObjsDataManager descriptions(reader.data());
@@ -396,7 +396,8 @@ TEST(ObjsDataReader, FailuresCarryExactTexts)
 {
     {
         TempDir dir;
-        use_folders(dir / "missing", dir.path());
+        testing_support::ConfigGuard config;
+        use_folders(config, dir / "missing", dir.path());
         ObjsDataReader reader;
         EXPECT_EQ(error_text([&] { reader.read_all(true); }),
                   "Cannot open" + dir.path() + "/missing/Static.xml");
@@ -438,7 +439,8 @@ TEST(ObjsDataReader, DataPathsResolveWindowsSpellings)
     write_bytes(dir / "data/logic/objects/animated.xml", "<o/>");
     write_bytes(dir / "data/logic/objects/compound.xml", "<o/>");
     write_bytes(dir / "data/gui/objects/shadows/shadows.xml", "<o/>");
-    use_folders(dir.path() + "\\data\\Logic\\Objects", dir.path() + "\\data\\Gui\\Objects");
+    testing_support::ConfigGuard config;
+    use_folders(config, dir.path() + "\\data\\Logic\\Objects", dir.path() + "\\data\\Gui\\Objects");
     ObjsDataReader reader;
     reader.read_all(true);
     EXPECT_TRUE(ObjsDataManager(reader.data()).obj_exist("a"));

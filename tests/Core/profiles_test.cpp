@@ -309,6 +309,26 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
     }
 }
 
+TEST(Profile, ThePropertyCountIsAPlainWord)
+{
+    // 0xFFFFFFFE counts properties like any other number: no real count
+    // follows it. The property after it is read and kept; the stream fails
+    // where the bytes end.
+    StreamBytes bytes;
+    bytes.u32(0).text("Ann").u32(0xFFFFFFFEu).text("p");
+    bytes.shared(1, property_class, [](StreamBytes& body) { body.u32(7); }, 2);
+    nelvo::io::MemBuf buffer;
+    buffer.sputn(bytes.data().data(), static_cast<std::streamsize>(bytes.size()));
+    nelvo::io::IStream in(&buffer, nullptr);
+    in.set_exceptions(0);
+    Profile profile;
+    profile.read(in);
+    EXPECT_TRUE(in.failed());
+    EXPECT_EQ(profile.name(), "Ann");
+    ASSERT_EQ(keys_of(profile), std::vector<std::string>{"p"});
+    EXPECT_EQ(std::dynamic_pointer_cast<TestProperty>(profile.properties().at("p"))->value, 7u);
+}
+
 TEST(ProfilesFile, MissingFileLeavesTheListAsItWas)
 {
     TempDir dir;

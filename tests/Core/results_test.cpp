@@ -1,6 +1,7 @@
 #include "Core/results.h"
 
 #include "support/files.h"
+#include "support/log_capture.h"
 #include "support/stream_bytes.h"
 #include "support/temp_dir.h"
 
@@ -215,16 +216,25 @@ TEST_F(ResultsTest, DamagedFilesKeepWhatWasReadCompletely)
     play_row(unknown, "C", 30, 6);
     EXPECT_EQ(load(unknown), (std::vector<std::string>{"[" + key + "]", "A:10", "C:30"}));
 
-    // Escaped counts; a second table cut short inside its second row.
-    StreamBytes escaped;
-    escaped.header().u32(0).u32(0xFFFFFFFEu).u32(2).text("a").u32(0xFFFFFFFEu).u32(1);
-    play_row(escaped, "A", 1, 2);
-    escaped.text("b").u32(2);
-    play_row(escaped, "B", 2, 4);
-    const std::string cut = escaped.data() + std::string("\0\0\0\0\x03\0\0\0Ca", 10);
+    // Plain counts: 0xFFFFFFFE is a count like any other, no mark before the
+    // real one. A second table cut short inside its second row.
+    StreamBytes plain;
+    plain.header().u32(0).u32(0xFFFFFFFEu).text("a").u32(1);
+    play_row(plain, "A", 1, 2);
+    plain.text("b").u32(2);
+    play_row(plain, "B", 2, 4);
+    const std::string cut = plain.data() + std::string("\0\0\0\0\x03\0\0\0Ca", 10);
     StreamBytes cut_bytes;
     cut_bytes.bytes(cut);
     EXPECT_EQ(load(cut_bytes), (std::vector<std::string>{"[a]", "A:1"}));
+
+    // A row count 0xFFFFFFFE is a count too: its table is never complete.
+    StreamBytes rows;
+    rows.header().u32(0).u32(2).text("a").u32(1);
+    play_row(rows, "A", 1, 2);
+    rows.text("b").u32(0xFFFFFFFEu);
+    play_row(rows, "B", 2, 4);
+    EXPECT_EQ(load(rows), (std::vector<std::string>{"[a]", "A:1"}));
 
     // A row of another serialisable class fails the read there.
     StreamBytes wrong;
@@ -313,6 +323,24 @@ TEST_F(ResultsTest, AFailedSaveLeavesTheOldFileAndNothingElse)
     results.add(key, play("Dee", 60));
     ResultsManager again(path, 10);
     EXPECT_EQ(rows_of(again, key), (std::vector<std::string>{"Bob:40", "Dee:60", "Ann:95"}));
+}
+
+TEST_F(ResultsTest, WithoutAPathNothingIsWrittenAndThatIsSaidOnce)
+{
+    testing_support::LogCapture log(dir / "results.log");
+    TempDir current;
+    CurrentFolder here(current.path());
+    ResultsManager results("", 10);
+    EXPECT_EQ(results.add(key, play("Ann", 95)), 1u);
+    EXPECT_EQ(results.add(key, play("Bob", 40)), 1u);
+    results.clear();
+    const std::string text = log.text();
+    const std::string told = "Results are not kept: there is no folder for them.";
+    const std::size_t first = text.find(told);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(told, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("not saved"), std::string::npos) << text;
+    EXPECT_TRUE(folder_entries(current.path()).empty());
 }
 
 } // namespace

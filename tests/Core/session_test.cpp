@@ -14,6 +14,7 @@
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
 #include "platform/debug.h"
+#include "support/config_guard.h"
 #include "support/files.h"
 #include "support/levels_folder.h"
 #include "support/stream_bytes.h"
@@ -93,6 +94,7 @@ struct SessionTest : ::testing::Test {
     {
         root = autosave_root();
         std::filesystem::remove(results_path());
+        user_config.keep("profiles/@last_logged");
         profiles.open(dir / "saves/profiles.dat");
     }
     void TearDown() override
@@ -102,6 +104,7 @@ struct SessionTest : ::testing::Test {
         nelvo::brisko::destroy_skin();
     }
 
+    testing_support::ConfigGuard user_config{nelvo::brisko::user_config()};
     TempDir dir;
     std::string root;
     testing_support::LevelsFolder levels{testing_support::LevelsFolder::fixture()};

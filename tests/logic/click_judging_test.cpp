@@ -293,14 +293,31 @@ TEST_F(ClickJudging, AClickBesideTheSeparateWindowClosesIt)
     EXPECT_EQ(rose->clicks, 0);  // it was not accessible when the click came
 }
 
+namespace {
+
+// A search for pairs by titles on one 800 × 600 window whose list wants the
+// pair of cup_b.
+struct Pairs {
+    StubChooserKind kind{PlayMode::search_pairs};
+    LevelFiles files;
+    Scene scene;
+    std::shared_ptr<WantedList> list = std::make_shared<WantedList>(std::vector<std::string>{"cup_b"});
+
+    Pairs()
+        : scene(files.write("pairs", R"(<play_params play_mode="search_pairs" task_mode="titles"/>
+              <window0 position="0;0" dimensions="800;600"/><plane0 dimensions="800;600"/>)"))
+    {
+        scene.game.set_tasks_list(list);
+    }
+};
+
+} // namespace
+
 TEST_F(ClickJudging, PairsSelectFirstAndMatchSecond)
 {
-    StubChooserKind kind(PlayMode::search_pairs);
-    LevelFiles files;
-    Scene scene(files.write("pairs", R"(<play_params play_mode="search_pairs" task_mode="titles"/>
-        <window0 position="0;0" dimensions="800;600"/><plane0 dimensions="800;600"/>)"));
-    auto list = std::make_shared<WantedList>(std::vector<std::string>{"cup_b"});
-    scene.game.set_tasks_list(list);
+    Pairs pairs;
+    Scene& scene = pairs.scene;
+    auto& list = pairs.list;
     auto cup_a = add_clickable(scene, "cup_a", Point(100, 100));
     auto cup_b = add_clickable(scene, "cup_b", Point(300, 100));
     auto rose = add_clickable(scene, "rose", Point(500, 100));
@@ -458,4 +475,57 @@ TEST_F(ClickJudging, DifferencesWithoutTheOtherPictureAreNoCrash)
     EXPECT_TRUE(taken(d.scene).empty());
     EXPECT_EQ(rose->clicks, 0);
     EXPECT_EQ(d.scene.creator.action_codes(), (Codes{20}));
+}
+
+TEST_F(ClickJudging, ASecondClickInOneFrameJudgesTheObjectUnderATakenOne)
+{
+    {
+        SCOPED_TRACE("general: the wanted object under the one just taken");
+        Scene scene;
+        auto list = std::make_shared<WantedList>(std::vector<std::string>{"cup_a", "cup_b"});
+        scene.game.set_tasks_list(list);
+        auto top = add_clickable(scene, "cup_a", Point(100, 100), 1);
+        auto under = add_clickable(scene, "cup_b", Point(100, 100), 0);
+        click(scene, Point(100, 100));
+        scene.game.on_click();  // before the frame that lets the first leave
+        EXPECT_EQ(taken(scene), (std::vector<MaterialObj*>{top.get(), under.get()}));
+        EXPECT_EQ(scene.creator.action_codes(), (Codes{8, 8}));
+        EXPECT_EQ(list->done(), (TasksList::Indexes{0, 1}));
+    }
+    {
+        SCOPED_TRACE("pairs: the second of a pair under an item just taken");
+        Pairs pairs;
+        Scene& scene = pairs.scene;
+        auto& list = pairs.list;
+        auto cup_a = add_clickable(scene, "cup_a", Point(100, 100));
+        auto cup_b = add_clickable(scene, "cup_b", Point(300, 100), 0);
+        auto key = add_clickable(scene, "key_small", Point(300, 100), 1);
+        click(scene, Point(100, 100));
+        ASSERT_EQ(scene.game.pairs_procedure().selected().lock(), cup_a);
+        scene.creator.actions.clear();
+        click(scene, Point(300, 100));
+        scene.game.on_click();
+        EXPECT_EQ(taken(scene), (std::vector<MaterialObj*>{key.get(), cup_a.get(), cup_b.get()}));
+        EXPECT_EQ(scene.creator.action_codes(), (Codes{8, 8, 8}));
+        EXPECT_EQ(list->done(), (TasksList::Indexes{0}));
+    }
+    {
+        SCOPED_TRACE("differences: a common object under the difference just found");
+        Differences d;
+        auto cup_left = d.add("cup_a", 0, Point(100, 100));
+        auto cup_right = d.add("cup_a", 1, Point(100, 100));
+        auto rose = d.add("rose", 0, Point(110, 110));
+        rose->placement().level = 5;
+        click(d.scene, Point(110, 110));
+        ASSERT_EQ(taken(d.scene), (std::vector<MaterialObj*>{rose.get()}));
+        d.scene.creator.actions.clear();
+        d.scene.game.on_click();
+        // Both cups are one object in two pictures: the click is theirs, and
+        // unused, a miss.
+        EXPECT_TRUE(taken(d.scene).empty());
+        EXPECT_EQ(d.scene.creator.action_codes(), (Codes{20}));
+        EXPECT_EQ(d.list->done(), (TasksList::Indexes{0}));
+        EXPECT_EQ(cup_left->clicks, 9);
+        EXPECT_EQ(cup_right->clicks, 1 + 9);  // B of the first click's probe too
+    }
 }

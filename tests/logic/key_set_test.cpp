@@ -1,6 +1,6 @@
 #include "logic/key_set.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
 #include "support/log_capture.h"
@@ -77,12 +77,12 @@ TEST(KeySet, AddRemoveContainsAndValueCopies)
 
 TEST(KeySet, WritesEachKeyOnceInByteOrder)
 {
-    EXPECT_EQ(written(keys({"b", "b"})), Bytes().u8(0).u32(1).text("b").data);
-    EXPECT_EQ(written(keys({"b", "a"})), Bytes().u8(0).u32(2).text("a").text("b").data);
-    EXPECT_EQ(written(keys({})), Bytes().u8(0).u32(0).data);
+    EXPECT_EQ(written(keys({"b", "b"})), Bytes().u8(0).u32(1).text("b").data());
+    EXPECT_EQ(written(keys({"b", "a"})), Bytes().u8(0).u32(2).text("a").text("b").data());
+    EXPECT_EQ(written(keys({})), Bytes().u8(0).u32(0).data());
     // Bytes compare unsigned: 0xE0 sorts after 'z', "ab" after "a".
     EXPECT_EQ(written(keys({"\xE0", "z", "ab", "a"})),
-              Bytes().u8(0).u32(4).text("a").text("ab").text("z").text("\xE0").data);
+              Bytes().u8(0).u32(4).text("a").text("ab").text("z").text("\xE0").data());
 }
 
 TEST(KeySet, ReadsBackAndKeepsWhatPrecedesAFailure)
@@ -94,12 +94,12 @@ TEST(KeySet, ReadsBackAndKeepsWhatPrecedesAFailure)
         bool fails;
     };
     const Case cases[] = {
-        {"round trip", Bytes().u8(0).u32(2).text("a").text("b").data, keys({"a", "b"}), false},
-        {"version ignored", Bytes().u8(9).u32(1).text("x").data, keys({"x"}), false},
-        {"long count mark", Bytes().u8(0).u32(0xFFFFFFFEu).u32(1).text("x").data, keys({"x"}), false},
-        {"count 3 but two strings", Bytes().u8(0).u32(3).text("a").text("b").data, keys({"a", "b"}), true},
-        {"huge count", Bytes().u8(0).u32(0x7FFFFFFFu).text("a").data, keys({"a"}), true},
-        {"cut string", Bytes().u8(0).u32(1).u32(10).data + "abc", keys({}), true},
+        {"round trip", Bytes().u8(0).u32(2).text("a").text("b").data(), keys({"a", "b"}), false},
+        {"version ignored", Bytes().u8(9).u32(1).text("x").data(), keys({"x"}), false},
+        {"long count mark", Bytes().u8(0).u32(0xFFFFFFFEu).u32(1).text("x").data(), keys({"x"}), false},
+        {"count 3 but two strings", Bytes().u8(0).u32(3).text("a").text("b").data(), keys({"a", "b"}), true},
+        {"huge count", Bytes().u8(0).u32(0x7FFFFFFFu).text("a").data(), keys({"a"}), true},
+        {"cut string", Bytes().u8(0).u32(1).u32(10).data() + "abc", keys({}), true},
     };
     for (const Case& c : cases) {
         MemBuf buffer;

@@ -1,6 +1,6 @@
 #include "logic/keys_holder.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/Game.h"
 #include "logic/objs_data_manager.h"
 #include "nelvo/io/membuf.h"
@@ -118,9 +118,9 @@ TEST(KeysHolder, RecordRoundTripsAndTakesTheLongCountMark)
         OStream out(&buffer, nullptr);
         holder.write(out);
     }
-    EXPECT_EQ(buffer.str(), Bytes().u8(0).u32(3).append(counters).data);
+    EXPECT_EQ(buffer.str(), Bytes().u8(0).u32(3).append(counters).data());
 
-    const std::string marked = Bytes().u8(0).u32(0xFFFFFFFEu).u32(3).append(counters).data;
+    const std::string marked = Bytes().u8(0).u32(0xFFFFFFFEu).u32(3).append(counters).data();
     for (const std::string& bytes : {buffer.str(), marked}) {
         MemBuf in_buffer;
         fill(in_buffer, bytes);

@@ -1,6 +1,6 @@
 #include "logic/level_marking.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/level_files.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
@@ -89,7 +89,7 @@ std::string write_dat(const LevelMarking& marking)
 
 std::string with_header(const Bytes& body)
 {
-    return "nelvo::io::Stream" + Bytes().u32(2).data + body.data;
+    return "nelvo::io::Stream" + Bytes().u32(2).data() + body.data();
 }
 
 } // namespace
@@ -132,7 +132,7 @@ TEST(LevelCompanion, AHandLaidVersionTwoFileReadsAsLaidOut)
     EXPECT_EQ(marking.collect_levels(), (std::vector<std::int32_t>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
 
     // Written again, the body is the same bytes.
-    EXPECT_EQ(write_dat(marking), body.data);
+    EXPECT_EQ(write_dat(marking), body.data());
 }
 
 TEST(LevelCompanion, WrittenAndReadBackIsTheSameBytes)
@@ -210,13 +210,13 @@ TEST(LevelCompanion, VersionsCountsAndLevels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         marking.apply_levels(range(0, 9));
-        read_dat(marking, c.body.data);
+        read_dat(marking, c.body.data());
         EXPECT_EQ(marking.places().size(), c.places);
         EXPECT_EQ(marking.collect_levels(), c.levels);
     }
 
     // Light: the place of version 0 has none, version 1 keeps its byte.
-    read_dat(marking, Bytes().u8(1).u32(2).append(place_record(3, 0)).append(place_record(4, 1, true)).data);
+    read_dat(marking, Bytes().u8(1).u32(2).append(place_record(3, 0)).append(place_record(4, 1, true)).data());
     EXPECT_FALSE(marking.places().front().light_on);
     EXPECT_TRUE(marking.places().back().light_on);
 }
@@ -243,8 +243,8 @@ TEST(LevelCompanion, DamagedFilesFailClearly)
 
     // Counts far beyond the bytes left fail at the end of the data.
     LevelGame level(ten_states(files, "other"));
-    EXPECT_THROW(read_dat(level.game.level_marking(), Bytes().u8(0).u32(0x7FFFFFFF).u32(1).data), nelvo::io::Failure);
-    EXPECT_THROW(read_dat(level.game.level_marking(), Bytes().u8(1).u32(0x7FFFFFFF).append(place_record(1)).data),
+    EXPECT_THROW(read_dat(level.game.level_marking(), Bytes().u8(0).u32(0x7FFFFFFF).u32(1).data()), nelvo::io::Failure);
+    EXPECT_THROW(read_dat(level.game.level_marking(), Bytes().u8(1).u32(0x7FFFFFFF).append(place_record(1)).data()),
                  nelvo::io::Failure);
     EXPECT_EQ(level.game.level_marking().places().size(), 1u);
 }
@@ -307,4 +307,22 @@ TEST(Place, FollowsItsParentsState)
     place.parent_id = "gone";
     EXPECT_EQ(place.current_placement(game).position, Point(1, 1));
     EXPECT_THROW(Place().current_placement(game), std::logic_error);
+}
+
+TEST(LevelCompanion, FoundUnderEverySpellingThatFindsTheLevel)
+{
+    LevelFiles files;
+    const std::string name = ten_states(files, "Ten");
+    {
+        LevelGame level(name);
+        Place place(AnimationKey(0, 0, Point(1, 1), 20, true));
+        level.game.level_marking().set_places({place, place});
+        level.game.level_marking().save_dat();
+    }
+    const std::string folder = files.dir().path();
+    for (const std::string& spelling : {folder + "/Ten", folder + "/tEN", folder + "\\Ten"}) {
+        SCOPED_TRACE(spelling);
+        LevelGame level(spelling);
+        EXPECT_EQ(level.game.level_marking().places().size(), 2u);
+    }
 }

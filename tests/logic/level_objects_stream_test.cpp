@@ -6,7 +6,7 @@
 #include "logic/placed_obj.h"
 #include "logic/static_obj.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/game_action.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/membuf.h"
@@ -207,7 +207,7 @@ TEST(LevelObjectStreams, RecordsMatchTheirLayout)
     box.add_state({"closed.png", at(Point(100, 100)), false});
     box.add_state({"open.png", at(Point(100, 90)), false});
     box.lock_with_key("key_small");
-    EXPECT_EQ(record_of(box), dyn_record(2, 0).data);
+    EXPECT_EQ(record_of(box), dyn_record(2, 0).data());
 
     AnimatedObj clock;
     clock.set_name("clock");
@@ -225,12 +225,12 @@ TEST(LevelObjectStreams, RecordsMatchTheirLayout)
     }
     states.current = 0;
     clock.set_from_data(states);
-    EXPECT_EQ(record_of(clock), animated_record(2, 0, 2, "").data);
+    EXPECT_EQ(record_of(clock), animated_record(2, 0, 2, "").data());
 
     StaticObj cup;
     cup.set_name("box");
     cup.set_placement(at(Point(1, 2)));
-    EXPECT_EQ(record_of(cup), Bytes(material_part("box")).u8(0).data);
+    EXPECT_EQ(record_of(cup), Bytes(material_part("box")).u8(0).data());
 }
 
 TEST(LevelObjectStreams, CompoundRecordMatchesItsLayout)
@@ -240,7 +240,7 @@ TEST(LevelObjectStreams, CompoundRecordMatchesItsLayout)
     const std::string expected = Bytes(material_part("candlestick"))
                                      .u8(0).u32(1).text("candle").text("candlestick_lit.png")
                                      .text("candlestick.png")
-                                     .data;
+                                     .data();
     EXPECT_EQ(record_of(*stick), expected);
     auto back = std::dynamic_pointer_cast<CompoundObj>(round_trip({stick})[0]);
     ASSERT_NE(back, nullptr);
@@ -257,14 +257,14 @@ TEST(LevelObjectStreams, DamagedRecordsFailTheStream)
         bool animated;
     };
     const Case cases[] = {
-        {"dynamic object without states", dyn_record(0, 0).data, false},
-        {"dynamic current state past the end", dyn_record(2, 2).data, false},
-        {"dynamic record cut inside a state", dyn_record(2, 0).data.substr(0, material_part("box").data.size() + 20), false},
-        {"animated current state past the end", animated_record(2, 2, 2).data, true},
-        {"animated current state -1", animated_record(2, -1, 2).data, true},
-        {"animated without states", animated_record(0, 0, 0).data, true},
-        {"animated with fewer spawns than states", animated_record(2, 0, 1).data, true},
-        {"animated with more spawns than states", animated_record(1, 0, 2).data, true},
+        {"dynamic object without states", dyn_record(0, 0).data(), false},
+        {"dynamic current state past the end", dyn_record(2, 2).data(), false},
+        {"dynamic record cut inside a state", dyn_record(2, 0).data().substr(0, material_part("box").data().size() + 20), false},
+        {"animated current state past the end", animated_record(2, 2, 2).data(), true},
+        {"animated current state -1", animated_record(2, -1, 2).data(), true},
+        {"animated without states", animated_record(0, 0, 0).data(), true},
+        {"animated with fewer spawns than states", animated_record(2, 0, 1).data(), true},
+        {"animated with more spawns than states", animated_record(1, 0, 2).data(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,8 +276,8 @@ TEST(LevelObjectStreams, DamagedRecordsFailTheStream)
             expect_throws<DynamicObj>(c.bytes);
     }
     // The sound records read cleanly.
-    EXPECT_EQ(read_state_bits<DynamicObj>(dyn_record(3, 2).data), 0u);
-    EXPECT_EQ(read_state_bits<AnimatedObj>(animated_record(2, 1, 2).data), 0u);
+    EXPECT_EQ(read_state_bits<DynamicObj>(dyn_record(3, 2).data()), 0u);
+    EXPECT_EQ(read_state_bits<AnimatedObj>(animated_record(2, 1, 2).data()), 0u);
 }
 
 TEST(LevelObjectStreams, BoxSavedDuringItsUnlockOpensOnItsFirstFrame)
@@ -338,7 +338,7 @@ TEST(LevelObjectStreams, ContainedObjectKeepsItsParent)
             OStream out(&buffer, nullptr);
             out << parent;
         }
-        return material_head("cup_a").data + buffer.str() + Bytes().u32(0).data;
+        return material_head("cup_a").data() + buffer.str() + Bytes().u32(0).data();
     };
     auto door = std::make_shared<DynamicObj>();
     door->add_state({"door.png", at(Point(5, 5)), false});

@@ -1,6 +1,6 @@
 #include "logic/material_obj.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/game_action.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
@@ -155,7 +155,7 @@ TEST(MaterialObj, RecordRoundTripsAndMatchesItsLayout)
                                    .u32(2)
                                    .append(key_record(0, 0, Point(10, 20), 1, true))
                                    .append(key_record(0, 1, Point(30, 40), 2, false))
-                                   .data;
+                                   .data();
     nelvo::io::MemBuf buffer;
     {
         nelvo::io::OStream out(&buffer, nullptr);
@@ -202,7 +202,7 @@ TEST(MaterialObj, ACutRecordKeepsThePlacementsReadBeforeTheCut)
                                   .u32(0xFFFFFFFEu).u32(3)
                                   .append(key_record(0, 0, Point(5, 5), 1, true))
                                   .append(key_record(0, 1, Point(6, 6), 2, true))
-                                  .data + std::string(10, '\0');
+                                  .data() + std::string(10, '\0');
     nelvo::io::MemBuf buffer;
     buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     nelvo::io::IStream in(&buffer, nullptr);

@@ -1,13 +1,13 @@
 #include "logic/mission.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/Game.h"
 #include "logic/settings.h"
-#include "nelvo/brisko/config.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
+#include "support/config_guard.h"
 #include "support/test_game_creator.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +24,17 @@ using testing_support::TestGameCreator;
 
 namespace {
 
-void set_auto_complete(const char* value)
+void set_auto_complete(testing_support::ConfigGuard& config, const char* value)
 {
-    nelvo::brisko::app_config().set("game/@auto_mission_complete", value);
-    nelvo::brannoc::logic::auto_mission_complete.load();
+    config.set("game/@auto_mission_complete", value, nelvo::brannoc::logic::auto_mission_complete);
 }
 
 } // namespace
 
 TEST(Mission, FailsOnceNoFoulIsLeft)
 {
-    set_auto_complete("true");
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, "true");
     struct Case {
         int fouls;
         bool auto_complete;
@@ -47,7 +47,7 @@ TEST(Mission, FailsOnceNoFoulIsLeft)
         {0, false, Mission::state_playing},
     };
     for (const Case& c : cases) {
-        set_auto_complete(c.auto_complete ? "true" : "false");
+        set_auto_complete(config, c.auto_complete ? "true" : "false");
         TestGameCreator creator;
         creator.start_state.fouls = c.fouls;
         Game game;
@@ -62,7 +62,8 @@ TEST(Mission, FailsOnceNoFoulIsLeft)
 
 TEST(Mission, ACompleteMissionStillFailsOnTheLastFoul)
 {
-    set_auto_complete("true");
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, "true");
     TestGameCreator creator;
     Game game;
     game.init(creator, nullptr);
@@ -89,7 +90,7 @@ TEST(Mission, RecordRoundTripsWithoutItsGame)
         OStream out(&record, nullptr);
         mission->write(out);
     }
-    EXPECT_EQ(record.str(), Bytes().u8(0).u32(2).data);
+    EXPECT_EQ(record.str(), Bytes().u8(0).u32(2).data());
 
     // As a shared object: written once, made again through its factory.
     MemBuf buffer;

@@ -8,7 +8,7 @@
 #include "logic/settings.h"
 #include "logic/stub_chooser.h"
 #include "logic/tasks_list.h"
-#include "nelvo/brisko/config.h"
+#include "support/config_guard.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +25,21 @@ using Codes = std::vector<std::int32_t>;
 
 namespace {
 
-void set_auto_complete(bool value)
+void set_auto_complete(testing_support::ConfigGuard& config, bool value)
 {
-    nelvo::brisko::app_config().set("game/@auto_mission_complete", value ? "true" : "false");
-    nelvo::brannoc::logic::auto_mission_complete.load();
+    config.set("game/@auto_mission_complete", value ? "true" : "false", nelvo::brannoc::logic::auto_mission_complete);
 }
 
 // A scene whose tasks list has one group of one kitchen object, shown, and
 // a box that waits for the tasks: the necessary action names it.
 struct TaskScene : Scene {
+    testing_support::ConfigGuard config;
     std::shared_ptr<TasksListGroups> list = std::make_shared<TasksListGroups>();
     std::shared_ptr<nelvo::brannoc::logic::DynamicObj> box;
 
     explicit TaskScene(int fouls = 3)
     {
-        set_auto_complete(true);
+        set_auto_complete(config, true);
         creator.start_state.fouls = fouls;
         game.init(creator, nullptr);  // again, with the fouls
         list->add_group("kitchen", {"titles/kitchen", {}, 1});
@@ -96,6 +96,7 @@ TEST(NecessaryAction, TheMissionWaitsForTheActionsObject)
 
 TEST(NecessaryAction, EveryTaskDoneAndNoFoulLeftFails)
 {
+    testing_support::ConfigGuard config;
     TaskScene scene(0);
     scene.list->set_necessary_action({});
     scene.find_the_task();
@@ -103,14 +104,13 @@ TEST(NecessaryAction, EveryTaskDoneAndNoFoulLeftFails)
     EXPECT_EQ(scene.game.mission()->state(), Mission::state_failed);
 
     // Without auto completion nothing happens by itself.
-    set_auto_complete(false);
+    set_auto_complete(config, false);
     TaskScene manual;
     manual.list->set_necessary_action({});
     manual.find_the_task();
-    set_auto_complete(false);
+    set_auto_complete(manual.config, false);
     manual.game.update(0.1f);
     EXPECT_EQ(manual.game.mission()->state(), Mission::state_playing);
-    set_auto_complete(true);
 }
 
 TEST(NecessaryAction, AGameWithoutATasksListNeitherWakesNorCompletes)
@@ -124,17 +124,27 @@ TEST(NecessaryAction, AGameWithoutATasksListNeitherWakesNorCompletes)
     EXPECT_EQ(scene.game.mission()->state(), Mission::state_playing);
 }
 
-TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
+namespace {
+
+// Starts a level of these play parameters (attributes, then the elements
+// inside) whose necessary action names box1, with one foul left and box1
+// waiting in it: nothing is left to find, box1 wakes at the first frame and
+// the level ends once it is used.
+void expect_the_level_ends_once_the_action_is_done(const std::string& attributes, const std::string& inside)
 {
-    set_auto_complete(true);
     logic_tests::LevelFiles files;
     testing_support::TestGameCreator creator;
-    creator.level = files.write("quiet", R"(<play_params play_mode="none">
-        <necessary_action title_key="tasks/open" dyn_obj_id="box1"/></play_params>)");
+    creator.use_fixture_descriptions();
+    creator.level = files.write("quiet", "<play_params " + attributes + ">" + inside +
+                                             R"(<necessary_action title_key="tasks/open" dyn_obj_id="box1"/>)"
+                                             "</play_params>");
     creator.start_state.fouls = 1;
     nelvo::brannoc::logic::Game game;
     game.init(creator, nullptr);
     game.set_tasks_list(game.level_marking().choose_objects(game).tasks_list);
+    ASSERT_NE(game.tasks_list(), nullptr);
+    EXPECT_EQ(game.tasks_list()->remaining_count(), 0u);
+    EXPECT_TRUE(game.tasks_list()->shown_tasks().empty());
     auto box = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
     box->set_id("box1");
     box->add_state({});
@@ -147,6 +157,30 @@ TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
     box->next_state();
     game.update(0.1f);
     EXPECT_EQ(game.mission()->state(), Mission::state_complete);
+}
+
+} // namespace
+
+TEST(NecessaryAction, ALevelWithNothingToFindCompletesOnceTheActionIsDone)
+{
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, true);
+    expect_the_level_ends_once_the_action_is_done(R"(play_mode="none")", "");
+}
+
+TEST(NecessaryAction, AListAskingForNothingEndsTheLevelAsAnEmptyOneDoes)
+{
+    testing_support::ConfigGuard config;
+    set_auto_complete(config, true);
+    const char* const play_params[] = {
+        R"(play_mode="search_differences")",
+        R"(play_mode="search_pairs" task_mode="titles")",
+        R"(play_mode="search_pairs" task_mode="num")",
+    };
+    for (const char* params : play_params) {
+        SCOPED_TRACE(params);
+        expect_the_level_ends_once_the_action_is_done(params, R"(<necessary_objects num="0" output_group="1"/>)");
+    }
 }
 
 TEST(NecessaryAction, TheSearchForDifferencesNeverOpensASeparateWindow)

@@ -1,6 +1,6 @@
 #include "logic/necessary_objects_differences.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/choosers.h"
 #include "logic/level_files.h"
 #include "logic/tasks_list_kinds.h"
@@ -102,11 +102,11 @@ TEST(NecessaryObjectsDifferences, RecordRoundTripsAndLoadsTheBase)
     nelvo::io::MemBuf buffer;
     nelvo::io::OStream out(&buffer);
     differences.write(out);
-    EXPECT_EQ(buffer.str(), Bytes().u8(0).i32(5).i32(3).u8(0).data);
+    EXPECT_EQ(buffer.str(), Bytes().u8(0).i32(5).i32(3).u8(0).data());
 
     const Bytes other = Bytes().u8(2).i32(7).i32(1).u8(4);  // any version bytes
     nelvo::io::MemBuf in_buffer;
-    in_buffer.sputn(other.data.data(), static_cast<std::streamsize>(other.data.size()));
+    in_buffer.sputn(other.data().data(), static_cast<std::streamsize>(other.data().size()));
     nelvo::io::IStream in(&in_buffer);
     NecessaryObjectsDifferences back;
     back.read(in);

@@ -1,6 +1,6 @@
 #include "logic/necessary_objects_images.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/chooser_game.h"
 #include "logic/necessary_objects_pairs.h"
 #include "logic/tasks_list_kinds.h"
@@ -117,7 +117,7 @@ TEST(NecessaryObjectsImages, RecordIsSharedWithThePairsKind)
     images.set_output_group(2);
     const Bytes expected =
         Bytes().u8(0).i32(3).i32(2).u8(0).u32(1).u32(2).text("cup_a.png").text("rose.png");
-    EXPECT_EQ(written(images), expected.data);
+    EXPECT_EQ(written(images), expected.data());
 
     NecessaryObjectsPairs pairs(SearchPairsTaskMode::num);
     pairs.set_titles({"cup_a.png", "rose.png"});
@@ -132,23 +132,23 @@ TEST(NecessaryObjectsImages, RecordIsSharedWithThePairsKind)
     auto* back = dynamic_cast<NecessaryObjectsImages*>(static_cast<nelvo::io::Object*>(made));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->image_type(), 3);
-    EXPECT_EQ(logic_tests::read_back(*back, expected.data), 0u);
+    EXPECT_EQ(logic_tests::read_back(*back, expected.data()), 0u);
     EXPECT_EQ(back->image_type(), 1);
     EXPECT_EQ(back->num(), 3);
     EXPECT_EQ(back->output_group(), 2);
     EXPECT_EQ(back->names(), (Names{"cup_a.png", "rose.png"}));
-    EXPECT_EQ(written(*back), expected.data);
+    EXPECT_EQ(written(*back), expected.data());
     factory->destroy(made);
 
     // Any version byte; the long-count mark; a cut record keeps what it read.
     NecessaryObjectsImages other;
     EXPECT_EQ(logic_tests::read_back(other, Bytes().u8(4).i32(1).i32(0).u8(9).u32(2).u32(0xFFFFFFFE).u32(1)
-                                                .text("vase.png").data),
+                                                .text("vase.png").data()),
               0u);
     EXPECT_EQ(other.image_type(), 2);
     EXPECT_EQ(other.names(), (Names{"vase.png"}));
     const Bytes cut = Bytes().u8(0).i32(1).i32(0).u8(0).u32(0).u32(2).text("a.png").u32(9);
-    EXPECT_NE(logic_tests::read_back(other, cut.data) & nelvo::io::Stream::fail, 0u);
+    EXPECT_NE(logic_tests::read_back(other, cut.data()) & nelvo::io::Stream::fail, 0u);
     EXPECT_EQ(other.image_type(), 0);
     EXPECT_EQ(other.names(), (Names{"a.png"}));
 }

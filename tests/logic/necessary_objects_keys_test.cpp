@@ -1,6 +1,6 @@
 #include "logic/necessary_objects_keys.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/choosers.h"
 #include "logic/level_files.h"
 #include "logic/tasks_list.h"
@@ -146,7 +146,7 @@ TEST(NecessaryObjectsKeys, RecordRoundTrips)
                                .u8(0).text("groups/kitchen").u32(2).u8(0).u32(2).text("kitchen").text("metal")
                                .u8(0).text("").u32(1).u8(0).u32(0);
     const std::string bytes = written(groups);
-    EXPECT_EQ(bytes, expected.data);
+    EXPECT_EQ(bytes, expected.data());
 
     nelvo::io::MemBuf buffer;
     buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -166,7 +166,7 @@ TEST(NecessaryObjectsKeys, RecordRoundTrips)
                           .u8(3).text("groups/a").u32(5).u8(0).u32(1).text("a")
                           .u8(0).text("groups/b").u32(1);
     nelvo::io::MemBuf cut_buffer;
-    cut_buffer.sputn(cut.data.data(), static_cast<std::streamsize>(cut.data.size()));
+    cut_buffer.sputn(cut.data().data(), static_cast<std::streamsize>(cut.data().size()));
     nelvo::io::IStream cut_in(&cut_buffer);
     cut_in.set_exceptions(0);
     NecessaryObjectsKeys partial;

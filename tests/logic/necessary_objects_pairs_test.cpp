@@ -1,6 +1,6 @@
 #include "logic/necessary_objects_pairs.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/chooser_game.h"
 #include "logic/tasks_list_kinds.h"
 #include "nelvo/brisko/xml_path_map.h"
@@ -83,7 +83,7 @@ TEST(NecessaryObjectsPairs, RecordRoundTripsAndTheFactoryReadsTheTaskMode)
     auto pairs = chooser({"titles/cup", "titles/rose"}, 2, SearchPairsTaskMode::num);
     pairs.set_output_group(-1);
     const Bytes expected = Bytes().u8(0).i32(2).i32(-1).u8(0).u32(1).u32(2).text("titles/cup").text("titles/rose");
-    EXPECT_EQ(written(pairs), expected.data);
+    EXPECT_EQ(written(pairs), expected.data());
 
     nelvo::AbstractFactory* factory = nelvo::find_factory(NecessaryObjectsPairs::type_name);
     ASSERT_NE(factory, nullptr);
@@ -91,12 +91,12 @@ TEST(NecessaryObjectsPairs, RecordRoundTripsAndTheFactoryReadsTheTaskMode)
     auto* back = dynamic_cast<NecessaryObjectsPairs*>(static_cast<nelvo::io::Object*>(made));
     ASSERT_NE(back, nullptr);
     back->set_titles({"stale"});
-    EXPECT_EQ(logic_tests::read_back(*back, expected.data), 0u);
+    EXPECT_EQ(logic_tests::read_back(*back, expected.data()), 0u);
     EXPECT_EQ(back->task_mode(), 1u);
     EXPECT_EQ(back->num(), 2);
     EXPECT_EQ(back->output_group(), -1);
     EXPECT_EQ(back->titles(), (Titles{"titles/cup", "titles/rose"}));
-    EXPECT_EQ(written(*back), expected.data);
+    EXPECT_EQ(written(*back), expected.data());
     factory->destroy(made);
 }
 

@@ -1,6 +1,6 @@
 #include "logic/necessary_objects_titles.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/choosers.h"
 #include "logic/level_files.h"
 #include "logic/tasks_list_titles.h"
@@ -76,12 +76,12 @@ TEST(NecessaryObjects, BaseRecordAndLoad)
     auto titles = chooser({"titles/cup", "titles/rose"}, 3);
     titles.set_output_group(-2);
     const Bytes expected = Bytes().u8(0).i32(3).i32(-2).u8(0).u32(2).text("titles/cup").text("titles/rose");
-    EXPECT_EQ(written(titles), expected.data);
+    EXPECT_EQ(written(titles), expected.data());
 
     // Any version byte is accepted, and the long-count mark is read.
     const Bytes other = Bytes().u8(7).i32(5).i32(1).u8(3).u32(0xFFFFFFFE).u32(1).text("titles/key");
     nelvo::io::MemBuf buffer;
-    buffer.sputn(other.data.data(), static_cast<std::streamsize>(other.data.size()));
+    buffer.sputn(other.data().data(), static_cast<std::streamsize>(other.data().size()));
     nelvo::io::IStream in(&buffer);
     in.set_exceptions(nelvo::io::Stream::default_exceptions);
     NecessaryObjectsTitles back;

@@ -1,6 +1,6 @@
 #include "logic/obj_drawing_params.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/math/line.h"
@@ -247,7 +247,7 @@ TEST(ObjDrawingParams, EdgeHandles)
 
 TEST(ObjDrawingParams, DefaultRecordIs92BytesOfVersion5)
 {
-    const std::string golden = default_record().data;
+    const std::string golden = default_record().data();
     ASSERT_EQ(golden.size(), 92u);
     EXPECT_EQ(written(ObjDrawingParams()), golden);
     ObjDrawingParams back = read_back<ObjDrawingParams>(golden);
@@ -263,7 +263,7 @@ TEST(ObjDrawingParams, OlderRecordsTakeTheDefaults)
                                .u8(1)
                                .i32(10).i32(-20).i32(30)
                                .append(corners(-10, 10))
-                               .data;
+                               .data();
     std::size_t left = 1;
     ObjDrawingParams p3 = read_back<ObjDrawingParams>(v3 + "tail", &left);
     EXPECT_EQ(left, 4u);
@@ -284,23 +284,23 @@ TEST(ObjDrawingParams, OlderRecordsTakeTheDefaults)
                                .append(corners(-10, 10))
                                .f32(128).f32(128).f32(0.5f).f32(0.5f)
                                .u8(0).u8(0)
-                               .data);
+                               .data());
 
     // Version 4: size and anchor, no mirror flags.
     const Bytes v4_body = Bytes().append(colours(0, 1, 1)).u8(0).i32(0).i32(0).i32(0).append(corners(0, 50))
                               .f32(100).f32(50).f32(0).f32(1);
-    ObjDrawingParams p4 = read_back<ObjDrawingParams>(Bytes().u8(4).append(v4_body).data + "zz", &left);
+    ObjDrawingParams p4 = read_back<ObjDrawingParams>(Bytes().u8(4).append(v4_body).data() + "zz", &left);
     EXPECT_EQ(left, 2u);
     EXPECT_EQ(p4.size(), Point(100, 50));
     EXPECT_EQ(p4.anchor(), Point(0, 1));
     EXPECT_EQ(p4.angle(), 1);
     EXPECT_FALSE(p4.mirror_x);
-    EXPECT_EQ(written(p4), Bytes().u8(5).append(v4_body).u8(0).u8(0).data);
+    EXPECT_EQ(written(p4), Bytes().u8(5).append(v4_body).u8(0).u8(0).data());
 }
 
 TEST(ObjDrawingParams, ShortRecordRaisesTheStreamError)
 {
-    const std::string bytes = default_record().data.substr(0, 50);
+    const std::string bytes = default_record().data().substr(0, 50);
     MemBuf buffer;
     buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     IStream in(&buffer, nullptr);
@@ -313,15 +313,15 @@ TEST(AnimationKey, RecordWithLightingImageIs214Bytes)
     AnimationKey key(1, 2, Point(3, 4), 5, true);
     key.lighting_image() = "lamp";
     key.shadow_quad.mirror_y = true;
-    Bytes shadow = default_record();
-    shadow.data.back() = 1;
+    std::string shadow = default_record().data();
+    shadow.back() = 1;
     const std::string golden = Bytes()
                                    .u8(1)
                                    .u32(1).i32(2).f32(3).f32(4).i32(5).u8(1)
                                    .append(default_record())
-                                   .append(shadow)
+                                   .bytes(shadow)
                                    .text("lamp")
-                                   .data;
+                                   .data();
     ASSERT_EQ(golden.size(), 214u);
     EXPECT_EQ(written(key), golden);
 
@@ -349,7 +349,7 @@ TEST(AnimationKey, Version0HasNoLightingImage)
                                .u32(0).i32(-1).f32(0).f32(0).i32(0).u8(1)
                                .append(default_record())
                                .append(v3_quad)
-                               .data;
+                               .data();
     std::size_t left = 1;
     AnimationKey key;
     key.lighting_image() = "stale";
@@ -371,5 +371,5 @@ TEST(AnimationKey, Version0HasNoLightingImage)
                                 .append(default_record())
                                 .append(default_record())
                                 .text("")
-                                .data);
+                                .data());
 }

@@ -1,6 +1,6 @@
 #include "logic/planes.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/settings.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/io/factory.h"
@@ -125,7 +125,7 @@ TEST_F(Planes, PlaneListWritesASharedPlaneOnce)
     }
     // One plane body: the second mention is only references.
     std::string bytes = buffer.str();
-    std::string body = Bytes().u8(0).f32(1).f32(2).f32(3).f32(4).data;
+    std::string body = Bytes().u8(0).f32(1).f32(2).f32(3).f32(4).data();
     EXPECT_NE(bytes.find(body), std::string::npos);
     EXPECT_EQ(bytes.find(body, bytes.find(body) + 1), std::string::npos);
 
@@ -183,9 +183,9 @@ TEST(Windows, ListRoundTripsAndTakesTheLongCountMark)
         OStream out(&buffer, nullptr);
         windows.save(out);
     }
-    EXPECT_EQ(buffer.str(), Bytes().u8(0).u32(2).append(window0).append(window1).data);
+    EXPECT_EQ(buffer.str(), Bytes().u8(0).u32(2).append(window0).append(window1).data());
 
-    const std::string marked = Bytes().u8(0).u32(0xFFFFFFFEu).u32(2).append(window0).append(window1).data;
+    const std::string marked = Bytes().u8(0).u32(0xFFFFFFFEu).u32(2).append(window0).append(window1).data();
     for (const std::string& bytes : {buffer.str(), marked}) {
         MemBuf in_buffer;
         in_buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -198,7 +198,7 @@ TEST(Windows, ListRoundTripsAndTakesTheLongCountMark)
     }
 
     // A count beyond the data: the windows read stay, the stream fails.
-    const std::string short_bytes = Bytes().u8(0).u32(1000).append(window0).data;
+    const std::string short_bytes = Bytes().u8(0).u32(1000).append(window0).data();
     MemBuf short_buffer;
     short_buffer.sputn(short_bytes.data(), static_cast<std::streamsize>(short_bytes.size()));
     IStream in(&short_buffer, nullptr);

@@ -1,6 +1,6 @@
 #include "logic/spatial_index.h"
 
-#include "bytes.h"
+#include "record_bytes.h"
 #include "logic/settings.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
@@ -191,7 +191,7 @@ TEST(SpatialIndex, RecordIsTheVersionByteAndReadingEmptiesTheIndex)
         nelvo::io::OStream out(&buffer, nullptr);
         index.write(out);
     }
-    EXPECT_EQ(buffer.str(), logic_tests::Bytes().u8(0).data);
+    EXPECT_EQ(buffer.str(), logic_tests::Bytes().u8(0).data());
     nelvo::io::IStream in(&buffer, nullptr);
     index.read(in);
     EXPECT_EQ(in.state(), 0u);

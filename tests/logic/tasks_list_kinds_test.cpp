@@ -2,7 +2,7 @@
 // take, their hints, and their records.
 #include "logic/tasks_list_kinds.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/obj_data.h"
 #include "logic/scene.h"
 #include "nelvo/crt_random.h"
@@ -325,12 +325,12 @@ TEST(TasksListKinds, RecordLayouts)
     EXPECT_EQ(pairs.shown_tasks(), (Indexes{0}));
     const Bytes pairs_bytes =
         Bytes().u8(0).append(base_record()).u32(1).u32(2).text("titles/cup").text("titles/key").u32(2);
-    EXPECT_EQ(written(pairs), pairs_bytes.data);
+    EXPECT_EQ(written(pairs), pairs_bytes.data());
 
     TasksListDifferences differences(5);
     set_base(differences);
     differences.shown_tasks();
-    EXPECT_EQ(written(differences), Bytes().u8(0).append(base_record()).u32(5).data);
+    EXPECT_EQ(written(differences), Bytes().u8(0).append(base_record()).u32(5).data());
 
     TasksListImages images;
     images.add_image({"cup_a.png", 7, true, false});
@@ -345,17 +345,17 @@ TEST(TasksListKinds, RecordLayouts)
         .u32(2)
         .u8(0).text("cup_a.png").u32(7).u8(1).u8(0)
         .u8(0).text("rose.png").u32(0xFFFFFFFFu).u8(0).u8(1);
-    EXPECT_EQ(written(images), images_bytes.data);
+    EXPECT_EQ(written(images), images_bytes.data());
 
     // Read back field by field.
     TasksListPairs pairs_back;
-    EXPECT_EQ(read_into(pairs_back, pairs_bytes.data), 0u);
+    EXPECT_EQ(read_into(pairs_back, pairs_bytes.data()), 0u);
     expect_base(pairs_back);
     EXPECT_EQ(pairs_back.task_mode(), TasksListPairs::task_mode_num);
     EXPECT_EQ(pairs_back.titles(), (Names{"titles/cup", "titles/key"}));
     EXPECT_EQ(pairs_back.remaining(), 2u);
     TasksListImages images_back;
-    EXPECT_EQ(read_into(images_back, images_bytes.data), 0u);
+    EXPECT_EQ(read_into(images_back, images_bytes.data()), 0u);
     expect_base(images_back);
     EXPECT_EQ(images_back.images(),
               (std::vector<ImageTask>{{"cup_a.png", 7, true, false}, {"rose.png", 0xFFFFFFFFu, false, true}}));
@@ -400,7 +400,7 @@ TEST(TasksListKinds, DamagedRecordsReadSafely)
     // Shown and done name tasks the lists do not have: dropped.
     const Bytes stray_base = Bytes().u8(0).u32(1).u32(2).u32(0).u32(5).u32(1).u32(3).u8(0).u8(0).text("").text("").text("");
     TasksListDifferences differences;
-    EXPECT_EQ(read_into(differences, Bytes().u8(0).append(stray_base).u32(2).data), 0u);
+    EXPECT_EQ(read_into(differences, Bytes().u8(0).append(stray_base).u32(2).data()), 0u);
     EXPECT_EQ(differences.shown(), (Indexes{0}));
     EXPECT_TRUE(differences.done().empty());
     EXPECT_EQ(differences.remaining(), 2u);
@@ -413,7 +413,7 @@ TEST(TasksListKinds, DamagedRecordsReadSafely)
         .u8(0).text("cup_a.png").u32(1).u8(0).u8(0)
         .u8(0).text("rose.png");
     TasksListImages images;
-    EXPECT_NE(read_into(images, short_images.data) & nelvo::io::Stream::fail, 0u);
+    EXPECT_NE(read_into(images, short_images.data()) & nelvo::io::Stream::fail, 0u);
     EXPECT_EQ(images.images(), (std::vector<ImageTask>{{"cup_a.png", 1, false, false}}));
     EXPECT_EQ(images.shown(), (Indexes{0}));
     EXPECT_TRUE(images.done().empty());
@@ -421,14 +421,14 @@ TEST(TasksListKinds, DamagedRecordsReadSafely)
     // A long-count mark before the real count.
     TasksListPairs pairs;
     const Bytes marked = Bytes().u8(0).append(stray_base).u32(0).u32(0xFFFFFFFE).u32(1).text("titles/cup").u32(1);
-    EXPECT_EQ(read_into(pairs, marked.data), 0u);
+    EXPECT_EQ(read_into(pairs, marked.data()), 0u);
     EXPECT_EQ(pairs.titles(), (Names{"titles/cup"}));
     EXPECT_EQ(pairs.shown(), (Indexes{0}));
 
     // A task mode neither titles nor num fails the stream.
     TasksListPairs odd;
     const Bytes bad_mode = Bytes().u8(0).append(stray_base).u32(7).u32(0).u32(0);
-    EXPECT_NE(read_into(odd, bad_mode.data) & nelvo::io::Stream::fail, 0u);
+    EXPECT_NE(read_into(odd, bad_mode.data()) & nelvo::io::Stream::fail, 0u);
     EXPECT_EQ(odd.task_mode(), TasksListPairs::task_mode_titles);
     EXPECT_EQ(odd.count(), 0u);
 }

@@ -1,6 +1,6 @@
 #include "logic/tasks_list.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/scene.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/io/membuf.h"
@@ -208,10 +208,10 @@ TEST(TasksListGroups, RecordLayoutAndRoundTrip)
         .text("a").u8(0).text("titles/a").u8(0).u32(2).text("kitchen").text("metal").u32(2)
         .text("b").u8(0).text("titles/b").u8(0).u32(1).text("fire").u32(1)
         .text("c").u8(0).text("titles/c").u8(0).u32(0).u32(3);
-    EXPECT_EQ(written(list), expected.data);
+    EXPECT_EQ(written(list), expected.data());
 
     TasksListGroups back;
-    read_into(back, expected.data, nelvo::io::Stream::default_exceptions);
+    read_into(back, expected.data(), nelvo::io::Stream::default_exceptions);
     EXPECT_EQ(back.output_group(), 2u);
     EXPECT_EQ(back.shown(), (Indexes{1, 2}));
     EXPECT_TRUE(back.done().empty());
@@ -221,7 +221,7 @@ TEST(TasksListGroups, RecordLayoutAndRoundTrip)
     ASSERT_EQ(back.count(), 3u);
     EXPECT_EQ(back.groups().at("a").keys, keys({"kitchen", "metal"}));
     EXPECT_EQ(back.groups().at("c").remaining, 3u);
-    EXPECT_EQ(written(back), expected.data);
+    EXPECT_EQ(written(back), expected.data());
 }
 
 TEST(TasksListGroups, ADamagedSaveReadsSafely)
@@ -240,7 +240,7 @@ TEST(TasksListGroups, ADamagedSaveReadsSafely)
         .text("a").u8(0).text("").u8(0).u32(0).u32(1)
         .text("b").u8(0).text("").u8(0).u32(0).u32(1);
     TasksListGroups list;
-    read_into(list, bytes.data, nelvo::io::Stream::default_exceptions);
+    read_into(list, bytes.data(), nelvo::io::Stream::default_exceptions);
     EXPECT_EQ(list.done(), (Indexes{1}));
     EXPECT_TRUE(list.shown().empty());
     EXPECT_EQ(list.remaining_count(), 1u);
@@ -255,7 +255,7 @@ TEST(TasksListGroups, ADamagedSaveReadsSafely)
     // A set count beyond the bytes left fails without taking room for it.
     const Bytes huge = Bytes().u8(0).u8(0).u32(3).u32(0x40000000).u32(1);
     TasksListGroups cut;
-    read_into(cut, huge.data);
+    read_into(cut, huge.data());
     EXPECT_TRUE(cut.shown().empty());
     EXPECT_EQ(cut.count(), 0u);
 }

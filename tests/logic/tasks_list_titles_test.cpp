@@ -1,6 +1,6 @@
 #include "logic/tasks_list_titles.h"
 
-#include "logic/bytes.h"
+#include "logic/record_bytes.h"
 #include "logic/scene.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/io/membuf.h"
@@ -109,10 +109,10 @@ TEST(TasksListTitles, RecordLayoutAndRoundTrip)
     nelvo::io::MemBuf out_buffer;
     nelvo::io::OStream out(&out_buffer);
     list.write(out);
-    EXPECT_EQ(out_buffer.str(), expected.data);
+    EXPECT_EQ(out_buffer.str(), expected.data());
 
     nelvo::io::MemBuf in_buffer;
-    in_buffer.sputn(expected.data.data(), static_cast<std::streamsize>(expected.data.size()));
+    in_buffer.sputn(expected.data().data(), static_cast<std::streamsize>(expected.data().size()));
     nelvo::io::IStream in(&in_buffer);
     in.set_exceptions(nelvo::io::Stream::default_exceptions);
     TasksListTitles back;
@@ -128,7 +128,7 @@ TEST(TasksListTitles, RecordLayoutAndRoundTrip)
         .u8(0).u32(1).u32(1).u32(5).u32(0).u8(0).u8(0).text("").text("").text("")
         .u32(0xFFFFFFFE).u32(1).text("titles/cup");
     nelvo::io::MemBuf marked_buffer;
-    marked_buffer.sputn(marked.data.data(), static_cast<std::streamsize>(marked.data.size()));
+    marked_buffer.sputn(marked.data().data(), static_cast<std::streamsize>(marked.data().size()));
     nelvo::io::IStream marked_in(&marked_buffer);
     TasksListTitles dropped;
     dropped.read(marked_in);

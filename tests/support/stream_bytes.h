@@ -36,6 +36,8 @@ public:
         m_data += data;
         return *this;
     }
+    // The bytes of another builder (its factory numbering is not taken).
+    StreamBytes& append(const StreamBytes& other) { return bytes(other.m_data); }
     // A stream string: u32 length, then the bytes.
     StreamBytes& text(const std::string& value)
     {

@@ -23,8 +23,8 @@
 #include "logic/game_action.h"
 #include "logic/game_creator.h"
 #include "logic/mission.h"
-#include "nelvo/brisko/config.h"
 #include "nelvo/brisko/xml_path_map.h"
+#include "support/config_guard.h"
 #include "support/rect_shape.h"
 
 #include <cstdint>
@@ -88,11 +88,9 @@ public:
     void use_fixture_descriptions()
     {
         const std::string folder = std::string(BRANNOC_TEST_DATA) + "/objects";
-        auto& config = nelvo::brisko::app_config();
-        config.set("data/@objects_folder", folder);
-        config.set("data/@objects_images_folder", folder + "/images");
-        nelvo::brannoc::core::objects_folder.load();
-        nelvo::brannoc::core::objects_images_folder.load();
+        m_config.set("data/@objects_folder", folder, nelvo::brannoc::core::objects_folder);
+        m_config.set("data/@objects_images_folder", folder + "/images",
+                     nelvo::brannoc::core::objects_images_folder);
         m_reader.read_all(false);
     }
 
@@ -280,6 +278,8 @@ private:
         return *m_level_maps.emplace(file_name, std::move(map)).first->second;
     }
 
+    // The folder settings go back when the creator goes.
+    ConfigGuard m_config;
     nelvo::brannoc::core::ObjsDataReader m_reader;
     std::map<std::string, std::unique_ptr<nelvo::brisko::XmlPathMap>> m_level_maps;
     int m_level_file_loads = 0;

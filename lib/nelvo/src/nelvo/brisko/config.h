@@ -82,6 +82,9 @@ public:
 
     // Whether the section has an attribute of that name.
     bool exists(const std::string& key) const;
+    // Takes the attribute out of its section, and the section out of the
+    // tree when it was its last; false when there was no such attribute.
+    bool erase(const std::string& key);
 
     // The first attribute of that name converted to T (bool, int, unsigned
     // int, float or std::string); fallback when there is none.

@@ -8,6 +8,8 @@
 #include "nelvo/codepage.h"
 #include "nelvo/report.h"
 
+#include <algorithm>
+
 namespace nelvo::brisko {
 
 namespace {
@@ -94,6 +96,23 @@ const ConfigAttribute* Config::find(const std::string& key) const
 bool Config::exists(const std::string& key) const
 {
     return find(key) != nullptr;
+}
+
+bool Config::erase(const std::string& key)
+{
+    ConfigKey split = split_config_key(key);
+    auto section = m_sections.find(split.section);
+    if (section == m_sections.end())
+        return false;
+    Attributes& attributes = section->second;
+    auto found = std::find_if(attributes.begin(), attributes.end(),
+                              [&](const auto& entry) { return entry.first == split.attribute; });
+    if (found == attributes.end())
+        return false;
+    attributes.erase(found);
+    if (attributes.empty())
+        m_sections.erase(section);
+    return true;
 }
 
 template <class T>

@@ -18,12 +18,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <streambuf>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace nelvo {
 class AbstractFactory;
@@ -129,6 +131,8 @@ public:
 
     std::uint32_t state() const { return m_state; }
     bool good() const { return m_state == 0; }
+    // Whether an operation failed (the fail bit).
+    bool failed() const { return (m_state & fail) != 0; }
     // ORs bits into the state (bad too without a buffer) and throws when the
     // state meets the exception mask.
     void set_state(std::uint32_t bits);
@@ -431,6 +435,58 @@ void read_range(IStream& stream, Sequence& sequence)
             break;
         sequence.push_back(value);
     }
+}
+
+// How a sequence's count is stored: marked, where 0xFFFFFFFE says the real
+// count follows (read_count), or as a plain 32-bit word.
+enum class CountForm { marked, plain };
+
+// Writes the count (a plain word, which both forms read), then each element
+// with write_one(element), stopping once the stream has failed.
+template <class Sequence, class WriteOne>
+void write_counted(OStream& stream, const Sequence& sequence, WriteOne write_one)
+{
+    stream.write_u32(static_cast<std::uint32_t>(std::size(sequence)));
+    for (const auto& element : sequence) {
+        if (stream.failed())
+            break;
+        write_one(element);
+    }
+}
+
+// Reads the count in its form, then per element a fresh Element filled by
+// read_one(element) and handed to store(std::move(element)) when the stream
+// has not failed. Stops at the first failure; answers whether every element
+// was read. The count never makes room by itself: memory grows only with
+// the elements really present.
+template <class Element, class ReadOne, class Store>
+bool read_counted_into(IStream& stream, ReadOne read_one, Store store, CountForm form = CountForm::marked)
+{
+    std::uint32_t count = 0;
+    if (form == CountForm::marked) {
+        if (!stream.read_count(count))
+            return false;
+    } else if (stream.read_u32(count).failed()) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Element element{};
+        read_one(element);
+        if (stream.failed())
+            return false;
+        store(std::move(element));
+    }
+    return true;
+}
+
+// Empties sequence, then appends each element read as read_counted_into does.
+template <class Sequence, class ReadOne>
+bool read_counted(IStream& stream, Sequence& sequence, ReadOne read_one, CountForm form = CountForm::marked)
+{
+    sequence.clear();
+    return read_counted_into<typename Sequence::value_type>(
+        stream, read_one, [&](typename Sequence::value_type&& element) { sequence.push_back(std::move(element)); },
+        form);
 }
 
 } // namespace nelvo::io

@@ -1,40 +1,14 @@
 #pragma once
-// Builds the expected bytes of a record by hand, field by field.
+// Hand-built bytes of the placement records many of the game model's
+// records hold, on the stream byte builder of the test support.
 #include "nelvo/math/vector2.h"
+#include "support/stream_bytes.h"
 
 #include <cstdint>
-#include <cstring>
-#include <string>
 
 namespace logic_tests {
 
-struct Bytes {
-    std::string data;
-
-    template <class T>
-    Bytes& raw(T value)
-    {
-        char bytes[sizeof value];
-        std::memcpy(bytes, &value, sizeof value);
-        data.append(bytes, sizeof value);
-        return *this;
-    }
-    Bytes& u8(std::uint8_t value) { return raw(value); }
-    Bytes& u32(std::uint32_t value) { return raw(value); }
-    Bytes& i32(std::int32_t value) { return raw(value); }
-    Bytes& f32(float value) { return raw(value); }
-    Bytes& text(const std::string& value)
-    {
-        u32(static_cast<std::uint32_t>(value.size()));
-        data += value;
-        return *this;
-    }
-    Bytes& append(const Bytes& other)
-    {
-        data += other.data;
-        return *this;
-    }
-};
+using Bytes = testing_support::StreamBytes;
 
 // The record of default drawing parameters (version 5): no colour change,
 // angle 0, scale 1, the 128 × 128 square around the anchor (0.5, 0.5), no
