@@ -33,6 +33,7 @@ struct GraphicsState {
     bool fastStretch = false;        // the quick flag of the stretch slots
     bool colorCodes = true;          // the text writer obeys "^RRGGBB^" codes
     bool smoothing = false;          // for the matrix and triangle slots
+    bool triangleFlag = false;       // set by the widget manager on an accelerated display
     bool accelerated = false;        // the target is the accelerated draw surface
 };
 
@@ -62,6 +63,7 @@ public:
     void SetStretchQuick(bool quick) { fastStretch = quick; }
     bool IsStretchQuick() const { return fastStretch; }
     void SetSmoothing(bool smooth) { smoothing = smooth; }
+    void SetTriangleFlag(bool on) { triangleFlag = on; }
 
     void Translate(int32_t dx, int32_t dy);
     // The clip can only shrink; PopState gives the old one back.

@@ -115,6 +115,7 @@ public:
         WidgetManager::OnAppFocusLost();
     }
     void ReleaseHeldButtons() override { record("ReleaseHeldButtons"); }
+    using WidgetManager::AddBaseModal;
     void AddBaseModal(Vivra::Widget* widget) override { record("AddBaseModal " + name(widget)); }
     void RemoveBaseModal(Vivra::Widget* widget) override { record("RemoveBaseModal " + name(widget)); }
     void AttachChild(Vivra::Widget* widget) override { record("AttachChild " + name(widget)); }
