@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::string& folder = [] () -> const std::string& {
         const std::string& made = fuzz_files::private_folder("campaign-fuzz");
-        testing_support::LevelsFolder::set(made);
+        // Kept for the whole run: every input reads this folder's campaign.
+        static testing_support::LevelsFolder levels(made);
         return made;
     }();
     fuzz_files::write_file(folder + "/campaign.xml", data, size);

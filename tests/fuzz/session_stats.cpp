@@ -29,7 +29,7 @@ SingleSession& session()
         const std::string& folder = fuzz_files::private_folder("session-stats-fuzz");
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         Vivra::SetAppDataSubfolder("\\Varnholt\\Brannoc\\");
-        testing_support::LevelsFolder::set(testing_support::LevelsFolder::fixture());
+        static testing_support::LevelsFolder levels(testing_support::LevelsFolder::fixture());
         auto* profiles = new nelvo::brannoc::core::ProfilesList;
         profiles->open(folder + "/profiles.dat");
         return new SingleSession(profiles);
