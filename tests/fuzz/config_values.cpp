@@ -83,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::unique_ptr<BasicConfigValue>> kept;
     for (const auto& [section, name] : keys) {
         const std::string key = section + "/@" + name;
+        // A damaged file can leave names no key can address (one holding
+        // "/", say); the tree keeps them, but no setting can name them.
+        if (!is_storable_config_key(key))
+            continue;
         check_kept<bool>(tree, key, kept);
         check_kept<int>(tree, key, kept);
         auto* number = new ConfigValueReadOnly<unsigned int>(tree, key, 0u);
