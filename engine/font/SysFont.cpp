@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Vivra {
 
@@ -221,46 +222,73 @@ void SysFont::Paint(Graphics* g, int32_t x, int32_t y, const std::u32string& tex
     auto* image = dynamic_cast<DDImage*>(g->destImage);
     if (!image || !image->GetSurface())
         return;
-    {
-        // Reuses a lock already held: the count is the same afterwards.
-        SurfaceLock lock(*image);
-        if (!lock.Locked())
-            return;
-        Canvas canvas(lock, *image);
-        if (!canvas.Usable())
-            return;
-        // Only the clip rectangle inside the image is touched.
-        const int64_t left = std::max<int64_t>(clip.x, 0);
-        const int64_t top = std::max<int64_t>(clip.y, 0);
-        const int64_t right = std::min<int64_t>(int64_t(clip.x) + clip.width, canvas.Width());
-        const int64_t bottom = std::min<int64_t>(int64_t(clip.y) + clip.height, canvas.Height());
-        if (left >= right || top >= bottom)
-            return;
-        const Color c = color.Clamped();
-        const uint32_t colour[3] = {uint32_t(c.r), uint32_t(c.g), uint32_t(c.b)};
-        const int64_t start = TruncToInt32(double(x) + g->transX);
-        const int64_t baseline = int64_t(TruncToInt32(double(y) - ascent + 1 + g->transY)) + ascent;
+    // Only the clip rectangle inside the image is touched.
+    const int64_t left = std::max<int64_t>(clip.x, 0);
+    const int64_t top = std::max<int64_t>(clip.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(clip.x) + clip.width, image->Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(clip.y) + clip.height, image->Height());
+    if (left >= right || top >= bottom)
+        return;
+    const Color c = color.Clamped();
+    const int64_t start = TruncToInt32(double(x) + g->transX);
+    const int64_t baseline = int64_t(TruncToInt32(double(y) - ascent + 1 + g->transY)) + ascent;
 
-        // Covers the part of a w × h coverage block at (bx, by) inside the clip.
-        const auto blendBlock = [&](int64_t bx, int64_t by, int32_t w, int32_t h, const uint8_t* coverage) {
+    // Hands each glyph's coverage block, and the underline's, to cover (x,
+    // y, width, height, coverage or null for full) with the part inside the
+    // clip as x0..x1, y0..y1.
+    const auto walk = [&](auto cover) {
+        const auto block = [&](int64_t bx, int64_t by, int32_t w, int32_t h, const uint8_t* coverage) {
             const int64_t x0 = std::max(bx, left), x1 = std::min(bx + w, right);
             const int64_t y0 = std::max(by, top), y1 = std::min(by + h, bottom);
-            for (int64_t py = y0; py < y1; ++py)
-                for (int64_t px = x0; px < x1; ++px)
-                    canvas.Blend(int32_t(px), int32_t(py),
-                                 coverage ? coverage[size_t(py - by) * size_t(w) + size_t(px - bx)] : 255u, colour);
+            if (x0 < x1 && y0 < y1)
+                cover(bx, by, w, h, coverage, x0, x1, y0, y1);
         };
-
         int64_t pen = start;
         for (char32_t ch : text) {
             const platform::GlyphBitmap& glyph = m_face->Glyph(ch);
             if (!glyph.coverage.empty())
-                blendBlock(pen + glyph.left, baseline - glyph.top, glyph.width, glyph.height, glyph.coverage.data());
+                block(pen + glyph.left, baseline - glyph.top, glyph.width, glyph.height, glyph.coverage.data());
             pen += m_face->Advance(ch);
         }
         if (m_underline && pen > start)
-            blendBlock(start, baseline + m_face->UnderlineOffset(), int32_t(std::min<int64_t>(pen - start, INT32_MAX)),
-                       m_face->UnderlineThickness(), nullptr);
+            block(start, baseline + m_face->UnderlineOffset(), int32_t(std::min<int64_t>(pen - start, INT32_MAX)),
+                  m_face->UnderlineThickness(), nullptr);
+    };
+
+    if (image->IsAcceleratedTarget()) {
+        // The 3D device's target cannot be locked: the coverage goes through
+        // the image's span drawing, opaque colour over the frame.
+        const Color opaque(c.r, c.g, c.b, 255);
+        std::vector<Span> spans;
+        std::vector<uint8_t> full;
+        walk([&](int64_t bx, int64_t by, int32_t w, int32_t h, const uint8_t* coverage, int64_t x0, int64_t x1,
+                 int64_t y0, int64_t y1) {
+            if (!coverage) {
+                full.assign(size_t(w) * size_t(h), 255);
+                coverage = full.data();
+            }
+            spans.clear();
+            for (int64_t py = y0; py < y1; ++py)
+                spans.push_back(Span{int32_t(py), int32_t(x0), int32_t(x1 - x0)});
+            image->FillSpansWithCoverage(spans.data(), int32_t(spans.size()), opaque, DRAWMODE_NORMAL, coverage,
+                                         size_t(w) * size_t(h), int32_t(bx), int32_t(by), w);
+        });
+        return;
+    }
+    {
+        // Reuses a lock already held: the count is the same afterwards.
+        SurfaceLock lock(*image);
+        Canvas canvas(lock, *image);
+        if (!lock.Locked() || !canvas.Usable())
+            return;
+        const uint32_t colour[3] = {uint32_t(c.r), uint32_t(c.g), uint32_t(c.b)};
+        walk([&](int64_t bx, int64_t by, int32_t w, int32_t, const uint8_t* coverage, int64_t x0, int64_t x1,
+                 int64_t y0, int64_t y1) {
+            for (int64_t py = y0; py < y1; ++py)
+                for (int64_t px = x0; px < x1; ++px)
+                    canvas.Blend(int32_t(px), int32_t(py),
+                                 coverage ? coverage[size_t(py - by) * size_t(w) + size_t(px - bx)] : 255u, colour);
+        });
     }
     // The surface now holds the only valid pixels.
     image->DropSoftwareCopies();

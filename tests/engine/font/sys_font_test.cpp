@@ -359,3 +359,26 @@ TEST_F(SysFontPaintTest, CloneOutlivesItsSource)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SysFontPaintTest, AcceleratedTargetPaintsThroughTheDevice)
+{
+    testing_support::ScopedDejaVuFonts fonts;
+    Start(dd_image_test::k888);
+    display->is3D = true;
+    Vivra::DDImage target(display);
+    target.AdoptSurface(display->drawSurface);
+    target.SetTransparencyHints(false, false);
+    ASSERT_TRUE(target.IsAcceleratedTarget());
+    SysFont font(nullptr, "Tahoma", 10, 0, false, false, false);
+    Vivra::Graphics g(&target);
+    // One picture a glyph with ink; the space has none, and the last glyph
+    // lies outside the clip.
+    font.PaintText(&g, 2, 14, u"Hi yo", Vivra::Color::Black, Vivra::IntRect(0, 0, 2 + font.MeasureText(u"Hi y"), 48));
+    EXPECT_EQ(device.calls.size(), 3u);
+    for (const auto& call : device.calls)
+        EXPECT_EQ(call.mode, 0);
+}
+
+} // namespace
