@@ -3,6 +3,9 @@
 // "<operation> <arguments>" ("OnButtonPressedCount 7,2"), into a log they may
 // share. Positions and values are written with up to six digits.
 #include "engine/widgets/ButtonListener.h"
+#include "engine/widgets/ListListener.h"
+#include "engine/widgets/ScrollListener.h"
+#include "engine/widgets/SliderListener.h"
 
 #include <cstdio>
 #include <string>
@@ -56,6 +59,44 @@ public:
     void OnButtonHoverMove(int32_t id, int32_t x, int32_t y) override
     {
         log.push_back(call_line("OnButtonHoverMove", {double(id), double(x), double(y)}));
+    }
+};
+
+class RecordingScrollListener : public Vivra::ScrollListener {
+public:
+    explicit RecordingScrollListener(CallLog& sharedLog) : log(sharedLog) {}
+    CallLog& log;
+
+    void OnScrolled(int32_t id, double position) override
+    {
+        log.push_back(call_line("OnScrolled", {double(id), position}));
+    }
+};
+
+class RecordingSliderListener : public Vivra::SliderListener {
+public:
+    explicit RecordingSliderListener(CallLog& sharedLog) : log(sharedLog) {}
+    CallLog& log;
+
+    void OnSliderMoved(int32_t id, double value) override
+    {
+        log.push_back(call_line("OnSliderMoved", {double(id), value}));
+    }
+};
+
+class RecordingListListener : public Vivra::ListListener {
+public:
+    explicit RecordingListListener(CallLog& sharedLog) : log(sharedLog) {}
+    CallLog& log;
+
+    void OnListLineClicked(int32_t id, int32_t line, int32_t count) override
+    {
+        log.push_back(call_line("OnListLineClicked", {double(id), double(line), double(count)}));
+    }
+    void OnListDetached(int32_t id) override { log.push_back(call_line("OnListDetached", {double(id)})); }
+    void OnListHoverChanged(int32_t id, int32_t oldLine, int32_t newLine) override
+    {
+        log.push_back(call_line("OnListHoverChanged", {double(id), double(oldLine), double(newLine)}));
     }
 };
 
