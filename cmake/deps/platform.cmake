@@ -3,3 +3,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_link_libraries(platform PUBLIC PkgConfig::SDL2)
+# The mixer's decoders: Ogg Vorbis (Tremor), MP3 and tracker modules.
+pkg_check_modules(VORBISIDEC REQUIRED IMPORTED_TARGET vorbisidec)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+target_link_libraries(platform PUBLIC PkgConfig::VORBISIDEC PkgConfig::MPG123 PkgConfig::OPENMPT)
