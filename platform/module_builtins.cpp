@@ -1,11 +1,15 @@
 #include "platform/module.h"
 
+#include "platform/bass.h"
+
 namespace platform {
 
 // One line per stand-in library: {"file.dll", &FunctionAnsweringItsTable}.
 const std::vector<BuiltinModule>& BuiltinModules()
 {
-    static const std::vector<BuiltinModule> list = {};
+    static const std::vector<BuiltinModule> list = {
+        {"bass.dll", &BassExports},
+    };
     return list;
 }
 
