@@ -1,3 +1,4 @@
+#include "platform/j2k_codec.h"
 #include "platform/module.h"
 
 namespace platform {
@@ -5,7 +6,9 @@ namespace platform {
 // One line per stand-in library: {"file.dll", &FunctionAnsweringItsTable}.
 const std::vector<BuiltinModule>& BuiltinModules()
 {
-    static const std::vector<BuiltinModule> list = {};
+    static const std::vector<BuiltinModule> list = {
+        {"j2k-codec.dll", &J2kCodecExports},
+    };
     return list;
 }
 

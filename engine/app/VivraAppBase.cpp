@@ -97,6 +97,7 @@ VivraAppBase::VivraAppBase()
 
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    ImageLib::LoadJpeg2000Codec();
 
     // There is no tablet-computer query here, so page flipping stays on.
     gVivraApp = this;
@@ -364,6 +365,8 @@ void VivraAppBase::Terminate()
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllTracks();
+    // Waits for a JPEG-2000 decode still running on the loading thread.
+    ImageLib::FreeJpeg2000Codec();
     if (display && !display->isWindowed && display->HasDirectDraw())
         display->RestoreDisplayMode();
     if (mainWindow)
