@@ -1,5 +1,7 @@
-#include "platform/j2k_codec.h"
 #include "platform/module.h"
+
+#include "platform/bass.h"
+#include "platform/j2k_codec.h"
 
 namespace platform {
 
@@ -8,6 +10,7 @@ const std::vector<BuiltinModule>& BuiltinModules()
 {
     static const std::vector<BuiltinModule> list = {
         {"j2k-codec.dll", &J2kCodecExports},
+        {"bass.dll", &BassExports},
     };
     return list;
 }

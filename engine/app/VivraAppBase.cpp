@@ -42,8 +42,6 @@ VivraAppBase* gVivraAppBase = nullptr;
 
 namespace {
 
-std::atomic<ExitHook> g_exitHook{nullptr};
-
 std::string ExecutablePath()
 {
     char buffer[4096];
@@ -62,15 +60,6 @@ std::string FolderOf(const std::string& path)
 }
 
 } // namespace
-
-void ExitWithCode(int code)
-{
-    if (ExitHook hook = g_exitHook.load())
-        hook(code);
-    std::exit(code);
-}
-
-ExitHook SetExitHookForTesting(ExitHook hook) { return g_exitHook.exchange(hook); }
 
 // Construction ------------------------------------------------------------------
 
