@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace ImageLib {
 
@@ -79,7 +78,7 @@ std::unique_ptr<Image> NewPicture(int64_t width, int64_t height)
     if (!PictureSizeAllowed(width, height))
         return nullptr;
     auto image = std::make_unique<Image>();
-    image->bits.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]());
+    image->bits = NewPixelBlock(size_t(width) * size_t(height));
     if (!image->bits)
         return nullptr;
     image->width = int32_t(width);
