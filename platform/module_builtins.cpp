@@ -1,6 +1,7 @@
 #include "platform/module.h"
 
 #include "platform/bass.h"
+#include "platform/fmod.h"
 
 namespace platform {
 
@@ -9,6 +10,7 @@ const std::vector<BuiltinModule>& BuiltinModules()
 {
     static const std::vector<BuiltinModule> list = {
         {"bass.dll", &BassExports},
+        {"fmod.dll", &FmodExports},
     };
     return list;
 }
