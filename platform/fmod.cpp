@@ -78,13 +78,13 @@ void Close()
 Sample* SampleLoad(int, const char* name, unsigned int, int memoryLength)
 {
     if (name == nullptr || memoryLength != 0) {
-        platform_log_warning << "fmod.dll stand-in: FSOUND_Sample_Load from memory is not supported";
+        platform_log_warning << "fmod.dll stand-in: FSOUND_Sample_Load from memory is not supported" << std::endl;
         return nullptr;
     }
     std::string error;
     std::unique_ptr<audio::PcmBlock> block = audio::DecodeMp3File(name, &error);
     if (!block) {
-        platform_log_warning << "fmod.dll stand-in: " << error;
+        platform_log_warning << "fmod.dll stand-in: " << error << std::endl;
         return nullptr;
     }
     auto sample = std::make_unique<Sample>();
@@ -169,7 +169,7 @@ Song* LoadSong(const char* name)
     std::string error;
     std::unique_ptr<audio::Source> module = audio::OpenModuleFile(name, &error);
     if (!module) {
-        platform_log_warning << "fmod.dll stand-in: " << error;
+        platform_log_warning << "fmod.dll stand-in: " << error << std::endl;
         return nullptr;
     }
     auto song = std::make_unique<Song>();
