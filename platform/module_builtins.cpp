@@ -1,5 +1,6 @@
 #include "platform/module.h"
 
+#include "platform/audio/dsound.h"
 #include "platform/bass.h"
 #include "platform/j2k_codec.h"
 
@@ -11,6 +12,7 @@ const std::vector<BuiltinModule>& BuiltinModules()
     static const std::vector<BuiltinModule> list = {
         {"j2k-codec.dll", &J2kCodecExports},
         {"bass.dll", &BassExports},
+        {"dsound.dll", &DSoundExports},
     };
     return list;
 }
