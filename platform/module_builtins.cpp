@@ -1,5 +1,6 @@
 #include "platform/module.h"
 
+#include "platform/audio/dsound.h"
 #include "platform/bass.h"
 #include "platform/fmod.h"
 #include "platform/j2k_codec.h"
@@ -13,6 +14,7 @@ const std::vector<BuiltinModule>& BuiltinModules()
         {"j2k-codec.dll", &J2kCodecExports},
         {"bass.dll", &BassExports},
         {"fmod.dll", &FmodExports},
+        {"dsound.dll", &DSoundExports},
     };
     return list;
 }

@@ -532,7 +532,7 @@ void VivraAppBase::PlaySoundPanned(int32_t soundId, int32_t pan)
     if (!soundManager)
         return;
     if (SoundInstance* instance = soundManager->SpawnInstance(soundId)) {
-        instance->SetBalance(pan);
+        instance->SetBaseBalance(pan);
         instance->Start(false, true);
     }
 }
