@@ -61,18 +61,43 @@ BRANNOC_STEP __m128i ComposeOpaque4(__m128i d, __m128i s, __m128i weight, Mix mi
     return _mm_or_si128(Mix4(d, s, weight, mix), _mm_set1_epi32(int(0xFF000000u)));
 }
 
+// Past the sixteen-pixel stretches of transparent source from i on: a
+// sprite's ground leaves its destination as it is.
+BRANNOC_STEP size_t SkipClear(const uint32_t* s, size_t i, size_t n)
+{
+    while (i + 16 <= n) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(Load(s + i), Load(s + i + 4)),
+                                         _mm_or_si128(Load(s + i + 8), Load(s + i + 12)));
+        if (LanesEqual(Alpha(any), 0) != 0xF)
+            break;
+        i += 16;
+    }
+    return i;
+}
+
 // The normal blit onto a destination with its own alpha, effective alpha
-// e = effective(sa) per pixel.
-template <class Effective, class Mix, class Pixel>
+// e = effective(sa) per pixel. The white blit (e = sa) lays four opaque
+// source pixels byte by byte.
+template <bool white, class Effective, class Mix, class Pixel>
 BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel)
 {
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
-        const __m128i e = effective(Alpha(sv));
+        const __m128i sa = Alpha(sv);
+        if constexpr (white) {
+            if (LanesEqual(sa, 255) == 0xF) {
+                Store(d + i, OverOpaque(Load(d + i), sv));
+                i += 4;
+                continue;
+            }
+        }
+        const __m128i e = effective(sa);
         const int skip = LanesEqual(e, 0);
-        if (skip == 0xF)
+        if (skip == 0xF) {
+            i = LanesEqual(sa, 0) == 0xF ? SkipClear(s, i + 4, n) : i + 4;
             continue;
+        }
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         __m128i out;
@@ -87,6 +112,7 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
         if (skip != 0)
             out = Select(_mm_cmpeq_epi32(e, _mm_setzero_si128()), dv, out);
         Store(d + i, out);
+        i += 4;
     }
     for (; i < n; ++i)
         pixel(d[i], s[i]);
@@ -132,15 +158,17 @@ void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
             continue;
         }
         const int clear = LanesEqual(sa, 0);
-        if (clear != 0xF) {
-            const __m128i dv = Load(d + i);
-            __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
-            if (opaque != 0)
-                out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
-            if (clear != 0)
-                out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
-            Store(d + i, out);
+        if (clear == 0xF) {
+            i = SkipClear(s, i + 4, n);
+            continue;
         }
+        const __m128i dv = Load(d + i);
+        __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
+        if (opaque != 0)
+            out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
+        if (clear != 0)
+            out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
+        Store(d + i, out);
         i += 4;
     }
     for (; i < n; ++i)
@@ -150,7 +178,7 @@ void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 template <>
 void WhiteRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
-    BlendRow(
+    BlendRow<true>(
         d, s, n, [](__m128i sa) { return sa; }, WhiteMix{},
         [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); });
 }
@@ -159,7 +187,7 @@ template <>
 void GreyRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_set1_epi16(int16_t(c.r));
-    BlendRow(
+    BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
         [k](__m128i dp, __m128i sp, __m128i w) { return MixGrey(dp, sp, w, k); },
         [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); });
@@ -170,7 +198,7 @@ void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_setr_epi16(int16_t(c.b), int16_t(c.g), int16_t(c.r), 0, int16_t(c.b), int16_t(c.g),
                                      int16_t(c.r), 0);
-    BlendRow(
+    BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
         [k](__m128i dp, __m128i sp, __m128i w) { return MixColoured(dp, sp, w, k); },
         [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); });
@@ -196,18 +224,23 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
     };
     constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
         // Transparent pixels add nothing in the forms that scale by alpha.
-        if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF)
+        if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF) {
+            i = SkipClear(s, i + 4, n);
             continue;
+        }
         __m128i add;
         if constexpr (form == Add::White)
             add = sv;
+        else if (form == Add::WhiteTranslucent && LanesEqual(Alpha(sv), 255) == 0xF)
+            add = AddOpaqueAmounts(sv);
         else
             add = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)), amounts(_mm_unpackhi_epi8(sv, zero)));
         // The destination's alpha byte gets nothing added.
         Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(add, colour)));
+        i += 4;
     }
     for (; i < n; ++i)
         d[i] = AddPixel(d[i], s[i], form, tint);

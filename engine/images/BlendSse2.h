@@ -122,10 +122,29 @@ BRANNOC_STEP __m128i MixColoured(__m128i d, __m128i s, __m128i w, __m128i c)
     return _mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(t1, 8)), _mm_and_si128(carry, GreenRedLanes()));
 }
 
+// compose::BlendWhite of an opaque source pixel s over any pixel d (weight
+// and alpha 255), byte by byte without widening: red and green are
+// (d + 255 × s) >> 8 = s − (d < s), blue (255 × s) >> 8 = s − (s > 0).
+BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
+{
+    const __m128i blue = _mm_set1_epi32(0xFF);
+    const __m128i keepRedGreen = _mm_cmpeq_epi8(_mm_min_epu8(d, s), s);  // s <= d
+    const __m128i keepBlue = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    const __m128i keep = _mm_or_si128(_mm_andnot_si128(blue, keepRedGreen), _mm_and_si128(blue, keepBlue));
+    const __m128i lowered = _mm_add_epi8(s, _mm_andnot_si128(keep, _mm_set1_epi8(-1)));
+    return _mm_or_si128(lowered, _mm_set1_epi32(int(0xFF000000u)));
+}
+
 // The amounts the additive blit adds, from a source pixel's channels s and
 // its alpha in every lane (sa): s × sa >> 8 (white translucent), s × k >> 8
 // (tinted), and the tinted translucent form, red and green
 // (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8. k is 0 in alpha lanes.
+// For an opaque source pixel the translucent white amount (s × 255) >> 8
+// is s − (s > 0): a saturating subtraction of one on each byte.
+BRANNOC_STEP __m128i AddOpaqueAmounts(__m128i s)
+{
+    return _mm_subs_epu8(s, _mm_set1_epi8(1));
+}
 BRANNOC_STEP __m128i AddTranslucent(__m128i s, __m128i sa)
 {
     return _mm_srli_epi16(_mm_mullo_epi16(s, sa), 8);

@@ -53,6 +53,27 @@ TEST(BlendSteps, WeightOverEveryAlphaPair)
     }
 }
 
+TEST(BlendSteps, OpaqueOverEveryChannelPair)
+{
+    // Red, green and blue each meet every (destination, source) pair; the
+    // destination's alpha does not matter to an opaque source.
+    for (uint32_t dc = 0; dc < 256; ++dc) {
+        for (uint32_t sc = 0; sc < 256; sc += 4) {
+            uint32_t dp[4], sp[4];
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t v = sc + i;
+                dp[i] = ((dc * 7u) & 0xFFu) << 24 | dc << 16 | ((255u - dc) << 8) | dc;
+                sp[i] = 0xFF000000u | v << 16 | ((v * 13u) & 0xFFu) << 8 | v;
+            }
+            const __m128i out = blend::sse2::OverOpaque(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)));
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(Lane(out, i), compose::BlendWhite(dp[i], sp[i], 255u, 255u))
+                    << std::hex << dp[i] << " " << sp[i];
+        }
+    }
+}
+
 // Runs scalar and SSE2 forms of one row function on copies of the same
 // destination and expects the same bytes.
 template <class Scalar, class Simd>
