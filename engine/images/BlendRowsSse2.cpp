@@ -275,7 +275,7 @@ void OverRow<Sse2>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, ui
     const __m128i ev = _mm_set1_epi32(int(e));
     const auto mix = [](__m128i dp, __m128i cp, __m128i w) {
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        return SumShift8(_mm_mullo_epi16(dp, inv), _mm_mullo_epi16(cp, w), ColourLanes());
+        return ShiftSum(_mm_mullo_epi16(dp, inv), _mm_mullo_epi16(cp, w));
     };
     // Over opaque pixels the weight is e everywhere: the colour's terms and
     // the destination's factor are the same for every pixel.
@@ -287,8 +287,8 @@ void OverRow<Sse2>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, ui
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         if (LanesEqual(da, 255) == 0xF) {
-            const __m128i lo = SumShift8(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep), colourTerms, ColourLanes());
-            const __m128i hi = SumShift8(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep), colourTerms, ColourLanes());
+            const __m128i lo = ShiftSum(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep), colourTerms);
+            const __m128i hi = ShiftSum(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep), colourTerms);
             Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u))));
         } else {
             const Weights k = WeightOver(da, ev);
