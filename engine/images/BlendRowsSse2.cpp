@@ -75,21 +75,41 @@ BRANNOC_STEP size_t SkipClear(const uint32_t* s, size_t i, size_t n)
     return i;
 }
 
+// Four opaque pixels from fixed(d16, s16), a mix whose weight is set.
+template <class Fixed>
+BRANNOC_STEP __m128i ComposeFixed4(__m128i d, __m128i s, Fixed fixed)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = fixed(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = fixed(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
+
 // The normal blit onto a destination with its own alpha, effective alpha
 // e = effective(sa) per pixel. The white blit (e = sa) lays four opaque
-// source pixels byte by byte.
-template <bool white, class Effective, class Mix, class Pixel>
-BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel)
+// source pixels byte by byte; the tinted ones lay four opaque source pixels
+// over four opaque ones with opaqueMix, whose weight is the tint's alpha.
+template <bool white, class Effective, class Mix, class Pixel, class OpaqueMix>
+BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel,
+                           OpaqueMix opaqueMix)
 {
+    const bool opaqueShows = LanesEqual(effective(_mm_set1_epi32(255)), 0) == 0;
     size_t i = 0;
     while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
         const __m128i sa = Alpha(sv);
-        if constexpr (white) {
-            if (LanesEqual(sa, 255) == 0xF) {
+        if (LanesEqual(sa, 255) == 0xF) {
+            if constexpr (white) {
                 Store(d + i, OverOpaque(Load(d + i), sv));
                 i += 4;
                 continue;
+            } else if (opaqueShows) {
+                const __m128i dv = Load(d + i);
+                if (LanesEqual(Alpha(dv), 255) == 0xF) {
+                    Store(d + i, ComposeFixed4(dv, sv, opaqueMix));
+                    i += 4;
+                    continue;
+                }
             }
         }
         const __m128i e = effective(sa);
@@ -180,17 +200,23 @@ void WhiteRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
     BlendRow<true>(
         d, s, n, [](__m128i sa) { return sa; }, WhiteMix{},
-        [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); });
+        [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); },
+        [](__m128i dp, __m128i) { return dp; });
 }
 
 template <>
 void GreyRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_set1_epi16(int16_t(c.r));
+    // Over an opaque pixel an opaque source pixel's weight is the tint's alpha.
+    const __m128i w = _mm_set1_epi16(int16_t(c.a));
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const GreyFactors f = GreyFactorsOf(w, k);
     BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
-        [k](__m128i dp, __m128i sp, __m128i w) { return MixGrey(dp, sp, w, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); });
+        [k](__m128i dp, __m128i sp, __m128i wp) { return MixGrey(dp, sp, wp, k); },
+        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); },
+        [f, inv](__m128i dp, __m128i sp) { return MixGreyWith(dp, sp, inv, f); });
 }
 
 template <>
@@ -201,7 +227,8 @@ void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
     BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
         [k](__m128i dp, __m128i sp, __m128i w) { return MixColoured(dp, sp, w, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); });
+        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); },
+        [k, w = _mm_set1_epi16(int16_t(c.a))](__m128i dp, __m128i sp) { return MixColoured(dp, sp, w, k); });
 }
 
 namespace {

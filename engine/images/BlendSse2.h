@@ -116,12 +116,15 @@ BRANNOC_STEP GreyFactors GreyFactorsOf(__m128i w, __m128i k)
     return GreyFactors{Select(green, _mm_mullo_epi16(w, k), k), _mm_or_si128(_mm_andnot_si128(green, w), greenOne)};
 }
 
-// compose::BlendGrey's channels with k in every lane.
+// compose::BlendGrey's channels with inv = 256 − w and the factors of w
+// and k; and the same from w and k in every lane.
+BRANNOC_STEP __m128i MixGreyWith(__m128i d, __m128i s, __m128i inv, const GreyFactors& f)
+{
+    return ShiftSumBlueApart(GreyTerm(s, f.bigK, f.bigW), _mm_mullo_epi16(d, inv));
+}
 BRANNOC_STEP __m128i MixGrey(__m128i d, __m128i s, __m128i w, __m128i k)
 {
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const GreyFactors f = GreyFactorsOf(w, k);
-    return ShiftSumBlueApart(GreyTerm(s, f.bigK, f.bigW), _mm_mullo_epi16(d, inv));
+    return MixGreyWith(d, s, _mm_sub_epi16(_mm_set1_epi16(256), w), GreyFactorsOf(w, k));
 }
 
 // compose::BlendColoured's channels with c the colour's blue, green, red

@@ -152,6 +152,28 @@ TEST(BlendRows, TintedRowsMatchScalarForEveryTriple)
         [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
 }
 
+TEST(BlendRows, TintedRowsMatchScalarForEveryTintAlpha)
+{
+    // Opaque source pixels over opaque ones take the tint's alpha as their
+    // weight: every (tint alpha, source channel, destination channel).
+    std::vector<uint32_t> dest(256), source(256);
+    for (uint32_t a = 0; a < 256; ++a) {
+        const Tint grey{200, 200, 200, a}, coloured{255, 128, 7, a};
+        for (uint32_t sc = 0; sc < 256; ++sc) {
+            for (uint32_t dc = 0; dc < 256; ++dc) {
+                dest[dc] = Grey(255, dc);
+                source[dc] = Grey(255, (sc + dc * 59u) & 0xFFu);
+            }
+            ExpectSameRow(
+                dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Scalar>(d, s, n, grey); },
+                [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Sse2>(d, s, n, grey); });
+            ExpectSameRow(
+                dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, coloured); },
+                [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
+        }
+    }
+}
+
 TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
 {
     for (Add form : {Add::WhiteTranslucent, Add::TintedTranslucent}) {
