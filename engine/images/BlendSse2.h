@@ -174,13 +174,12 @@ BRANNOC_STEP __m128i AddTinted(__m128i s, __m128i k)
 {
     return _mm_srli_epi16(_mm_mullo_epi16(s, k), 8);
 }
+// Blue's ((p >> 8) × sa) >> 8 is the high half of (p with its low byte
+// cleared) × sa, as red's and green's (p × sa) >> 16 is of p × sa.
 BRANNOC_STEP __m128i AddTintedTranslucent(__m128i s, __m128i k, __m128i sa)
 {
-    const __m128i p = _mm_mullo_epi16(s, k);
-    const __m128i blue = _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i redGreen = _mm_mulhi_epu16(p, sa);
-    const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), sa), 8);
-    return Select(blue, b, redGreen);
+    const __m128i keep = _mm_setr_epi16(int16_t(0xFF00), -1, -1, -1, int16_t(0xFF00), -1, -1, -1);
+    return _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(s, k), keep), sa);
 }
 
 // Each pixel's alpha in all four of its 16-bit lanes.

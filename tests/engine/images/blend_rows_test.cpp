@@ -74,6 +74,31 @@ TEST(BlendSteps, OpaqueOverEveryChannelPair)
     }
 }
 
+TEST(BlendSteps, TintedTranslucentAmountsForEveryTintAlphaAndChannel)
+{
+    // Lanes 0 and 4 are blue, the others red, green and alpha (all taking
+    // red's and green's rule): every (tint amount, alpha, channel) of both.
+    size_t wrong = 0;
+    for (uint32_t k = 0; k < 256; ++k) {
+        for (uint32_t sa = 0; sa < 256; ++sa) {
+            for (uint32_t c = 0; c < 256; c += 8) {
+                alignas(16) uint16_t s[8], out[8];
+                for (uint32_t i = 0; i < 8; ++i)
+                    s[i] = uint16_t(c + i);
+                _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                                blend::sse2::AddTintedTranslucent(_mm_load_si128(reinterpret_cast<const __m128i*>(s)),
+                                                                  _mm_set1_epi16(int16_t(k)), _mm_set1_epi16(int16_t(sa))));
+                for (uint32_t i = 0; i < 8; ++i) {
+                    const uint32_t v = c + i;
+                    const uint32_t expected = i % 4 == 0 ? (((v * k) >> 8) * sa) >> 8 : (v * k * sa) >> 16;
+                    wrong += out[i] != expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // Runs scalar and SSE2 forms of one row function on copies of the same
 // destination and expects the same bytes.
 template <class Scalar, class Simd>
