@@ -61,20 +61,6 @@ BRANNOC_STEP __m128i ComposeOpaque4(__m128i d, __m128i s, __m128i weight, Mix mi
     return _mm_or_si128(Mix4(d, s, weight, mix), _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// Past the sixteen-pixel stretches of transparent source from i on: a
-// sprite's ground leaves its destination as it is.
-BRANNOC_STEP size_t SkipClear(const uint32_t* s, size_t i, size_t n)
-{
-    while (i + 16 <= n) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(Load(s + i), Load(s + i + 4)),
-                                         _mm_or_si128(Load(s + i + 8), Load(s + i + 12)));
-        if (LanesEqual(Alpha(any), 0) != 0xF)
-            break;
-        i += 16;
-    }
-    return i;
-}
-
 // Four opaque pixels from fixed(d16, s16), a mix whose weight is set.
 template <class Fixed>
 BRANNOC_STEP __m128i ComposeFixed4(__m128i d, __m128i s, Fixed fixed)
@@ -115,7 +101,7 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
         const __m128i e = effective(sa);
         const int skip = LanesEqual(e, 0);
         if (skip == 0xF) {
-            i = LanesEqual(sa, 0) == 0xF ? SkipClear(s, i + 4, n) : i + 4;
+            i += 4;
             continue;
         }
         const __m128i dv = Load(d + i);
@@ -153,44 +139,54 @@ struct WhiteMix {
 
 using namespace sse2;
 
+namespace {
+
+// Four source pixels sv onto d over an opaque destination.
+BRANNOC_STEP void FastGroup(uint32_t* d, __m128i sv)
+{
+    const __m128i sa = Alpha(sv);
+    const int opaque = LanesEqual(sa, 255);
+    if (opaque == 0xF) {
+        Store(d, sv);
+        return;
+    }
+    const int clear = LanesEqual(sa, 0);
+    if (clear == 0xF)
+        return;
+    const __m128i dv = Load(d);
+    __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
+    if (opaque != 0)
+        out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
+    if (clear != 0)
+        out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
+    Store(d, out);
+}
+
+} // namespace
+
 template <>
 void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
+    // Sixteen pixels a step: an opaque block is four stores, any other goes
+    // group by group. A block test that fails costs no exit from an inner
+    // loop, so a sprite's short opaque runs cost no more than a long one.
     size_t i = 0;
-    while (i + 4 <= n) {
-        const __m128i sv = Load(s + i);
-        const __m128i sa = Alpha(sv);
-        const int opaque = LanesEqual(sa, 255);
-        if (opaque == 0xF) {
-            Store(d + i, sv);
-            i += 4;
-            // An opaque stretch moves on sixteen pixels a step.
-            while (i + 16 <= n) {
-                const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
-                if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) != 0xF)
-                    break;
-                Store(d + i, a);
-                Store(d + i + 4, b);
-                Store(d + i + 8, c);
-                Store(d + i + 12, e);
-                i += 16;
-            }
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
+        if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
+            Store(d + i, a);
+            Store(d + i + 4, b);
+            Store(d + i + 8, c);
+            Store(d + i + 12, e);
             continue;
         }
-        const int clear = LanesEqual(sa, 0);
-        if (clear == 0xF) {
-            i = SkipClear(s, i + 4, n);
-            continue;
-        }
-        const __m128i dv = Load(d + i);
-        __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
-        if (opaque != 0)
-            out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
-        if (clear != 0)
-            out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
-        Store(d + i, out);
-        i += 4;
+        FastGroup(d + i, a);
+        FastGroup(d + i + 4, b);
+        FastGroup(d + i + 8, c);
+        FastGroup(d + i + 12, e);
     }
+    for (; i + 4 <= n; i += 4)
+        FastGroup(d + i, Load(s + i));
     for (; i < n; ++i)
         FastPixel(d[i], s[i]);
 }
@@ -255,7 +251,7 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
         const __m128i sv = Load(s + i);
         // Transparent pixels add nothing in the forms that scale by alpha.
         if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF) {
-            i = SkipClear(s, i + 4, n);
+            i += 4;
             continue;
         }
         __m128i add;
