@@ -238,15 +238,19 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
                                      int16_t(tint.g), int16_t(tint.r), 0);
     // What one half (two pixels) of the source adds.
     const auto amounts = [&](__m128i s16) {
-        if constexpr (form == Add::WhiteTranslucent)
-            return AddTranslucent(s16, AlphaLanes(s16));
-        else if constexpr (form == Add::Tinted)
+        if constexpr (form == Add::Tinted)
             return AddTinted(s16, k);
         else
             return AddTintedTranslucent(s16, k, AlphaLanes(s16));
     };
     constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
+    if constexpr (form == Add::WhiteTranslucent) {
+        // Without a branch: a test that skips transparent or opaque groups
+        // costs more, where they alternate, than the few steps it saves.
+        for (; i + 4 <= n; i += 4)
+            Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(AddTranslucentBytes(Load(s + i)), colour)));
+    }
     while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
         // Transparent pixels add nothing in the forms that scale by alpha.
@@ -257,8 +261,6 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
         __m128i add;
         if constexpr (form == Add::White)
             add = sv;
-        else if (form == Add::WhiteTranslucent && LanesEqual(Alpha(sv), 255) == 0xF)
-            add = AddOpaqueAmounts(sv);
         else
             add = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)), amounts(_mm_unpackhi_epi8(sv, zero)));
         // The destination's alpha byte gets nothing added.

@@ -156,20 +156,24 @@ BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
     return _mm_or_si128(lowered, _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// The amounts the additive blit adds, from a source pixel's channels s and
-// its alpha in every lane (sa): s × sa >> 8 (white translucent), s × k >> 8
-// (tinted), and the tinted translucent form, red and green
-// (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8. k is 0 in alpha lanes.
-// For an opaque source pixel the translucent white amount (s × 255) >> 8
-// is s − (s > 0): a saturating subtraction of one on each byte.
-BRANNOC_STEP __m128i AddOpaqueAmounts(__m128i s)
+// The amounts the additive blit adds. The white translucent form, on four
+// packed pixels: c × sa >> 8 for each channel c; with each pixel's alpha in
+// both of its 16-bit lanes, the high half of (c << 8) × sa is that amount for
+// the low byte of each lane, and the high byte is moved down to take its
+// turn.
+BRANNOC_STEP __m128i AddTranslucentBytes(__m128i s)
 {
-    return _mm_subs_epu8(s, _mm_set1_epi8(1));
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i sa = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i low = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), sa);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi16(int16_t(0xFF00))), sa);
+    return _mm_or_si128(low, _mm_slli_epi16(high, 8));
 }
-BRANNOC_STEP __m128i AddTranslucent(__m128i s, __m128i sa)
-{
-    return _mm_srli_epi16(_mm_mullo_epi16(s, sa), 8);
-}
+
+// The tinted forms on widened channels s with k in each pixel's lanes (0 in
+// the alpha lanes) and the alpha sa in every lane: s × k >> 8 (tinted); red
+// and green (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8 (tinted
+// translucent).
 BRANNOC_STEP __m128i AddTinted(__m128i s, __m128i k)
 {
     return _mm_srli_epi16(_mm_mullo_epi16(s, k), 8);

@@ -74,6 +74,29 @@ TEST(BlendSteps, OpaqueOverEveryChannelPair)
     }
 }
 
+TEST(BlendSteps, TranslucentAmountsForEveryAlphaAndChannel)
+{
+    // Each byte of a pixel takes its turn at every value against every alpha
+    // (the alpha byte's own amount is dropped by the row).
+    size_t wrong = 0;
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+        for (uint32_t c = 0; c < 256; c += 4) {
+            alignas(16) uint32_t p[4], out[4];
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t v = c + i;
+                p[i] = sa << 24 | v << 16 | ((v * 13u) & 0xFFu) << 8 | (255u - v);
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                            blend::sse2::AddTranslucentBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(p))));
+            for (uint32_t i = 0; i < 4; ++i) {
+                const auto amount = [&](int shift) { return ((((p[i] >> shift) & 0xFFu) * sa) >> 8) << shift; };
+                wrong += (out[i] & 0xFFFFFFu) != (amount(16) | amount(8) | amount(0));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(BlendSteps, TintedTranslucentAmountsForEveryTintAlphaAndChannel)
 {
     // Lanes 0 and 4 are blue, the others red, green and alpha (all taking
