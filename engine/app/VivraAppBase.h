@@ -137,6 +137,12 @@ public:
     std::string browserUrl;
     uint32_t browserLaunchTime = 0;
     bool developerKeysOn = false;
+    // A pen computer: the edit widget then drives the system caret, which the
+    // on-screen keyboard follows. Nothing here asks, so it stays false.
+    bool tabletPC = false;
+    // Typed characters beyond ASCII reach the edit widget (its filter
+    // otherwise stops at 127).
+    bool extendedCharacters = true;
     bool ctrlDown = false;
     bool altDown = false;
     bool pointerInside = false;
