@@ -6,6 +6,7 @@
 #include "engine/util/TextUtil.h"
 #include "engine/widgets/EditListener.h"
 #include "engine/widgets/FallbackFont.h"
+#include "engine/widgets/WidgetCursor.h"
 #include "engine/widgets/WidgetManager.h"
 #include "nelvo/codepage.h"
 #include "platform/caret.h"
@@ -38,6 +39,8 @@ constexpr int32_t kTextInset = 4;
 // The system caret stays this far inside the application's screen.
 constexpr int32_t kCaretMargin = 10;
 constexpr int32_t kFallbackPoints = 10;
+// The application's text cursor (an I-beam).
+constexpr int32_t kTextCursor = 3;
 
 const int32_t kColours[][3] = {
     {255, 255, 255},   // background
@@ -79,7 +82,7 @@ bool EditWidget::KeyHeld(int32_t key) const { return manager && manager->keyStat
 Font* EditWidget::EnsureFont()
 {
     if (!font)
-        font = CreateFallbackFont(Application(), kFallbackPoints);
+        font = CreateFallbackFont(*this, kFallbackPoints);
     return font;
 }
 
@@ -463,17 +466,9 @@ void EditWidget::OnKeyPressed(int32_t key)
     Widget::OnKeyPressed(key);   // Tab moves the focus
 }
 
-void EditWidget::OnPointerEnter()
-{
-    if (VivraAppBase* app = Application())
-        app->SetCursorKind(3);
-}
+void EditWidget::OnPointerEnter() { SetApplicationCursor(*this, kTextCursor); }
 
-void EditWidget::OnPointerLeave()
-{
-    if (VivraAppBase* app = Application())
-        app->SetCursorKind(0);
-}
+void EditWidget::OnPointerLeave() { SetApplicationCursor(*this, CURSOR_NORMAL); }
 
 void EditWidget::OnPointerPressButton(int32_t localX, int32_t localY, int32_t, int32_t clickCount)
 {

@@ -2,8 +2,11 @@
 
 namespace Vivra {
 
-// The system fonts are not there yet: the widgets go without text until they
-// are.
-Font* CreateFallbackFont(VivraAppBase*, int32_t) { return nullptr; }
+// Until the system fonts exist there is no fallback: texts without a font of
+// their own are not drawn.
+Font* CreateFallbackFont(const WidgetContainer&, int32_t)
+{
+    return nullptr;
+}
 
 } // namespace Vivra

@@ -1,14 +1,16 @@
 #pragma once
-// The font a stock widget draws with when nobody gave it one: the system font
-// "Arial Unicode MS" (DejaVu Sans here) at the given point size, regular.
+// The font a widget writes with when it was given none: the system font
+// "Arial Unicode MS" of the given point size, regular, character set 0, made
+// for the application of the widget's tree (the process-wide one while the
+// widget is detached). The caller owns the result; null means there is no
+// such font and the text is not drawn.
 #include <cstdint>
 
 namespace Vivra {
 
 class Font;
-class VivraAppBase;
+class WidgetContainer;
 
-// A new font the caller owns, or null when no system font can be made.
-Font* CreateFallbackFont(VivraAppBase* app, int32_t pointSize);
+Font* CreateFallbackFont(const WidgetContainer& widget, int32_t pointSize);
 
 } // namespace Vivra
