@@ -373,7 +373,7 @@ void EditWidget::Paint(Graphics* g)
     g->FillRect(0, 0, width, height);
 
     if (font) {
-        const int32_t fontHeight = font->Ascent() + font->Descent();
+        const int32_t fontHeight = font->Height();
         const int32_t top = (height - fontHeight) / 2;
         const int32_t baseline = top + font->Ascent();
         const std::u16string shown = text.substr(size_t(std::min(std::max(scrollOffset, 0), Length(text))));

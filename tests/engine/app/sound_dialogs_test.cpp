@@ -212,7 +212,8 @@ TEST(AppDialogs, LayoutTableAndButtonIds)
     app.manager->calls.clear();
     EXPECT_FALSE(app.CloseDialog(99));
     EXPECT_TRUE(app.CloseDialog(dialog));
-    EXPECT_EQ(dialog->result, 0);
+    // Unanswered, it keeps its "no answer" result.
+    EXPECT_EQ(dialog->Result(), Vivra::Dialog::kNoAnswer);
     EXPECT_EQ(app.FindDialog(7), nullptr);
     EXPECT_EQ(app.manager->calls, (Strings{"DetachChild dialog 7", "RemoveBaseModal dialog 7"}));
     EXPECT_EQ(app.TakeEvents(), Strings{"OnModalDialogClosed"});
@@ -239,7 +240,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         app.RegisterDialog(second);
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.DialogCount(), 1);
-        EXPECT_EQ(first->result, 0);
+        EXPECT_EQ(first->Result(), Vivra::Dialog::kNoAnswer);
         app.DeleteDeferredWidgets();
         EXPECT_EQ(trace.events().back(), "~Dialog 5");
 
@@ -251,7 +252,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         EXPECT_TRUE(trace.events().empty());
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.dialogList.size(), 1u);
-        second->result = 1;   // still usable
+        second->SetResult(1);   // still usable
     }
     // The application deleted the one dialog it still held, exactly once.
     const Strings events = trace.events();
