@@ -42,8 +42,6 @@ VivraAppBase* gVivraAppBase = nullptr;
 
 namespace {
 
-std::atomic<ExitHook> g_exitHook{nullptr};
-
 std::string ExecutablePath()
 {
     char buffer[4096];
@@ -62,15 +60,6 @@ std::string FolderOf(const std::string& path)
 }
 
 } // namespace
-
-void ExitWithCode(int code)
-{
-    if (ExitHook hook = g_exitHook.load())
-        hook(code);
-    std::exit(code);
-}
-
-ExitHook SetExitHookForTesting(ExitHook hook) { return g_exitHook.exchange(hook); }
 
 // Construction ------------------------------------------------------------------
 
@@ -97,6 +86,7 @@ VivraAppBase::VivraAppBase()
 
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    ImageLib::LoadJpeg2000Codec();
 
     // There is no tablet-computer query here, so page flipping stays on.
     gVivraApp = this;
@@ -364,6 +354,8 @@ void VivraAppBase::Terminate()
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllTracks();
+    // Waits for a JPEG-2000 decode still running on the loading thread.
+    ImageLib::FreeJpeg2000Codec();
     if (display && !display->isWindowed && display->HasDirectDraw())
         display->RestoreDisplayMode();
     if (mainWindow)

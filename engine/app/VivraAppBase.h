@@ -15,6 +15,7 @@
 #include "engine/images/ImageServices.h"
 #include "engine/images/SharedImage.h"
 #include "engine/util/Buffer.h"
+#include "engine/util/ExitWithCode.h"
 #include "engine/util/Ratio.h"
 #include "engine/widgets/ButtonListener.h"
 #include "engine/widgets/DialogListener.h"
@@ -60,14 +61,6 @@ extern VivraAppBase* gVivraApp;
 // The second pointer, set with the first and cleared at the very end of the
 // destructor.
 extern VivraAppBase* gVivraAppBase;
-
-// Ends the process through the normal exit, so exit handlers and static
-// destructors run. Tests install a hook that throws instead of returning; a
-// hook that returns still ends the process.
-[[noreturn]] void ExitWithCode(int code);
-using ExitHook = void (*)(int code);
-// Answers the previous hook; null restores the normal exit.
-ExitHook SetExitHookForTesting(ExitHook hook);
 
 class VivraAppBase : public ButtonListener, public DialogListener, public ImageServices {
 public:

@@ -1,12 +1,15 @@
 #include "engine/widgets/FallbackFont.h"
 
+#include "engine/app/VivraAppBase.h"
+#include "engine/font/SysFont.h"
+#include "engine/widgets/WidgetManager.h"
+
 namespace Vivra {
 
-// Until the system fonts exist there is no fallback: texts without a font of
-// their own are not drawn.
-Font* CreateFallbackFont(const WidgetContainer&, int32_t)
+Font* CreateFallbackFont(const WidgetContainer& widget, int32_t pointSize)
 {
-    return nullptr;
+    VivraAppBase* application = widget.manager ? widget.manager->application : gVivraApp;
+    return new SysFont(application, "Arial Unicode MS", pointSize, 0, false, false, false);
 }
 
 } // namespace Vivra

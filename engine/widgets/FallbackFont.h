@@ -2,8 +2,8 @@
 // The font a widget writes with when it was given none: the system font
 // "Arial Unicode MS" of the given point size, regular, character set 0, made
 // for the application of the widget's tree (the process-wide one while the
-// widget is detached). The caller owns the result; null means there is no
-// such font and the text is not drawn.
+// widget is detached; DejaVu Sans on a machine without that face). The
+// caller owns the result.
 #include <cstdint>
 
 namespace Vivra {

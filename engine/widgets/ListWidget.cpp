@@ -28,16 +28,10 @@ const int32_t kListColours[6][3] = {
     {255, 255, 255},   // text of the selected line
 };
 
-// The font's full line height.
-int32_t FontHeight(const Font& font)
-{
-    return font.Ascent() + font.Descent();
-}
-
 } // namespace
 
 ListWidget::ListWidget(int32_t id_, Font* font_, ListListener* listener_)
-    : id(id_), font(font_), listener(listener_), lineHeight(font_ ? FontHeight(*font_) : -1)
+    : id(id_), font(font_), listener(listener_), lineHeight(font_ ? font_->Height() : -1)
 {
     SetColourTableRGB(kListColours, 6);
 }
@@ -48,7 +42,7 @@ int32_t ListWidget::RowHeight() const
 {
     if (!font)
         return 0;
-    const int32_t h = lineHeight == -1 ? FontHeight(*font) : lineHeight;
+    const int32_t h = lineHeight == -1 ? font->Height() : lineHeight;
     return std::max(h, 0);
 }
 
@@ -165,7 +159,7 @@ void ListWidget::Paint(Graphics* g)
         const int32_t first = TruncToInt32(scrollPosition);
         const int32_t last = std::min(LineCount() - 1, first + TruncToInt32(page) + 1);
         // A line height of its own centres the text in the row.
-        const int32_t drop = lineHeight == -1 ? 0 : (h - FontHeight(*font)) / 2;
+        const int32_t drop = lineHeight == -1 ? 0 : (h - font->Height()) / 2;
         for (int32_t i = std::max(first, 0); i <= last; ++i) {
             const int32_t rowY = TruncToInt32((i - scrollPosition) * h) + kInset;
             if (i == selectedLine) {

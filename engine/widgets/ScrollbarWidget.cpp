@@ -26,7 +26,8 @@ int32_t Round(double value)
 
 ScrollbarWidget::ScrollbarWidget(int32_t id_, ScrollListener* listener_)
     : upButton(new ScrollbuttonWidget(0, this, ScrollbuttonWidget::ARROW_BY_ID)),
-      downButton(new ScrollbuttonWidget(1, this, ScrollbuttonWidget::ARROW_BY_ID)), id(id_), listener(listener_)
+      downButton(new ScrollbuttonWidget(1, this, ScrollbuttonWidget::ARROW_BY_ID)), id(id_), listener(listener_),
+      m_madeArrows{upButton, downButton}
 {
     disabled = true;
     upButton->SetInactive(true);
@@ -37,6 +38,15 @@ ScrollbarWidget::ScrollbarWidget(int32_t id_, ScrollListener* listener_)
 
 ScrollbarWidget::~ScrollbarWidget()
 {
+    // A recursive detach of the tree takes the arrows off the bar; they are
+    // still the bar's to delete.
+    for (ScrollbuttonWidget* arrow : m_madeArrows) {
+        if (arrow->parent == this)
+            continue;
+        if (arrow->parent)
+            arrow->parent->DetachChild(arrow);
+        delete arrow;
+    }
     DetachAllChildren(true, false);
 }
 

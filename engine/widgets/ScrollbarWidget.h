@@ -49,7 +49,8 @@ public:
 
     // Starts disabled, with both arrow buttons made, disabled and attached.
     ScrollbarWidget(int32_t id, ScrollListener* listener);
-    // Detaches and deletes every child.
+    // Detaches and deletes every child, and the two arrows it made also
+    // when something else took them off the bar.
     ~ScrollbarWidget() override;
 
     virtual void SetTotal(double newTotal);
@@ -87,6 +88,8 @@ public:
     int32_t ArrowSize() const;
 
 private:
+    ScrollbuttonWidget* m_madeArrows[2];
+
     // One arrow step: up for the first button, down for any other.
     void StepFor(int32_t buttonId);
 };

@@ -1,11 +1,15 @@
 // The push buttons driven through the widget manager with scripted pointer
 // events and ticks, and their looks painted on surfaces of the headless
 // display.
+#include "engine/font/SysFont.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "engine/widgets/DialogButton.h"
 #include "engine/widgets/ScrollbuttonWidget.h"
 #include "engine/widgets/WidgetManager.h"
+#include "support/font_folder.h"
 #include "support/recording_listeners.h"
+#include "support/test_paths.h"
 #include "widget_paint_support.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +239,51 @@ TEST_F(ButtonLookTest, ReleasedAndPressedBevels)
         EXPECT_EQ(Paint(button, [](Vivra::WidgetManager& m) { m.HandlePointerDown(2, 2, 1); }),
                   Grid(pressed, layout));
     }
+}
+
+TEST_F(ButtonLookTest, ALabelSitsOnTheBaselineOfItsFont)
+{
+    testing_support::ScopedDejaVuFonts fonts;
+    Start(dd_image_test::k888);
+    CallLog log;
+    testing_support::RecordingButtonListener listener{log};
+    Vivra::DialogButton plain(1000, &listener);
+    plain.SetBounds(0, 0, 80, 24);
+    Vivra::DialogButton labelled(1000, &listener);
+    labelled.label = u"OK";
+    labelled.SetBounds(0, 0, 80, 24);
+
+    const std::vector<uint32_t> bevel = Paint(plain, nullptr);
+    const std::vector<uint32_t> painted = Paint(labelled, nullptr);
+    ASSERT_NE(labelled.labelFont, nullptr);
+    Vivra::Font* font = labelled.labelFont;
+    EXPECT_EQ(font->Ascent(), 13);   // DejaVu Sans of 10 points
+    // (24 − 13 / 6 + 13 − 1) / 2 = 17; centred across the width.
+    const int32_t width = font->MeasureText(u"OK");
+    const Vivra::IntRect box((80 - width) / 2, 17 - 13, width, font->Height());
+    const std::vector<uint32_t> byHand = Paint(plain, nullptr, [&](Vivra::DDImage& canvas) {
+        Vivra::Graphics g(&canvas);
+        font->PaintText(&g, box.x, 17, u"OK", Vivra::Color(255, 255, 255), g.clipRect);
+    });
+    EXPECT_EQ(painted, byHand);
+
+    size_t changed = 0;
+    for (int32_t y = 0; y < 24; ++y) {
+        for (int32_t x = 0; x < 80; ++x) {
+            const size_t i = size_t(y) * 80 + size_t(x);
+            if (painted[i] == bevel[i])
+                continue;
+            ++changed;
+            EXPECT_TRUE(x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height)
+                << "(" << x << ", " << y << ") lies outside the label";
+        }
+    }
+    EXPECT_GT(changed, 20u);
+    SaveForReview(painted, 80, 24, "dialog_button_ok_888.png");
+
+    // The font is made once and kept.
+    Paint(labelled, nullptr);
+    EXPECT_EQ(labelled.labelFont, font);
 }
 
 TEST_F(ButtonLookTest, ScrollButtonArrows)

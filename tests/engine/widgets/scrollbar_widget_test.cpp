@@ -69,6 +69,27 @@ TEST(ScrollbarWidget, ArrowsAreLaidOutAtBothEnds)
     EXPECT_TRUE(fresh.downButton->disabled);
 }
 
+TEST(ScrollbarWidget, TheArrowsGoWithTheBarAfterARecursiveDetach)
+{
+    // Under the leak checker: nothing of the bar is left behind.
+    Vivra::WidgetManager root(nullptr);
+    auto* bar = new Vivra::ScrollbarWidget(1, nullptr);
+    root.AttachChild(bar);
+    root.DetachAllChildren(false, true);
+    EXPECT_TRUE(bar->children.empty());
+    EXPECT_EQ(bar->upButton->parent, nullptr);
+    delete bar;
+
+    // An arrow moved elsewhere is taken back from there.
+    Vivra::Widget elsewhere;
+    bar = new Vivra::ScrollbarWidget(1, nullptr);
+    Vivra::ScrollbuttonWidget* arrow = bar->downButton;
+    bar->DetachChild(arrow);
+    elsewhere.AttachChild(arrow);
+    delete bar;
+    EXPECT_TRUE(elsewhere.children.empty());
+}
+
 TEST(ScrollbarWidget, ThumbGeometry)
 {
     const struct {

@@ -1,9 +1,12 @@
 #pragma once
 // Widgets painted by a widget manager on a surface image of the headless
 // display, read back pixel by pixel and compared with grids written by hand.
-#include "../images/surface_draw_support.h"
+#include "engine/imagelib/ImageLib.h"
+#include "engine/images/surface_draw_support.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetManager.h"
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -60,9 +63,10 @@ protected:
     }
 
     // Paints the widget alone, at (0, 0), through a manager on a black
-    // canvas of its size, after the setup ran on the manager; the colour
-    // bits of every pixel of the surface.
-    std::vector<uint32_t> Paint(Vivra::Widget& widget, const Setup& setup)
+    // canvas of its size, after the setup ran on the manager, then lets
+    // after draw on the canvas; the colour bits of every pixel of the surface.
+    std::vector<uint32_t> Paint(Vivra::Widget& widget, const Setup& setup,
+                                const std::function<void(Vivra::DDImage&)>& after = nullptr)
     {
         auto canvas = Canvas(widget.width, widget.height);
         Vivra::WidgetManager root(&app);
@@ -74,6 +78,8 @@ protected:
             setup(root);
         root.DrawScreen();
         root.DetachAllChildren(false, true);
+        if (after)
+            after(*canvas);
         std::vector<uint32_t> values = Values(*canvas);
         const uint32_t mask = layoutMask;
         for (uint32_t& v : values)
@@ -85,6 +91,18 @@ protected:
     {
         layoutMask = layout.red | layout.green | layout.blue;
         return SurfaceDrawTest::Start(layout);
+    }
+
+    // Keeps 8-8-8 surface values as a PNG under the test home's "output"
+    // folder, for review by eye.
+    static void SaveForReview(const std::vector<uint32_t>& values, int32_t w, int32_t h, const std::string& name)
+    {
+        const std::string folder = std::string(BRANNOC_TEST_HOME) + "/output";
+        mkdir(folder.c_str(), 0700);
+        ImageLib::Image picture(w, h);
+        for (size_t i = 0; i < values.size() && i < size_t(w) * size_t(h); ++i)
+            picture.bits[i] = 0xFF000000u | values[i];
+        EXPECT_TRUE(ImageLib::WritePngImage(folder + "/" + name, &picture));
     }
 
     uint32_t layoutMask = 0xFFFFFFu;
