@@ -247,6 +247,9 @@ public:
     std::vector<DemoMarker> demoMarkers;
     // A played demo was found broken: nothing more is read from it.
     bool demoInvalid = false;
+    // A playback dialog is open: the recorded run holds still (no updates,
+    // no records), live input reaches the widgets and the playback keys rest.
+    bool demoDialogOpen = false;
 
     // Settings ------------------------------------------------------------------
     bool customCursors = false;

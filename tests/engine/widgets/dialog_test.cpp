@@ -3,11 +3,11 @@
 #include "engine/widgets/DialogListener.h"
 #include "engine/widgets/WidgetManager.h"
 #include "support/fake_font.h"
+#include "support/scripted_loop_app.h"
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,44 +182,7 @@ TEST(Dialog, AReleasedButtonAnswersAndTellsTheListener)
     EXPECT_EQ(s.dialog->Result(), 1001);
 }
 
-// The application's loop step replaced by a script: each step runs the next
-// action; an empty script ends the loop.
-class ScriptedApp : public TestApp {
-public:
-    explicit ScriptedApp(Trace& trace) : TestApp(trace)
-    {
-        delete widgetManager;
-        manager = nullptr;
-        widgetManager = new Vivra::WidgetManager(this);
-        width = 800;
-        height = 600;
-        widgetManager->SetPointerMapping(IntRect(0, 0, 800, 600), IntRect(0, 0, 800, 600));
-    }
-    bool LoopStep(bool* updated) override
-    {
-        *updated = true;
-        if (script.empty())
-            return false;
-        ++steps;
-        auto action = std::move(script.front());
-        script.pop_front();
-        action();
-        return true;
-    }
-    void OnButtonReleased(int32_t id) override { released.push_back(id); }
-    void Click(Vivra::Widget* target)
-    {
-        const int32_t x = target->x + target->width / 2;
-        const int32_t y = target->y + target->height / 2;
-        script.push_back([=] { widgetManager->HandlePointerMove(x, y); });
-        script.push_back([=] { widgetManager->HandlePointerDown(x, y, 1); });
-        script.push_back([=] { widgetManager->HandlePointerUp(x, y, 1); });
-    }
-
-    std::deque<std::function<void()>> script;
-    int steps = 0;
-    std::vector<int32_t> released;
-};
+using ScriptedApp = testing_support::ScriptedLoopApp;
 
 TEST(Dialog, RunUntilAnsweredReturnsTheButton)
 {
