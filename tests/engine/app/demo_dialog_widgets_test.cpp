@@ -6,6 +6,7 @@
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/ListWidget.h"
 #include "support/env_guard.h"
+#include "support/font_folder.h"
 #include "support/scripted_loop_app.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
@@ -39,6 +40,7 @@ private:
 
 // A played demo of 100000 updates (10 ms each), with developer keys on.
 struct Playback {
+    testing_support::ScopedDejaVuFonts fonts;   // the fallback fonts
     TempDir config;
     EnvGuard env;
     Trace trace;

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/font_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -261,6 +262,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
 
 TEST(AppDialogs, OpenDialogMakesAnEngineDialogWithTheApplicationAsListener)
 {
+    testing_support::ScopedDejaVuFonts fonts;   // the dialog's fallback fonts
     Trace trace;
     RecordingApp app(trace);
     app.width = 640;

@@ -3,6 +3,7 @@
 #include "engine/widgets/DialogListener.h"
 #include "engine/widgets/WidgetManager.h"
 #include "support/fake_font.h"
+#include "support/font_folder.h"
 #include "support/scripted_loop_app.h"
 #include "support/test_app.h"
 
@@ -186,6 +187,7 @@ using ScriptedApp = testing_support::ScriptedLoopApp;
 
 TEST(Dialog, RunUntilAnsweredReturnsTheButton)
 {
+    testing_support::ScopedDejaVuFonts fonts;   // the fallback fonts
     Trace trace;
     ScriptedApp app(trace);
     Dialog* dialog = app.OpenDialog(7, true, u"Question", u"", u"", 1);
@@ -205,6 +207,7 @@ TEST(Dialog, RunUntilAnsweredReturnsTheButton)
 
 TEST(Dialog, RunUntilAnsweredSurvivesTheDialogsDeletion)
 {
+    testing_support::ScopedDejaVuFonts fonts;   // the fallback fonts
     Trace trace;
     ScriptedApp app(trace);
     Dialog* dialog = app.OpenDialog(7, true, u"Question", u"", u"", 2);
