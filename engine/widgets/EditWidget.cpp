@@ -255,6 +255,9 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
             text.pop_back();
     }
     cursor = std::max(0, std::min(cursor, Length(text)));
+    // The limit may have cut the text below the selection's other end.
+    if (anchor != -1)
+        anchor = std::max(0, std::min(anchor, Length(text)));
     if (cursor != oldCursor) {
         blinkCounter = 0;
         cursorShown = true;

@@ -148,6 +148,13 @@ TEST(EditWidget, ScriptedKeysAndCharacters)
         {"in the middle it drops the last character",
          [](Rig& r) { r.edit.maxPixels = 100; r.set(u"abcdefghij", 5); r.type(u"X"); }, u"abcdeXfghi", 6, -1,
          nullptr, {}},
+        {"a limit that cuts below the selection's end pulls the anchor in",
+         [](Rig& r) {
+             r.edit.maxPixels = 30;
+             r.set(u"abcdef", 6);
+             r.with(kShift, kLeft);
+         },
+         u"abc", 3, -1, nullptr, {}},
         {"a paste stops at the first CR",
          [](Rig& r) { platform::SetClipboardText("one\r\ntwo"); r.set(u"ab", 1); r.type({kPaste}); }, u"aoneb", 4,
          -1, nullptr, {}},
