@@ -11,6 +11,8 @@
 #include "engine/images/MemoryImage.h"
 #include "engine/pak/pak_base.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/BassMusicInterface.h"
+#include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/Folders.h"
@@ -42,8 +44,6 @@ VivraAppBase* gVivraAppBase = nullptr;
 
 namespace {
 
-std::atomic<ExitHook> g_exitHook{nullptr};
-
 std::string ExecutablePath()
 {
     char buffer[4096];
@@ -62,15 +62,6 @@ std::string FolderOf(const std::string& path)
 }
 
 } // namespace
-
-void ExitWithCode(int code)
-{
-    if (ExitHook hook = g_exitHook.load())
-        hook(code);
-    std::exit(code);
-}
-
-ExitHook SetExitHookForTesting(ExitHook hook) { return g_exitHook.exchange(hook); }
 
 // Construction ------------------------------------------------------------------
 
@@ -97,6 +88,7 @@ VivraAppBase::VivraAppBase()
 
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    ImageLib::LoadJpeg2000Codec();
 
     // There is no tablet-computer query here, so page flipping stays on.
     gVivraApp = this;
@@ -364,6 +356,8 @@ void VivraAppBase::Terminate()
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllTracks();
+    // Waits for a JPEG-2000 decode still running on the loading thread.
+    ImageLib::FreeJpeg2000Codec();
     if (display && !display->isWindowed && display->HasDirectDraw())
         display->RestoreDisplayMode();
     if (mainWindow)
@@ -538,7 +532,7 @@ void VivraAppBase::PlaySoundPanned(int32_t soundId, int32_t pan)
     if (!soundManager)
         return;
     if (SoundInstance* instance = soundManager->SpawnInstance(soundId)) {
-        instance->SetBalance(pan);
+        instance->SetBaseBalance(pan);
         instance->Start(false, true);
     }
 }
@@ -600,7 +594,14 @@ void VivraAppBase::Unmute(bool automatic)
     SetSoundVolume(soundVolume);
 }
 
-MusicInterface* VivraAppBase::CreateMusicBackend(platform::HWND) { return new MusicInterface; }
+MusicInterface* VivraAppBase::CreateMusicBackend(platform::HWND owner)
+{
+    if (!soundEnabled)
+        return new MusicInterface;
+    if (useFmod)
+        return new FModMusicInterface(owner);
+    return new BassMusicInterface(owner);
+}
 
 // Dialogs ---------------------------------------------------------------------------
 
@@ -608,7 +609,7 @@ Dialog* VivraAppBase::CreateDialogWidget(int32_t id, bool modal, const std::u16s
                                          const std::u16string& body, const std::u16string& footer,
                                          int32_t buttonMode)
 {
-    Dialog* dialog = new Dialog(nullptr, nullptr, id, modal, header, body, footer, buttonMode);
+    Dialog* dialog = new Dialog(id, modal, header, body, footer, buttonMode);
     dialog->listener = this;
     return dialog;
 }

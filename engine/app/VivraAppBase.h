@@ -15,6 +15,7 @@
 #include "engine/images/ImageServices.h"
 #include "engine/images/SharedImage.h"
 #include "engine/util/Buffer.h"
+#include "engine/util/ExitWithCode.h"
 #include "engine/util/Ratio.h"
 #include "engine/widgets/ButtonListener.h"
 #include "engine/widgets/DialogListener.h"
@@ -61,14 +62,6 @@ extern VivraAppBase* gVivraApp;
 // destructor.
 extern VivraAppBase* gVivraAppBase;
 
-// Ends the process through the normal exit, so exit handlers and static
-// destructors run. Tests install a hook that throws instead of returning; a
-// hook that returns still ends the process.
-[[noreturn]] void ExitWithCode(int code);
-using ExitHook = void (*)(int code);
-// Answers the previous hook; null restores the normal exit.
-ExitHook SetExitHookForTesting(ExitHook hook);
-
 class VivraAppBase : public ButtonListener, public DialogListener, public ImageServices {
 public:
     // Texts ------------------------------------------------------------------
@@ -93,6 +86,10 @@ public:
     ResourceManager* resourceManager = nullptr;
     SoundManager* soundManager = nullptr;
     MusicInterface* musicInterface = nullptr;
+    // The music back end CreateMusicBackend makes: the silent one with sound
+    // off, else fmod.dll's with useFmod, else bass.dll's.
+    bool soundEnabled = true;
+    bool useFmod = false;
     platform::CursorHandle* handCursor = nullptr;  // the built-in cursors
     platform::CursorHandle* dragCursor = nullptr;
 
@@ -137,6 +134,12 @@ public:
     std::string browserUrl;
     uint32_t browserLaunchTime = 0;
     bool developerKeysOn = false;
+    // A pen computer: the edit widget then drives the system caret, which the
+    // on-screen keyboard follows. Nothing here asks, so it stays false.
+    bool tabletPC = false;
+    // Typed characters beyond ASCII reach the edit widget (its filter
+    // otherwise stops at 127).
+    bool extendedCharacters = true;
     bool ctrlDown = false;
     bool altDown = false;
     bool pointerInside = false;
@@ -248,6 +251,9 @@ public:
     std::vector<DemoMarker> demoMarkers;
     // A played demo was found broken: nothing more is read from it.
     bool demoInvalid = false;
+    // A playback dialog is open: the recorded run holds still (no updates,
+    // no records), live input reaches the widgets and the playback keys rest.
+    bool demoDialogOpen = false;
 
     // Settings ------------------------------------------------------------------
     bool customCursors = false;

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/font_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -154,7 +155,7 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         app.PlaySoundPanned(7, -300);
         app.PlaySound(8);   // not loaded: nothing plays
         EXPECT_EQ(trace.events(), (Strings{"SpawnInstance 7", "sound 7 Start loop=0 release=1", "SpawnInstance 7",
-                                           "sound 7 SetBalance -300", "sound 7 Start loop=0 release=1",
+                                           "sound 7 SetBaseBalance -300", "sound 7 Start loop=0 release=1",
                                            "SpawnInstance 8"}));
 
         trace.clear();
@@ -164,16 +165,13 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         EXPECT_EQ(trace.events(), Strings{"SetMixerVolume 0.40"});
     }
 
-    // Without a sound manager the sound calls do nothing; the silent music
-    // back end stands in until a real one exists.
+    // Without a sound manager or a music back end the sound calls do nothing
+    // and the music volume is only stored.
     TestApp bare(trace);
     bare.PlaySound(1);
     bare.PlaySoundPanned(1, 5);
     bare.SetMusicVolume(0.3);
     EXPECT_DOUBLE_EQ(bare.GetMusicVolume(), 0.3);
-    std::unique_ptr<Vivra::MusicInterface> music(bare.VivraAppBase::CreateMusicBackend(nullptr));
-    ASSERT_NE(music, nullptr);
-    music->SetMusicVolume(1.0);
 }
 
 TEST(AppDialogs, LayoutTableAndButtonIds)
@@ -212,7 +210,8 @@ TEST(AppDialogs, LayoutTableAndButtonIds)
     app.manager->calls.clear();
     EXPECT_FALSE(app.CloseDialog(99));
     EXPECT_TRUE(app.CloseDialog(dialog));
-    EXPECT_EQ(dialog->result, 0);
+    // Unanswered, it keeps its "no answer" result.
+    EXPECT_EQ(dialog->Result(), Vivra::Dialog::kNoAnswer);
     EXPECT_EQ(app.FindDialog(7), nullptr);
     EXPECT_EQ(app.manager->calls, (Strings{"DetachChild dialog 7", "RemoveBaseModal dialog 7"}));
     EXPECT_EQ(app.TakeEvents(), Strings{"OnModalDialogClosed"});
@@ -239,7 +238,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         app.RegisterDialog(second);
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.DialogCount(), 1);
-        EXPECT_EQ(first->result, 0);
+        EXPECT_EQ(first->Result(), Vivra::Dialog::kNoAnswer);
         app.DeleteDeferredWidgets();
         EXPECT_EQ(trace.events().back(), "~Dialog 5");
 
@@ -251,7 +250,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         EXPECT_TRUE(trace.events().empty());
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.dialogList.size(), 1u);
-        second->result = 1;   // still usable
+        second->SetResult(1);   // still usable
     }
     // The application deleted the one dialog it still held, exactly once.
     const Strings events = trace.events();
@@ -260,6 +259,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
 
 TEST(AppDialogs, OpenDialogMakesAnEngineDialogWithTheApplicationAsListener)
 {
+    testing_support::ScopedDejaVuFonts fonts;   // the dialog's fallback fonts
     Trace trace;
     RecordingApp app(trace);
     app.width = 640;
