@@ -1,7 +1,9 @@
 #include "platform/module.h"
 
+#include "platform/audio/dsound.h"
 #include "platform/bass.h"
 #include "platform/fmod.h"
+#include "platform/j2k_codec.h"
 
 namespace platform {
 
@@ -9,8 +11,10 @@ namespace platform {
 const std::vector<BuiltinModule>& BuiltinModules()
 {
     static const std::vector<BuiltinModule> list = {
+        {"j2k-codec.dll", &J2kCodecExports},
         {"bass.dll", &BassExports},
         {"fmod.dll", &FmodExports},
+        {"dsound.dll", &DSoundExports},
     };
     return list;
 }

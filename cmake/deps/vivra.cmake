@@ -1,6 +1,8 @@
-# libpng for the image files the engine reads and writes (screenshots).
+# libpng and libjpeg for the image files the engine reads and writes
+# (content, screenshots).
 find_package(PNG REQUIRED)
-target_link_libraries(vivra PUBLIC PNG::PNG)
+find_package(JPEG REQUIRED)
+target_link_libraries(vivra PUBLIC PNG::PNG JPEG::JPEG)
 
 # The product version compiled into the engine (executables carry no version
 # resources here).

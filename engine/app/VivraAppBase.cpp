@@ -88,6 +88,7 @@ VivraAppBase::VivraAppBase()
 
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    ImageLib::LoadJpeg2000Codec();
 
     // There is no tablet-computer query here, so page flipping stays on.
     gVivraApp = this;
@@ -355,6 +356,8 @@ void VivraAppBase::Terminate()
     StopCursorThread();
     if (musicInterface)
         musicInterface->StopAllTracks();
+    // Waits for a JPEG-2000 decode still running on the loading thread.
+    ImageLib::FreeJpeg2000Codec();
     if (display && !display->isWindowed && display->HasDirectDraw())
         display->RestoreDisplayMode();
     if (mainWindow)
@@ -529,7 +532,7 @@ void VivraAppBase::PlaySoundPanned(int32_t soundId, int32_t pan)
     if (!soundManager)
         return;
     if (SoundInstance* instance = soundManager->SpawnInstance(soundId)) {
-        instance->SetBalance(pan);
+        instance->SetBaseBalance(pan);
         instance->Start(false, true);
     }
 }

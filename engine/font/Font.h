@@ -1,10 +1,12 @@
 #pragma once
 // The font the drawing context writes text with. This base holds the metrics
 // every font has and the measuring defaults; the bitmap and system fonts
-// derive from it and supply the glyphs.
+// derive from it and supply the glyphs. The virtual operations are declared
+// in their slot order.
 #include "engine/images/Color.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Vivra {
@@ -25,6 +27,10 @@ public:
     virtual int32_t AscentPadding() const { return ascentPadding; }
     // Pixels below the baseline: height − ascent.
     virtual int32_t Descent() const;
+    // The full line height.
+    virtual int32_t Height() const { return height; }
+    // Added to the height to give the distance between lines.
+    virtual int32_t LineGapOffset() const { return lineSpacingOffset; }
     // Baseline to baseline: height + line-spacing offset.
     virtual int32_t LineAdvance() const;
 
@@ -40,6 +46,10 @@ public:
     // through the context, so its translation applies. The base draws nothing.
     virtual void PaintText(Graphics* g, int32_t x, int32_t y, const std::u16string& text, const Color& color,
                            const IntRect& clip);
+
+    // A new font that draws the same; widgets and controls keep their own
+    // copies of the fonts they are given.
+    virtual std::unique_ptr<Font> Clone() const = 0;
 
 protected:
     int32_t ascent = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,6 +30,7 @@ public:
             width += c % 16;
         return width;
     }
+    std::unique_ptr<Vivra::Font> Clone() const override { return std::make_unique<VaryingFont>(*this); }
 };
 
 // Draws nothing but must be a real target, so that lines are painted.

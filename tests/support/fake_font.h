@@ -5,6 +5,7 @@
 // every PaintText call.
 #include "engine/font/Font.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     }
 
     int32_t MeasureText(const std::u16string& text) override { return int32_t(text.size()) * 10; }
+
+    std::unique_ptr<Vivra::Font> Clone() const override { return std::make_unique<FakeFont>(*this); }
 
     void PaintText(Vivra::Graphics*, int32_t x, int32_t y, const std::u16string& text, const Vivra::Color& color,
                    const Vivra::IntRect& clip) override

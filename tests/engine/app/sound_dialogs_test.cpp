@@ -154,7 +154,7 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         app.PlaySoundPanned(7, -300);
         app.PlaySound(8);   // not loaded: nothing plays
         EXPECT_EQ(trace.events(), (Strings{"SpawnInstance 7", "sound 7 Start loop=0 release=1", "SpawnInstance 7",
-                                           "sound 7 SetBalance -300", "sound 7 Start loop=0 release=1",
+                                           "sound 7 SetBaseBalance -300", "sound 7 Start loop=0 release=1",
                                            "SpawnInstance 8"}));
 
         trace.clear();

@@ -8,6 +8,12 @@ namespace {
 
 using Vivra::Font;
 
+// The base's own behaviour: a font that adds nothing but the copy.
+class PlainFont : public Font {
+public:
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<PlainFont>(*this); }
+};
+
 // Counts what the base measuring forms ask of MeasureText.
 class CountingFont : public Font {
 public:
@@ -17,11 +23,12 @@ public:
         measured.push_back(text);
         return 7 * int32_t(text.size());
     }
+    std::unique_ptr<Font> Clone() const override { return std::make_unique<CountingFont>(*this); }
 };
 
 TEST(Font, BaseFontHasNoGlyphs)
 {
-    Font font;
+    PlainFont font;
     EXPECT_EQ(font.MeasureText(u"abc"), 0);
     EXPECT_EQ(font.MeasureChar(u'a'), 0);
     EXPECT_EQ(font.MeasureCharAfter(u'a', u'b'), 0);
@@ -43,6 +50,8 @@ TEST(Font, MetricsFromTheFields)
     EXPECT_EQ(font.Ascent(), 20);
     EXPECT_EQ(font.AscentPadding(), 2);
     EXPECT_EQ(font.Descent(), 5);
+    EXPECT_EQ(font.Height(), 25);
+    EXPECT_EQ(font.LineGapOffset(), -1);
     EXPECT_EQ(font.LineAdvance(), 24);
     EXPECT_EQ(font.MeasureChar(u'^'), 10);
 }
