@@ -141,6 +141,7 @@ bool ResourceManager::LoadFontResource(FontRes* res)
         if (!source)
             return Fail("Ref font not found: " + refId);
         font = source->Clone();
+        res->stripImage = static_cast<FontRes*>(m_fontMap.at(refId).get())->stripImage;
     } else {
         return LoadDescriptorFont(res);
     }

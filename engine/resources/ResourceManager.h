@@ -116,8 +116,9 @@ public:
         void DeleteResource() override;
 
         std::unique_ptr<Font> font;
-        // The strip an image font was cut from (fonts with an image path).
-        std::unique_ptr<Image> stripImage;
+        // The strip an image font was cut from (fonts with an image path);
+        // a "!ref:" copy of such a font shares it, as its glyphs lie there.
+        std::shared_ptr<MemoryImage> stripImage;
         std::string imagePath;
         std::string tags;
         bool sysFont = false;

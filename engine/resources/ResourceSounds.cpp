@@ -7,15 +7,38 @@
 
 namespace Vivra {
 
-// The sound manager has no slots to load into yet: every sound fails to
-// load, with its path.
+namespace {
+
+SoundManager* SoundsOf(VivraAppBase* application)
+{
+    return application ? application->soundManager : nullptr;
+}
+
+} // namespace
+
 bool ResourceManager::LoadSoundResource(SoundRes* res)
 {
-    return Fail(FormatText("Failed to load sound: %s", res->path.c_str()));
+    SoundManager* sounds = SoundsOf(application);
+    const int32_t slot = sounds ? sounds->FirstFreeSlot() : -1;
+    if (slot < 0)
+        return Fail("Out of free sound ids");
+    if (!sounds->LoadSoundSlot(slot, res->path))
+        return Fail(FormatText("Failed to load sound: %s", res->path.c_str()));
+    if (res->volume >= 0)
+        sounds->SetSlotVolume(slot, res->volume);
+    if (res->pan != 0)
+        sounds->SetSlotPan(slot, res->pan);
+    res->soundId = slot;
+    OnResourceLoaded(res);
+    return true;
 }
 
 void ResourceManager::SoundRes::DeleteResource()
 {
+    if (soundId != -1) {
+        if (SoundManager* sounds = SoundsOf(application))
+            sounds->FreeSoundSlot(soundId);
+    }
     soundId = -1;
 }
 

@@ -1,6 +1,7 @@
 // Loading declared groups: one resource per step, the images with their
 // alpha files and flags, fonts, the hand-out by id, and unloading.
 #include "engine/font/SysFont.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/images/DDImage.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/resources/ResourceManager.h"
@@ -39,7 +40,10 @@ public:
 // The fixture folder as the working folder, its manifests read.
 class ResourceLoadingTest : public testing::Test {
 protected:
-    ResourceLoadingTest() : app(trace), cwd(folder.path()), manager(&app) {}
+    ResourceLoadingTest() : app(trace), cwd(folder.path()), manager(&app)
+    {
+        app.soundManager = sounds = new testing_support::RecordingSounds;
+    }
 
     void ReadFixture()
     {
@@ -56,7 +60,9 @@ protected:
     Vivra::MemoryImage* Loaded(const std::string& id) { return manager.LookupImage(id).Get(); }
 
     Trace trace;
+    testing_support::SoundSurroundings soundSurroundings;
     TestApp app;
+    testing_support::RecordingSounds* sounds = nullptr;  // the application's
     ResourceFolder folder;
     ScopedWorkingFolder cwd;
     CountingManager manager;
@@ -340,4 +346,93 @@ TEST_F(ResourceLoadingTest, UnloadedGroupLoadsAnew)
     // An empty name unloads every group's records.
     manager.UnloadGroupFromMap(manager.FontMap(), "");
     EXPECT_EQ(manager.LookupFont("F"), nullptr);
+}
+
+TEST_F(ResourceLoadingTest, SoundsTakeSlotsWithTheirVolumeAndPan)
+{
+    ReadFixture();
+    manager.BeginGroupLoad("Common");
+    ASSERT_TRUE(manager.LoadNextInGroup()) << manager.GetErrorText();
+    ASSERT_TRUE(manager.LoadNextInGroup()) << manager.GetErrorText();
+    const int32_t click = manager.RequireSound("SOUND_CLICK");
+    const int32_t plain = manager.RequireSound("SOUND_PLAIN");
+    EXPECT_GE(click, 0);
+    EXPECT_GE(plain, 0);
+    EXPECT_NE(click, plain);
+    // Only the declared values reach the sound manager.
+    EXPECT_EQ(sounds->volumes, (std::vector<std::pair<int32_t, double>>{{click, 0.5}}));
+    EXPECT_EQ(sounds->pans, (std::vector<std::pair<int32_t, int32_t>>{{click, -300}}));
+    EXPECT_EQ(sounds->CountLoadedSlots(), 2);
+
+    // Unloading frees the slots.
+    manager.UnloadGroup("Common");
+    EXPECT_EQ(sounds->CountLoadedSlots(), 0);
+    EXPECT_THROW(manager.RequireSound("SOUND_CLICK"), Vivra::ResourceManagerException);
+    EXPECT_EQ(manager.GetErrorText(), "Sound resource not found: SOUND_CLICK");
+}
+
+TEST_F(ResourceLoadingTest, SoundFailures)
+{
+    Declare(R"(<Sound id="GONE" path="sounds\nothing"/>)");
+    testing_support::write_bytes(folder / "more.xml", R"(<ResourceManifest><Resources id="H">
+<Sound id="ONE_MORE" path="sounds\click"/></Resources></ResourceManifest>)");
+    ASSERT_TRUE(manager.ParseResourcesFile("more.xml"));
+    EXPECT_FALSE(manager.LoadGroup("G"));
+    EXPECT_EQ(manager.GetErrorText(), "Failed to load sound: sounds\\nothing");
+    EXPECT_EQ(sounds->CountLoadedSlots(), 0);
+
+    // Every slot taken: no id is left for the next sound.
+    for (int32_t slot = 0; slot < Vivra::DSoundManager::kSlots; ++slot)
+        ASSERT_TRUE(sounds->LoadSoundSlot(slot, "sounds/plain"));
+    EXPECT_FALSE(manager.LoadGroup("H"));
+    EXPECT_EQ(manager.GetErrorText(), "Out of free sound ids");
+}
+
+TEST_F(ResourceLoadingTest, StripFontCopyOutlivesTheFontItWasMadeFrom)
+{
+    Declare(R"(<Font id="STRIP" path="fonts\strip_widths.txt" image="fonts\strip_font.tga"/>)");
+    testing_support::write_bytes(folder / "copy.xml", R"(<ResourceManifest><Resources id="H">
+<Font id="COPY" path="!ref:STRIP" tags="x"/></Resources></ResourceManifest>)");
+    ASSERT_TRUE(manager.ParseResourcesFile("copy.xml"));
+    ASSERT_TRUE(manager.LoadGroup("G")) << manager.GetErrorText();
+    ASSERT_TRUE(manager.LoadGroup("H")) << manager.GetErrorText();
+    manager.UnloadGroup("G");
+    EXPECT_EQ(manager.LookupFont("STRIP"), nullptr);
+    Vivra::Font* copy = manager.LookupFont("COPY");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->MeasureText(u"AB A"), 3 + 2 + 2 + 3);
+    // Its glyphs are still there to draw.
+    Vivra::MemoryImage target(app);
+    target.Allocate(16, 8);
+    Vivra::Graphics g(&target);
+    g.SetFont(copy);
+    g.SetColor(Vivra::Color(255, 255, 255));
+    g.DrawString(u"AB", 0, 4);
+    EXPECT_NE(target.Pixels()[0], 0u);
+}
+
+TEST_F(ResourceLoadingTest, ImageFontFailures)
+{
+    testing_support::write_bytes(folder / "fonts/broken.txt", "CreateLayer a; LayerSetImage a nothing.tga;\n");
+    struct Case {
+        const char* declaration;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"(<Font id="F" path="fonts\strip_widths.txt" image="fonts\nothing.tga"/>)",
+         "Failed to load image: fonts\\nothing.tga"},
+        {R"(<Font id="F" path="fonts\no_widths.txt" image="fonts\strip_font.tga"/>)",
+         "Failed to load font: fonts\\no_widths.txt"},
+        {R"(<Font id="F" path="fonts\no_descriptor.txt"/>)", "Failed to load font: fonts\\no_descriptor.txt"},
+        {R"(<Font id="F" path="fonts\broken.txt"/>)", "Failed to load font: fonts\\broken.txt"},
+    };
+    for (const Case& c : cases) {
+        CountingManager fresh(&app);
+        testing_support::write_bytes(folder / "case.xml", std::string("<ResourceManifest><Resources id=\"G\">") +
+                                                              c.declaration + "</Resources></ResourceManifest>");
+        ASSERT_TRUE(fresh.ParseResourcesFile("case.xml")) << fresh.GetErrorText();
+        EXPECT_FALSE(fresh.LoadGroup("G")) << c.declaration;
+        EXPECT_EQ(fresh.GetErrorText(), c.error);
+        EXPECT_EQ(fresh.LookupFont("F"), nullptr);
+    }
 }

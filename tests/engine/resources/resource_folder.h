@@ -3,8 +3,11 @@
 // manifests of tests/data/resources/fixture and the pictures they name, made
 // here, which becomes the working folder for one scope (manifest paths are
 // relative, as the game's are).
+#include "engine/sound/DSoundManager.h"
+#include "engine/util/Folders.h"
 #include "support/files.h"
 #include "support/image_fixtures.h"
+#include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
 
 #include <unistd.h>
@@ -55,6 +58,42 @@ struct FixturePictures {
     static std::vector<uint32_t> StripGrid() { return {0xFF000010, 0xFF000020, 0xFF000030, 0xFF000040}; }
 };
 
+// The sound manager over the DirectSound stand-in and a mixer without a
+// device, its cache folder a fresh one; it records the volumes and pans it
+// is given.
+class RecordingSounds : public Vivra::DSoundManager {
+public:
+    RecordingSounds() : DSoundManager(SoundBed::Window(), false) {}
+    bool SetSlotVolume(int32_t soundId, double volume) override
+    {
+        volumes.emplace_back(soundId, volume);
+        return DSoundManager::SetSlotVolume(soundId, volume);
+    }
+    bool SetSlotPan(int32_t soundId, int32_t pan) override
+    {
+        pans.emplace_back(soundId, pan);
+        return DSoundManager::SetSlotPan(soundId, pan);
+    }
+    std::vector<std::pair<int32_t, double>> volumes;
+    std::vector<std::pair<int32_t, int32_t>> pans;
+};
+
+// What a sound manager needs around it; it must outlive the manager.
+class SoundSurroundings {
+public:
+    SoundSurroundings() : m_previousWritable(Vivra::WritableFolder()) { Vivra::SetWritableFolder(m_cache.path()); }
+    ~SoundSurroundings() { Vivra::SetWritableFolder(m_previousWritable); }
+    SoundSurroundings(const SoundSurroundings&) = delete;
+    SoundSurroundings& operator=(const SoundSurroundings&) = delete;
+
+private:
+    platform::audio::Mixer m_mixer;
+    platform::audio::ScopedMixer m_useMixer{m_mixer};
+    platform::ScopedDSoundReset m_resetDSound;
+    TempDir m_cache;
+    std::string m_previousWritable;
+};
+
 class ResourceFolder {
 public:
     ResourceFolder()
@@ -76,6 +115,13 @@ public:
         write_bytes(m_dir / "images/strip_grid.tga", tga_file(2, 2, FixturePictures::StripGrid()));
         write_bytes(m_dir / "images/plain.tga", tga_file(2, 4, std::vector<uint32_t>(8, 0xFF0000FF)));
         write_bytes(m_dir / "images/late.tga", tga_file(1, 1, {0xFFFFFFFF}));
+        // Sounds are named without their extension.
+        write_bytes(m_dir / "sounds/click.wav", WaveFile(FmtChunk(1, 1, 44100, 16) + Chunk("data", Pcm16({1000, -1000}))));
+        write_bytes(m_dir / "sounds/plain.wav", WaveFile(FmtChunk(1, 1, 22050, 16) + Chunk("data", Pcm16({5, 6, 7}))));
+        // Glyph strips: strip_widths.txt cuts 'A' (3) and 'B' (2) from the
+        // first, title.txt 'A' and 'B' (3 each) from the second.
+        write_bytes(m_dir / "fonts/strip_font.tga", tga_file(5, 4, std::vector<uint32_t>(20, 0xFFFFFFFF)));
+        write_bytes(m_dir / "fonts/title.tga", tga_file(6, 4, std::vector<uint32_t>(24, 0xFFFFFFFF)));
     }
 
     const std::string& path() const { return m_dir.path(); }
