@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+using testing_support::CountingManager;
 using testing_support::FixturePictures;
 using testing_support::ResourceFolder;
 using testing_support::ScopedWorkingFolder;
@@ -29,17 +30,6 @@ using testing_support::Trace;
 using Vivra::ResourceManager;
 
 namespace {
-
-class CountingManager : public ResourceManager {
-public:
-    using ResourceManager::ResourceManager;
-    void OnResourceLoaded(BaseRes* res) override
-    {
-        ++loads;
-        ResourceManager::OnResourceLoaded(res);
-    }
-    int loads = 0;
-};
 
 // Reads both manifests from the working folder (or the archive standing in
 // for it), loads both groups step by step and checks what came of them.
@@ -61,11 +51,11 @@ void LoadAndCheckFixture()
 
     for (const char* group : {"Init", "Common"}) {
         const int declared = manager.CountGroupResources(group);
-        const int before = manager.loads;
+        const int before = int(manager.loaded.size());
         manager.BeginGroupLoad(group);
         for (int step = 1; step <= declared; ++step) {
             ASSERT_TRUE(manager.LoadNextInGroup()) << group << ": " << manager.GetErrorText();
-            EXPECT_EQ(manager.loads, before + step);
+            EXPECT_EQ(int(manager.loaded.size()), before + step);
         }
         EXPECT_FALSE(manager.LoadNextInGroup());
         EXPECT_EQ(manager.GetErrorText(), "");
@@ -110,9 +100,9 @@ void LoadAndCheckFixture()
     manager.UnloadGroup("Common");
     EXPECT_EQ(sounds->CountLoadedSlots(), 0);
     EXPECT_EQ(manager.LookupFont("FONT_TITLE"), nullptr);
-    const int before = manager.loads;
+    const int before = int(manager.loaded.size());
     ASSERT_TRUE(manager.LoadGroup("Common")) << manager.GetErrorText();
-    EXPECT_EQ(manager.loads, before + 6);
+    EXPECT_EQ(int(manager.loaded.size()), before + 6);
     EXPECT_EQ(sounds->CountLoadedSlots(), 2);
     EXPECT_TRUE(manager.IsGroupLoaded("Common"));
 }

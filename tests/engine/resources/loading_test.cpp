@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using testing_support::CountingManager;
 using testing_support::FixturePictures;
 using testing_support::ResourceFolder;
 using testing_support::ScopedWorkingFolder;
@@ -24,18 +25,6 @@ using testing_support::Trace;
 using Vivra::ResourceManager;
 
 namespace {
-
-class CountingManager : public ResourceManager {
-public:
-    using ResourceManager::ResourceManager;
-    void OnResourceLoaded(BaseRes* res) override
-    {
-        loaded.push_back(res->id);
-        ResourceManager::OnResourceLoaded(res);
-    }
-    ResMap& FontMap() { return m_fontMap; }
-    std::vector<std::string> loaded;
-};
 
 // The fixture folder as the working folder, its manifests read.
 class ResourceLoadingTest : public testing::Test {

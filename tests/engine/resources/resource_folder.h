@@ -3,6 +3,7 @@
 // manifests of tests/data/resources/fixture and the pictures they name, made
 // here, which becomes the working folder for one scope (manifest paths are
 // relative, as the game's are).
+#include "engine/resources/ResourceManager.h"
 #include "engine/sound/DSoundManager.h"
 #include "engine/util/Folders.h"
 #include "support/files.h"
@@ -20,6 +21,20 @@
 #include <vector>
 
 namespace testing_support {
+
+// A resource manager that keeps the ids of the resources it loaded, in
+// order, and lets tests reach its font map.
+class CountingManager : public Vivra::ResourceManager {
+public:
+    using ResourceManager::ResourceManager;
+    void OnResourceLoaded(BaseRes* res) override
+    {
+        loaded.push_back(res->id);
+        ResourceManager::OnResourceLoaded(res);
+    }
+    ResMap& FontMap() { return m_fontMap; }
+    std::vector<std::string> loaded;
+};
 
 // Makes folder the working folder until the end of the scope.
 class ScopedWorkingFolder {
