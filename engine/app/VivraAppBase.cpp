@@ -11,6 +11,8 @@
 #include "engine/images/MemoryImage.h"
 #include "engine/pak/pak_base.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/BassMusicInterface.h"
+#include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/Folders.h"
@@ -530,7 +532,7 @@ void VivraAppBase::PlaySoundPanned(int32_t soundId, int32_t pan)
     if (!soundManager)
         return;
     if (SoundInstance* instance = soundManager->SpawnInstance(soundId)) {
-        instance->SetBalance(pan);
+        instance->SetBaseBalance(pan);
         instance->Start(false, true);
     }
 }
@@ -592,7 +594,14 @@ void VivraAppBase::Unmute(bool automatic)
     SetSoundVolume(soundVolume);
 }
 
-MusicInterface* VivraAppBase::CreateMusicBackend(platform::HWND) { return new MusicInterface; }
+MusicInterface* VivraAppBase::CreateMusicBackend(platform::HWND owner)
+{
+    if (!soundEnabled)
+        return new MusicInterface;
+    if (useFmod)
+        return new FModMusicInterface(owner);
+    return new BassMusicInterface(owner);
+}
 
 // Dialogs ---------------------------------------------------------------------------
 

@@ -232,7 +232,7 @@ private:
 class FakeSoundInstance : public Vivra::SoundInstance {
 public:
     FakeSoundInstance(Trace& trace, int32_t id) : m_trace(trace), m_id(id) {}
-    void SetBalance(int32_t pan) override { m_trace.add(prefix() + "SetBalance " + std::to_string(pan)); }
+    void SetBaseBalance(int32_t pan) override { m_trace.add(prefix() + "SetBaseBalance " + std::to_string(pan)); }
     bool Start(bool loop, bool releaseWhenDone) override
     {
         m_trace.add(prefix() + "Start loop=" + std::to_string(loop) + " release=" + std::to_string(releaseWhenDone));

@@ -154,7 +154,7 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         app.PlaySoundPanned(7, -300);
         app.PlaySound(8);   // not loaded: nothing plays
         EXPECT_EQ(trace.events(), (Strings{"SpawnInstance 7", "sound 7 Start loop=0 release=1", "SpawnInstance 7",
-                                           "sound 7 SetBalance -300", "sound 7 Start loop=0 release=1",
+                                           "sound 7 SetBaseBalance -300", "sound 7 Start loop=0 release=1",
                                            "SpawnInstance 8"}));
 
         trace.clear();
@@ -164,16 +164,13 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         EXPECT_EQ(trace.events(), Strings{"SetMixerVolume 0.40"});
     }
 
-    // Without a sound manager the sound calls do nothing; the silent music
-    // back end stands in until a real one exists.
+    // Without a sound manager or a music back end the sound calls do nothing
+    // and the music volume is only stored.
     TestApp bare(trace);
     bare.PlaySound(1);
     bare.PlaySoundPanned(1, 5);
     bare.SetMusicVolume(0.3);
     EXPECT_DOUBLE_EQ(bare.GetMusicVolume(), 0.3);
-    std::unique_ptr<Vivra::MusicInterface> music(bare.VivraAppBase::CreateMusicBackend(nullptr));
-    ASSERT_NE(music, nullptr);
-    music->SetMusicVolume(1.0);
 }
 
 TEST(AppDialogs, LayoutTableAndButtonIds)
