@@ -12,6 +12,7 @@ const char* brannoc_test_path_app_probe();
 const char* brannoc_test_path_log_probe();
 const char* brannoc_test_path_platform_probe();
 const char* brannoc_test_path_mkpak();
+const char* brannoc_test_path_mkfont();
 const char* brannoc_test_path_audio_fixtures();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
@@ -20,4 +21,5 @@ const char* brannoc_test_path_audio_fixtures();
 #define BRANNOC_LOG_PROBE brannoc_test_path_log_probe()
 #define BRANNOC_PLATFORM_PROBE brannoc_test_path_platform_probe()
 #define BRANNOC_MKPAK brannoc_test_path_mkpak()
+#define BRANNOC_MKFONT brannoc_test_path_mkfont()
 #define BRANNOC_AUDIO_FIXTURES brannoc_test_path_audio_fixtures()

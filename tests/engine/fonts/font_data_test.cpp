@@ -68,12 +68,12 @@ TEST(FontCommands, CommandTable)
          }},
         {"character map of two lengths", "SetCharMap ('a' 'b') ('c')", false, {"List Size Mismatch"},
          [](const FontData& d, const FontTestApp&) {
-             EXPECT_EQ(d.charMap['a'], 'a');
-             EXPECT_EQ(d.charMap['b'], 'b');
+             EXPECT_EQ(d.charMap[uint8_t('a')], 'a');
+             EXPECT_EQ(d.charMap[uint8_t('b')], 'b');
          }},
         {"character map", "SetCharMap ('a' 'b') ('c' 'd')", true, {}, [](const FontData& d, const FontTestApp&) {
-             EXPECT_EQ(d.charMap['a'], 'c');
-             EXPECT_EQ(d.charMap['b'], 'd');
+             EXPECT_EQ(d.charMap[uint8_t('a')], 'c');
+             EXPECT_EQ(d.charMap[uint8_t('b')], 'd');
          }},
         {"a two-character item", "CreateLayer m; LayerSetCharWidths m ('a' 'bc' 'd') (1 2 3)", false,
          {"Invalid Paramater Type"}, [](const FontData& d, const FontTestApp&) {
@@ -258,10 +258,10 @@ TEST(FontLegacyWidths, GlyphsLieSideBySide)
     EXPECT_EQ(layer.FindCharData(u'C')->imageRect, IntRect(8, 0, 2, 6));
     EXPECT_EQ(layer.FindCharData(u'C')->width, 2);
     // Each letter case stands in for the other where it has no glyph.
-    EXPECT_EQ(data.charMap['c'], 'C');
-    EXPECT_EQ(data.charMap['A'], 'a');
-    EXPECT_EQ(data.charMap['B'], 'b');
-    EXPECT_EQ(data.charMap['d'], 'd');
+    EXPECT_EQ(data.charMap[uint8_t('c')], 'C');
+    EXPECT_EQ(data.charMap[uint8_t('A')], 'a');
+    EXPECT_EQ(data.charMap[uint8_t('B')], 'b');
+    EXPECT_EQ(data.charMap[uint8_t('d')], 'd');
     // Already loaded: nothing more.
     EXPECT_FALSE(data.LoadLegacyWidths(strip.get(), dir / "w.txt"));
     EXPECT_EQ(data.layers.size(), 1u);
