@@ -57,7 +57,10 @@ void ApplyAllGains(const State& state)
 
 bool IsPercent(int value) { return value >= 0 && value <= 100; }
 
-void Refuse(const std::string& what) { platform_log_warning << "bass.dll stand-in: " << what << " is not supported"; }
+void Refuse(const std::string& what)
+{
+    platform_log_warning << "bass.dll stand-in: " << what << " is not supported" << std::endl;
+}
 
 DWORD AddChannel(std::unique_ptr<audio::Source> source, bool module, DWORD flags)
 {
@@ -233,7 +236,7 @@ HMUSIC MusicLoad(BOOL memory, const void* file, QWORD, DWORD, DWORD flags, DWORD
     std::string error;
     std::unique_ptr<audio::Source> module = audio::OpenModuleFile(name, &error);
     if (!module) {
-        platform_log_warning << "bass.dll stand-in: " << error;
+        platform_log_warning << "bass.dll stand-in: " << error << std::endl;
         return 0;
     }
     return AddChannel(std::move(module), true, flags);
@@ -251,7 +254,7 @@ HSTREAM StreamCreateFile(BOOL memory, const void* file, QWORD offset, QWORD leng
     std::string error;
     std::unique_ptr<audio::Source> stream = audio::OpenStreamFile(name, &error);
     if (!stream) {
-        platform_log_warning << "bass.dll stand-in: " << error;
+        platform_log_warning << "bass.dll stand-in: " << error << std::endl;
         return 0;
     }
     return AddChannel(std::move(stream), false, flags);

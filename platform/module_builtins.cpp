@@ -2,6 +2,7 @@
 
 #include "platform/audio/dsound.h"
 #include "platform/bass.h"
+#include "platform/fmod.h"
 #include "platform/j2k_codec.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ const std::vector<BuiltinModule>& BuiltinModules()
     static const std::vector<BuiltinModule> list = {
         {"j2k-codec.dll", &J2kCodecExports},
         {"bass.dll", &BassExports},
+        {"fmod.dll", &FmodExports},
         {"dsound.dll", &DSoundExports},
     };
     return list;

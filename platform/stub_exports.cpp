@@ -24,7 +24,7 @@ template <std::size_t Slot>
 std::uintptr_t Unsupported()
 {
     if (!g_reported[Slot].exchange(true))
-        platform_log_warning << g_names[Slot].load() << " is not supported";
+        platform_log_warning << g_names[Slot].load() << " is not supported" << std::endl;
     return 0;
 }
 
@@ -58,6 +58,16 @@ void AddUnsupportedExports(ModuleExports& exports, std::initializer_list<const c
 {
     for (const char* name : names)
         exports.push_back(Export(name, kStubs[SlotFor(name)]));
+}
+
+} // namespace platform
+
+namespace platform {
+
+void ResetUnsupportedReportsForTesting()
+{
+    for (auto& reported : g_reported)
+        reported = false;
 }
 
 } // namespace platform

@@ -15,4 +15,7 @@ using UnsupportedFunction = std::uintptr_t (*)();
 // Appends one stub entry per name to exports.
 void AddUnsupportedExports(ModuleExports& exports, std::initializer_list<const char*> names);
 
+// Every stub logs again on its next call.
+void ResetUnsupportedReportsForTesting();
+
 } // namespace platform

@@ -13,3 +13,5 @@ find_package(Boost REQUIRED)
 target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT PkgConfig::PIXMAN cereal::cereal Boost::headers)
 find_package(GIF REQUIRED)
 target_link_libraries(brannoc_bench PRIVATE GIF::GIF)
+# The GIF benchmark serves its files through the tests' memory file layer.
+target_include_directories(brannoc_bench PRIVATE "${PROJECT_SOURCE_DIR}/tests")

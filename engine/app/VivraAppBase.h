@@ -86,6 +86,10 @@ public:
     ResourceManager* resourceManager = nullptr;
     SoundManager* soundManager = nullptr;
     MusicInterface* musicInterface = nullptr;
+    // The music back end CreateMusicBackend makes: the silent one with sound
+    // off, else fmod.dll's with useFmod, else bass.dll's.
+    bool soundEnabled = true;
+    bool useFmod = false;
     platform::CursorHandle* handCursor = nullptr;  // the built-in cursors
     platform::CursorHandle* dragCursor = nullptr;
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace ImageLib {
 
@@ -61,12 +60,25 @@ bool ByteReader::U16(uint16_t& value)
     return true;
 }
 
+bool ByteReader::Holds(uint64_t count)
+{
+    const uint64_t buffered = m_end - m_next;
+    if (count <= buffered)
+        return true;
+    const int position = Vivra::PakTell(m_file);
+    if (position < 0 || Vivra::PakSeek(m_file, 0, SEEK_END) != 0)
+        return true;
+    const int end = Vivra::PakTell(m_file);
+    Vivra::PakSeek(m_file, position, SEEK_SET);
+    return end < position || count - buffered <= uint64_t(end - position);
+}
+
 std::unique_ptr<Image> NewPicture(int64_t width, int64_t height)
 {
     if (!PictureSizeAllowed(width, height))
         return nullptr;
     auto image = std::make_unique<Image>();
-    image->bits.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]());
+    image->bits = NewPixelBlock(size_t(width) * size_t(height));
     if (!image->bits)
         return nullptr;
     image->width = int32_t(width);

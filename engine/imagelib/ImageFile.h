@@ -45,6 +45,9 @@ public:
     bool Skip(size_t count);
     // Little-endian 16-bit value; false at the end of the file.
     bool U16(uint16_t& value);
+    // Whether at least count bytes remain to be read; true when the file
+    // cannot tell (its reads then find out).
+    bool Holds(uint64_t count);
 
 private:
     bool Refill();

@@ -3,14 +3,27 @@
 #include "engine/imagelib/ImageLib.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <new>
 
 namespace ImageLib {
 
 std::atomic<uint32_t> AlphaOnlyColor{0xFFFFFF};
 
-Image::Image(int32_t w, int32_t h) : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h)
+void PixelBlockFree::operator()(uint32_t* pixels) const noexcept
 {
-    bits.reset(new uint32_t[PixelCount() ? PixelCount() : 1]());
+    std::free(pixels);
+}
+
+PixelBlock NewPixelBlock(size_t count)
+{
+    return PixelBlock(static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t))));
+}
+
+Image::Image(int32_t w, int32_t h) : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), bits(NewPixelBlock(PixelCount()))
+{
+    if (!bits)
+        throw std::bad_alloc();
 }
 
 Image::~Image() = default;

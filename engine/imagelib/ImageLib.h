@@ -16,11 +16,21 @@
 
 namespace ImageLib {
 
+// A picture's pixel block, zero-filled. It comes from calloc: the system
+// hands out a large block as pages that cost nothing until written, so a
+// large picture whose data stop early costs only what was decoded.
+struct PixelBlockFree {
+    void operator()(uint32_t* pixels) const noexcept;
+};
+using PixelBlock = std::unique_ptr<uint32_t[], PixelBlockFree>;
+// A zero-filled block of count pixels, or null when memory runs out.
+PixelBlock NewPixelBlock(size_t count);
+
 class Image {
 public:
     int32_t width = 0;
     int32_t height = 0;
-    std::unique_ptr<uint32_t[]> bits;
+    PixelBlock bits;
 
     Image() = default;
     // An image of this size, every pixel 0 (transparent black).

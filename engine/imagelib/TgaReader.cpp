@@ -20,6 +20,10 @@ Image* ReadTgaImage(const std::string& fileName)
         return nullptr;
     if (depthAndDescriptor[0] != 32)
         return nullptr;
+    // A file that cannot hold the pixels it claims is refused before the
+    // picture is allocated.
+    if (!in.Holds(uint64_t(width) * height * 4))
+        return nullptr;
     std::unique_ptr<Image> image = NewPicture(width, height);
     if (!image)
         return nullptr;

@@ -10,15 +10,10 @@
 // Every row function takes the destination row d and the source row s
 // (not overlapping) of n pixels 0xAARRGGBB.
 #include "engine/images/Compose.h"
+#include "engine/images/DrawingForm.h"
 
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__SSE2__) && !defined(BRANNOC_SCALAR_DRAWING)
-#define BRANNOC_SSE2_DRAWING 1
-#else
-#define BRANNOC_SSE2_DRAWING 0
-#endif
 
 namespace Vivra {
 namespace blend {

@@ -61,18 +61,49 @@ BRANNOC_STEP __m128i ComposeOpaque4(__m128i d, __m128i s, __m128i weight, Mix mi
     return _mm_or_si128(Mix4(d, s, weight, mix), _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// The normal blit onto a destination with its own alpha, effective alpha
-// e = effective(sa) per pixel.
-template <class Effective, class Mix, class Pixel>
-BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel)
+// Four opaque pixels from fixed(d16, s16), a mix whose weight is set.
+template <class Fixed>
+BRANNOC_STEP __m128i ComposeFixed4(__m128i d, __m128i s, Fixed fixed)
 {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = fixed(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = fixed(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// The normal blit onto a destination with its own alpha, effective alpha
+// e = effective(sa) per pixel. The white blit (e = sa) lays four opaque
+// source pixels byte by byte; the tinted ones lay four opaque source pixels
+// over four opaque ones with opaqueMix, whose weight is the tint's alpha.
+template <bool white, class Effective, class Mix, class Pixel, class OpaqueMix>
+BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel,
+                           OpaqueMix opaqueMix)
+{
+    const bool opaqueShows = LanesEqual(effective(_mm_set1_epi32(255)), 0) == 0;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
-        const __m128i e = effective(Alpha(sv));
+        const __m128i sa = Alpha(sv);
+        if (LanesEqual(sa, 255) == 0xF) {
+            if constexpr (white) {
+                Store(d + i, OverOpaque(Load(d + i), sv));
+                i += 4;
+                continue;
+            } else if (opaqueShows) {
+                const __m128i dv = Load(d + i);
+                if (LanesEqual(Alpha(dv), 255) == 0xF) {
+                    Store(d + i, ComposeFixed4(dv, sv, opaqueMix));
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        const __m128i e = effective(sa);
         const int skip = LanesEqual(e, 0);
-        if (skip == 0xF)
+        if (skip == 0xF) {
+            i += 4;
             continue;
+        }
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         __m128i out;
@@ -87,6 +118,7 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
         if (skip != 0)
             out = Select(_mm_cmpeq_epi32(e, _mm_setzero_si128()), dv, out);
         Store(d + i, out);
+        i += 4;
     }
     for (; i < n; ++i)
         pixel(d[i], s[i]);
@@ -107,42 +139,54 @@ struct WhiteMix {
 
 using namespace sse2;
 
+namespace {
+
+// Four source pixels sv onto d over an opaque destination.
+BRANNOC_STEP void FastGroup(uint32_t* d, __m128i sv)
+{
+    const __m128i sa = Alpha(sv);
+    const int opaque = LanesEqual(sa, 255);
+    if (opaque == 0xF) {
+        Store(d, sv);
+        return;
+    }
+    const int clear = LanesEqual(sa, 0);
+    if (clear == 0xF)
+        return;
+    const __m128i dv = Load(d);
+    __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
+    if (opaque != 0)
+        out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
+    if (clear != 0)
+        out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
+    Store(d, out);
+}
+
+} // namespace
+
 template <>
 void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
+    // Sixteen pixels a step: an opaque block is four stores, any other goes
+    // group by group. A block test that fails costs no exit from an inner
+    // loop, so a sprite's short opaque runs cost no more than a long one.
     size_t i = 0;
-    while (i + 4 <= n) {
-        const __m128i sv = Load(s + i);
-        const __m128i sa = Alpha(sv);
-        const int opaque = LanesEqual(sa, 255);
-        if (opaque == 0xF) {
-            Store(d + i, sv);
-            i += 4;
-            // An opaque stretch moves on sixteen pixels a step.
-            while (i + 16 <= n) {
-                const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
-                if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) != 0xF)
-                    break;
-                Store(d + i, a);
-                Store(d + i + 4, b);
-                Store(d + i + 8, c);
-                Store(d + i + 12, e);
-                i += 16;
-            }
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
+        if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
+            Store(d + i, a);
+            Store(d + i + 4, b);
+            Store(d + i + 8, c);
+            Store(d + i + 12, e);
             continue;
         }
-        const int clear = LanesEqual(sa, 0);
-        if (clear != 0xF) {
-            const __m128i dv = Load(d + i);
-            __m128i out = ComposeOpaque4(dv, sv, sa, WhiteMix{});
-            if (opaque != 0)
-                out = Select(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255)), sv, out);
-            if (clear != 0)
-                out = Select(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), dv, out);
-            Store(d + i, out);
-        }
-        i += 4;
+        FastGroup(d + i, a);
+        FastGroup(d + i + 4, b);
+        FastGroup(d + i + 8, c);
+        FastGroup(d + i + 12, e);
     }
+    for (; i + 4 <= n; i += 4)
+        FastGroup(d + i, Load(s + i));
     for (; i < n; ++i)
         FastPixel(d[i], s[i]);
 }
@@ -150,19 +194,25 @@ void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 template <>
 void WhiteRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
-    BlendRow(
+    BlendRow<true>(
         d, s, n, [](__m128i sa) { return sa; }, WhiteMix{},
-        [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); });
+        [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); },
+        [](__m128i dp, __m128i) { return dp; });
 }
 
 template <>
 void GreyRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_set1_epi16(int16_t(c.r));
-    BlendRow(
+    // Over an opaque pixel an opaque source pixel's weight is the tint's alpha.
+    const __m128i w = _mm_set1_epi16(int16_t(c.a));
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const GreyFactors f = GreyFactorsOf(w, k);
+    BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
-        [k](__m128i dp, __m128i sp, __m128i w) { return MixGrey(dp, sp, w, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); });
+        [k](__m128i dp, __m128i sp, __m128i wp) { return MixGrey(dp, sp, wp, k); },
+        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); },
+        [f, inv](__m128i dp, __m128i sp) { return MixGreyWith(dp, sp, inv, f); });
 }
 
 template <>
@@ -170,10 +220,11 @@ void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
     const __m128i k = _mm_setr_epi16(int16_t(c.b), int16_t(c.g), int16_t(c.r), 0, int16_t(c.b), int16_t(c.g),
                                      int16_t(c.r), 0);
-    BlendRow(
+    BlendRow<false>(
         d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
         [k](__m128i dp, __m128i sp, __m128i w) { return MixColoured(dp, sp, w, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); });
+        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); },
+        [k, w = _mm_set1_epi16(int16_t(c.a))](__m128i dp, __m128i sp) { return MixColoured(dp, sp, w, k); });
 }
 
 namespace {
@@ -187,20 +238,26 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
                                      int16_t(tint.g), int16_t(tint.r), 0);
     // What one half (two pixels) of the source adds.
     const auto amounts = [&](__m128i s16) {
-        if constexpr (form == Add::WhiteTranslucent)
-            return AddTranslucent(s16, AlphaLanes(s16));
-        else if constexpr (form == Add::Tinted)
+        if constexpr (form == Add::Tinted)
             return AddTinted(s16, k);
         else
             return AddTintedTranslucent(s16, k, AlphaLanes(s16));
     };
     constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
+    if constexpr (form == Add::WhiteTranslucent) {
+        // Without a branch: a test that skips transparent or opaque groups
+        // costs more, where they alternate, than the few steps it saves.
+        for (; i + 4 <= n; i += 4)
+            Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(AddTranslucentBytes(Load(s + i)), colour)));
+    }
+    while (i + 4 <= n) {
         const __m128i sv = Load(s + i);
         // Transparent pixels add nothing in the forms that scale by alpha.
-        if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF)
+        if (byAlpha && LanesEqual(Alpha(sv), 0) == 0xF) {
+            i += 4;
             continue;
+        }
         __m128i add;
         if constexpr (form == Add::White)
             add = sv;
@@ -208,6 +265,7 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
             add = _mm_packus_epi16(amounts(_mm_unpacklo_epi8(sv, zero)), amounts(_mm_unpackhi_epi8(sv, zero)));
         // The destination's alpha byte gets nothing added.
         Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(add, colour)));
+        i += 4;
     }
     for (; i < n; ++i)
         d[i] = AddPixel(d[i], s[i], form, tint);
@@ -242,7 +300,7 @@ void OverRow<Sse2>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, ui
     const __m128i ev = _mm_set1_epi32(int(e));
     const auto mix = [](__m128i dp, __m128i cp, __m128i w) {
         const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        return SumShift8(_mm_mullo_epi16(dp, inv), _mm_mullo_epi16(cp, w), ColourLanes());
+        return ShiftSum(_mm_mullo_epi16(dp, inv), _mm_mullo_epi16(cp, w));
     };
     // Over opaque pixels the weight is e everywhere: the colour's terms and
     // the destination's factor are the same for every pixel.
@@ -254,8 +312,8 @@ void OverRow<Sse2>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, ui
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         if (LanesEqual(da, 255) == 0xF) {
-            const __m128i lo = SumShift8(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep), colourTerms, ColourLanes());
-            const __m128i hi = SumShift8(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep), colourTerms, ColourLanes());
+            const __m128i lo = ShiftSum(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), keep), colourTerms);
+            const __m128i hi = ShiftSum(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), keep), colourTerms);
             Store(d + i, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u))));
         } else {
             const Weights k = WeightOver(da, ev);

@@ -59,30 +59,32 @@ BRANNOC_STEP void Spread(__m128i v, __m128i& lo, __m128i& hi)
     hi = _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// The lanes of the green and red channels, and of all three colours.
+// Lanes of mask (all ones or zeros, of any width) from a, the others from b.
+BRANNOC_STEP __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// The lanes of the green and red channels.
 BRANNOC_STEP __m128i GreenRedLanes()
 {
     return _mm_setr_epi16(0, 1, 1, 0, 0, 1, 1, 0);
 }
-BRANNOC_STEP __m128i ColourLanes()
+
+// (x + y) >> 8 of 16-bit lanes whose sum stays below 2^16.
+BRANNOC_STEP __m128i ShiftSum(__m128i x, __m128i y)
 {
-    return _mm_setr_epi16(1, 1, 1, 0, 1, 1, 1, 0);
+    return _mm_srli_epi16(_mm_add_epi16(x, y), 8);
 }
 
-// (x + y) >> 8 of two 16-bit lanes whose sum may pass 16 bits, where
-// carryLanes is 1: (x >> 8) + (y >> 8) + the carry of the low bytes. Where
-// carryLanes is 0 the two terms are floored apart.
-BRANNOC_STEP __m128i SumShift8(__m128i x, __m128i y, __m128i carryLanes)
+// (x + y) >> 8 of 16-bit lanes whose sum stays below 2^16, with blue's two
+// terms floored apart: (x >> 8) + (y >> 8) is the sum of the two with
+// their low bytes cleared. Every blend below keeps the sum in range: its
+// terms are d × (256 − w) and at most s × w, so at most 255 × 256.
+BRANNOC_STEP __m128i ShiftSumBlueApart(__m128i x, __m128i y)
 {
-    const __m128i low = _mm_set1_epi16(0xFF);
-    const __m128i carry = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(x, low), _mm_and_si128(y, low)), 8);
-    return _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(x, 8), _mm_srli_epi16(y, 8)), _mm_and_si128(carry, carryLanes));
-}
-
-// (x × y) >> 8 for 16-bit lanes whose product stays below 2^24.
-BRANNOC_STEP __m128i MulShift8(__m128i x, __m128i y)
-{
-    return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(x, y), 8), _mm_slli_epi16(_mm_mulhi_epu16(x, y), 8));
+    const __m128i keep = _mm_setr_epi16(int16_t(0xFF00), -1, -1, -1, int16_t(0xFF00), -1, -1, -1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(x, keep), _mm_and_si128(y, keep)), 8);
 }
 
 // compose::BlendWhite's channels: (d × (256 − w) + s × w) >> 8 for red and
@@ -90,20 +92,39 @@ BRANNOC_STEP __m128i MulShift8(__m128i x, __m128i y)
 BRANNOC_STEP __m128i MixWhite(__m128i d, __m128i s, __m128i w)
 {
     const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    return SumShift8(_mm_mullo_epi16(d, inv), _mm_mullo_epi16(s, w), GreenRedLanes());
+    return ShiftSumBlueApart(_mm_mullo_epi16(d, inv), _mm_mullo_epi16(s, w));
 }
 
-// compose::BlendGrey's channels with k in every lane.
+// The source term of compose::BlendGrey: red and blue ((s × k) >> 8) × w,
+// green (s × w × k) >> 8. Both are ((s × K) >> 8) × W, with K = k and W = w
+// in red and blue, K = w × k and W = 1 in green; (s × K) >> 8 is the high
+// half of (s << 8) × K.
+BRANNOC_STEP __m128i GreyTerm(__m128i s, __m128i bigK, __m128i bigW)
+{
+    return _mm_mullo_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), bigK), bigW);
+}
+
+// GreyTerm's factors for weights w and k in every lane.
+struct GreyFactors {
+    __m128i bigK;
+    __m128i bigW;
+};
+BRANNOC_STEP GreyFactors GreyFactorsOf(__m128i w, __m128i k)
+{
+    const __m128i green = _mm_setr_epi16(0, -1, 0, 0, 0, -1, 0, 0);
+    const __m128i greenOne = _mm_setr_epi16(0, 1, 0, 0, 0, 1, 0, 0);
+    return GreyFactors{Select(green, _mm_mullo_epi16(w, k), k), _mm_or_si128(_mm_andnot_si128(green, w), greenOne)};
+}
+
+// compose::BlendGrey's channels with inv = 256 − w and the factors of w
+// and k; and the same from w and k in every lane.
+BRANNOC_STEP __m128i MixGreyWith(__m128i d, __m128i s, __m128i inv, const GreyFactors& f)
+{
+    return ShiftSumBlueApart(GreyTerm(s, f.bigK, f.bigW), _mm_mullo_epi16(d, inv));
+}
 BRANNOC_STEP __m128i MixGrey(__m128i d, __m128i s, __m128i w, __m128i k)
 {
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const __m128i t1 = _mm_mullo_epi16(d, inv);
-    // Red and blue scale the source by k first; green scales s × w.
-    const __m128i scaledFirst = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, k), 8), w);
-    const __m128i scaledAfter = MulShift8(_mm_mullo_epi16(s, w), k);
-    const __m128i green = _mm_setr_epi16(0, -1, 0, 0, 0, -1, 0, 0);
-    const __m128i x = _mm_or_si128(_mm_and_si128(green, scaledAfter), _mm_andnot_si128(green, scaledFirst));
-    return SumShift8(x, t1, GreenRedLanes());
+    return MixGreyWith(d, s, _mm_sub_epi16(_mm_set1_epi16(256), w), GreyFactorsOf(w, k));
 }
 
 // compose::BlendColoured's channels with c the colour's blue, green, red
@@ -122,37 +143,53 @@ BRANNOC_STEP __m128i MixColoured(__m128i d, __m128i s, __m128i w, __m128i c)
     return _mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(t1, 8)), _mm_and_si128(carry, GreenRedLanes()));
 }
 
-// The amounts the additive blit adds, from a source pixel's channels s and
-// its alpha in every lane (sa): s × sa >> 8 (white translucent), s × k >> 8
-// (tinted), and the tinted translucent form, red and green
-// (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8. k is 0 in alpha lanes.
-BRANNOC_STEP __m128i AddTranslucent(__m128i s, __m128i sa)
+// compose::BlendWhite of an opaque source pixel s over any pixel d (weight
+// and alpha 255), byte by byte without widening: red and green are
+// (d + 255 × s) >> 8 = s − (d < s), blue (255 × s) >> 8 = s − (s > 0).
+BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
 {
-    return _mm_srli_epi16(_mm_mullo_epi16(s, sa), 8);
+    const __m128i blue = _mm_set1_epi32(0xFF);
+    const __m128i keepRedGreen = _mm_cmpeq_epi8(_mm_min_epu8(d, s), s);  // s <= d
+    const __m128i keepBlue = _mm_cmpeq_epi8(s, _mm_setzero_si128());
+    const __m128i keep = _mm_or_si128(_mm_andnot_si128(blue, keepRedGreen), _mm_and_si128(blue, keepBlue));
+    const __m128i lowered = _mm_add_epi8(s, _mm_andnot_si128(keep, _mm_set1_epi8(-1)));
+    return _mm_or_si128(lowered, _mm_set1_epi32(int(0xFF000000u)));
 }
+
+// The amounts the additive blit adds. The white translucent form, on four
+// packed pixels: c × sa >> 8 for each channel c; with each pixel's alpha in
+// both of its 16-bit lanes, the high half of (c << 8) × sa is that amount for
+// the low byte of each lane, and the high byte is moved down to take its
+// turn.
+BRANNOC_STEP __m128i AddTranslucentBytes(__m128i s)
+{
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i sa = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i low = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), sa);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi16(int16_t(0xFF00))), sa);
+    return _mm_or_si128(low, _mm_slli_epi16(high, 8));
+}
+
+// The tinted forms on widened channels s with k in each pixel's lanes (0 in
+// the alpha lanes) and the alpha sa in every lane: s × k >> 8 (tinted); red
+// and green (s × k × sa) >> 16, blue ((s × k) >> 8 × sa) >> 8 (tinted
+// translucent).
 BRANNOC_STEP __m128i AddTinted(__m128i s, __m128i k)
 {
     return _mm_srli_epi16(_mm_mullo_epi16(s, k), 8);
 }
+// Blue's ((p >> 8) × sa) >> 8 is the high half of (p with its low byte
+// cleared) × sa, as red's and green's (p × sa) >> 16 is of p × sa.
 BRANNOC_STEP __m128i AddTintedTranslucent(__m128i s, __m128i k, __m128i sa)
 {
-    const __m128i p = _mm_mullo_epi16(s, k);
-    const __m128i blue = _mm_setr_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i redGreen = _mm_mulhi_epu16(p, sa);
-    const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), sa), 8);
-    return _mm_or_si128(_mm_and_si128(blue, b), _mm_andnot_si128(blue, redGreen));
+    const __m128i keep = _mm_setr_epi16(int16_t(0xFF00), -1, -1, -1, int16_t(0xFF00), -1, -1, -1);
+    return _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(s, k), keep), sa);
 }
 
 // Each pixel's alpha in all four of its 16-bit lanes.
 BRANNOC_STEP __m128i AlphaLanes(__m128i p16)
 {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// Lanes of mask (all ones or zeros, 32-bit) from a, the others from b.
-BRANNOC_STEP __m128i Select(__m128i mask, __m128i a, __m128i b)
-{
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
 } // namespace sse2

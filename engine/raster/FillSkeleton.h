@@ -84,7 +84,7 @@ inline uint32_t FetchNearest(const FillTexture& texture, int32_t u, int32_t v)
 // indices is tested on its own against the pixel count (read 0 past it), so
 // the right neighbour of a texel in the last column is the first texel of
 // the next row, and the lower neighbours of the last row read 0.
-inline uint32_t FetchBilinear(const FillTexture& texture, int32_t su, int32_t sv)
+inline uint32_t FetchBilinearScalar(const FillTexture& texture, int32_t su, int32_t sv)
 {
     // The cell is the floor of the sample point in whole texels; the
     // fraction keeps its lowest bit clear and gains one, so that it lies in
@@ -116,6 +116,56 @@ inline uint32_t FetchBilinear(const FillTexture& texture, int32_t su, int32_t sv
                            (t11 & 0x0000FF00u) * w11;
     const uint32_t alpha = w00 + w10 + w01 + w11;
     return alpha << 24 | ((redBlue >> 8) & 0x00FF00FFu) | ((green >> 8) & 0x0000FF00u);
+}
+
+#if BRANNOC_SSE2_DRAWING
+// The same fetch with the four texels side by side: each weight is two high
+// halves of 16-bit products ((gu × gv) >> 16, then × the alpha >> 16), each
+// channel's sum of texel × weight stays below 2^16 in its own lane, and the
+// alpha lanes carry 256 in place of the texels' alpha, so that their sum
+// shifted down is the sum of the weights.
+inline uint32_t FetchBilinearSse2(const FillTexture& texture, int32_t su, int32_t sv)
+{
+    const uint32_t fu = (uint32_t(su) & 0xFFFEu) + 1u;
+    const uint32_t fv = (uint32_t(sv) & 0xFFFEu) + 1u;
+    const uint32_t width = uint32_t(texture.width);
+    const uint32_t p = uint32_t(sv >> 16) * width + uint32_t(su >> 16);
+    __m128i texels;  // t00, t10, t01, t11
+    if (texture.pixelCount > width + 1u && p < texture.pixelCount - width - 1u) {
+        // All four inside: two pairs of neighbours.
+        texels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texture.pixels + p)),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texture.pixels + p + width)));
+    } else {
+        auto read = [&](uint32_t index) { return int(index < texture.pixelCount ? texture.pixels[index] : 0u); };
+        texels = _mm_setr_epi32(read(p), read(p + 1u), read(p + width), read(p + width + 1u));
+    }
+    const uint32_t gu = 0x10000u - fu;
+    const uint32_t gv = 0x10000u - fv;
+    const __m128i us = _mm_set1_epi32(int(gu | fu << 16));  // gu, fu, gu, fu
+    const __m128i vs = _mm_unpacklo_epi32(_mm_set1_epi32(int(gv | gv << 16)), _mm_set1_epi32(int(fv | fv << 16)));
+    const __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(texels, 24), _mm_setzero_si128());
+    const __m128i w = _mm_mulhi_epu16(_mm_mulhi_epu16(us, vs), alphas);  // w00, w10, w01, w11
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);
+    const __m128i wTop = _mm_unpacklo_epi32(pairs, pairs);     // w00 × 4, w10 × 4
+    const __m128i wBottom = _mm_unpackhi_epi32(pairs, pairs);  // w01 × 4, w11 × 4
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colours = _mm_and_si128(texels, _mm_set1_epi32(0x00FFFFFF));
+    const __m128i alpha256 = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 256);
+    const __m128i top = _mm_or_si128(_mm_unpacklo_epi8(colours, zero), alpha256);
+    const __m128i bottom = _mm_or_si128(_mm_unpackhi_epi8(colours, zero), alpha256);
+    const __m128i columns = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
+    const __m128i sum = _mm_add_epi16(columns, _mm_srli_si128(columns, 8));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), zero)));
+}
+#endif
+
+inline uint32_t FetchBilinear(const FillTexture& texture, int32_t su, int32_t sv)
+{
+#if BRANNOC_SSE2_DRAWING
+    return FetchBilinearSse2(texture, su, sv);
+#else
+    return FetchBilinearScalar(texture, su, sv);
+#endif
 }
 
 // The two fetches as a compile-time choice of an Op. The offset is taken

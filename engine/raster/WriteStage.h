@@ -13,9 +13,15 @@
 // truncate, nothing rounds. The colour is a 0x00RRGGBB word with channels of
 // at most 255; an alpha handed to a blend is at most 240 (below kOpaqueAlpha
 // for the textured routines; the Gouraud fill blends at exactly 240).
+#include "engine/images/DrawingForm.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if BRANNOC_SSE2_DRAWING
+#include <emmintrin.h>
+#endif
 
 namespace Vivra {
 namespace Raster {
@@ -93,6 +99,17 @@ inline uint32_t DivideSmall(uint32_t x, uint32_t n)
     return uint32_t((uint64_t(x) * kReciprocal25[n]) >> 25);
 }
 
+#if BRANNOC_SSE2_DRAWING
+// DivideSmall on four lanes in single precision: x and n are exact, the
+// correctly rounded quotient lies within x × 2^−24 / n < 2^−7 / n of the true
+// one, a whole quotient comes out exact and one that is not whole lies at
+// least 1/n below the next whole number, so truncation gives the floor.
+inline __m128i DivideSmall4(__m128i x, __m128 n)
+{
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(x), n));
+}
+#endif
+
 // Colour forms: what the blend adds of a colour with alpha α.
 struct PlainColor {
     static uint32_t SourceTerms(uint32_t rgb, uint32_t alpha) { return ScaleChannels(rgb, alpha); }
@@ -114,6 +131,16 @@ struct Write8888 {
     // than the blend.
     [[gnu::always_inline]] static void Blend(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
     {
+#if BRANNOC_SSE2_DRAWING
+        BlendSse2(at, sourceTerms, alpha);
+#else
+        BlendScalar(at, sourceTerms, alpha);
+#endif
+    }
+
+    // The reference form, channel by channel.
+    [[gnu::always_inline]] static void BlendScalar(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
         const uint32_t d = Load32(at);
         const uint32_t da = d >> 24;
         const uint32_t destWeight = 256u - alpha;
@@ -133,6 +160,31 @@ struct Write8888 {
         };
         Store32(at, ((n - 1u) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
     }
+
+#if BRANNOC_SSE2_DRAWING
+    // The same three channels side by side in 16- and 32-bit lanes.
+    [[gnu::always_inline]] static void BlendSse2(unsigned char* at, uint32_t sourceTerms, uint32_t alpha)
+    {
+        const uint32_t d = Load32(at);
+        const uint32_t da = d >> 24;
+        const uint32_t destWeight = 256u - alpha;
+        const uint32_t n = 256u - (((256u - da) * destWeight) >> 8);
+        if (n == 0)
+            return;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i d16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(sourceTerms)), zero);
+        // dc × da, its top byte, and that times the weight (at most 256) each
+        // fit 16 bits; the sum with s × 256 needs 32.
+        const __m128i kept = _mm_mullo_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(da))), 8), _mm_set1_epi16(int16_t(destWeight)));
+        const __m128i x = _mm_add_epi32(_mm_unpacklo_epi16(kept, zero), _mm_slli_epi32(_mm_unpacklo_epi16(s16, zero), 8));
+        const __m128i q = DivideSmall4(x, _mm_set1_ps(float(n)));
+        // Saturating packs: a channel of 256 comes out full, as above.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), zero);
+        Store32(at, ((n - 1u) << 24) | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu));
+    }
+#endif
 };
 
 // Group 1 (0x888): 32-bit, the destination taken as opaque; its top byte is

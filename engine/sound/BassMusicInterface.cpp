@@ -192,18 +192,11 @@ void BassMusicInterface::TickFades()
 {
     for (auto& entry : m_tracks) {
         BassMusicInfo& track = entry.second;
-        if (track.volumeStep == 0.0)
+        bool stop = false;
+        if (!track.Advance(stop))
             continue;
-        track.volume += track.volumeStep;
-        if (track.volume > track.volumeCap) {
-            track.volume = track.volumeCap;
-            track.volumeStep = 0.0;
-        } else if (track.volume < 0.0) {
-            track.volume = 0.0;
-            track.volumeStep = 0.0;
-            if (track.stopWhenFaded)
-                m_bass->ChannelStop(track.Channel());
-        }
+        if (stop)
+            m_bass->ChannelStop(track.Channel());
         ApplyVolume(track);
     }
 }

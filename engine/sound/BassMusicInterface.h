@@ -11,13 +11,9 @@ namespace Vivra {
 
 struct BASS_INSTANCE;
 
-struct BassMusicInfo {
+struct BassMusicInfo : MusicFade {
     platform::bass::HMUSIC moduleHandle = 0;  // 0 for a stream
     platform::bass::HSTREAM streamHandle = 0;  // 0 for a module
-    double volume = 0.0;
-    double volumeStep = 0.0;  // per TickFades; 0 = not fading
-    double volumeCap = 1.0;   // a fade in stops here
-    bool stopWhenFaded = false;
 
     // The channel: the module handle when there is one, else the stream's.
     platform::DWORD Channel() const { return moduleHandle != 0 ? moduleHandle : streamHandle; }

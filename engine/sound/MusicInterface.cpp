@@ -4,6 +4,23 @@
 
 namespace Vivra {
 
+bool MusicFade::Advance(bool& stop)
+{
+    stop = false;
+    if (volumeStep == 0.0)
+        return false;
+    volume += volumeStep;
+    if (volume > volumeCap) {
+        volume = volumeCap;
+        volumeStep = 0.0;
+    } else if (volume < 0.0) {
+        volume = 0.0;
+        volumeStep = 0.0;
+        stop = stopWhenFaded;
+    }
+    return true;
+}
+
 MusicInterface::~MusicInterface() = default;
 bool MusicInterface::LoadTrack(int32_t, const std::string&) { return false; }
 void MusicInterface::StopTrack(int32_t) {}

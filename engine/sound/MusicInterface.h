@@ -13,6 +13,19 @@
 
 namespace Vivra {
 
+// A track's volume and fade, as every back end keeps them.
+struct MusicFade {
+    double volume = 0.0;
+    double volumeStep = 0.0;  // per TickFades; 0 = not fading
+    double volumeCap = 1.0;   // a fade in stops here
+    bool stopWhenFaded = false;
+
+    // One tick of the fade: the volume moves by the step, stopping at the cap,
+    // or at 0 when it goes below. False when the track is not fading; stop is
+    // set when it went below 0 with stop when faded set.
+    bool Advance(bool& stop);
+};
+
 class MusicInterface {
 public:
     MusicInterface() = default;

@@ -19,7 +19,7 @@ void Mixer::RequestDevice()
         return;
     std::call_once(m_deviceOnce, [this] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            platform_log_warning << "no sound: SDL audio could not start: " << SDL_GetError();
+            platform_log_warning << "no sound: SDL audio could not start: " << SDL_GetError() << std::endl;
             return;
         }
         SDL_AudioSpec wanted{};
@@ -32,7 +32,7 @@ void Mixer::RequestDevice()
         SDL_AudioSpec got{};
         const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
         if (id == 0) {
-            platform_log_warning << "no sound: the audio device did not open: " << SDL_GetError();
+            platform_log_warning << "no sound: the audio device did not open: " << SDL_GetError() << std::endl;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }

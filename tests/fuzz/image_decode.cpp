@@ -1,7 +1,7 @@
 // The image decoders on arbitrary bytes. The first byte chooses the decoder
 // (TGA, GIF, PNG, JPEG, JPEG-2000), the rest is the file, served from memory
 // through the file layer. Each answer is no picture or a whole one within
-// the size caps, every pixel readable, and the file is closed again.
+// the size caps, and the file is closed again.
 #include "engine/imagelib/ImageLib.h"
 #include "nelvo/log.h"
 #include "support/memory_pak_layer.h"
@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!ImageLib::PictureSizeAllowed(image->width, image->height) || !image->bits)
         std::abort();
+    // The first and last pixel of every row: a picture shorter than its
+    // size shows under ASan, without walking 2^26 pixels on every input.
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < image->PixelCount(); ++i)
-        sum = sum * 31 + image->bits[i];
+    const std::size_t width = std::size_t(image->width);
+    for (std::size_t row = 0; row < std::size_t(image->height); ++row)
+        sum += image->bits[row * width] ^ image->bits[row * width + width - 1];
     return sum == 0x12345678 ? 0 : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Sound files for the tests, made here: WAVE and Sun audio files byte by
-// byte, Ogg Vorbis and MP3 files by the encoder program.
+// byte; the encoded ones come from the build's audio fixtures.
 #include "engine/sound/DSoundManager.h"
 #include "engine/util/Folders.h"
 #include "platform/audio/dsound_control.h"
@@ -8,8 +8,6 @@
 #include "support/memory_pak_layer.h"
 #include "support/temp_dir.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,21 +57,9 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// Writes a mono tone of frames frames at rate as an Ogg Vorbis ("ogg") or
-// MP3 ("mp3") file, through the encoder program (tests/tools/make_sound.cpp:
-// the encoder's library cannot share a program with the integer decoder).
-inline bool EncodeSoundFile(const std::string& kind, const std::string& path, int rate, int frames)
-{
-    const std::string rateText = std::to_string(rate), framesText = std::to_string(frames);
-    pid_t child = fork();
-    if (child == 0) {
-        execl(BRANNOC_SOUND_ENCODER, BRANNOC_SOUND_ENCODER, kind.c_str(), path.c_str(), rateText.c_str(),
-              framesText.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// A fixture the build encodes (tests/tools/make_audio_fixtures.cpp), such as
+// "tone.ogg".
+inline std::string AudioFixture(const char* name) { return std::string(BRANNOC_AUDIO_FIXTURES) + "/" + name; }
 
 // What a sound test stands on: a mixer without device in place of the
 // program's, the DirectSound stand-in's plan cleared, a writable folder of its

@@ -12,7 +12,7 @@ const char* brannoc_test_path_app_probe();
 const char* brannoc_test_path_log_probe();
 const char* brannoc_test_path_platform_probe();
 const char* brannoc_test_path_mkpak();
-const char* brannoc_test_path_sound_encoder();
+const char* brannoc_test_path_audio_fixtures();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
 #define BRANNOC_TEST_HOME brannoc_test_path_test_home()
@@ -20,4 +20,4 @@ const char* brannoc_test_path_sound_encoder();
 #define BRANNOC_LOG_PROBE brannoc_test_path_log_probe()
 #define BRANNOC_PLATFORM_PROBE brannoc_test_path_platform_probe()
 #define BRANNOC_MKPAK brannoc_test_path_mkpak()
-#define BRANNOC_SOUND_ENCODER brannoc_test_path_sound_encoder()
+#define BRANNOC_AUDIO_FIXTURES brannoc_test_path_audio_fixtures()

@@ -164,16 +164,13 @@ TEST(AppSound, CountedMuteAndVolumesReachTheBackEnds)
         EXPECT_EQ(trace.events(), Strings{"SetMixerVolume 0.40"});
     }
 
-    // Without a sound manager the sound calls do nothing; the silent music
-    // back end stands in until a real one exists.
+    // Without a sound manager or a music back end the sound calls do nothing
+    // and the music volume is only stored.
     TestApp bare(trace);
     bare.PlaySound(1);
     bare.PlaySoundPanned(1, 5);
     bare.SetMusicVolume(0.3);
     EXPECT_DOUBLE_EQ(bare.GetMusicVolume(), 0.3);
-    std::unique_ptr<Vivra::MusicInterface> music(bare.VivraAppBase::CreateMusicBackend(nullptr));
-    ASSERT_NE(music, nullptr);
-    music->SetMusicVolume(1.0);
 }
 
 TEST(AppDialogs, LayoutTableAndButtonIds)

@@ -3,6 +3,8 @@
 // pixel with a picture composed here from FreeType's own glyph bitmaps.
 #include "engine/font/SysFont.h"
 
+#include "engine/app/VivraAppBase.h"
+
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
@@ -361,6 +363,20 @@ TEST_F(SysFontPaintTest, CloneOutlivesItsSource)
 } // namespace
 
 namespace {
+
+TEST_F(SysFontPaintTest, EachConstructorKeepsItsApplication)
+{
+    testing_support::ScopedDejaVuFonts fonts;
+    ASSERT_EQ(Vivra::gVivraApp, &app);
+    SysFont global("Tahoma", 8, false, false, false);
+    SysFont given(&app, "Tahoma", 8, 204, false, false, false);
+    EXPECT_EQ(global.Application(), &app);
+    EXPECT_EQ(given.Application(), &app);
+    // The character set changes nothing: narrow text is windows-1251.
+    EXPECT_EQ(given.MeasureNarrowText("\xCC\xE8\xF0"), global.MeasureText(u"Мир"));
+    auto copy = given.Clone();
+    EXPECT_EQ(static_cast<SysFont&>(*copy).Application(), &app);
+}
 
 TEST_F(SysFontPaintTest, AcceleratedTargetPaintsThroughTheDevice)
 {

@@ -16,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -217,6 +219,37 @@ TEST(Jpeg2000Codec, ApplicationLoadsTheCodecAndTerminateFreesIt)
     EXPECT_EQ(image->Width(), 3);
     app.Terminate();
     EXPECT_EQ(std::unique_ptr<Image>(ImageLib::ReadJpeg2000Image(path)), nullptr);
+}
+
+// The loading thread decodes while the main thread frees and loads the codec,
+// as termination does: each decode gives the whole picture or none.
+TEST(Jpeg2000CodecThreads, FreeAndLoadWhileAnotherThreadDecodes)
+{
+    CodecReset reset;
+    ImageLib::LoadJpeg2000Codec();
+    const std::vector<uint8_t> samples = Samples(16, 16, 3);
+    testing_support::MemoryPakLayer layer;
+    layer.Add("p.j2k", testing_support::j2k_file(16, 16, 3, samples, false));
+    testing_support::ScopedPakLayer scoped(layer);
+    std::atomic<int> whole{0}, none{0}, wrong{0};
+    std::thread loader([&] {
+        for (int i = 0; i < 60; ++i) {
+            std::unique_ptr<Image> image(ImageLib::ReadJpeg2000Image("p.j2k"));
+            if (!image)
+                ++none;
+            else if (image->width == 16 && image->height == 16 && image->bits[0] == (0xFF000000 | uint32_t(samples[0]) << 16 | uint32_t(samples[1]) << 8 | samples[2]))
+                ++whole;
+            else
+                ++wrong;
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        ImageLib::FreeJpeg2000Codec();
+        ImageLib::LoadJpeg2000Codec();
+    }
+    loader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(whole.load() + none.load(), 60);
 }
 
 // Runs mkpak without a shell; answers its exit code.

@@ -53,6 +53,75 @@ TEST(BlendSteps, WeightOverEveryAlphaPair)
     }
 }
 
+TEST(BlendSteps, OpaqueOverEveryChannelPair)
+{
+    // Red, green and blue each meet every (destination, source) pair; the
+    // destination's alpha does not matter to an opaque source.
+    for (uint32_t dc = 0; dc < 256; ++dc) {
+        for (uint32_t sc = 0; sc < 256; sc += 4) {
+            uint32_t dp[4], sp[4];
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t v = sc + i;
+                dp[i] = ((dc * 7u) & 0xFFu) << 24 | dc << 16 | ((255u - dc) << 8) | dc;
+                sp[i] = 0xFF000000u | v << 16 | ((v * 13u) & 0xFFu) << 8 | v;
+            }
+            const __m128i out = blend::sse2::OverOpaque(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)));
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(Lane(out, i), compose::BlendWhite(dp[i], sp[i], 255u, 255u))
+                    << std::hex << dp[i] << " " << sp[i];
+        }
+    }
+}
+
+TEST(BlendSteps, TranslucentAmountsForEveryAlphaAndChannel)
+{
+    // Each byte of a pixel takes its turn at every value against every alpha
+    // (the alpha byte's own amount is dropped by the row).
+    size_t wrong = 0;
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+        for (uint32_t c = 0; c < 256; c += 4) {
+            alignas(16) uint32_t p[4], out[4];
+            for (uint32_t i = 0; i < 4; ++i) {
+                const uint32_t v = c + i;
+                p[i] = sa << 24 | v << 16 | ((v * 13u) & 0xFFu) << 8 | (255u - v);
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                            blend::sse2::AddTranslucentBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(p))));
+            for (uint32_t i = 0; i < 4; ++i) {
+                const auto amount = [&](int shift) { return ((((p[i] >> shift) & 0xFFu) * sa) >> 8) << shift; };
+                wrong += (out[i] & 0xFFFFFFu) != (amount(16) | amount(8) | amount(0));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(BlendSteps, TintedTranslucentAmountsForEveryTintAlphaAndChannel)
+{
+    // Lanes 0 and 4 are blue, the others red, green and alpha (all taking
+    // red's and green's rule): every (tint amount, alpha, channel) of both.
+    size_t wrong = 0;
+    for (uint32_t k = 0; k < 256; ++k) {
+        for (uint32_t sa = 0; sa < 256; ++sa) {
+            for (uint32_t c = 0; c < 256; c += 8) {
+                alignas(16) uint16_t s[8], out[8];
+                for (uint32_t i = 0; i < 8; ++i)
+                    s[i] = uint16_t(c + i);
+                _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                                blend::sse2::AddTintedTranslucent(_mm_load_si128(reinterpret_cast<const __m128i*>(s)),
+                                                                  _mm_set1_epi16(int16_t(k)), _mm_set1_epi16(int16_t(sa))));
+                for (uint32_t i = 0; i < 8; ++i) {
+                    const uint32_t v = c + i;
+                    const uint32_t expected = i % 4 == 0 ? (((v * k) >> 8) * sa) >> 8 : (v * k * sa) >> 16;
+                    wrong += out[i] != expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 // Runs scalar and SSE2 forms of one row function on copies of the same
 // destination and expects the same bytes.
 template <class Scalar, class Simd>
@@ -129,6 +198,28 @@ TEST(BlendRows, TintedRowsMatchScalarForEveryTriple)
     SweepChannels(
         255, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, coloured); },
         [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
+}
+
+TEST(BlendRows, TintedRowsMatchScalarForEveryTintAlpha)
+{
+    // Opaque source pixels over opaque ones take the tint's alpha as their
+    // weight: every (tint alpha, source channel, destination channel).
+    std::vector<uint32_t> dest(256), source(256);
+    for (uint32_t a = 0; a < 256; ++a) {
+        const Tint grey{200, 200, 200, a}, coloured{255, 128, 7, a};
+        for (uint32_t sc = 0; sc < 256; ++sc) {
+            for (uint32_t dc = 0; dc < 256; ++dc) {
+                dest[dc] = Grey(255, dc);
+                source[dc] = Grey(255, (sc + dc * 59u) & 0xFFu);
+            }
+            ExpectSameRow(
+                dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Scalar>(d, s, n, grey); },
+                [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Sse2>(d, s, n, grey); });
+            ExpectSameRow(
+                dest, source, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, coloured); },
+                [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Sse2>(d, s, n, coloured); });
+        }
+    }
 }
 
 TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)

@@ -1,8 +1,11 @@
-// The blend's division-free quotient against the division, for every
-// numerator the 32-bit blend can form and every divisor.
+// The blend's division-free quotients against the division, for every
+// numerator the 32-bit blend can form and every divisor; the SSE2 blend of
+// the 32-bit group against the scalar one.
 #include "engine/raster/WriteStage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace Vivra {
 namespace Raster {
@@ -17,6 +20,48 @@ TEST(DivideSmall, EqualsTheQuotientForEveryInput)
         }
     }
 }
+
+#if BRANNOC_SSE2_DRAWING
+
+TEST(DivideSmall, FourLanesEqualTheQuotientForEveryInput)
+{
+    size_t wrong = 0;
+    for (uint32_t n = 1; n <= 256; ++n) {
+        const __m128 divisor = _mm_set1_ps(float(n));
+        for (uint32_t x = 0; x < (1u << 17); x += 4) {
+            alignas(16) uint32_t q[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(q),
+                            DivideSmall4(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)), divisor));
+            for (uint32_t i = 0; i < 4; ++i)
+                wrong += q[i] != (x + i) / n;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(Write8888, Sse2BlendMatchesScalarForEveryAlphaPair)
+{
+    // Every (destination alpha, blend alpha) pair, with each channel of the
+    // destination and the source term running through all 256 values.
+    size_t wrong = 0;
+    for (uint32_t da = 0; da < 256; ++da) {
+        for (uint32_t alpha = 0; alpha <= kOpaqueAlpha; ++alpha) {
+            for (uint32_t c = 0; c < 256; ++c) {
+                const uint32_t dest = da << 24 | c << 16 | ((c * 97u + 13u) & 0xFFu) << 8 | (255u - c);
+                const uint32_t terms = ((c * 59u + alpha) & 0xFFu) << 16 | ((255u - c) << 8) | ((c * 31u) & 0xFFu);
+                unsigned char a[4], b[4];
+                std::memcpy(a, &dest, 4);
+                std::memcpy(b, &dest, 4);
+                Write8888::BlendScalar(a, terms, alpha);
+                Write8888::BlendSse2(b, terms, alpha);
+                wrong += std::memcmp(a, b, 4) != 0;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+#endif
 
 } // namespace
 } // namespace Raster

@@ -58,7 +58,7 @@ protected:
     {
         fs::create_directories(game / "sounds");
         fs::current_path(game);
-        EXPECT_TRUE(EncodeSoundFile("ogg", game / "sounds/boom.ogg", 22050, 3000));
+        fs::copy_file(AudioFixture("tone.ogg"), game / "sounds/boom.ogg");
         SetModified(game / "sounds/boom.ogg", 1700000000);
     }
     ~SoundCacheTest() override
@@ -84,7 +84,8 @@ TEST_F(SoundCacheTest, TheFirstLoadDecodesAndWritesTheCacheFieldByField)
     ASSERT_TRUE(manager.LoadSoundSlot(5, "sounds\\boom"));
     EXPECT_EQ(Vivra::OggDecoderOpens(), opens + 1);
     const std::string pcm = SlotBytes(manager, 5);
-    ASSERT_EQ(pcm.size(), 3000u * 2);
+    ASSERT_FALSE(pcm.empty());
+    EXPECT_EQ(pcm.size() % 4, 0u);
 
     const std::string file = ReadAll(CacheFile());
     const std::string source = "sounds\\boom.ogg";
@@ -96,10 +97,10 @@ TEST_F(SoundCacheTest, TheFirstLoadDecodesAndWritesTheCacheFieldByField)
     EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(U32At(file, 16), 16u);
     EXPECT_EQ(U16At(file, 20), 1u);
-    EXPECT_EQ(U16At(file, 22), 1u);
-    EXPECT_EQ(U32At(file, 24), 22050u);
-    EXPECT_EQ(U32At(file, 28), 44100u);
-    EXPECT_EQ(U16At(file, 32), 2u);
+    EXPECT_EQ(U16At(file, 22), 2u);
+    EXPECT_EQ(U32At(file, 24), 44100u);
+    EXPECT_EQ(U32At(file, 28), 176400u);
+    EXPECT_EQ(U16At(file, 32), 4u);
     EXPECT_EQ(U16At(file, 34), 16u);
     EXPECT_EQ(file.substr(36, 4), "dep ");
     EXPECT_EQ(U32At(file, 40), L + 10);
@@ -132,6 +133,7 @@ TEST_F(SoundCacheTest, ANewSourceTimeOrAForeignDependencyMakesTheCacheStale)
     Vivra::DSoundManager manager(SoundBed::Window(), false);
     ASSERT_TRUE(manager.LoadSoundSlot(0, "sounds\\boom"));
     const std::uint64_t opens = Vivra::OggDecoderOpens();
+    const std::size_t decoded = SlotBytes(manager, 0).size();
 
     SetModified(game / "sounds/boom.ogg", 1700000100);
     ASSERT_TRUE(manager.LoadSoundSlot(0, "sounds\\boom"));
@@ -149,7 +151,7 @@ TEST_F(SoundCacheTest, ANewSourceTimeOrAForeignDependencyMakesTheCacheStale)
                                     Chunk("data", "abcd")));
     ASSERT_TRUE(manager.LoadSoundSlot(0, "sounds\\boom"));
     EXPECT_EQ(Vivra::OggDecoderOpens(), opens + 2);
-    EXPECT_EQ(SlotBytes(manager, 0).size(), 6000u);
+    EXPECT_EQ(SlotBytes(manager, 0).size(), decoded);
 }
 
 TEST_F(SoundCacheTest, NamesThatLeaveTheCacheFolderAreNeverCached)
@@ -158,7 +160,7 @@ TEST_F(SoundCacheTest, NamesThatLeaveTheCacheFolderAreNeverCached)
         EXPECT_EQ(Vivra::SoundCacheFileName(name), "") << name;
     EXPECT_EQ(Vivra::SoundCacheFileName("a\\b..c\\d"), bed.folder.path() + "/cached/a/b..c/d.wav");
 
-    ASSERT_TRUE(EncodeSoundFile("ogg", game / "../boom.ogg", 22050, 500));
+    fs::copy_file(AudioFixture("tone.ogg"), game / "../boom.ogg");
     Vivra::DSoundManager manager(SoundBed::Window(), false);
     ASSERT_TRUE(manager.LoadSoundSlot(0, "..\\boom"));
     EXPECT_FALSE(fs::exists(bed.folder.path() + "/cached"));
@@ -172,7 +174,7 @@ TEST_F(SoundCacheTest, AFailedWriteKeepsTheOldCache)
     const std::string before = ReadAll(CacheFile());
     ASSERT_FALSE(before.empty());
 
-    for (std::int64_t limit : {0, 40, 100, 6000}) {
+    for (std::int64_t limit : {std::int64_t(0), std::int64_t(40), std::int64_t(100), std::int64_t(before.size()) - 1}) {
         Vivra::SetSoundCacheWriteLimitForTesting(limit);
         EXPECT_FALSE(manager.WriteCachedSound(0, CacheFile(), "sounds\\boom.ogg")) << limit;
         EXPECT_EQ(ReadAll(CacheFile()), before) << limit;

@@ -1,0 +1,10 @@
+#pragma once
+// Which form the software drawing's inner loops take: SSE2 (part of every
+// x86-64) unless the build sets BRANNOC_SCALAR_DRAWING, the scalar form
+// elsewhere. The scalar forms are built either way, as the reference the
+// tests hold the SSE2 ones to.
+#if defined(__SSE2__) && !defined(BRANNOC_SCALAR_DRAWING)
+#define BRANNOC_SSE2_DRAWING 1
+#else
+#define BRANNOC_SSE2_DRAWING 0
+#endif
