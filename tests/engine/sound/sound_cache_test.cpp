@@ -190,6 +190,25 @@ TEST_F(SoundCacheTest, AFailedWriteKeepsTheOldCache)
     EXPECT_TRUE(manager.WriteCachedSound(0, CacheFile(), "sounds\\boom.ogg"));
 }
 
+TEST_F(SoundCacheTest, Mp3SoundsGoThroughFmodOnlyWhenItIsUsed)
+{
+    fs::copy_file(AudioFixture("tone.mp3"), game / "sounds/zap.mp3");
+    {
+        Vivra::DSoundManager manager(SoundBed::Window(), false);
+        EXPECT_FALSE(manager.LoadSoundSlot(1, "sounds\\zap"));
+    }
+    Vivra::DSoundManager manager(SoundBed::Window(), true);
+    ASSERT_TRUE(manager.UsesFmod());
+    ASSERT_TRUE(manager.LoadSoundSlot(1, "sounds\\zap"));
+    const platform::WAVEFORMATEX format = SlotFormat(manager, 1);
+    EXPECT_EQ(format.nChannels, 1);
+    EXPECT_EQ(format.nSamplesPerSec, 44100u);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_GT(manager.SlotDataSize(1), 44100u);  // about a second
+    const std::string file = ReadAll(bed.folder.path() + "/cached/sounds/zap.wav");
+    EXPECT_EQ(file.substr(46, 14), "sounds\\zap.mp3");
+}
+
 TEST_F(SoundCacheTest, LastWriteTimeOfMissingFilesIsZero)
 {
     std::uint64_t time = 1;
