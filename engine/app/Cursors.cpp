@@ -194,7 +194,7 @@ void VivraAppBase::DestroyBuiltInCursors()
 
 void VivraAppBase::PublishPointerPosition()
 {
-    if (playingDemo) {
+    if (playingDemo && !demoDialogOpen) {
         m_pointerPosition = PackPoint(demoLastX, demoLastY);
         return;
     }

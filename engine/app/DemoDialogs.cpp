@@ -40,8 +40,12 @@ public:
 DemoDialogPresenter& CurrentDemoDialogPresenter()
 {
     static HeadlessDemoDialogs headless;
-    DemoDialogPresenter* presenter = g_presenter.load();
-    return presenter ? *presenter : headless;
+    static WidgetDemoDialogs onScreen;
+    if (DemoDialogPresenter* presenter = g_presenter.load())
+        return *presenter;
+    if (gVivraApp && gVivraApp->mainWindow && gVivraApp->widgetManager)
+        return onScreen;
+    return headless;
 }
 
 DemoDialogPresenter* SetDemoDialogPresenter(DemoDialogPresenter* presenter) { return g_presenter.exchange(presenter); }

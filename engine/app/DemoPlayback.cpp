@@ -101,7 +101,7 @@ bool VivraAppBase::TakePrimitiveRecord(int32_t type)
 
 void VivraAppBase::FeedDemoRecords()
 {
-    if (!playingDemo || demoInvalid)
+    if (!playingDemo || demoInvalid || demoDialogOpen)
         return;
     while (!shutDown.load() && !demoInvalid) {
         if (!ReadRecordHeader())

@@ -68,8 +68,8 @@ bool VivraAppBase::CloseDialog(int32_t id, bool removeWidget, bool deleteWidget)
     if (found == dialogTable.end())
         return false;
     Dialog* dialog = found->second;
-    if (dialog->result == -1)
-        dialog->result = 0;
+    if (dialog->Result() == -1)
+        dialog->SetResult(0);
     dialogList.remove(dialog);
     dialogTable.erase(found);
     if (removeWidget || deleteWidget) {

@@ -90,8 +90,9 @@ bool VivraAppBase::ProcessQueuedMessages(bool oneOnly)
         inputQueue.pop_front();
         RecordQueuedMessage(message);
         // While a demo plays, live input is not dispatched; only a close
-        // gets through, so that the player can end playback.
-        if (!playingDemo || message.message == platform::WM_CLOSE)
+        // gets through, so that the player can end playback, and everything
+        // while a playback dialog waits for the player.
+        if (!playingDemo || demoDialogOpen || message.message == platform::WM_CLOSE)
             DispatchQueuedMessage(message);
         if (oneOnly)
             break;
@@ -116,6 +117,14 @@ bool VivraAppBase::PaceFrame(bool allowSleep)
     if (terminateRequested.load())
         Terminate();
 
+    if (playingDemo && demoDialogOpen) {
+        // The run holds still under a playback dialog; only the widgets are
+        // drawn.
+        DrawFrame();
+        platform::Sleep(uint32_t(std::max(frameTime, 1)));
+        DeleteDeferredWidgets();
+        return true;
+    }
     if (playingDemo && FastForward(fraction))
         return true;
 

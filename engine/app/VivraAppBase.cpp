@@ -611,7 +611,7 @@ Dialog* VivraAppBase::CreateDialogWidget(int32_t id, bool modal, const std::u16s
                                          const std::u16string& body, const std::u16string& footer,
                                          int32_t buttonMode)
 {
-    Dialog* dialog = new Dialog(nullptr, nullptr, id, modal, header, body, footer, buttonMode);
+    Dialog* dialog = new Dialog(id, modal, header, body, footer, buttonMode);
     dialog->listener = this;
     return dialog;
 }

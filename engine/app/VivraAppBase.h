@@ -134,6 +134,12 @@ public:
     std::string browserUrl;
     uint32_t browserLaunchTime = 0;
     bool developerKeysOn = false;
+    // A pen computer: the edit widget then drives the system caret, which the
+    // on-screen keyboard follows. Nothing here asks, so it stays false.
+    bool tabletPC = false;
+    // Typed characters beyond ASCII reach the edit widget (its filter
+    // otherwise stops at 127).
+    bool extendedCharacters = true;
     bool ctrlDown = false;
     bool altDown = false;
     bool pointerInside = false;
@@ -245,6 +251,9 @@ public:
     std::vector<DemoMarker> demoMarkers;
     // A played demo was found broken: nothing more is read from it.
     bool demoInvalid = false;
+    // A playback dialog is open: the recorded run holds still (no updates,
+    // no records), live input reaches the widgets and the playback keys rest.
+    bool demoDialogOpen = false;
 
     // Settings ------------------------------------------------------------------
     bool customCursors = false;

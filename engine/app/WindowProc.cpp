@@ -222,7 +222,7 @@ LRESULT VivraAppBase::QueueWindowMessage(HWND window, UINT message, WPARAM wPara
         if (keyDown && OnRawKeyDown(int(wParam), ctrlDown, altDown))
             return 0;
     }
-    if (playingDemo) {
+    if (playingDemo && !demoDialogOpen) {
         // During playback the queue carries recorded input; these are the
         // only ways live keys reach the application.
         if (message == WM_CHAR)

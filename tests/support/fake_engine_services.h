@@ -159,7 +159,7 @@ private:
 class FakeDialog : public Vivra::Dialog {
 public:
     FakeDialog(Trace& trace, int32_t id, bool modal)
-        : Dialog(nullptr, nullptr, id, modal, u"header", u"body", u"footer", 0), m_trace(trace)
+        : Dialog(id, modal, u"header", u"body", u"footer", 0), m_trace(trace)
     {
     }
     ~FakeDialog() override { m_trace.add("~Dialog " + std::to_string(id)); }

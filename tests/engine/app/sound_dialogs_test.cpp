@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/font_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
 
@@ -209,7 +210,8 @@ TEST(AppDialogs, LayoutTableAndButtonIds)
     app.manager->calls.clear();
     EXPECT_FALSE(app.CloseDialog(99));
     EXPECT_TRUE(app.CloseDialog(dialog));
-    EXPECT_EQ(dialog->result, 0);
+    // Unanswered, it keeps its "no answer" result.
+    EXPECT_EQ(dialog->Result(), Vivra::Dialog::kNoAnswer);
     EXPECT_EQ(app.FindDialog(7), nullptr);
     EXPECT_EQ(app.manager->calls, (Strings{"DetachChild dialog 7", "RemoveBaseModal dialog 7"}));
     EXPECT_EQ(app.TakeEvents(), Strings{"OnModalDialogClosed"});
@@ -236,7 +238,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         app.RegisterDialog(second);
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.DialogCount(), 1);
-        EXPECT_EQ(first->result, 0);
+        EXPECT_EQ(first->Result(), Vivra::Dialog::kNoAnswer);
         app.DeleteDeferredWidgets();
         EXPECT_EQ(trace.events().back(), "~Dialog 5");
 
@@ -248,7 +250,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
         EXPECT_TRUE(trace.events().empty());
         EXPECT_EQ(app.FindDialog(5), second);
         EXPECT_EQ(app.dialogList.size(), 1u);
-        second->result = 1;   // still usable
+        second->SetResult(1);   // still usable
     }
     // The application deleted the one dialog it still held, exactly once.
     const Strings events = trace.events();
@@ -257,6 +259,7 @@ TEST(AppDialogs, ReRegisteringClosesTheOldDialogButNeverTheSameOne)
 
 TEST(AppDialogs, OpenDialogMakesAnEngineDialogWithTheApplicationAsListener)
 {
+    testing_support::ScopedDejaVuFonts fonts;   // the dialog's fallback fonts
     Trace trace;
     RecordingApp app(trace);
     app.width = 640;

@@ -1,0 +1,510 @@
+#include "engine/widgets/EditWidget.h"
+
+#include "engine/app/VivraAppBase.h"
+#include "engine/font/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/util/TextUtil.h"
+#include "engine/widgets/EditListener.h"
+#include "engine/widgets/FallbackFont.h"
+#include "engine/widgets/WidgetCursor.h"
+#include "engine/widgets/WidgetManager.h"
+#include "nelvo/codepage.h"
+#include "platform/caret.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace Vivra {
+
+namespace {
+
+enum : int32_t {
+    kKeyBackspace = 8,
+    kKeyEnter = 13,
+    kKeyShift = 16,
+    kKeyCtrl = 17,
+    kKeyEnd = 35,
+    kKeyHome = 36,
+    kKeyLeft = 37,
+    kKeyRight = 39,
+    kKeyDelete = 46,
+};
+
+// Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z as the characters they type.
+enum : char16_t { kCharCopy = 3, kCharPaste = 22, kCharCut = 24, kCharUndo = 26 };
+
+// Text and the cursor stay this far inside the edges.
+constexpr int32_t kTextInset = 4;
+// The system caret stays this far inside the application's screen.
+constexpr int32_t kCaretMargin = 10;
+constexpr int32_t kFallbackPoints = 10;
+// The application's text cursor (an I-beam).
+constexpr int32_t kTextCursor = 3;
+
+const int32_t kColours[][3] = {
+    {255, 255, 255},   // background
+    {0, 0, 0},         // outline
+    {0, 0, 0},         // text
+    {0, 0, 0},         // cursor and selection
+    {255, 255, 255},   // selected text
+};
+
+int32_t Length(const std::u16string& text) { return int32_t(std::min<size_t>(text.size(), INT32_MAX)); }
+
+} // namespace
+
+// The listener's defaults ------------------------------------------------------------------
+
+void EditListener::OnEditSubmitted(int32_t, const std::u16string&) {}
+bool EditListener::AcceptsKey(int32_t, int32_t) { return true; }
+bool EditListener::AcceptsChar(int32_t, char16_t) { return true; }
+bool EditListener::AcceptsText(int32_t, const std::u16string&) { return true; }
+
+// The edit ---------------------------------------------------------------------------------
+
+EditWidget::EditWidget(int32_t id_, EditListener* listener_) : id(id_), listener(listener_)
+{
+    SetColourTableRGB(kColours, int32_t(sizeof kColours / sizeof kColours[0]));
+}
+
+EditWidget::~EditWidget() { delete font; }
+
+VivraAppBase* EditWidget::Application() const
+{
+    if (manager && manager->application)
+        return manager->application;
+    return gVivraApp;
+}
+
+bool EditWidget::KeyHeld(int32_t key) const { return manager && manager->keyStates[key] != 0; }
+
+Font* EditWidget::EnsureFont()
+{
+    if (!font)
+        font = CreateFallbackFont(*this, kFallbackPoints);
+    return font;
+}
+
+int32_t EditWidget::PrefixWidth(int32_t count)
+{
+    if (!font || count <= 0)
+        return 0;
+    return font->MeasureText(text.substr(0, size_t(std::min(count, Length(text)))));
+}
+
+int32_t EditWidget::OffsetX(int32_t index) { return PrefixWidth(index) - PrefixWidth(scrollOffset); }
+
+bool EditWidget::FontHasGlyph(char16_t c) { return !font || font->MeasureChar(c) != 0; }
+
+bool EditWidget::ListenerAcceptsChar(char16_t c) { return !listener || listener->AcceptsChar(id, c); }
+
+bool EditWidget::AcceptsTyped(char16_t c)
+{
+    VivraAppBase* app = Application();
+    const bool extended = !app || app->extendedCharacters;
+    bool inRange;
+    if (c <= 0xFF)
+        inRange = c >= 32 && c <= (extended ? 255 : 127);
+    else
+        inRange = extended;
+    // Only a character the font can show: a blank width means no glyph.
+    const bool drawn = !font || font->MeasureText(std::u16string(1, c)) >= 1;
+    return inRange && drawn && ListenerAcceptsChar(c);
+}
+
+void EditWidget::HandleEditKey(int32_t key, char16_t character)
+{
+    if (key == kKeyShift || key == kKeyCtrl)
+        return;
+    EnsureFont();
+    const bool shift = KeyHeld(kKeyShift);
+    const bool ctrl = KeyHeld(kKeyCtrl);
+    bool clearSelection = !shift;
+    bool startsUndoStep = false;
+    if (shift && anchor == -1)
+        anchor = cursor;
+    const std::u16string oldText = text;
+    const int32_t oldCursor = cursor;
+    const int32_t oldAnchor = anchor;
+    const bool selection = HasSelection();
+    const int32_t low = selection ? std::min(cursor, anchor) : cursor;
+    const int32_t high = selection ? std::max(cursor, anchor) : cursor;
+    const int32_t length = Length(text);
+
+    auto removeSelection = [&] {
+        text.erase(size_t(low), size_t(high - low));
+        cursor = low;
+        anchor = -1;
+        startsUndoStep = true;
+    };
+
+    if (character == kCharCopy || character == kCharCut) {
+        if (selection) {
+            if (VivraAppBase* app = Application())
+                app->CopyToClipboard(ToNarrow(text.substr(size_t(low), size_t(high - low))));
+            if (character == kCharCopy)
+                clearSelection = false;
+            else
+                removeSelection();
+        }
+    } else if (character == kCharPaste) {
+        VivraAppBase* app = Application();
+        const std::u16string clip = nelvo::widen(app ? app->GetClipboardText() : std::string());
+        std::u16string insertion;
+        for (char16_t c : clip) {
+            if (c == u'\r' || c == u'\n')
+                break;
+            if (FontHasGlyph(c) && ListenerAcceptsChar(c))
+                insertion += c;
+        }
+        if (!insertion.empty()) {
+            if (selection) {
+                text.replace(size_t(low), size_t(high - low), insertion);
+                cursor = low;
+                anchor = -1;
+            } else {
+                text.insert(size_t(cursor), insertion);
+            }
+            cursor += Length(insertion);
+            startsUndoStep = true;
+        }
+    } else if (character == kCharUndo) {
+        lastEditPosition = -1;
+        std::swap(text, undoText);
+        std::swap(cursor, undoCursor);
+        std::swap(anchor, undoAnchor);
+        clearSelection = false;
+    } else if (key == kKeyLeft) {
+        if (ctrl) {
+            while (cursor > 0 && !IsWordChar(text[size_t(cursor - 1)]))
+                --cursor;
+            while (cursor > 0 && IsWordChar(text[size_t(cursor - 1)]))
+                --cursor;
+        } else if (!shift && anchor != -1) {
+            cursor = std::min(cursor, anchor);
+        } else {
+            --cursor;
+        }
+    } else if (key == kKeyRight) {
+        // Both skips look at the character after the one at the cursor and
+        // stop at the end of the text.
+        if (ctrl && cursor < length - 1) {
+            while (cursor + 1 < length && IsWordChar(text[size_t(cursor + 1)]))
+                ++cursor;
+            while (cursor + 1 < length && !IsWordChar(text[size_t(cursor + 1)]))
+                ++cursor;
+        }
+        if (!shift && anchor != -1)
+            cursor = std::max(cursor, anchor);
+        else
+            ++cursor;
+    } else if (key == kKeyBackspace) {
+        if (!text.empty()) {
+            if (selection) {
+                removeSelection();
+            } else if (cursor > 0) {
+                text.erase(size_t(cursor - 1), 1);
+                --cursor;
+                anchor = -1;
+                if (cursor != lastEditPosition)
+                    startsUndoStep = true;
+                lastEditPosition = oldCursor - 2;
+            } else {
+                anchor = -1;
+            }
+        }
+    } else if (key == kKeyDelete) {
+        if (!text.empty()) {
+            if (selection) {
+                removeSelection();
+            } else if (cursor < length) {
+                text.erase(size_t(cursor), 1);
+                if (cursor != lastEditPosition)
+                    startsUndoStep = true;
+                lastEditPosition = cursor;
+            }
+        }
+    } else if (key == kKeyHome) {
+        cursor = 0;
+    } else if (key == kKeyEnd) {
+        cursor = length;
+    } else if (key == kKeyEnter) {
+        if (listener)
+            listener->OnEditSubmitted(id, text);
+    } else if (AcceptsTyped(character)) {
+        if (!selection) {
+            text.insert(size_t(cursor), 1, character);
+            if (cursor != lastEditPosition + 1)
+                startsUndoStep = true;
+            lastEditPosition = cursor;
+        } else {
+            text.replace(size_t(low), size_t(high - low), 1, character);
+            cursor = low;
+            startsUndoStep = true;
+        }
+        anchor = -1;
+        ++cursor;
+        KeepCursorVisible(false);
+    } else {
+        clearSelection = false;   // a refused character leaves the selection
+    }
+
+    if (maxPixels > 0 && font) {
+        while (!text.empty() && font->MeasureText(text) > maxPixels)
+            text.pop_back();
+    }
+    cursor = std::max(0, std::min(cursor, Length(text)));
+    // The limit may have cut the text below the selection's other end.
+    if (anchor != -1)
+        anchor = std::max(0, std::min(anchor, Length(text)));
+    if (cursor != oldCursor) {
+        blinkCounter = 0;
+        cursorShown = true;
+    }
+    KeepCursorVisible(true);
+    if (clearSelection || anchor == cursor)
+        anchor = -1;
+
+    if (listener && !listener->AcceptsText(id, text)) {
+        text = oldText;
+        cursor = oldCursor;
+        anchor = oldAnchor;
+    } else if (startsUndoStep) {
+        undoText = oldText;
+        undoCursor = oldCursor;
+        undoAnchor = oldAnchor;
+    }
+    FlagRedraw();
+}
+
+void EditWidget::SelectWordAtCursor()
+{
+    const int32_t length = Length(text);
+    if (cursor >= length || cursor < 0)
+        return;
+    anchor = cursor;
+    while (anchor > 0 && IsWordChar(text[size_t(anchor - 1)]))
+        --anchor;
+    while (cursor < length - 1 && IsWordChar(text[size_t(cursor + 1)]))
+        ++cursor;
+    ++cursor;
+}
+
+void EditWidget::ReplaceText(const std::u16string& newText, bool fromStart)
+{
+    text = newText;
+    cursor = Length(text);
+    anchor = 0;
+    if (fromStart)
+        scrollOffset = 0;
+    else
+        KeepCursorVisible(true);
+    FlagRedraw();
+}
+
+bool EditWidget::IsWordChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           (c >= 0x0410 && c <= 0x044F) || c == u'_';
+}
+
+int32_t EditWidget::CharIndexAt(int32_t px, int32_t)
+{
+    int32_t answer = 0;
+    const int32_t length = Length(text);
+    int32_t before = 0;   // the width from the scroll offset up to i
+    for (int32_t i = std::max(scrollOffset, 0); i < length; ++i) {
+        const int32_t through = OffsetX(i + 1);
+        if ((int64_t(before) + through) / 2 + 5 <= px)
+            answer = i + 1;
+        before = through;
+    }
+    return answer;
+}
+
+void EditWidget::KeepCursorVisible(bool bigSteps)
+{
+    const int32_t step = bigSteps ? 10 : 1;
+    while (cursor < scrollOffset) {
+        scrollOffset = std::max(0, scrollOffset - step);
+        FlagRedraw();
+    }
+    if (!font)
+        return;
+    // The offset cannot pass the last character; once it stops moving the
+    // cursor is as far in view as it gets.
+    while (width > 8 && PrefixWidth(cursor) - PrefixWidth(scrollOffset) >= width - 8) {
+        const int32_t next = std::min(Length(text) - 1, scrollOffset + step);
+        if (next <= scrollOffset)
+            break;
+        scrollOffset = next;
+        FlagRedraw();
+    }
+}
+
+void EditWidget::FlagRedraw()
+{
+    if (!parent) {
+        dirty = true;
+        return;
+    }
+    // A see-through background needs what lies under the edit painted again.
+    if (GetColourAt(0).a == 255)
+        parent->FlagChildRedraw(this);
+    else
+        parent->FlagChildFullRedraw(this);
+}
+
+void EditWidget::Tick()
+{
+    Widget::Tick();
+    if (!hasFocus)
+        return;
+    PlaceSystemCaret();
+    if (++blinkCounter > blinkPeriod) {
+        cursorShown = !cursorShown;
+        blinkCounter = 0;
+        FlagRedraw();
+    }
+}
+
+void EditWidget::Paint(Graphics* g)
+{
+    EnsureFont();
+    g->SetColor(GetColourAt(0));
+    g->FillRect(0, 0, width, height);
+
+    if (font) {
+        const int32_t fontHeight = font->Height();
+        const int32_t top = (height - fontHeight) / 2;
+        const int32_t baseline = top + font->Ascent();
+        const std::u16string shown = text.substr(size_t(std::min(std::max(scrollOffset, 0), Length(text))));
+
+        std::unique_ptr<Graphics> textPass = g->Clone();
+        textPass->SetFont(font);
+        textPass->IntersectClip(kTextInset, 0, width - 2 * kTextInset, height);
+        textPass->SetColor(GetColourAt(2));
+        textPass->DrawString(shown, kTextInset, baseline);
+
+        // The cursor or the selection: the same text again, clipped to the
+        // marked part and drawn over a fill when focused.
+        int32_t cursorX = OffsetX(cursor);
+        int32_t endX = HasSelection() ? OffsetX(anchor) : cursorX + 2;
+        if (!cursorShown)
+            cursorX += 2;
+        const int32_t limit = std::max(0, width - 2 * kTextInset);
+        cursorX = std::max(0, std::min(cursorX, limit));
+        endX = std::max(0, std::min(endX, limit));
+        std::unique_ptr<Graphics> markPass = g->Clone();
+        markPass->SetFont(font);
+        markPass->IntersectClip(std::min(cursorX, endX) + kTextInset, top, std::abs(endX - cursorX), fontHeight);
+        if (hasFocus) {
+            markPass->SetColor(GetColourAt(3));
+            markPass->FillRect(0, 0, width, height);
+            markPass->SetColor(GetColourAt(4));
+        } else {
+            markPass->SetColor(GetColourAt(2));
+        }
+        markPass->DrawString(shown, kTextInset, baseline);
+    }
+
+    g->SetColor(GetColourAt(1));
+    g->DrawRect(0, 0, width - 1, height - 1);
+}
+
+void EditWidget::SetBounds(int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight)
+{
+    Widget::SetBounds(newX, newY, newWidth, newHeight);
+    KeepCursorVisible(false);
+}
+
+bool EditWidget::AcceptsFocus() { return true; }
+
+void EditWidget::PlaceSystemCaret()
+{
+    VivraAppBase* app = Application();
+    if (!app || !app->tabletPC)
+        return;
+    const WidgetPoint origin = GetScreenOrigin();
+    const int32_t caretX = std::max(kCaretMargin, std::min(origin.x, app->width - kCaretMargin));
+    const int32_t caretY = std::max(kCaretMargin, std::min(origin.y, app->height - kCaretMargin));
+    platform::SetCaretPos(caretX, caretY);
+}
+
+void EditWidget::OnFocusGained()
+{
+    Widget::OnFocusGained();
+    VivraAppBase* app = Application();
+    if (app && app->tabletPC) {
+        platform::CreateCaret(app->mainWindow, 1, height);
+        PlaceSystemCaret();
+        platform::ShowCaret(app->mainWindow);
+    }
+    cursorShown = true;
+    blinkCounter = 0;
+    FlagRedraw();
+}
+
+void EditWidget::OnFocusLost()
+{
+    Widget::OnFocusLost();
+    VivraAppBase* app = Application();
+    if (app && app->tabletPC) {
+        platform::HideCaret(app->mainWindow);
+        platform::DestroyCaret();
+    }
+    cursorShown = false;
+    FlagRedraw();
+}
+
+void EditWidget::OnCharTyped(char16_t character) { HandleEditKey(0, character); }
+
+void EditWidget::OnKeyPressed(int32_t key)
+{
+    // Letters arrive as characters.
+    const bool letter = key >= 65 && key <= 89;
+    if (!letter && (!listener || listener->AcceptsKey(id, key)))
+        HandleEditKey(key, 0);
+    Widget::OnKeyPressed(key);   // Tab moves the focus
+}
+
+void EditWidget::OnPointerEnter() { SetApplicationCursor(*this, kTextCursor); }
+
+void EditWidget::OnPointerLeave() { SetApplicationCursor(*this, CURSOR_NORMAL); }
+
+void EditWidget::OnPointerPressButton(int32_t localX, int32_t localY, int32_t, int32_t clickCount)
+{
+    anchor = -1;
+    cursor = CharIndexAt(localX, localY);
+    if (clickCount > 1) {
+        doubleClickPending = true;
+        SelectWordAtCursor();
+    }
+    FlagRedraw();
+    KeepCursorVisible(false);
+}
+
+void EditWidget::OnPointerReleaseButton(int32_t localX, int32_t localY, int32_t, int32_t)
+{
+    if (anchor == cursor)
+        anchor = -1;
+    if (doubleClickPending) {
+        anchor = -1;
+        cursor = CharIndexAt(localX, localY);
+        doubleClickPending = false;
+        SelectWordAtCursor();
+    }
+    FlagRedraw();
+}
+
+void EditWidget::OnPointerDrag(int32_t localX, int32_t localY)
+{
+    if (anchor == -1)
+        anchor = cursor;
+    cursor = CharIndexAt(localX, localY);
+    FlagRedraw();
+    KeepCursorVisible(false);
+}
+
+} // namespace Vivra
