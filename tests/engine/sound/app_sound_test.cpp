@@ -14,7 +14,12 @@ using namespace testing_support;
 // A test application whose main window is a handle the sound stand-in takes.
 class SoundApp : public TestApp {
 public:
-    using TestApp::TestApp;
+    explicit SoundApp(Trace& trace) : TestApp(trace)
+    {
+        // Initialize makes the manager only where none was set.
+        delete soundManager;
+        soundManager = nullptr;
+    }
     void CreateMainWindow() override
     {
         TestApp::CreateMainWindow();
