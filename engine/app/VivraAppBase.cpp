@@ -12,6 +12,7 @@
 #include "engine/pak/pak_base.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/BassMusicInterface.h"
+#include "engine/sound/DSoundManager.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
@@ -278,8 +279,9 @@ void VivraAppBase::Initialize()
     if (playingDemo)
         ReadFirstDemoRecord();
 
-    // The sound manager comes from the sound layer; until it is there, a
-    // manager set by the caller is used and none is made.
+    // With sound switched off the manager has no window, so no device.
+    if (!soundManager)
+        soundManager = new DSoundManager(soundEnabled ? mainWindow : nullptr, useFmod);
     SetSoundVolume(soundVolume);
     musicInterface = CreateMusicBackend(invisibleWindow);
     SetMusicVolume(musicVolume);

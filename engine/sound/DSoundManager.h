@@ -19,6 +19,7 @@
 namespace Vivra {
 
 class DSoundManager;
+struct FMOD_INSTANCE;
 
 class DSoundInstance : public SoundInstance {
 public:
@@ -129,6 +130,7 @@ private:
     uint32_t m_lastSweep = 0;
     platform::Module* m_module = nullptr;  // "dsound.dll"
     platform::IDirectSound* m_device = nullptr;
+    FMOD_INSTANCE* m_fmod = nullptr;  // with use-fmod and a device
     bool m_useFmod = false;
 };
 

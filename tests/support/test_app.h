@@ -7,6 +7,7 @@
 // run side by side never meet in the single-instance lock.
 #include "engine/app/VivraAppBase.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/DSoundManager.h"
 #include "support/fake_engine_services.h"
 #include "support/trace.h"
 
@@ -64,11 +65,15 @@ public:
         widgetManager = manager = new FakeWidgetManager(this, trace);
         delete resourceManager;
         resourceManager = new FakeResourceManager(this, trace);
+        // A manager without device, so that Initialize makes none: one with a
+        // window would open the sound device and its thread.
+        soundManager = new Vivra::DSoundManager(nullptr, false);
     }
 
     // Sets the fake sound manager (before Initialize).
     FakeSoundManager* AddSoundManager()
     {
+        delete soundManager;
         auto* sound = new FakeSoundManager(m_trace);
         soundManager = sound;
         return sound;

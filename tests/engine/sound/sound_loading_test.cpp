@@ -1,0 +1,123 @@
+// The WAVE and Sun audio readers, from files served by a memory file layer.
+#include "engine/sound/DSoundManager.h"
+
+#include "support/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testing_support;
+
+struct Expect {
+    Expect(bool loads_, int channels_ = 0, unsigned rate_ = 0, int bits_ = 0, std::string bytes_ = "")
+        : loads(loads_), channels(channels_), rate(rate_), bits(bits_), bytes(std::move(bytes_))
+    {
+    }
+    bool loads;
+    int channels;
+    unsigned rate;
+    int bits;
+    std::string bytes;
+};
+
+void CheckSlot(Vivra::DSoundManager& manager, int id, const Expect& expect, const std::string& label)
+{
+    SCOPED_TRACE(label);
+    if (!expect.loads) {
+        EXPECT_EQ(manager.SlotBuffer(id), nullptr);
+        return;
+    }
+    const platform::WAVEFORMATEX format = SlotFormat(manager, id);
+    EXPECT_EQ(format.nChannels, expect.channels);
+    EXPECT_EQ(format.nSamplesPerSec, expect.rate);
+    EXPECT_EQ(format.wBitsPerSample, expect.bits);
+    EXPECT_EQ(SlotBytes(manager, id), expect.bytes);
+}
+
+TEST(SoundLoading, WaveFiles)
+{
+    const std::string pcm = Pcm16({1, -2, 3, -4});
+    const struct {
+        const char* label;
+        std::string file;
+        Expect expect;
+    } table[] = {
+        {"plain", WaveFile(FmtChunk(1, 2, 11025, 16) + Chunk("data", pcm)), {true, 2, 11025, 16, pcm}},
+        {"LIST before fmt", WaveFile(Chunk("LIST", "INFOabc") + FmtChunk(1, 1, 8000, 8) + Chunk("data", "\x10\x20\x30\x40")),
+         {true, 1, 8000, 8, "\x10\x20\x30\x40"}},
+        {"float format refused", WaveFile(FmtChunk(3, 1, 44100, 32) + Chunk("data", pcm)), {false}},
+        {"no fmt: 16-bit mono 22,050 Hz", WaveFile(Chunk("data", pcm)), {true, 1, 22050, 16, pcm}},
+        {"xor applied", WaveFile(FmtChunk(1, 1, 8000, 8) + Chunk("xor ", "\x0F") + Chunk("data", "\x10\x20\x30\x40")),
+         {true, 1, 8000, 8, "\x1F\x2F\x3F\x4F"}},
+        {"data past the end", WaveFile(FmtChunk(1, 1, 8000, 8) + "data" + Le32(0x7FFFFFF0) + "\x10\x20\x30\x40"), {false}},
+        {"chunk past the end", WaveFile(FmtChunk(1, 1, 8000, 8) + "junk" + Le32(1000) + "abcd"), {false}},
+        {"no data chunk", WaveFile(FmtChunk(1, 1, 8000, 8)), {false}},
+        {"three channels", WaveFile(FmtChunk(1, 3, 8000, 8) + Chunk("data", "abcdef")), {false}},
+        {"not RIFF", "RIFX" + Le32(4) + "WAVE", {false}},
+        {"short fmt", WaveFile(Chunk("fmt ", Le16(1) + Le16(1)) + Chunk("data", "abcd")), {false}},
+    };
+    for (const auto& row : table) {
+        SoundBed bed;
+        bed.files.Add("s.wav", row.file);
+        Vivra::DSoundManager manager(SoundBed::Window(), false);
+        EXPECT_EQ(manager.LoadWavFile(7, "s.wav"), row.expect.loads) << row.label;
+        CheckSlot(manager, 7, row.expect, row.label);
+        EXPECT_EQ(bed.files.calls().open, bed.files.calls().close) << row.label;
+    }
+}
+
+TEST(SoundLoading, SunAudioFiles)
+{
+    const auto le16 = [](std::int16_t s) { return Le16(std::uint16_t(s)); };
+    const struct {
+        const char* label;
+        std::string file;
+        Expect expect;
+    } table[] = {
+        {"mu-law", AuFile(3, 1, 8000, 1, std::string("\xFF\x80\x00", 3)), {true, 1, 8000, 16, le16(0) + le16(31616) + le16(-31616)}},
+        {"mu-law 0x7F and 0xF0", AuFile(2, 1, 8000, 1, "\x7F\xF0"), {true, 1, 8000, 16, le16(0) + le16(120)}},
+        {"linear 8-bit becomes unsigned", AuFile(4, 2, 8000, 1, std::string("\x00\x7F\x80\x01", 4)),
+         {true, 1, 8000, 8, std::string("\x80\xFF\x00\x81", 4)}},
+        {"encoding 3 refused", AuFile(2, 3, 8000, 1, "ab"), {false}},
+        {"unknown size reads to the end", AuFile(0xFFFFFFFF, 2, 8000, 2, "abcd"), {true, 2, 8000, 8, "\xE1\xE2\xE3\xE4"}},
+        {"size past the end", AuFile(100, 2, 8000, 1, "abcd"), {false}},
+        {"huge mu-law size", AuFile(0x80000001, 1, 8000, 1, "abcd"), {false}},
+        {"bad magic", ".snx" + AuFile(2, 2, 8000, 1, "ab").substr(4), {false}},
+        {"five channels", AuFile(5, 2, 8000, 5, "abcde"), {false}},
+    };
+    for (const auto& row : table) {
+        SoundBed bed;
+        bed.files.Add("s.au", row.file);
+        Vivra::DSoundManager manager(SoundBed::Window(), false);
+        EXPECT_EQ(manager.LoadAuSound(7, "s.au"), row.expect.loads) << row.label;
+        CheckSlot(manager, 7, row.expect, row.label);
+        EXPECT_EQ(bed.files.calls().open, bed.files.calls().close) << row.label;
+    }
+}
+
+TEST(SoundLoading, TheSlotTriesWaveThenOggThenSunAudio)
+{
+    SoundBed bed;
+    bed.files.Add("both.wav", WaveFile(FmtChunk(1, 1, 8000, 8) + Chunk("data", "wave")));
+    bed.files.Add("both.au", AuFile(4, 2, 8000, 1, "auau"));
+    bed.files.Add("sun.au", AuFile(4, 2, 8000, 1, "auau"));
+    bed.files.Add("sun.mp3", "not read without fmod");
+    Vivra::DSoundManager manager(SoundBed::Window(), false);
+    ASSERT_TRUE(manager.LoadSoundSlot(1, "both"));
+    EXPECT_EQ(SlotBytes(manager, 1), "wave");
+    const int opens = bed.files.calls().open;
+    ASSERT_TRUE(manager.LoadSoundSlot(2, "sun"));
+    EXPECT_EQ(SlotBytes(manager, 2), "\xE1\xF5\xE1\xF5");
+    // The cache, the WAVE, the Ogg and the Sun file: never the MP3.
+    EXPECT_EQ(bed.files.calls().open - opens, 4);
+    EXPECT_FALSE(manager.LoadSoundSlot(3, "none"));
+    EXPECT_EQ(manager.FindSoundBySource("none"), -1);
+}
+
+TEST(SoundLoading, OggSeekRefusesNoFile)
+{
+    EXPECT_EQ(Vivra::OggPakSeek(nullptr, 0, 0), -1);
+}
+
+} // namespace
