@@ -3,11 +3,13 @@
 #include "engine/app/DemoRecords.h"
 #include "engine/app/VivraAppBase.h"
 #include "engine/crash/CrashReport.h"
+#include "engine/crash/MapFileSymbols.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace Vivra {
 namespace CrashHandler {
@@ -24,6 +26,8 @@ struct State {
     char title[128];
     char folder[4096] = {};
     char sdl_version[32] = {};
+    // The program's own folder, where a linker map may lie.
+    char program_folder[4096] = {};
     void* frames[kFrameCapacity];
 };
 
@@ -70,6 +74,12 @@ void on_crash(const platform::CrashSignal& crash)
     bool attach_demo = false;
     std::string full(report.Data(), report.Size());
     full += RunApplicationStage(*app, demo_file, attach_demo);
+    // Names from a map beside the program, never from the working folder.
+    const std::string map_path = FindMapFile(s.program_folder);
+    if (s.program_folder[0] != '\0' && !map_path.empty()) {
+        std::ifstream map(map_path);
+        ResolveMapFileSymbols(full, map);
+    }
     if (s.folder[0] != '\0')
         WriteCrashFile(s.folder, full.data(), full.size());
     alarm(0);
@@ -87,7 +97,13 @@ Installer g_installer;
 
 void Install()
 {
-    state();
+    State& s = state();
+    ssize_t length = readlink("/proc/self/exe", s.program_folder, sizeof s.program_folder - 1);
+    s.program_folder[length > 0 ? length : 0] = '\0';
+    if (char* slash = std::strrchr(s.program_folder, '/'))
+        *slash = '\0';
+    else
+        s.program_folder[0] = '\0';
     platform::InstallCrashSignals(on_crash);
 }
 
