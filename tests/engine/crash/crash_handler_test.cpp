@@ -146,7 +146,9 @@ TEST(CrashHandler, CrashOptionEndsBySegvWithTheReportInTheWritableFolder)
 TEST(CrashHandler, ARecordingDemoIsClosedAndKept)
 {
     TempDir dir;
-    ChildEnd end = run_crashing_app(dir.path(), "-crash -record -demofile=crashed.dmo");
+    // An absolute demo path: a relative one would follow whatever writable
+    // folder an earlier test of this process left.
+    ChildEnd end = run_crashing_app(dir.path(), "-crash -record -demofile=" + (dir / "crashed.dmo"));
     EXPECT_EQ(SIGSEGV, end.signal) << end.stderr_text;
     testing_support::Trace trace;
     testing_support::SettingsApp app(trace);
