@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include "platform/crash_signals.h"
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ Thread::Thread(std::string name, std::function<void()> body) : m_name(std::move(
     std::string shown = m_name.substr(0, 15);
     m_thread = std::thread([shown, body = std::move(body)]() {
         pthread_setname_np(pthread_self(), shown.c_str());
+        // A fault in this thread, even a stack overflow, still gets reported.
+        PrepareThreadForCrashes();
         body();
     });
 }

@@ -3,6 +3,8 @@
 // sound volumes and mutes.
 #include "engine/app/VivraAppBase.h"
 
+#include "engine/crash/CrashHandler.h"
+#include "engine/crash/CrashReport.h"
 #include "engine/display/D3DInterface.h"
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
@@ -26,6 +28,7 @@
 #include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/presenter.h"
+#include "platform/sdl_version.h"
 #include "platform/single_instance.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -292,6 +296,9 @@ void VivraAppBase::Initialize()
     }
     LifecycleHook();
     initialized = true;
+    CrashHandler::NoteApplicationReady(WritableFolder(), platform::SdlVersionText());
+    if (crashTestRequested)
+        CrashHandler::CrashOnPurpose();
 }
 
 void VivraAppBase::OnSecondInstance()
@@ -665,7 +672,15 @@ void VivraAppBase::OnCrash()
     RefreshCursor();
 }
 
-std::string VivraAppBase::DescribeForCrashReport() { return std::string(); }
+std::string VivraAppBase::DescribeForCrashReport()
+{
+    const uint32_t loaded = platform::TickDifference(platform::GetTickCount(), loadTime);
+    char thread[16];
+    std::snprintf(thread, sizeof thread, "%X", static_cast<unsigned>(primaryThread));
+    return "Product: " + productName + "\r\n" + "Version: " + productVersion + "\r\n" + "Time Loaded: " +
+           CrashHandler::FormatTimeLoaded(loaded) + "\r\nFullscreen: " + (windowed ? "No" : "Yes") +
+           "\r\nPrimary ThreadId: " + thread + "\r\n";
+}
 void VivraAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
 void VivraAppBase::BeforeDisplayReinit() {}
 void VivraAppBase::AfterDisplayReinit() {}

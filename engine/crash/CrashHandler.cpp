@@ -1,0 +1,191 @@
+#include "engine/crash/CrashHandler.h"
+
+#include "engine/app/DemoRecords.h"
+#include "engine/app/VivraAppBase.h"
+#include "engine/crash/CrashReport.h"
+#include "engine/crash/MapFileSymbols.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace Vivra {
+namespace CrashHandler {
+
+namespace {
+
+constexpr size_t kReportCapacity = 64 * 1024;
+constexpr int kFrameCapacity = 64;
+constexpr unsigned kApplicationStageSeconds = 10;
+
+// Everything the signal handler needs, reserved before any crash.
+struct State {
+    char report[kReportCapacity];
+    char title[128];
+    char folder[4096] = {};
+    char sdl_version[32] = {};
+    // The program's own folder, where a linker map may lie.
+    char program_folder[4096] = {};
+    void* frames[kFrameCapacity];
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+void copy_bounded(char* to, size_t capacity, const std::string& from)
+{
+    size_t n = std::min(from.size(), capacity - 1);
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
+
+void write_report_everywhere(const char* text, size_t size)
+{
+    State& s = state();
+    if (s.folder[0] != '\0')
+        WriteCrashFile(s.folder, text, size);
+    platform::WriteAll(STDERR_FILENO, text, size);
+    platform::WriteAll(STDERR_FILENO, "\n", 1);
+}
+
+void on_crash(const platform::CrashSignal& crash)
+{
+    State& s = state();
+    VivraAppBase* app = gVivraAppBase;
+    if (app)
+        app->crashing = true;
+    platform::SignalText report(s.report, sizeof s.report);
+    platform::SignalText title(s.title, sizeof s.title);
+    int frames = platform::CaptureBacktrace(s.frames, kFrameCapacity);
+    WriteSignalReport(report, title, crash, s.frames, frames, s.sdl_version);
+    write_report_everywhere(report.Data(), report.Size());
+    if (!app)
+        return;
+
+    // The second stage may allocate and lock: a deadlock or a second fault
+    // there ends the process, and the file above stays.
+    alarm(kApplicationStageSeconds);
+    std::string demo_file;
+    bool attach_demo = false;
+    std::string full(report.Data(), report.Size());
+    full += RunApplicationStage(*app, demo_file, attach_demo);
+    // Names from a map beside the program, never from the working folder.
+    const std::string map_path = FindMapFile(s.program_folder);
+    if (s.program_folder[0] != '\0' && !map_path.empty()) {
+        std::ifstream map(map_path);
+        ResolveMapFileSymbols(full, map);
+    }
+    if (s.folder[0] != '\0')
+        WriteCrashFile(s.folder, full.data(), full.size());
+    alarm(0);
+}
+
+struct Installer {
+    Installer() { Install(); }
+    ~Installer() { Uninstall(); }
+};
+
+// Made before main: every program linked with the engine reports its crashes.
+Installer g_installer;
+
+} // namespace
+
+void Install()
+{
+    State& s = state();
+    ssize_t length = readlink("/proc/self/exe", s.program_folder, sizeof s.program_folder - 1);
+    s.program_folder[length > 0 ? length : 0] = '\0';
+    if (char* slash = std::strrchr(s.program_folder, '/'))
+        *slash = '\0';
+    else
+        s.program_folder[0] = '\0';
+    platform::InstallCrashSignals(on_crash);
+}
+
+void Uninstall()
+{
+    platform::UninstallCrashSignals();
+}
+
+bool Installed()
+{
+    return platform::CrashSignalsInstalled();
+}
+
+void NoteApplicationReady(const std::string& report_folder, const std::string& sdl_version)
+{
+    State& s = state();
+    copy_bounded(s.folder, sizeof s.folder, report_folder);
+    copy_bounded(s.sdl_version, sizeof s.sdl_version, sdl_version);
+}
+
+bool WriteCrashFile(const char* folder, const char* report, size_t size)
+{
+    char path[4200];
+    char temporary[4200];
+    platform::SignalText path_text(path, sizeof path);
+    path_text.Append(folder);
+    size_t length = path_text.Size();
+    if (length > 0 && path[length - 1] != '/')
+        path_text.AppendChar('/');
+    path_text.Append(kCrashFileName);
+    platform::SignalText temporary_text(temporary, sizeof temporary);
+    temporary_text.Append(path);
+    temporary_text.Append(".tmp");
+    if (path_text.Truncated() || temporary_text.Truncated())
+        return false;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool written = platform::WriteAll(fd, report, size) && platform::WriteAll(fd, "\n", 1);
+    written = fsync(fd) == 0 && written;
+    close(fd);
+    if (!written || rename(temporary, path) != 0) {
+        unlink(temporary);
+        return false;
+    }
+    return true;
+}
+
+void CrashOnPurpose()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 0;
+    // Not reached; a system that maps page zero still ends here.
+    std::abort();
+}
+
+std::string RunApplicationStage(VivraAppBase& app, std::string& demo_file, bool& attach_demo)
+{
+    app.OnCrash();
+    std::string added;
+    std::string description = app.DescribeForCrashReport();
+    if (!description.empty())
+        added = "\r\n" + description;
+    attach_demo = false;
+    if (app.recordingDemo) {
+        // The recording ends with a record of its own, so a playback knows
+        // where the crash came.
+        app.WriteRecordHeader();
+        demo::WriteLongType(app.demoBuffer, demo::kFiller);
+        app.WriteDemoFile();
+        demo_file = app.demoFileName;
+        attach_demo = true;
+    }
+    std::string extra = app.GetCrashReportDemoFile();
+    if (!extra.empty()) {
+        demo_file = extra;
+        attach_demo = true;
+    }
+    app.recordingDemo = false;
+    app.playingDemo = false;
+    return added;
+}
+
+} // namespace CrashHandler
+} // namespace Vivra

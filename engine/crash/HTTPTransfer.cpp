@@ -1,0 +1,216 @@
+#include "engine/crash/HTTPTransfer.h"
+
+#include "engine/app/VivraAppBase.h"
+#include "engine/crash/HttpResponseReader.h"
+#include "engine/util/TextUtil.h"
+#include "platform/tcp_socket.h"
+
+#include <chrono>
+
+namespace Vivra {
+
+namespace {
+
+std::atomic<int32_t> g_nextTransferId{1};
+std::atomic<int> g_timeLimitMs{60000};
+
+constexpr int kWaitStepMs = 100;
+constexpr size_t kReceivePiece = 256;
+
+int32_t new_transfer_id()
+{
+    return g_nextTransferId.fetch_add(1);
+}
+
+} // namespace
+
+// The socket and the transfer's deadline, for the waits.
+class TcpWaiter {
+public:
+    platform::TcpSocket socket;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+HTTPTransfer::HTTPTransfer() : transferId(new_transfer_id()) {}
+
+HTTPTransfer::~HTTPTransfer()
+{
+    Abort();
+    m_thread.Join();
+}
+
+void HTTPTransfer::SetTimeLimitForTesting(int milliseconds)
+{
+    g_timeLimitMs.store(milliseconds);
+}
+
+void HTTPTransfer::Abort()
+{
+    m_userAbort.store(true);
+    m_finished.store(true);
+}
+
+void HTTPTransfer::Reset()
+{
+    if (m_thread.Joinable()) {
+        Abort();
+        m_thread.Join();
+    }
+    m_status.store(kIdle);
+    m_recordedStatus = kIdle;
+    transferId = new_transfer_id();
+    m_result.clear();
+    url.clear();
+    m_request.clear();
+    path.clear();
+    m_finished.store(false);
+    m_userAbort.store(false);
+    m_busy.store(false);
+}
+
+void HTTPTransfer::PrepareTransfer(const std::string& address)
+{
+    Reset();
+    transferId = new_transfer_id();
+    url = address;
+    m_status.store(kInProgress);
+    contentLength = 0;
+    port = 80;
+    scheme.clear();
+    host.clear();
+    // "scheme://host:port/path"; "//" at the very start leaves no scheme.
+    size_t hostStart = 0;
+    size_t slashes = url.size() >= 2 ? url.find("//") : std::string::npos;
+    if (slashes != std::string::npos) {
+        if (slashes >= 1)
+            scheme = url.substr(0, slashes - 1);
+        hostStart = slashes + 2;
+    }
+    if (scheme == "https")
+        port = 443;
+    size_t slash = hostStart + 1 <= url.size() ? url.find('/', hostStart) : std::string::npos;
+    if (hostStart < url.size() && slash != std::string::npos) {
+        host = url.substr(hostStart, slash - hostStart);
+        path = url.substr(slash);
+    } else {
+        host = hostStart < url.size() ? url.substr(hostStart) : std::string();
+        path = "/";
+    }
+    size_t colon = host.find(':');
+    if (colon != std::string::npos) {
+        int value = 0;
+        // A port that does not parse or lies outside 1-65535 makes the
+        // connection fail, never another port.
+        port = ParseInt(host.substr(colon + 1), &value) && value >= 1 && value <= 65535 ? value : 0;
+        host = host.substr(0, colon);
+    }
+}
+
+void HTTPTransfer::SendRequest(const std::string& address, const std::string& request)
+{
+    PrepareTransfer(address);
+    m_request = request;
+    m_busy.store(true);
+    if (gVivraAppBase && gVivraAppBase->playingDemo)
+        return;
+    m_thread = platform::Thread("HTTPTransfer", [this] { TransferThread(); });
+}
+
+void HTTPTransfer::UpdateStatus()
+{
+    if (!m_thread.Joinable() || m_busy.load())
+        return;
+    // The thread has ended: joined here, so a next start finds it gone.
+    m_thread.Join();
+}
+
+void HTTPTransfer::End(int status)
+{
+    // The first failure names the outcome; the status itself changes only
+    // when the thread is done with the result.
+    if (m_failure == kInProgress)
+        m_failure = status;
+    m_finished.store(true);
+}
+
+bool HTTPTransfer::WaitForSocket(TcpWaiter& waiter, bool read, bool write)
+{
+    for (;;) {
+        if (m_finished.load())
+            return false;
+        if (std::chrono::steady_clock::now() >= waiter.deadline) {
+            End(kTimeLimit);
+            return false;
+        }
+        switch (waiter.socket.WaitFor(read, write, kWaitStepMs)) {
+        case platform::TcpSocket::Wait::Ready: return true;
+        case platform::TcpSocket::Wait::Failed: End(kSocketFailed); return false;
+        case platform::TcpSocket::Wait::TimedOut: break;
+        }
+    }
+}
+
+void HTTPTransfer::TransferThread()
+{
+    m_failure = kInProgress;
+    TcpWaiter waiter;
+    waiter.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_timeLimitMs.load());
+    std::string result;
+    if (scheme == "https") {
+        // Encrypted transfers are not available in this build: nothing is
+        // sent in the clear in their place.
+        End(kTlsFailed);
+    } else {
+        switch (waiter.socket.StartConnect(host, port)) {
+        case platform::TcpSocket::Start::Started: break;
+        case platform::TcpSocket::Start::NoSocket: End(kSocketFailed); break;
+        case platform::TcpSocket::Start::NoAddress: End(kNoHost); break;
+        case platform::TcpSocket::Start::Refused: End(kConnectFailed); break;
+        }
+    }
+    if (!m_finished.load()) {
+        if (!WaitForSocket(waiter, false, true) || !waiter.socket.Connected())
+            End(kConnectFailed);
+    }
+    size_t sent = 0;
+    while (sent < m_request.size() && !m_finished.load()) {
+        if (!WaitForSocket(waiter, false, true))
+            break;
+        ssize_t n = waiter.socket.Send(m_request.data() + sent, m_request.size() - sent);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (n < 0 && platform::TcpSocket::WouldBlock())
+            continue;
+        else
+            End(kSendFailed);
+    }
+    HttpResponseReader reader;
+    while (!m_finished.load() && !reader.Done()) {
+        if (!WaitForSocket(waiter, true, false))
+            break;
+        char piece[kReceivePiece];
+        ssize_t n = waiter.socket.Receive(piece, sizeof piece);
+        if (n > 0)
+            reader.Feed(piece, static_cast<size_t>(n));
+        else if (n < 0 && platform::TcpSocket::WouldBlock())
+            continue;
+        else
+            reader.Closed();
+    }
+    waiter.socket.Close();
+    if (reader.Done())
+        m_result = reader.Body();
+    contentLength = reader.ContentLength();
+    int status = kBadResponse;
+    if (m_userAbort.load())
+        status = kUserAbort;
+    else if (m_failure != kInProgress)
+        status = m_failure;
+    else if (reader.Done())
+        status = reader.Status();
+    m_finished.store(true);
+    m_status.store(status);
+    m_busy.store(false);
+}
+
+} // namespace Vivra

@@ -1,0 +1,143 @@
+// The transfer's url split, and whole transfers against a loopback server.
+#include "engine/crash/HTTPTransfer.h"
+#include "support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using testing_support::LoopbackHttpServer;
+
+TEST(HTTPTransfer, SplitsUrls)
+{
+    struct Case {
+        const char* url;
+        const char* scheme;
+        const char* host;
+        int port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"example.org:8080", "", "example.org", 8080, "/"},
+        {"http://example.org/x", "http", "example.org", 80, "/x"},
+        {"https://example.org/report", "https", "example.org", 443, "/report"},
+        {"https://example.org:8443", "https", "example.org", 8443, "/"},
+        {"//example.org/x", "", "example.org", 80, "/x"},
+        {"http://example.org:99999/", "http", "example.org", 0, "/"},
+        {"http://example.org:x/", "http", "example.org", 0, "/"},
+        {"h", "", "h", 80, "/"},
+        {"", "", "", 80, "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Vivra::HTTPTransfer transfer;
+        const int32_t before = transfer.transferId;
+        transfer.PrepareTransfer(c.url);
+        EXPECT_NE(before, transfer.transferId);
+        EXPECT_EQ(c.scheme, transfer.scheme);
+        EXPECT_EQ(c.host, transfer.host);
+        EXPECT_EQ(c.port, transfer.port);
+        EXPECT_EQ(c.path, transfer.path);
+        EXPECT_EQ(Vivra::HTTPTransfer::kInProgress, transfer.Status());
+    }
+}
+
+// Polls until the transfer leaves "in progress".
+int wait_for_end(Vivra::HTTPTransfer& transfer)
+{
+    while (transfer.Status() == Vivra::HTTPTransfer::kInProgress)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    transfer.UpdateStatus();
+    return transfer.Status();
+}
+
+TEST(HTTPTransferThreads, LoopbackResponses)
+{
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Script script;
+        int status;
+        std::string result;
+    };
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const Case cases[] = {
+        {"length 5 kept open", {{ok + "Content-Length: 5\r\n\r\nhello"}, 0, true}, 0, "hello"},
+        {"chunked 5 + 0 in pieces", {{ok, "Transfer-Encoding: chunked\r\n\r\n5\r\nhel", "lo\r\n0\r\n\r\n"}, 10, true},
+         0, "hello"},
+        {"extension ends the body", {{ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3;e\r\nabc\r\n0\r\n\r\n"}, 0, true},
+         0, "hello"},
+        {"1.0 404", {{"HTTP/1.0 404 Not Found\r\n\r\n"}, 0, true}, 3, ""},
+        {"another coding", {{ok + "Transfer-Encoding: gzip\r\n\r\n2\r\nab\r\n0\r\n\r\n"}}, 0, "ab"},
+        {"body to the close", {{ok + "\r\nuntil closed"}}, 0, "until closed"},
+        // A failed body keeps what came before the fault.
+        {"cut short", {{ok + "Content-Length: 9\r\n\r\nhello"}}, 10, "hello"},
+        {"bad chunk end", {{ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nabXX0\r\n\r\n"}}, 10, "ab"},
+        {"short status line", {{"HTTP/1.1 2\r\n\r\n"}}, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server(c.script);
+        Vivra::HTTPTransfer transfer;
+        const std::string request = "POST /x HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc";
+        transfer.SendRequest(server.Url("/x"), request);
+        EXPECT_EQ(c.status, wait_for_end(transfer));
+        EXPECT_EQ(c.result, transfer.Result());
+        transfer.Reset();
+        EXPECT_EQ(request, server.Received());
+    }
+}
+
+TEST(HTTPTransferThreads, NoListenerIsAConnectionFailure)
+{
+    int port = 0;
+    {
+        LoopbackHttpServer server({{}, 0, false, true});
+        port = server.Port();
+        Vivra::HTTPTransfer transfer;
+        transfer.SendRequest(server.Url(), "GET / HTTP/1.0\r\n\r\n");
+        wait_for_end(transfer);
+    }
+    // The listener is gone: the port refuses.
+    Vivra::HTTPTransfer transfer;
+    transfer.SendRequest("http://127.0.0.1:" + std::to_string(port) + "/", "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(Vivra::HTTPTransfer::kConnectFailed, wait_for_end(transfer));
+}
+
+TEST(HTTPTransferThreads, AbortEndsASilentTransfer)
+{
+    LoopbackHttpServer server({{}, 0, true, false});
+    Vivra::HTTPTransfer transfer;
+    transfer.SendRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Vivra::HTTPTransfer::kInProgress, transfer.Status());
+    transfer.Abort();
+    EXPECT_EQ(Vivra::HTTPTransfer::kUserAbort, wait_for_end(transfer));
+}
+
+TEST(HTTPTransferThreads, ATricklingPeerMeetsTheTimeLimit)
+{
+    struct LimitGuard {
+        LimitGuard() { Vivra::HTTPTransfer::SetTimeLimitForTesting(300); }
+        ~LimitGuard() { Vivra::HTTPTransfer::SetTimeLimitForTesting(60000); }
+    } limit;
+    LoopbackHttpServer::Script script;
+    script.pieces = {"HTTP/1.1 200 OK\r\n", "X: 1\r\n", "X: 2\r\n", "X: 3\r\n", "X: 4\r\n", "X: 5\r\n", "X: 6\r\n"};
+    script.pause_ms = 100;
+    LoopbackHttpServer server(script);
+    Vivra::HTTPTransfer transfer;
+    transfer.SendRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Vivra::HTTPTransfer::kTimeLimit, wait_for_end(transfer));
+}
+
+TEST(HTTPTransferThreads, HttpsIsRefusedWithoutSendingInTheClear)
+{
+    LoopbackHttpServer server({{}, 0, false, false});
+    Vivra::HTTPTransfer transfer;
+    transfer.SendRequest("https://127.0.0.1:" + std::to_string(server.Port()) + "/", "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Vivra::HTTPTransfer::kTlsFailed, wait_for_end(transfer));
+}
+
+} // namespace
