@@ -1,21 +1,35 @@
 #include "nelvo/brisko/skin.h"
 
+#include "engine/xml/xml_parser.h"
+#include "nelvo/brisko/int_list.h"
+#include "nelvo/brisko/path_manager.h"
+#include "nelvo/brisko/property_managers.h"
+#include "nelvo/brisko/xml_warning.h"
 #include "nelvo/codepage.h"
 #include "nelvo/report.h"
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace nelvo::brisko {
 
 namespace {
 
-// Function-local, so that a global object of another unit may read the
-// setting before this unit's globals are made.
-std::string& texts_file_setting()
+// The settings are function-local, so that a global object of another unit
+// may read them before this unit's globals are made.
+struct Settings {
+    std::string skin_file;
+    std::string common_skin_file;
+    std::string texts_file;
+    std::string resources_file = "properties/resources.xml";
+    std::string data_folder = "data/";
+};
+
+Settings& settings()
 {
-    static std::string file;
-    return file;
+    static Settings instance;
+    return instance;
 }
 
 std::unique_ptr<Skin>& main_skin()
@@ -24,11 +38,10 @@ std::unique_ptr<Skin>& main_skin()
     return instance;
 }
 
-[[noreturn]] void report_cast_error(const std::string& path, const std::string& attribute)
+std::unique_ptr<Skin>& shared_common_skin()
 {
-    const std::string message =
-        "Attempt to read incorrect value of parameter '" + attribute + "' on a path '" + path + "'";
-    nelvo::throw_runtime_error({nullptr, 0, "nelvo::brisko::report_cast_error"}, message.c_str());
+    static std::unique_ptr<Skin> instance;
+    return instance;
 }
 
 // The whole text as a float, in the C locale; false for anything else.
@@ -44,24 +57,155 @@ bool parse_float(const std::string& text, float& out)
     return error == std::errc() && ptr == end;
 }
 
+bool equals_true(const std::string& text)
+{
+    static const char word[] = "true";
+    if (text.size() != 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (text[i] != word[i] && text[i] != word[i] - 'a' + 'A')
+            return false;
+    return true;
+}
+
+// Flattens an XML file: attributes under section/element/@name, element text
+// under its section.
+void flatten(const std::string& file, std::map<std::string, std::u16string>& into)
+{
+    Vivra::XMLParser parser;
+    if (!parser.OpenFile(file))
+        return;
+    Vivra::XMLItem item;
+    while (parser.NextElement(item)) {
+        if (item.m_kind == Vivra::XMLItem::KindStart) {
+            std::string element = narrow(item.m_section);
+            if (!element.empty())
+                element += '/';
+            element += narrow(item.m_value);
+            for (const auto& [name, value] : item.m_attributes)
+                into[element + "/@" + narrow(name)] = value;
+        } else if (item.m_kind == Vivra::XMLItem::KindText) {
+            into[narrow(item.m_section)] = item.m_value;
+        }
+    }
+    warn_if_parse_failed(parser);
+}
+
+// The key split at its last "@" into the path before "/@" and the attribute.
+void split_key(const std::string& key, std::string& path, std::string& attribute)
+{
+    const std::size_t at = key.rfind('@');
+    if (at == std::string::npos)
+        throw_runtime_error({nullptr, 0, "nelvo::brisko::Skin::value_exist"},
+                            "Invalid path at attempt to check up existence of attribute");
+    attribute = key.substr(at + 1);
+    path = key.substr(0, at > 0 && key[at - 1] == '/' ? at - 1 : at);
+}
+
+std::vector<std::int32_t> int_list(const std::string& text)
+{
+    std::vector<std::int32_t> list;
+    parse_int_list(list, text);
+    return list;
+}
+
 } // namespace
+
+void report_cast_error(const std::string& path, const std::string& attribute)
+{
+    const std::string message =
+        "Attempt to read incorrect value of parameter '" + attribute + "' on a path '" + path + "'";
+    throw_runtime_error({nullptr, 0, "nelvo::brisko::report_cast_error"}, message.c_str());
+}
+
+void set_skin_file(const char* file)
+{
+    settings().skin_file = file ? file : "";
+}
+
+void set_common_skin_file(const char* file)
+{
+    settings().common_skin_file = file ? file : "";
+}
 
 void set_skin_texts_file(const char* file)
 {
-    texts_file_setting() = file ? file : "";
+    settings().texts_file = file ? file : "";
+}
+
+void set_resources_file(const std::string& file)
+{
+    settings().resources_file = file;
+}
+
+void set_data_folder(const std::string& folder)
+{
+    settings().data_folder = folder;
+}
+
+const std::string& skin_file()
+{
+    return settings().skin_file;
+}
+
+const std::string& common_skin_file()
+{
+    return settings().common_skin_file;
 }
 
 const std::string& skin_texts_file()
 {
-    return texts_file_setting();
+    return settings().texts_file;
+}
+
+const std::string& resources_file()
+{
+    return settings().resources_file;
+}
+
+const std::string& data_folder()
+{
+    return settings().data_folder;
+}
+
+Skin::Skin(std::uint8_t selector) : m_selector(selector), m_folder(skin_folder())
+{
+}
+
+void Skin::load(const std::string& file, const std::string& texts_file)
+{
+    if (!file.empty())
+        flatten(file, m_values);
+    if (!texts_file.empty())
+        flatten(texts_file, m_texts);
+}
+
+std::string Skin::property_text(const std::string& path, const std::string& attribute) const
+{
+    BriskoPropertyHolder holder(path, m_selector);
+    if (properties::Properties* set = holder.set())
+        if (const properties::Property* live = set->find(attribute))
+            return live->value();
+    std::string text = raw_value(path, attribute);
+    // Registered so that the layout editor can show and change it.
+    holder.property(attribute, text);
+    return text;
 }
 
 bool Skin::value_exist(const std::string& key) const
 {
-    if (key.find('@') == std::string::npos)
-        nelvo::throw_runtime_error({nullptr, 0, "nelvo::brisko::Skin::value_exist"},
-                                   "Invalid path at attempt to check up existence of attribute");
-    return m_values.count(key) != 0;
+    std::string path;
+    std::string attribute;
+    split_key(key, path, attribute);
+    // Looked up without making a set, so that asking leaves no empty sets.
+    if (properties::PropertyManager* manager = select_property_manager(path, m_selector))
+        if (properties::Properties* set = manager->find_properties(path))
+            if (set->find(attribute))
+                return true;
+    if (m_values.count(path + "/@" + attribute) == 0)
+        return false;
+    property_text(path, attribute);
+    return true;
 }
 
 bool Skin::value_exist(const std::string& path, const std::string& attribute) const
@@ -69,17 +213,20 @@ bool Skin::value_exist(const std::string& path, const std::string& attribute) co
     return value_exist(path + "/@" + attribute);
 }
 
-std::string Skin::raw_value(const std::string& path, const std::string& attribute) const
+bool Skin::bool_value(const std::string& path, const std::string& attribute) const
 {
-    auto found = m_values.find(path + "/@" + attribute);
-    return found == m_values.end() ? std::string() : nelvo::narrow(found->second);
+    return equals_true(property_text(path, attribute));
+}
+
+std::string Skin::string_value(const std::string& path, const std::string& attribute) const
+{
+    return property_text(path, attribute);
 }
 
 float Skin::float_value(const std::string& path, const std::string& attribute) const
 {
-    auto found = m_values.find(path + "/@" + attribute);
     float value = 0.0f;
-    if (found == m_values.end() || !parse_float(nelvo::narrow(found->second), value))
+    if (!parse_float(property_text(path, attribute), value))
         report_cast_error(path, attribute);
     return value;
 }
@@ -93,10 +240,58 @@ int Skin::int_value(const std::string& path, const std::string& attribute) const
     return static_cast<int>(value);
 }
 
+math::Point2<int> Skin::position(const std::string& path) const
+{
+    return parse_point(property_text(path, "position"));
+}
+
+math::Point2<int> Skin::offset(const std::string& path) const
+{
+    return parse_point(property_text(path, "offset"));
+}
+
+math::Dimensions2<int> Skin::dimensions(const std::string& path) const
+{
+    const math::Point2<int> size = parse_point(property_text(path, "dimensions"));
+    return math::Dimensions2<int>(size.x, size.y);
+}
+
+Vivra::Color Skin::color(const std::string& path) const
+{
+    const std::vector<std::int32_t> list = int_list(property_text(path, "color"));
+    if (list.size() < 3)
+        return Vivra::Color(0, 0, 0, 255);
+    return Vivra::Color(list[0], list[1], list[2], list.size() > 3 ? list[3] : 255);
+}
+
+std::string Skin::raw_value(const std::string& path, const std::string& attribute) const
+{
+    auto found = m_values.find(path + "/@" + attribute);
+    return found == m_values.end() ? std::string() : narrow(found->second);
+}
+
 std::u16string Skin::text(const std::string& key) const
 {
     auto found = m_texts.find(key);
-    return found == m_texts.end() ? nelvo::widen(key) : found->second;
+    return found == m_texts.end() ? widen(key) : found->second;
+}
+
+std::u16string Skin::format_text(const std::string& key,
+                                 const std::map<std::u16string, std::u16string>& arguments) const
+{
+    std::u16string result = text(key);
+    for (const auto& [placeholder, value] : arguments) {
+        // An empty placeholder would match at every position, and with an
+        // empty value the search would never move on.
+        if (placeholder.empty())
+            continue;
+        std::size_t at = 0;
+        while ((at = result.find(placeholder, at)) != std::u16string::npos) {
+            result.replace(at, placeholder.size(), value);
+            at += value.size();
+        }
+    }
+    return result;
 }
 
 void Skin::set_value(const std::string& key, std::u16string value)
@@ -114,15 +309,35 @@ Skin* skin()
     return main_skin().get();
 }
 
+Skin* common_skin()
+{
+    return shared_common_skin().get();
+}
+
 Skin& create_skin()
 {
-    main_skin() = std::make_unique<Skin>();
+    main_skin().reset();
+    main_skin() = std::make_unique<Skin>(0);
+    main_skin()->load(skin_file(), skin_texts_file());
     return *main_skin();
+}
+
+Skin& create_common_skin()
+{
+    shared_common_skin().reset();
+    shared_common_skin() = std::make_unique<Skin>(1);
+    shared_common_skin()->load(common_skin_file(), std::string());
+    return *shared_common_skin();
 }
 
 void destroy_skin()
 {
     main_skin().reset();
+}
+
+void destroy_common_skin()
+{
+    shared_common_skin().reset();
 }
 
 } // namespace nelvo::brisko
