@@ -55,4 +55,6 @@ FMOD_INSTANCE* AcquireFmodInstance() { return g_fmod.Acquire(&MakeFmodInstance);
 
 void ReleaseFmodInstance() { g_fmod.Release(); }
 
+FMOD_INSTANCE* CurrentFmodInstance() { return g_fmod.Current(); }
+
 } // namespace Vivra

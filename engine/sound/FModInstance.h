@@ -45,5 +45,7 @@ struct FMOD_INSTANCE {
 FMOD_INSTANCE* AcquireFmodInstance();
 // Drops a reference; the last one frees the table and the library.
 void ReleaseFmodInstance();
+// The table while a reference is held, else null; adds no reference.
+FMOD_INSTANCE* CurrentFmodInstance();
 
 } // namespace Vivra

@@ -44,6 +44,13 @@ public:
         return m_table.get();
     }
 
+    // The table while someone holds a reference, else null; adds none.
+    Table* Current()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_table.get();
+    }
+
     void Release()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
