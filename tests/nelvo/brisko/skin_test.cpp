@@ -3,7 +3,9 @@
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_file.h"
 #include "nelvo/brisko/property_managers.h"
+#include "engine/images/MemoryImage.h"
 #include "support/env_guard.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -262,6 +265,73 @@ TEST_F(SkinPropertiesTest, ALivePropertyWinsOverTheSkinFile)
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("position=\"5; 6\""), std::string::npos) << text.str();
+}
+
+} // namespace
+
+namespace {
+
+// Counts the loads of each file; "missing" files load nothing.
+class SkinImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nelvo::brisko::set_image_loader_for_testing([this](const std::string& file) {
+            m_loads.push_back(file);
+            return file.find("missing") == std::string::npos ? std::make_shared<Vivra::MemoryImage>() : nullptr;
+        });
+    }
+    void TearDown() override { nelvo::brisko::set_image_loader_for_testing(nullptr); }
+    std::vector<std::string> m_loads;
+    testing_support::TempDir m_folder;
+};
+
+TEST_F(SkinImagesTest, TheCacheKeepsEveryAnswerUnlessAskedNotTo)
+{
+    Skin skin;
+    auto first = skin.image_file("pic.png", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(skin.image_file("pic.png", false), first);
+    EXPECT_EQ(m_loads, std::vector<std::string>{"pic.png"});
+
+    m_loads.clear();
+    skin.image_file("other.png", true);
+    skin.image_file("other.png", true);
+    EXPECT_EQ(m_loads.size(), 2u);
+
+    // A missing file is an empty image, cached too.
+    m_loads.clear();
+    EXPECT_EQ(skin.image_file("missing.png", false), nullptr);
+    EXPECT_EQ(skin.image_file("missing.png", false), nullptr);
+    EXPECT_EQ(m_loads, std::vector<std::string>{"missing.png"});
+
+    skin.clear_image_cache();
+    m_loads.clear();
+    skin.image_file("pic.png", false);
+    EXPECT_EQ(m_loads, std::vector<std::string>{"pic.png"});
+}
+
+TEST_F(SkinImagesTest, ImagePathsStayInTheDataFolder)
+{
+    Skin skin;
+    skin.set_value("menu/logo/@path", u"images/logo.png");
+    skin.set_value("menu/bad/@path", u"../x.png");
+    skin.set_value("menu/abs/@path", u"/etc/x.png");
+    std::string raw;
+    EXPECT_EQ(skin.image_path("menu/logo", &raw), "data/images/logo.png");
+    EXPECT_EQ(raw, "images/logo.png");
+    EXPECT_NE(skin.image_at("menu/logo"), nullptr);
+    // The skin folder's variant is tried first; this fake loads it.
+    EXPECT_EQ(m_loads, std::vector<std::string>{nelvo::brisko::PathManager::resolve_data_path("data/images/logo.png")});
+
+    m_loads.clear();
+    testing_support::LogCapture log(m_folder / "log.txt");
+    EXPECT_EQ(skin.image_at("menu/bad", &raw), nullptr);
+    EXPECT_EQ(raw, "../x.png");
+    EXPECT_EQ(skin.image_at("menu/abs"), nullptr);
+    EXPECT_TRUE(m_loads.empty());
+    EXPECT_NE(log.text().find("'../x.png'"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("'/etc/x.png'"), std::string::npos) << log.text();
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "nelvo/brisko/skin.h"
 
+#include "engine/app/VivraAppBase.h"
+#include "engine/images/MemoryImage.h"
 #include "engine/xml/xml_parser.h"
 #include "nelvo/brisko/int_list.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
 #include "nelvo/brisko/xml_warning.h"
 #include "nelvo/codepage.h"
+#include "nelvo/log.h"
+#include "nelvo/path.h"
 #include "nelvo/report.h"
 
 #include <charconv>
@@ -30,6 +34,21 @@ Settings& settings()
 {
     static Settings instance;
     return instance;
+}
+
+ImageLoader& image_loader()
+{
+    static ImageLoader loader;
+    return loader;
+}
+
+std::shared_ptr<Vivra::Image> load_image(const std::string& file)
+{
+    if (image_loader())
+        return image_loader()(file);
+    if (!Vivra::gVivraApp)
+        return nullptr;
+    return std::shared_ptr<Vivra::Image>(Vivra::gVivraApp->GetImage(file, true));
 }
 
 std::unique_ptr<Skin>& main_skin()
@@ -168,6 +187,11 @@ const std::string& data_folder()
     return settings().data_folder;
 }
 
+void set_image_loader_for_testing(ImageLoader loader)
+{
+    image_loader() = std::move(loader);
+}
+
 Skin::Skin(std::uint8_t selector) : m_selector(selector), m_folder(skin_folder())
 {
 }
@@ -262,6 +286,56 @@ Vivra::Color Skin::color(const std::string& path) const
     if (list.size() < 3)
         return Vivra::Color(0, 0, 0, 255);
     return Vivra::Color(list[0], list[1], list[2], list.size() > 3 ? list[3] : 255);
+}
+
+std::string Skin::image_path(const std::string& path, std::string* raw) const
+{
+    const std::string text = property_text(path, "path");
+    if (raw)
+        *raw = text;
+    // Names from skin files never leave the data folder.
+    if (!is_contained_name(text)) {
+        log_warning << "Image '" << text << "' of '" << path
+                    << "' is not loaded: it names a place outside the data folder" << std::endl;
+        return data_folder();
+    }
+    return data_folder() + text;
+}
+
+std::shared_ptr<Vivra::Image> Skin::image_at(const std::string& path, std::string* raw, bool no_cache)
+{
+    std::string text;
+    const std::string file = image_path(path, &text);
+    if (raw)
+        *raw = text;
+    if (!is_contained_name(text))
+        return nullptr;
+    return image_file(file, no_cache);
+}
+
+std::shared_ptr<Vivra::Image> Skin::image_file(const std::string& file, bool no_cache)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_image_mutex);
+        auto found = m_images.find(file);
+        if (found != m_images.end())
+            return found->second;
+    }
+    const std::string resolved = PathManager::resolve_data_path(file);
+    std::shared_ptr<Vivra::Image> image = load_image(resolved);
+    if (!image && resolved != file)
+        image = load_image(file);
+    if (!no_cache) {
+        std::lock_guard<std::mutex> lock(m_image_mutex);
+        m_images.emplace(file, image);
+    }
+    return image;
+}
+
+void Skin::clear_image_cache()
+{
+    std::lock_guard<std::mutex> lock(m_image_mutex);
+    m_images.clear();
 }
 
 std::string Skin::raw_value(const std::string& path, const std::string& attribute) const

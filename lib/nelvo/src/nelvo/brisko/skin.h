@@ -22,9 +22,15 @@
 #include "engine/images/Color.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+
+namespace Vivra {
+class Image;
+}
 
 namespace nelvo::brisko {
 
@@ -44,6 +50,12 @@ const std::string& resources_file();
 // Prefix of the image files named in skins; "data/" until set.
 void set_data_folder(const std::string& folder);
 const std::string& data_folder();
+
+// Loads one image file (already resolved); null when it cannot. The
+// application's image loading unless a test installs its own (an empty
+// function goes back to it).
+using ImageLoader = std::function<std::shared_ptr<Vivra::Image>(const std::string& file)>;
+void set_image_loader_for_testing(ImageLoader loader);
 
 class Skin {
 public:
@@ -86,6 +98,18 @@ public:
     // (0, 0, 0, 255).
     Vivra::Color color(const std::string& path) const;
 
+    // The data folder + the "path" attribute; raw receives the attribute.
+    // A text that is absolute or climbs with ".." is refused with a warning
+    // (the data folder alone; an empty image).
+    std::string image_path(const std::string& path, std::string* raw = nullptr) const;
+    std::shared_ptr<Vivra::Image> image_at(const std::string& path, std::string* raw = nullptr,
+                                           bool no_cache = false);
+    // The image of file: cached unless no_cache (an empty result too); else
+    // the skin folder's variant of the file (when it loads), else the file.
+    // Never throws: a file that cannot be loaded gives an empty pointer.
+    std::shared_ptr<Vivra::Image> image_file(const std::string& file, bool no_cache);
+    void clear_image_cache();
+
     // The value's text narrowed to the system code page; empty when missing.
     // No property is involved.
     std::string raw_value(const std::string& path, const std::string& attribute) const;
@@ -110,6 +134,10 @@ private:
     std::map<std::string, std::u16string> m_values;
     std::map<std::string, std::u16string> m_texts;
     std::string m_folder;
+    // The level loader's worker reads images too; held only around look-ups
+    // and inserts, never while a file is decoded.
+    std::mutex m_image_mutex;
+    std::map<std::string, std::shared_ptr<Vivra::Image>> m_images;
 };
 
 // Throws "Attempt to read incorrect value of parameter '<attribute>' on a

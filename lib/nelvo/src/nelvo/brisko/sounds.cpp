@@ -5,6 +5,7 @@
 #include "engine/sound/SoundManager.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/folders.h"
+#include "nelvo/path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,23 +46,6 @@ std::string source_key(const std::string& name)
     return name;
 }
 
-// Whether relative ("/" separated) stays below the folder it is joined to.
-bool stays_below(const std::string& relative)
-{
-    if (relative.empty() || relative.front() == '/')
-        return false;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        if (relative.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // A silent 16-bit mono PCM WAV of two samples, 50 bytes.
 void write_placeholder(const std::string& key)
 {
@@ -70,7 +54,7 @@ void write_placeholder(const std::string& key)
         if (c == '\\')
             c = '/';
     const std::string product = PathManager::product_path();
-    if (product.empty() || !stays_below(relative))
+    if (product.empty() || relative.empty() || !is_contained_name(relative))
         return;
     const std::string file = product + relative + ".wav";
     if (!create_directories(file))
