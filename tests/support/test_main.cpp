@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,28 @@ private:
 } // namespace
 #endif
 
+namespace {
+
+// Tests run headless and never touch the real per-user folders. The program
+// sets this up itself rather than trusting its caller: ctest hands the tests it
+// discovered one by one only the first variable of a list, and a developer may
+// run a test program straight from a shell. A driver the caller chose (a test
+// under a virtual X server) is kept; the folders are always the test home's.
+void use_private_environment()
+{
+    const std::string home = BRANNOC_TEST_HOME;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    use_private_environment();
     nelvo::log_set_levels(nelvo::level_all, -2147483647);
     testing::InitGoogleTest(&argc, argv);
 #ifdef BRANNOC_CHECK_THREAD_NAMES
