@@ -4,6 +4,7 @@
 #include "nelvo/brisko/resource_manager.h"
 
 #include "nelvo/brisko/path_manager.h"
+#include "nelvo/brisko/skin.h"
 #include "support/files.h"
 #include "support/test_app.h"
 #include "tests/engine/resources/resource_folder.h"
@@ -110,6 +111,34 @@ TEST_F(WrapperResourceTest, AFailingResourceThrowsAndKeepsTheCount)
     }
     EXPECT_EQ(manager.loaded_count(), 1);
     EXPECT_FALSE(manager.IsGroupLoaded("G"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WrapperResourceTest, TheSkinHandsOutResourcesById)
+{
+    nelvo::brisko::Skin skin(0, &manager);
+    EXPECT_EQ(skin.find_image("IMAGE_PLAIN"), nullptr);
+    EXPECT_TRUE(skin.load_resources("Init"));
+    EXPECT_TRUE(manager.IsGroupLoaded("Init"));
+    EXPECT_NE(skin.image("IMAGE_PLAIN"), nullptr);
+    EXPECT_EQ(skin.find_font("FONT_NONE"), nullptr);
+    try {
+        skin.image("IMAGE_NONE");
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Image resource not found: IMAGE_NONE");
+    }
+    try {
+        skin.font("FONT_NONE");
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Font resource not found: FONT_NONE");
+    }
+    // No id: no font, and no error.
+    EXPECT_EQ(skin.font_at("menu/nothing"), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "nelvo/brisko/int_list.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
+#include "nelvo/brisko/resource_manager.h"
 #include "nelvo/brisko/xml_warning.h"
 #include "nelvo/codepage.h"
 #include "nelvo/log.h"
@@ -192,7 +193,8 @@ void set_image_loader_for_testing(ImageLoader loader)
     image_loader() = std::move(loader);
 }
 
-Skin::Skin(std::uint8_t selector) : m_selector(selector), m_folder(skin_folder())
+Skin::Skin(std::uint8_t selector, ResourceManager* resources)
+    : m_selector(selector), m_resources(resources), m_folder(skin_folder())
 {
 }
 
@@ -338,6 +340,56 @@ void Skin::clear_image_cache()
     m_images.clear();
 }
 
+Vivra::MemoryImage* Skin::image(const std::string& id) const
+{
+    Vivra::MemoryImage* found = find_image(id);
+    if (!found) {
+        const std::string message = "Image resource not found: " + id;
+        throw_runtime_error({nullptr, 0, "nelvo::brisko::Skin::image"}, message.c_str());
+    }
+    return found;
+}
+
+Vivra::Font* Skin::font(const std::string& id) const
+{
+    Vivra::Font* found = find_font(id);
+    if (!found) {
+        const std::string message = "Font resource not found: " + id;
+        throw_runtime_error({nullptr, 0, "nelvo::brisko::Skin::font"}, message.c_str());
+    }
+    return found;
+}
+
+Vivra::MemoryImage* Skin::find_image(const std::string& id) const
+{
+    return m_resources ? m_resources->LookupImage(id).Get() : nullptr;
+}
+
+Vivra::Font* Skin::find_font(const std::string& id) const
+{
+    return m_resources ? m_resources->LookupFont(id) : nullptr;
+}
+
+Vivra::Font* Skin::font_at(const std::string& path) const
+{
+    const std::string id = property_text(path, "id");
+    return id.empty() ? nullptr : font(id);
+}
+
+bool Skin::load_resources(const std::string& group)
+{
+    if (!m_resources)
+        return false;
+    if (m_resources->IsGroupLoaded(group))
+        return true;
+    if (!m_resources->LoadGroup(group)) {
+        const std::string message = m_resources->GetErrorText();
+        log_error << message << std::endl;
+        throw_runtime_error({nullptr, 0, "nelvo::brisko::Skin::load_resources"}, message.c_str());
+    }
+    return true;
+}
+
 std::string Skin::raw_value(const std::string& path, const std::string& attribute) const
 {
     auto found = m_values.find(path + "/@" + attribute);
@@ -388,18 +440,30 @@ Skin* common_skin()
     return shared_common_skin().get();
 }
 
-Skin& create_skin()
+Skin& create_skin(ResourceManager* resources)
 {
     main_skin().reset();
-    main_skin() = std::make_unique<Skin>(0);
+    main_skin() = std::make_unique<Skin>(0, resources);
+    if (resources) {
+        // Either list may be missing: the answers are not errors for the skin.
+        const std::string& list = resources_file();
+        const std::size_t slash = list.find_last_of('/');
+        const std::size_t dot = list.rfind('.');
+        const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        const std::string variant = has_extension
+                                        ? list.substr(0, dot) + "_" + skin_folder() + list.substr(dot)
+                                        : list + "_" + skin_folder();
+        resources->ParseResourcesFile(list);
+        resources->ParseResourcesFile(variant);
+    }
     main_skin()->load(skin_file(), skin_texts_file());
     return *main_skin();
 }
 
-Skin& create_common_skin()
+Skin& create_common_skin(ResourceManager* resources)
 {
     shared_common_skin().reset();
-    shared_common_skin() = std::make_unique<Skin>(1);
+    shared_common_skin() = std::make_unique<Skin>(1, resources);
     shared_common_skin()->load(common_skin_file(), std::string());
     return *shared_common_skin();
 }

@@ -29,10 +29,14 @@
 #include <string>
 
 namespace Vivra {
+class Font;
 class Image;
-}
+class MemoryImage;
+} // namespace Vivra
 
 namespace nelvo::brisko {
+
+class ResourceManager;
 
 // Module settings (the skin folder is the path manager's). The first three
 // setters take C strings (null sets empty).
@@ -60,7 +64,8 @@ void set_image_loader_for_testing(ImageLoader loader);
 class Skin {
 public:
     // selector 0: the main skin (language properties); 1: the common skin.
-    explicit Skin(std::uint8_t selector = 0);
+    // resources (may be null) hands out the images and fonts by id.
+    explicit Skin(std::uint8_t selector = 0, ResourceManager* resources = nullptr);
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
 
@@ -110,6 +115,18 @@ public:
     std::shared_ptr<Vivra::Image> image_file(const std::string& file, bool no_cache);
     void clear_image_cache();
 
+    // Resources by id. image and font throw "Image resource not found: <id>"
+    // and "Font resource not found: <id>"; the find forms answer null.
+    Vivra::MemoryImage* image(const std::string& id) const;
+    Vivra::Font* font(const std::string& id) const;
+    Vivra::MemoryImage* find_image(const std::string& id) const;
+    Vivra::Font* find_font(const std::string& id) const;
+    // The font whose id is the "id" attribute at path; null for an empty id.
+    Vivra::Font* font_at(const std::string& path) const;
+    // Loads the group unless it is loaded; a failure is logged and thrown
+    // with the resource manager's error text.
+    bool load_resources(const std::string& group);
+
     // The value's text narrowed to the system code page; empty when missing.
     // No property is involved.
     std::string raw_value(const std::string& path, const std::string& attribute) const;
@@ -131,6 +148,7 @@ private:
     std::string property_text(const std::string& path, const std::string& attribute) const;
 
     std::uint8_t m_selector;
+    ResourceManager* m_resources;
     std::map<std::string, std::u16string> m_values;
     std::map<std::string, std::u16string> m_texts;
     std::string m_folder;
@@ -147,11 +165,12 @@ private:
 // The main skin and the common skin; null before one is made.
 Skin* skin();
 Skin* common_skin();
-// A new main skin from the settings (skin file and texts file), in place of
-// the previous one.
-Skin& create_skin();
+// A new main skin from the settings, in place of the previous one: the
+// resources file and its skin-folder variant (resources_F.xml) are read into
+// resources (a missing variant is no error), then the skin and texts files.
+Skin& create_skin(ResourceManager* resources = nullptr);
 // A new common skin from the common skin file (no texts), selector 1.
-Skin& create_common_skin();
+Skin& create_common_skin(ResourceManager* resources = nullptr);
 void destroy_skin();
 void destroy_common_skin();
 
