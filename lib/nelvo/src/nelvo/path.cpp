@@ -11,6 +11,22 @@ namespace nelvo {
 
 bool is_separator(char ch) { return ch == '/' || ch == '\\'; }
 
+bool is_contained_name(std::string_view name)
+{
+    if (!name.empty() && is_separator(name[0]))
+        return false;
+    // Data spells separators either way and may repeat them.
+    while (!name.empty()) {
+        const std::size_t end = name.find_first_of("/\\");
+        if (name.substr(0, end) == "..")
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        name.remove_prefix(end + 1);
+    }
+    return true;
+}
+
 SplitPath split_path(std::string_view path)
 {
     SplitPath parts;

@@ -133,6 +133,10 @@ std::string normalize_path(std::string_view path);
 
 bool is_separator(char ch);
 
+// Whether a name read from data may be joined below a folder: not absolute
+// ("/" or "\" first) and without a ".." component (either separator).
+bool is_contained_name(std::string_view name);
+
 // The path the file system should open for a data path: the normalised form
 // when it exists as spelt; otherwise each component is matched without regard
 // to ASCII case against the folder it lies in, so that data written with
