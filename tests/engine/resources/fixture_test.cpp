@@ -40,6 +40,7 @@ void LoadAndCheckFixture()
     Trace trace;
     TestApp app(trace);
     auto* sounds = new testing_support::RecordingSounds;
+    delete app.soundManager;  // the test application's own
     app.soundManager = sounds;
     CountingManager manager(&app);
 

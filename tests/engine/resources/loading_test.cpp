@@ -31,6 +31,7 @@ class ResourceLoadingTest : public testing::Test {
 protected:
     ResourceLoadingTest() : app(trace), cwd(folder.path()), manager(&app)
     {
+        delete app.soundManager;  // the test application's own
         app.soundManager = sounds = new testing_support::RecordingSounds;
     }
 

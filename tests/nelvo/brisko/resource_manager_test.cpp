@@ -49,6 +49,7 @@ class WrapperResourceTest : public ::testing::Test {
 protected:
     WrapperResourceTest() : app(trace), cwd(folder.path()), manager(&app)
     {
+        delete app.soundManager;  // the test application's own
         app.soundManager = new testing_support::RecordingSounds;
     }
     void SetUp() override
