@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -85,8 +87,25 @@ void on_crash(const platform::CrashSignal& crash)
     alarm(0);
 }
 
+} // namespace
+} // namespace CrashHandler
+} // namespace Vivra
+
+// Defined only in a fuzz target. libFuzzer takes the fatal signals only when
+// nobody holds them yet, and its report (the input that crashed) is what a
+// fuzzing run needs, so such a program keeps this handler out of its way.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) __attribute__((weak));
+
+namespace Vivra {
+namespace CrashHandler {
+namespace {
+
 struct Installer {
-    Installer() { Install(); }
+    Installer()
+    {
+        if (&LLVMFuzzerTestOneInput == nullptr)
+            Install();
+    }
     ~Installer() { Uninstall(); }
 };
 

@@ -110,7 +110,7 @@ void HttpResponseReader::HeaderLine(const std::string& line)
         int64_t length = 0;
         bool valid = !value.empty() && value.size() <= 10;
         for (char c : value) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) {
+            if (!valid || !std::isdigit(static_cast<unsigned char>(c))) {
                 valid = false;
                 break;
             }

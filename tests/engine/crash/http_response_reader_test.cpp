@@ -59,6 +59,7 @@ TEST(HttpResponseReader, ResponsesAndTheirOutcomes)
         {"closed in the headers", "HTTP/1.1 200 OK\r\nContent-Le", true, 10, ""},
         {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", false, 10, ""},
         {"length above the cap", "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n", false, 10, ""},
+        {"length of many digits", "HTTP/1.1 200 OK\r\nContent-Length: 88888888888888888888888884073709551615\r\n\r\n", false, 10, ""},
         {"body above the cap", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1500, 'x'), true, 10, ""},
         {"header line above the cap", "HTTP/1.1 200 OK\r\nX: " + std::string(1500, 'x'), false, 10, ""},
         {"huge chunk above the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\nabc", false,
