@@ -123,6 +123,21 @@ void append_escaped(std::string& out, const std::string& text)
     }
 }
 
+// The reader is lenient and can take an attribute name holding spaces, line
+// ends or markup; written as it stands, such a name would change what the
+// file says when it is read again, so it is left out of the file.
+bool writable_name(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte <= ' ' || std::strchr("<>\"'=/&", ch) != nullptr)
+            return false;
+    }
+    return true;
+}
+
 void write_node(std::string& out, const std::string& component, const TreeNode& node, int depth)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -132,6 +147,8 @@ void write_node(std::string& out, const std::string& component, const TreeNode& 
     if (node.set) {
         out += line_end;
         for (const properties::Property* property : node.set->properties()) {
+            if (!writable_name(property->name()))
+                continue;
             out += indent + "  " + property->name() + "=\"";
             append_escaped(out, property->value());
             out += "\"";
