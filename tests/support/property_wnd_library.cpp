@@ -5,6 +5,13 @@
 #include <cstdio>
 #include <string>
 
+// The managers arrive as pointers to the layout property managers; this
+// library only records them.
+namespace nelvo::properties {
+class PropertyManager;
+}
+using nelvo::properties::PropertyManager;
+
 namespace {
 
 std::string calls;
@@ -27,12 +34,12 @@ std::string pointer_text(const void* pointer)
 
 extern "C" {
 
-void set_common_property_manager(void* manager)
+void set_common_property_manager(PropertyManager* manager)
 {
     record("set_common_property_manager " + pointer_text(manager));
 }
 
-void set_language_property_manager(void* manager, const char* language_id)
+void set_language_property_manager(PropertyManager* manager, const char* language_id)
 {
     record("set_language_property_manager " + pointer_text(manager) + " '" + language_id + "'");
 }
