@@ -54,9 +54,7 @@ EditBox::EditBox(Vivra::WidgetContainer* parent, const std::string& skin_path)
     m_impl->box = this;
     try {
         Skin& skin = widget_skin();
-        const math::Point2<int> at = skin.position(skin_path);
-        const math::Dimensions2<int> size = skin.dimensions(skin_path);
-        SetBounds(at.x, at.y, size.width, size.height);
+        set_bounds_from_skin(*this, skin_path);
         delete font;
         font = nullptr;
         if (Vivra::Font* skinned = skin.find_font(skin_path + "/font"))

@@ -68,8 +68,7 @@ ListBox::ListBox(Vivra::WidgetContainer* parent, const std::string& skin_path)
         Skin& skin = widget_skin();
         // The line height follows the font.
         font = skin.font(skin_path + "/font");
-        SetBounds(skin.position(skin_path).x, skin.position(skin_path).y, skin.dimensions(skin_path).width,
-                  skin.dimensions(skin_path).height);
+        set_bounds_from_skin(*this, skin_path);
         m_impl->background = skin.find_image(skin_path + "/background");
         read_widget_colours(*this, skin_path, m_impl->background != nullptr,
                             {{"/text", COLOUR_NEW_LINE},

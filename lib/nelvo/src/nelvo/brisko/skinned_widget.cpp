@@ -14,6 +14,14 @@ Skin& widget_skin()
     return *main;
 }
 
+void set_bounds_from_skin(Vivra::Widget& widget, const std::string& path)
+{
+    Skin& skin = widget_skin();
+    const math::Point2<int> at = skin.position(path);
+    const math::Dimensions2<int> size = skin.dimensions(path);
+    widget.SetBounds(at.x, at.y, size.width, size.height);
+}
+
 void read_widget_colours(Vivra::Widget& widget, const std::string& path, bool has_background_image,
                          const std::vector<std::pair<const char*, std::int32_t>>& named)
 {

@@ -19,6 +19,9 @@ namespace nelvo::brisko {
 // The main skin; throws when none is made, as nothing can be skinned then.
 Skin& widget_skin();
 
+// Bounds from the skin's "position" and "dimensions" at path.
+void set_bounds_from_skin(Vivra::Widget& widget, const std::string& path);
+
 // Colours 0 (background) and 1 (outline) become transparent. Without a
 // background image, the "color" at path + "/background" and at path +
 // "/border" give them instead, each when present. Then each named colour

@@ -57,10 +57,7 @@ Slidebar::Slidebar(Vivra::WidgetContainer* parent, const std::string& skin_path,
     m_impl->skin_path = skin_path;
     m_impl->parent = parent;
     m_impl->slide_bar = this;
-    const Skin& skin = widget_skin();
-    const math::Point2<int> at = skin.position(skin_path);
-    const math::Dimensions2<int> size = skin.dimensions(skin_path);
-    SetBounds(at.x, at.y, size.width, size.height);
+    set_bounds_from_skin(*this, skin_path);
     parent->AttachChild(this);
 }
 
