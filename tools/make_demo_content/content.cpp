@@ -6,6 +6,8 @@
 #include "tools/make_demo_content/tables.h"
 #include "tools/mkfont/font_strip.h"
 
+#include "nelvo/codepage.h"
+
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -100,6 +102,48 @@ std::string hex_colour(uint32_t argb)
     return text;
 }
 
+// The main menu's title: the letters drawn on the otherwise clear
+// "menu-title" picture, the same letters alone as the mask the star effect
+// reads their outline from, the arch that shapes the star fountains and the
+// star's animation strip.
+void write_title_pictures(Output& out, const fontstrip::Strip& title_font)
+{
+    const std::string title = "BRANNOC";
+    const int32_t x = (800 - fontstrip::text_width(title_font, nelvo::from_utf8(title)) * 3) / 2;
+    Picture letters = blank(800, 160);
+    Picture overlay = blank(800, 600);
+    // Three times the face's size: each letter drawn in a 3 × 3 block.
+    for (int32_t dy = 0; dy < 3; ++dy)
+        for (int32_t dx = 0; dx < 3; ++dx) {
+            Picture small = blank(800 / 3 + 1, 160 / 3 + 1);
+            label(*small, title_font, title, 0, 4, 0xF0D890);
+            for (int32_t y = 0; y < small->height; ++y)
+                for (int32_t px = 0; px < small->width; ++px) {
+                    const uint32_t pixel = small->bits[size_t(y) * size_t(small->width) + size_t(px)];
+                    const int32_t tx = x + px * 3 + dx, ty = 40 + y * 3 + dy;
+                    if ((pixel >> 24) == 0 || tx >= 800 || ty >= 160)
+                        continue;
+                    letters->bits[size_t(ty) * 800 + size_t(tx)] = pixel;
+                    overlay->bits[size_t(ty) * 800 + size_t(tx)] = pixel;
+                }
+        }
+    out.write_png("data/gui/backgrounds/menu-title.png", *overlay);
+    out.write_png("data/gui/effects/mainmenu/title_letters_shape.png", *letters);
+
+    Picture arch = blank(64, 32);
+    for (int32_t column = 0; column < 64; ++column) {
+        const int32_t d = column - 32;
+        const int32_t height = 32 - d * d / 32;
+        fill_rect(*arch, column, 32 - height, 1, height, 0xFFFFFFFF);
+    }
+    out.write_png("data/gui/effects/mainmenu/title_fair_top_shape.png", *arch);
+
+    Picture star = blank(16, 64);
+    for (int32_t cell = 0; cell < 4; ++cell)
+        fill_circle(*star, 8, 16 * cell + 8, 6 - cell, 0xFFFFF0C0);
+    out.write_png("data/gui/effects/mainmenu/title_star.png", *star);
+}
+
 } // namespace
 
 void write_startup_files(Output& out)
@@ -156,6 +200,7 @@ void write_interface(Output& out)
         strips[row.file] = std::move(strip);
     }
     const fontstrip::Strip& label_font = *strips.at("body-12");
+    write_title_pictures(out, *strips.at("title-24"));
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {

@@ -193,8 +193,12 @@ std::vector<SkinRow> make_main_skin()
                                   {"animation_interval", "3;8"}});
     add("menu/main/effects/spider/spider", {{"position", "60,40"}, {"speed", "40"}, {"animation_dt", "0.2"},
                                             {"animation_interval", "2;6"}});
-    add("menu/main/effects/lamps/lamp0", {{"position", "150,180"}, {"animation_time", "1.0"}});
-    add("menu/main/effects/lamps/lamp1", {{"position", "650,180"}, {"animation_time", "1.2"}});
+    add("menu/main/effects/spider/spider_web", {{"position", "70,0"}});
+    add("menu/main/effects/fog", {{"position", "0,430"}, {"animation_rows", "3"}, {"animation_time", "4.0"},
+                                  {"additive_draw_mode", "true"}});
+    add("menu/main/effects/lamps/animation", {{"rows", "4"}, {"time", "1.0"}});
+    add("menu/main/effects/lamps/lamp0", {{"position", "150,180"}, {"scale", "1.0"}});
+    add("menu/main/effects/lamps/lamp1", {{"position", "650,180"}, {"scale", "0.5"}});
 
     // Loading screen: the progress bar revealed from the left.
     add("menu/loading/progress", {{"position", "200,500"}, {"dimensions", "400,24"}});
@@ -281,10 +285,12 @@ std::vector<SkinRow> make_common_skin()
         {"menu/main", {{"playlist", "data/music/playlist.txt"}, {"playlist_random", "false"}}},
         {"menu/campaign", {{"playlist", "data/music/campaign.txt"}, {"playlist_random", "false"}}},
         {"menu/main/version", {{"position", "0,580"}, {"color", "200,200,200"}}},
+        {"menu/main/version/font", {{"id", "menu/fonts/body"}}},
         {"menu/main/effects/title/wind",
          {{"speed_x", "0.05;0.2"}, {"time", "1;3"}, {"dtime", "2;5"}, {"impulse_abs", "0.5;1.5"}, {"width", "0.1;0.3"}}},
-        {"menu/main/effects/title/fair", {{"position", "150,40"}, {"dimensions", "500,140"}}},
-        {"menu/main/effects/title/star", {{"rate", "20"}, {"animation_time", "0.8"}, {"life_time", "2.0"}}},
+        {"menu/main/effects/title/fair", {{"stars_per_sec_per_pixel", "0.05"}}},
+        {"menu/main/effects/title/star", {{"animation_rows", "4"}, {"animation_time", "1.0"}}},
+        {"menu/comics", {{"position_y", "120"}}},
         {"menu/comics/text", {{"char_appear_speed", "0.03"}}},
         {"menu/comics/start/fragment0", {{"position", "50,50"}, {"dimensions", "340,220"}}},
         {"menu/comics/start/fragment1", {{"position", "410,50"}, {"dimensions", "340,220"}}},
@@ -408,27 +414,41 @@ std::vector<PictureRow> make_pictures()
         rows.push_back({"Common", std::string("root/quests/talkers/") + talker,
                         std::string("gui/talkers/") + talker + ".png", 160, 200, 0x705040, 0x302018, talker});
     for (int chapter = 0; chapter < 2; ++chapter)
-        rows.push_back({"", "", "gui/campaign/chapter" + std::to_string(chapter) + ".png", 800, 600,
+        rows.push_back({"", "", "gui/backgrounds/chapter" + std::to_string(chapter) + ".png", 800, 600,
                         chapter ? 0x40302Au : 0x2A4030u, 0x101010, "chapter " + std::to_string(chapter + 1)});
     for (int chapter = 0; chapter < 2; ++chapter)
-        for (int n = 0; n < 3; ++n)
-            rows.push_back({"Common", "menu/campaign/levels/button_" + std::to_string(chapter) + "_" + std::to_string(n),
-                            "gui/campaign/button_" + std::to_string(chapter) + "_" + std::to_string(n) + ".png", 64,
-                            64, 0xC0A040, 0x604010, std::to_string(n + 1)});
+        for (int n = 0; n < 3; ++n) {
+            const std::string id = "button_" + std::to_string(chapter) + "_" + std::to_string(n);
+            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010,
+                            std::to_string(n + 1)});
+            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020,
+                            std::to_string(n + 1)});
+        }
     for (int i = 0; i < 3; ++i)
         rows.push_back({"", "", "gui/comics/start/image" + std::to_string(i) + ".png", 340, i == 2 ? 200 : 220,
                         0x604830 + uint32_t(i) * 0x101010, 0x201810, "comics " + std::to_string(i + 1)});
     rows.push_back({"", "", "gui/scenario/bridge.png", 800, 600, 0x303848, 0x101014, "bridge"});
-    // The title of the main menu: silhouette, top shape and star strip.
-    rows.push_back({"Common", "menu/main/effects/title/silhouette", "gui/effects/mainmenu/title_silhouette.png", 500,
-                    140, 0xE0D0A0, 0xA08040, "Brannoc"});
-    rows.push_back({"Common", "menu/main/effects/title/top_shape", "gui/effects/mainmenu/title_top.png", 500, 20,
-                    0xFFFFFF, 0xFFFFFF, ""});
-    rows.push_back({"Common", "menu/main/effects/title/stars", "gui/effects/mainmenu/stars.png", 128, 16, 0xFFFFE0,
-                    0xFFD040, ""});
-    for (const char* strip : {"water", "owl_eyes", "spider_normal", "spider_up", "spider_down", "spider_web", "lamp"})
-        rows.push_back({"Common", std::string("data\\Gui\\Effects\\MainMenu\\") + strip,
-                        std::string("gui/effects/mainmenu/") + strip + ".png", 64, 64, 0x6080A0, 0x203040, ""});
+    // The main menu's scenery strips (cells stacked downwards, as many as
+    // the skin's rows say) and the static pictures around the buttons.
+    const struct {
+        const char* name;
+        int32_t width, height;
+        uint32_t top, bottom;
+    } scenery[] = {
+        {"water", 800, 160, 0x305878, 0x183048},  {"fog", 800, 120, 0x607080, 0x303840},
+        {"owl_eyes", 40, 60, 0xF0E040, 0x806010}, {"spider_normal", 24, 24, 0x302020, 0x100808},
+        {"spider_up", 24, 24, 0x403030, 0x100808}, {"spider_down", 24, 24, 0x302030, 0x080810},
+        {"spider_web", 4, 120, 0xC0C0C0, 0x808080}, {"lamp_lighting", 64, 256, 0xFFE080, 0x805010},
+        {"bridge_car", 160, 100, 0x504030, 0x201810}, {"tree", 140, 220, 0x2A4A2A, 0x101A10},
+    };
+    for (const auto& item : scenery)
+        rows.push_back({"", "", std::string("gui/effects/mainmenu/") + item.name + ".png", item.width, item.height,
+                        item.top, item.bottom, ""});
+    for (const char* bracket : {"main-menu-bracket-left", "main-menu-bracket-right", "campaign-bracket-left",
+                                "campaign-bracket-right"})
+        rows.push_back({"", "", std::string("gui/buttons/") + bracket + ".png", 16, 48, 0xE0C060, 0x806020, ""});
+    rows.push_back({"", "", "gui/backgrounds/credits-background.png", 800, 600, 0x282838, 0x0C0C14, "credits"});
+    rows.push_back({"", "", "gui/backgrounds/campaign-first-plane.png", 800, 80, 0x203020, 0x101810, ""});
     return rows;
 }
 
@@ -492,6 +512,10 @@ const std::vector<SoundRow>& sound_rows()
         {"Common", "sound/menu/button_selected.wav", {990, 1320}, 0.05},
         {"Common", "sound/menu/button_deselected.wav", {1320, 990}, 0.05},
         {"Common", "sound/menu/measure.wav", {523.25, 659.25, 783.99}, 0.08},
+        {"Common", "gui/sound/level_button_activated.wav", {784}, 0.06},
+        {"Common", "gui/sound/level_button_deactivated.wav", {587}, 0.05},
+        {"Common", "gui/sound/level_button_selected.wav", {988, 1175}, 0.05},
+        {"Common", "gui/sound/level_button_deselected.wav", {1175, 988}, 0.05},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
     };
