@@ -7,6 +7,7 @@
 #include "Core/settings.h"
 #include "logic/Game.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/xml_path_map.h"
 #include "logic/game_action.h"
 #include "logic/game_creator.h"
 #include "logic/material_obj.h"
@@ -173,12 +174,15 @@ std::vector<LevelRow> levels()
 }
 
 // What the game needs to read a level's layout for its companion: the
-// level's name and harmless answers to everything else.
+// level's name, the descriptions' reader for the objects the level file
+// describes itself, and harmless answers to everything else.
 class MarkingCreator : public nelvo::brannoc::logic::GameCreator {
 public:
-    MarkingCreator(std::string level, std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> data)
-        : m_level(std::move(level)), m_data(std::move(data))
+    MarkingCreator(std::string level, nelvo::brannoc::core::ObjsDataReader& reader)
+        : m_level(std::move(level)), m_reader(reader)
     {
+        if (!m_map.load(m_level + ".xml"))
+            throw std::runtime_error("cannot read " + m_level + ".xml");
     }
 
     std::shared_ptr<nelvo::brannoc::logic::Mission> create_mission() override
@@ -211,28 +215,39 @@ public:
             return std::shared_ptr<nelvo::brannoc::logic::Shape>();
         };
     }
+    // The level file is the only file the readers are asked about.
     nelvo::brannoc::logic::PresentationReaderFunction presentation_reader_function() override
     {
-        return [](const std::string&, const std::string&, const std::string&) { return std::string(); };
+        return [this](const std::string& obj_name, const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.add_presentation(name, obj_name, m_map, prefix);
+            return name;
+        };
     }
     nelvo::brannoc::logic::ObjDataReaderFunction dyn_obj_data_reader_function() override
     {
-        return [](const std::string&, const std::string&) { return std::string(); };
+        return [this](const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.read_dyn_obj_data(name, m_map, prefix);
+            return name;
+        };
     }
     nelvo::brannoc::logic::ObjDataReaderFunction static_obj_data_reader_function() override
     {
-        return [](const std::string&, const std::string&) { return std::string(); };
+        return [this](const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.read_static_obj_data(name, m_map, prefix);
+            return name;
+        };
     }
-    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> objs_data() override
-    {
-        return m_data;
-    }
+    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> objs_data() override { return m_reader.data(); }
     nelvo::brannoc::logic::LevelStartState level_start_state() override { return {}; }
     std::string level_name() override { return m_level; }
 
 private:
     std::string m_level;
-    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> m_data;
+    nelvo::brannoc::core::ObjsDataReader& m_reader;
+    nelvo::brisko::XmlPathMap m_map;
 };
 
 void write_levels(Output& out)
@@ -248,11 +263,24 @@ void write_levels(Output& out)
     reader.read_all(false);
     for (const LevelRow& row : levels()) {
         const std::string file = kLevels + row.name;
+        // The scene: one picture behind everything, which is never taken.
+        std::string scene_name = row.name;
+        for (char& c : scene_name)
+            if (c == '/')
+                c = '_';
+        const std::string scene = "scene_" + scene_name + ".png";
         out.write(file + ".xml", std::string(kXmlUtf8) + "<root>\n  <level>\n    " + row.play_params + row.windows +
-                                     "  </level>\n</root>\n");
+                                     "    <obj0 plane_index=\"0\" position=\"0;0\" level=\"0\">\n"
+                                     "      <name value=\"scene\"/><presentation file_name=\"" + scene +
+                                     "\" takeable=\"false\"/>\n    </obj0>\n  </level>\n</root>\n");
+        Picture picture = blank(800, 600);
+        vertical_gradient(*picture, 0x4A5A3A, 0x1A2014);
+        for (size_t i = 0; i < row.places.size(); ++i)
+            fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
+        out.write_png("data/gui/objects/" + scene, *picture);
         // The companion comes from the game's own writer, over the level as
         // the game reads it.
-        MarkingCreator creator(out.path(file), reader.data());
+        MarkingCreator creator(out.path(file), reader);
         nelvo::brannoc::logic::Game game;
         try {
             game.init(creator, nullptr);

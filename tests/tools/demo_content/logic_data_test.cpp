@@ -132,11 +132,18 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         nelvo::srand(1);
         ASSERT_NO_THROW(game.init(creator, nullptr));
         EXPECT_EQ(game.level_marking().places().size(), game.level_marking().play_params().window_count() == 2 ? 6u : 8u);
-        int objects = 0;
-        for (const auto& obj : game.objects())
-            objects += std::dynamic_pointer_cast<nelvo::brannoc::logic::MaterialObj>(obj) != nullptr;
-        EXPECT_GE(objects, 2);
+        // The scene picture, once per window, and the objects the chooser
+        // put on places.
+        int scenes = 0, placed = 0;
+        for (const auto& obj : game.objects()) {
+            auto material = std::dynamic_pointer_cast<nelvo::brannoc::logic::MaterialObj>(obj);
+            if (material)
+                (material->name() == "scene" ? scenes : placed) += 1;
+        }
+        EXPECT_EQ(scenes, int(game.level_marking().play_params().window_count()));
+        EXPECT_GE(placed, 2);
         ASSERT_NE(game.tasks_list(), nullptr);
+        EXPECT_GT(game.tasks_list()->count(), 0u);
         modes.insert(path.stem().string().substr(0, path.stem().string().rfind('_')));
     }
     EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
