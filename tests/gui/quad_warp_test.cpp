@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using nelvo::brannoc::gui::is_rectangle;
@@ -361,4 +362,28 @@ TEST(QuadWarp, RandomQuadsStayInsideTheirImageAndTheirBounds)
         // The pixel array's guard word, after its last pixel, is intact.
         EXPECT_EQ(warped.image->pixels[warped.image->PixelCount()], Vivra::MemoryImage::kGuardWord);
     }
+}
+
+TEST(QuadWarpThreads, TwoWarpsAtOnceGiveWhatEachGivesAlone)
+{
+    // Each warp keeps its queue, parameters and counter to itself: two at
+    // once, on two threads, make the images that each makes alone.
+    auto first = checkerboard(32, 32, 4);
+    auto second = checkerboard(48, 24, 5);
+    const ObjDrawingParams a = quad(Point(0, -40), Point(120, -4), Point(120, 4), Point(0, 40));
+    const ObjDrawingParams b = quad(Point(-30, -10), Point(50, -20), Point(40, 30), Point(-20, 15));
+    auto pixels_of = [](const WarpedImage& w) {
+        return std::vector<std::uint32_t>(w.image->Pixels(), w.image->Pixels() + w.image->PixelCount());
+    };
+    const std::vector<std::uint32_t> alone_a = pixels_of(warp_image(source_of(a, *first)));
+    const std::vector<std::uint32_t> alone_b = pixels_of(warp_image(source_of(b, *second)));
+
+    WarpedImage together_a, together_b;
+    std::thread other([&] { together_a = warp_image(source_of(a, *first)); });
+    together_b = warp_image(source_of(b, *second));
+    other.join();
+    ASSERT_TRUE(together_a.image);
+    ASSERT_TRUE(together_b.image);
+    EXPECT_EQ(pixels_of(together_a), alone_a);
+    EXPECT_EQ(pixels_of(together_b), alone_b);
 }
