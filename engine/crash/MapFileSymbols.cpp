@@ -116,6 +116,9 @@ void ResolveMapFileSymbols(std::string& report, std::istream& map)
     }
     if (symbols.empty())
         return;
+    // The scan goes on after each replacement: a symbol name that itself
+    // reads as an address would otherwise be named again and again, the
+    // report growing without end.
     for (size_t i = 0; i + 13 <= report.size(); ++i) {
         unsigned section = 0;
         unsigned offset = 0;
@@ -137,6 +140,7 @@ void ResolveMapFileSymbols(std::string& report, std::istream& map)
             text += "\r\n    " + entry->second.first + number;
         }
         report.replace(i, 13, text);
+        i += text.size() - 1;
     }
 }
 
