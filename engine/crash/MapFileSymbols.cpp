@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 
@@ -154,6 +155,17 @@ std::string FindMapFile(const std::string& folder)
             first = name;
     }
     return first.empty() ? first : (std::filesystem::path(folder) / first).string();
+}
+
+void ResolveWithMapIn(const std::string& folder, std::string& report)
+{
+    if (folder.empty())
+        return;
+    const std::string path = FindMapFile(folder);
+    if (path.empty())
+        return;
+    std::ifstream map(path);
+    ResolveMapFileSymbols(report, map);
 }
 
 } // namespace CrashHandler
