@@ -189,6 +189,8 @@ TEST_F(ButtonsTest, ACheckButtonTogglesOnEveryReleaseAndReportsOnlyChanges)
     EXPECT_TRUE(check.is_checked());
     EXPECT_EQ(changes, std::vector<bool>{true});
     EXPECT_EQ(clicks, 1);
+    // Released, it no longer looks pressed.
+    EXPECT_TRUE(testing_support::drawn_as(drawn_pixel(check, 30, 30, 0, 0), color("menu/test/check/checked-active")));
 
     // Released outside: toggled all the same, without the click.
     press(check);
@@ -198,6 +200,7 @@ TEST_F(ButtonsTest, ACheckButtonTogglesOnEveryReleaseAndReportsOnlyChanges)
     EXPECT_FALSE(check.is_checked());
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(testing_support::drawn_as(drawn_pixel(check, 30, 30, 0, 0), color("menu/test/check/normal")));
 
     check.set_checked(false);
     EXPECT_EQ(changes.size(), 2u);

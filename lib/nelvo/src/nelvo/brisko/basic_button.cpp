@@ -101,10 +101,12 @@ EventResult BasicButton::handle_event(events::Event* event)
         }
     } else if (dynamic_cast<SelectReleaseEvent*>(event)) {
         if (m->selected) {
+            // Released before the slot runs, as a press updates the flag
+            // before its slot: a look chosen there is the released one.
+            m->selected = false;
             on_deselected();
             if (contains(p) && m->action)
                 m->action();
-            m->selected = false;
             result.set_handled(true);
         }
     }
