@@ -11,6 +11,7 @@
 #include "support/drawn_pixels.h"
 #include "support/log_capture.h"
 #include "support/recording_sound_manager.h"
+#include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "support/toolkit_skin.h"
 
@@ -261,6 +262,39 @@ TEST_F(ButtonsTest, TheTooltipShowsOnlyWhileThePointerIsOverTheButton)
     dispatch(taken, {&button});
     EXPECT_FALSE(button.is_active());
     EXPECT_EQ(button.tooltip(), nullptr);
+}
+
+// Through the screen system's dispatch of window messages: a button on the
+// top screen B over one at the same place on the covered screen A.
+class ButtonsOnScreensTest : public ::testing::Test {
+protected:
+    testing_support::ToolkitSkin m_skin{"controls"};
+    testing_support::RecordingSoundManager m_sounds;
+    testing_support::ScreenFixture m_screens;
+};
+
+TEST_F(ButtonsOnScreensTest, OnlyTheTopScreensButtonTakesTheClick)
+{
+    m_screens.push_both();
+    nelvo::brisko::ImagePushButton top(m_screens.b.control(), "menu/test/masked");
+    nelvo::brisko::ImagePushButton covered(m_screens.a.control(), "menu/test/masked");
+    int top_clicks = 0;
+    int covered_clicks = 0;
+    top.set_action([&] { ++top_clicks; });
+    covered.set_action([&] { ++covered_clicks; });
+
+    m_screens.move(20, 20);
+    m_screens.send(513);  // left button down
+    m_screens.send(514);  // left button up
+    EXPECT_TRUE(top.is_active());
+    EXPECT_FALSE(covered.is_active());
+    EXPECT_EQ(top_clicks, 1);
+    EXPECT_EQ(covered_clicks, 0);
+    EXPECT_EQ(m_sounds.take_played(), (Strings{"btn_activated", "btn_selected", "btn_deselected"}));
+
+    // Away from both: the top one lets go.
+    m_screens.move(200, 200);
+    EXPECT_FALSE(top.is_active());
 }
 
 } // namespace
