@@ -13,6 +13,7 @@
 #include "support/recording_controls.h"
 #include "support/wrapper_test_app.h"
 
+#include "engine/widgets/Widget.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -306,6 +307,20 @@ TEST_F(WrapperApp, CtrlHTogglesTheOverlayOnlyWhenItIsEnabled)
     ASSERT_TRUE(nelvo::brisko::visual_holders_shown());
     app.reset();
     EXPECT_EQ(nelvo::brisko::visual_holders_manager(), nullptr);
+}
+
+TEST_F(WrapperApp, WidgetsLeftAtExitAreFreedOnceAndOpenDialogsByTheEngine)
+{
+    start();
+    // A widget nobody owns any more, with a child: the sweep frees both (the
+    // leak check would name them otherwise).
+    auto* orphan = new Vivra::Widget();
+    orphan->AttachChild(new Vivra::Widget());
+    app->widgetManager->AttachChild(orphan);
+    // An open engine dialog is the engine's to free (a second delete would
+    // fail under the address sanitizer).
+    ASSERT_NE(app->OpenDialog(7, false, u"header", u"body", u"footer", 0), nullptr);
+    app.reset();
 }
 
 TEST_F(WrapperApp, ConfigurationFilesAtStartAndExit)

@@ -14,6 +14,7 @@
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
 
+#include "engine/widgets/Dialog.h"
 #include "engine/widgets/WidgetManager.h"
 #include "platform/thread_affinity.h"
 #include "platform/time.h"
@@ -24,6 +25,7 @@
 #include <cfenv>
 #include <cmath>
 #include <list>
+#include <vector>
 
 namespace nelvo::brisko {
 
@@ -253,9 +255,27 @@ App::~App()
     if (m_impl->m_overlay.is_shown())
         m_impl->m_overlay.hide();
     if (widgetManager)
-        widgetManager->DetachAllChildren(true, true);
+        destroy_widgets();
     save_user_config_file(user_config_path());
     m_impl.reset();
+}
+
+void App::destroy_widgets()
+{
+    // The engine's open dialogs stay: the engine application detaches and
+    // deletes those itself, and deleting them here too would free them twice.
+    std::vector<Vivra::Widget*> sweep;
+    for (Vivra::Widget* child : widgetManager->children) {
+        const bool dialog = std::any_of(dialogTable.begin(), dialogTable.end(),
+                                        [child](const auto& entry) { return entry.second == child; });
+        if (!dialog)
+            sweep.push_back(child);
+    }
+    for (Vivra::Widget* widget : sweep) {
+        widgetManager->DetachChild(widget);
+        widget->DetachAllChildren(true, true);
+        delete widget;
+    }
 }
 
 void App::CreateMainWindow()

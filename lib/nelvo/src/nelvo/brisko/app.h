@@ -79,6 +79,9 @@ public:
 
 private:
     friend class App_Impl_;
+    // Every widget left in the widget tree, but the engine's dialogs.
+    void destroy_widgets();
+
     std::unique_ptr<App_Impl_> m_impl;
 };
 
