@@ -152,6 +152,26 @@ TEST_F(WrapperApp, StepsOfWholeMillisecondsAtMostFivePerTick)
     EXPECT_EQ(std::count(app->log.begin(), app->log.end(), "Terminate"), 0);
 }
 
+TEST_F(WrapperApp, InTheBackgroundForMoreThanFiveSecondsEachIterationSleeps)
+{
+    start();
+    app->active = true;
+    iterate_at(10);   // active: the background clock stands
+    app->active = false;
+    iterate_at(20);   // it starts from 0 here
+    iterate_at(5020);
+    EXPECT_EQ(clock.Milliseconds(), 5020u);
+    iterate_at(5021);
+    EXPECT_EQ(clock.Milliseconds(), 5031u);   // slept 10 ms
+    app->active = true;
+    iterate_at(6000);
+    EXPECT_EQ(clock.Milliseconds(), 6000u);
+    app->active = false;   // a new spell in the background starts from 0
+    iterate_at(6100);
+    iterate_at(7000);
+    EXPECT_EQ(clock.Milliseconds(), 7000u);
+}
+
 TEST_F(WrapperApp, StepLengthFromTheConfigurationAndABadOneReplaced)
 {
     struct Case {
