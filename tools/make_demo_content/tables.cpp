@@ -232,6 +232,13 @@ std::vector<SkinRow> make_main_skin()
     add("menu/quest_dialog/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
     add("menu/quest_dialog/prev", {{"position", "52,520"}, {"dimensions", "48,48"}});
     add("menu/quest_dialog/answer", {{"type", "answer"}});
+    // The table the phrase's text and the answers are laid out in: rows of
+    // named cells.
+    add("menu/quest_dialog/talk_table", {{"position", "260,100"}});
+    add("menu/quest_dialog/talk_table/row0", {{"align", "left"}, {"padding", "4"}});
+    add("menu/quest_dialog/talk_table/row0/cell0", {{"cn", "text"}});
+    add("menu/quest_dialog/talk_table/row1", {{"align", "hcenter"}, {"padding", "4"}});
+    add("menu/quest_dialog/talk_table/row1/cell0", {{"cn", "answers"}});
     add("menu/scenario-action/text", {{"position", "100,460"}, {"dimensions", "600,100"}});
     add("menu/scenario-action/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
 
