@@ -60,10 +60,6 @@ const std::vector<Screen>& screens()
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
          {{"/ok", "small", "ok", 250, 500}, {"/cancel", "small", "cancel", 410, 500},
           {"/credits", "small", "credits", 330, 440}}},
-        {"menu/select-gamemode", "Common", 0x48402A, 0x18140E,
-         {{"/campaign", "big", "campaign", 290, 220},
-          {"/single", "big", "single", 290, 290},
-          {"/back", "big", "back", 290, 360}}},
         {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}},
         {"menu/scenario-action", "Common", 0x202020, 0x080808, {}},
     };
@@ -109,6 +105,8 @@ const std::vector<Modal>& modals()
         {"menu/LevelCompleteScreen", "message", {{"/continue", "continue"}}, "Well done", "The level is complete."},
         {"menu/lose-life", "message", {{"/continue", "continue"}}, "Careful", "You lost a life."},
         {"menu/mission-failed", "message", {{"/restart", "restart"}}, "Mission failed", "Try the level again."},
+        {"menu/select-gamemode", "menu", {{"/campaign", "campaign"}, {"/single", "single"}, {"/back", "back"}},
+         "Game mode", "How do you want to play?"},
     };
     return table;
 }
@@ -173,11 +171,14 @@ std::vector<SkinRow> make_main_skin()
         add(modal.node, {{"type", modal.style}});
         add(std::string(modal.node) + "/text", {{"position", "20,70"}});
         const int32_t count = int32_t(modal.buttons.size());
+        // A menu stacks its buttons below the text; the others put them in
+        // one row at the bottom.
+        const bool stacked = std::string(modal.style) == "menu";
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = style->width * (i + 1) / (count + 1) - 75;
+            const int32_t x = stacked ? (style->width - 150) / 2 : style->width * (i + 1) / (count + 1) - 75;
+            const int32_t y = stacked ? 130 + 52 * i : style->height - 56;
             add(std::string(modal.node) + modal.buttons[size_t(i)].first,
-                {{"position", point(x, style->height - 56)}, {"type", "dialog"},
-                 {"text_path", modal.buttons[size_t(i)].second}});
+                {{"position", point(x, y)}, {"type", "dialog"}, {"text_path", modal.buttons[size_t(i)].second}});
         }
     }
     add("menu/confirm-remove-player/name", {{"position", "0,110"}, {"color", "255,220,120"}});
