@@ -414,9 +414,8 @@ std::vector<PictureRow> make_pictures()
                                 lighter(0x806040, percent[i] + 20), lighter(0x806040, percent[i]), ""});
         }
     }
-    for (const char* tooltip : {"menu/tooltip", "menu/tutor/tooltip"})
-        rows.push_back({"Common", tooltip, std::string("gui/controls/") + (tooltip[5] == 't' && tooltip[6] == 'u' ? "tutor_tooltip.png" : "tooltip.png"),
-                        64, 64, 0xF0E0B0, 0xC0A870, ""});
+    rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
+    rows.push_back({"Common", "menu/tutor/tooltip", "gui/controls/tutor_tooltip.png", 64, 64, 0xE0F0B0, 0xA8C070, ""});
     // Quest talkers and chapter backgrounds, comics and scenario pictures.
     for (const char* talker : {"keeper", "anna"})
         rows.push_back({"Common", std::string("root/quests/talkers/") + talker,
