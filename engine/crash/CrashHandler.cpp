@@ -4,6 +4,12 @@
 #include "engine/app/VivraAppBase.h"
 #include "engine/crash/CrashReport.h"
 #include "engine/crash/MapFileSymbols.h"
+#include "engine/crash/ReporterChannel.h"
+#include "platform/helper_process.h"
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace Vivra {
 namespace CrashHandler {
@@ -30,6 +35,8 @@ struct State {
     char sdl_version[32] = {};
     // The program's own folder, where a linker map may lie.
     char program_folder[4096] = {};
+    // The reporter's absolute path; empty when there is none.
+    char reporter_path[4200] = {};
     void* frames[kFrameCapacity];
 };
 
@@ -55,6 +62,11 @@ void write_report_everywhere(const char* text, size_t size)
     platform::WriteAll(STDERR_FILENO, "\n", 1);
 }
 
+void send(int fd, char tag, const std::string& value)
+{
+    WriteChannelRecord(fd, tag, value.data(), value.size());
+}
+
 void on_crash(const platform::CrashSignal& crash)
 {
     State& s = state();
@@ -66,25 +78,47 @@ void on_crash(const platform::CrashSignal& crash)
     int frames = platform::CaptureBacktrace(s.frames, kFrameCapacity);
     WriteSignalReport(report, title, crash, s.frames, frames, s.sdl_version);
     write_report_everywhere(report.Data(), report.Size());
-    if (!app)
-        return;
 
-    // The second stage may allocate and lock: a deadlock or a second fault
-    // there ends the process, and the file above stays.
-    alarm(kApplicationStageSeconds);
-    std::string demo_file;
-    bool attach_demo = false;
-    std::string full(report.Data(), report.Size());
-    full += RunApplicationStage(*app, demo_file, attach_demo);
-    // Names from a map beside the program, never from the working folder.
-    const std::string map_path = FindMapFile(s.program_folder);
-    if (s.program_folder[0] != '\0' && !map_path.empty()) {
-        std::ifstream map(map_path);
-        ResolveMapFileSymbols(full, map);
+    // A reporter that went away must not end this thread by SIGPIPE.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    platform::HelperProcess reporter;
+    if (platform::StartHelper(s.reporter_path, reporter)) {
+        backtrace_symbols_fd(s.frames, frames, reporter.second);
+        platform::CloseHelperInput(reporter.second);
+        WriteChannelRecord(reporter.first, channel::kReport, report.Data(), report.Size());
+        WriteChannelRecord(reporter.first, channel::kTitle, title.Data(), title.Size());
+        WriteChannelRecord(reporter.first, channel::kFolder, s.folder, std::strlen(s.folder));
     }
-    if (s.folder[0] != '\0')
-        WriteCrashFile(s.folder, full.data(), full.size());
-    alarm(0);
+
+    if (app) {
+        // The second stage may allocate and lock: a deadlock or a second
+        // fault there ends the process, and the file above stays.
+        alarm(kApplicationStageSeconds);
+        ApplicationPart part = RunApplicationStage(*app);
+        std::string full(report.Data(), report.Size());
+        full += part.description;
+        ResolveWithMapIn(s.program_folder, full);
+        if (s.folder[0] != '\0')
+            WriteCrashFile(s.folder, full.data(), full.size());
+        if (reporter.first >= 0) {
+            send(reporter.first, channel::kApplication, std::string());
+            send(reporter.first, channel::kProduct, part.product);
+            send(reporter.first, channel::kVersion, part.version);
+            send(reporter.first, channel::kDescription, part.description);
+            send(reporter.first, channel::kRegistryKey, part.registryKey);
+            for (const auto& field : part.fields)
+                send(reporter.first, channel::kField, field.first + '\0' + field.second);
+            send(reporter.first, channel::kDemoFile, part.demoFile);
+        }
+        alarm(0);
+    }
+    if (reporter.first >= 0)
+        send(reporter.first, channel::kEnd, std::string());
+    // The user reads the report and may send it: no time limit here.
+    platform::WaitForHelper(reporter);
 }
 
 } // namespace
@@ -123,7 +157,18 @@ void Install()
         *slash = '\0';
     else
         s.program_folder[0] = '\0';
+    if (s.program_folder[0] != '\0') {
+        platform::SignalText path(s.reporter_path, sizeof s.reporter_path);
+        path.Append(s.program_folder);
+        path.AppendChar('/');
+        path.Append(kReporterName);
+    }
     platform::InstallCrashSignals(on_crash);
+}
+
+void SetReporterPath(const std::string& path)
+{
+    copy_bounded(state().reporter_path, sizeof state().reporter_path, path);
 }
 
 void Uninstall()
@@ -179,31 +224,31 @@ void CrashOnPurpose()
     std::abort();
 }
 
-std::string RunApplicationStage(VivraAppBase& app, std::string& demo_file, bool& attach_demo)
+ApplicationPart RunApplicationStage(VivraAppBase& app)
 {
     app.OnCrash();
-    std::string added;
+    ApplicationPart part;
     std::string description = app.DescribeForCrashReport();
     if (!description.empty())
-        added = "\r\n" + description;
-    attach_demo = false;
+        part.description = "\r\n" + description;
+    part.product = app.productName;
+    part.version = app.productVersion;
+    part.registryKey = app.registryKey;
+    app.AddCrashReportFields(part.fields);
     if (app.recordingDemo) {
         // The recording ends with a record of its own, so a playback knows
         // where the crash came.
         app.WriteRecordHeader();
         demo::WriteLongType(app.demoBuffer, demo::kFiller);
         app.WriteDemoFile();
-        demo_file = app.demoFileName;
-        attach_demo = true;
+        part.demoFile = app.demoFileName;
     }
     std::string extra = app.GetCrashReportDemoFile();
-    if (!extra.empty()) {
-        demo_file = extra;
-        attach_demo = true;
-    }
+    if (!extra.empty())
+        part.demoFile = extra;
     app.recordingDemo = false;
     app.playingDemo = false;
-    return added;
+    return part;
 }
 
 } // namespace CrashHandler

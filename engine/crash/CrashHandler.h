@@ -1,12 +1,16 @@
 #pragma once
 // The crash handler: when a thread faults, a report of what happened and
 // where goes to "crash.txt" in the writable folder and to stderr, the demo
-// being recorded is closed and kept, and the process ends by its signal.
+// being recorded is closed and kept, the crash reporter (a program of its
+// own) shows the report and may send it, and the process ends by its signal.
 //
 // Two stages: inside the signal handler only async-signal-safe work (the
 // report's first part, the file); then, under a 10 s alarm whose default
 // action ends the process, what needs the application (its OnCrash, its
 // paragraph, the demo). A deadlock in the second stage still leaves the file.
+// Both stages hand what they made to the reporter through a pipe; the
+// handler waits for it before the process ends.
+#include <map>
 #include <string>
 
 namespace Vivra {
@@ -36,10 +40,28 @@ bool WriteCrashFile(const char* folder, const char* report, size_t size);
 // Writes through a null pointer on the calling thread ("-crash").
 [[noreturn]] void CrashOnPurpose();
 
-// The application's part of the report: its OnCrash, its paragraph, the demo
-// (closed with record 31 and written) and GetCrashReportDemoFile. Returns the
-// text to add to the report.
-std::string RunApplicationStage(VivraAppBase& app, std::string& demo_file, bool& attach_demo);
+// The crash reporter's name; it lies in the program's folder.
+constexpr const char* kReporterName = "vivra-crash-reporter";
+
+// Another reporter program (tests start one from the build's folder).
+void SetReporterPath(const std::string& path);
+
+// What the application adds to a crash.
+struct ApplicationPart {
+    // Added to the report: "\r\n" and the paragraph, or nothing.
+    std::string description;
+    std::string product;
+    std::string version;
+    std::string registryKey;
+    std::map<std::string, std::string> fields;
+    // The demo that may go with the report; empty when none.
+    std::string demoFile;
+};
+
+// The application's part of the report: its OnCrash, its paragraph, its
+// fields, the demo (closed with record 31 and written) and
+// GetCrashReportDemoFile.
+ApplicationPart RunApplicationStage(VivraAppBase& app);
 
 } // namespace CrashHandler
 } // namespace Vivra

@@ -118,10 +118,30 @@ void HTTPTransfer::SendRequest(const std::string& address, const std::string& re
 
 void HTTPTransfer::UpdateStatus()
 {
-    if (!m_thread.Joinable() || m_busy.load())
+    if (m_thread.Joinable() && !m_busy.load()) {
+        // The thread has ended: joined here, so a next start finds it gone.
+        m_thread.Join();
+    }
+    VivraAppBase* app = gVivraAppBase;
+    if (!app)
         return;
-    // The thread has ended: joined here, so a next start finds it gone.
-    m_thread.Join();
+    // Every change of status goes into a recording; a playback takes the
+    // status and result from the record of this transfer when it is due.
+    const int status = m_status.load();
+    if (app->recordingDemo && status != m_recordedStatus) {
+        app->RecordHttpResult(transferId, static_cast<uint8_t>(status), m_result);
+        m_recordedStatus = status;
+    } else if (app->playingDemo) {
+        uint8_t played = 0;
+        std::string text;
+        if (app->ReadHttpResult(transferId, &played, &text)) {
+            m_result = std::move(text);
+            m_status.store(played);
+            m_recordedStatus = played;
+            if (played != kInProgress)
+                m_busy.store(false);
+        }
+    }
 }
 
 void HTTPTransfer::End(int status)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 
@@ -116,6 +117,9 @@ void ResolveMapFileSymbols(std::string& report, std::istream& map)
     }
     if (symbols.empty())
         return;
+    // The scan goes on after each replacement: a symbol name that itself
+    // reads as an address would otherwise be named again and again, the
+    // report growing without end.
     for (size_t i = 0; i + 13 <= report.size(); ++i) {
         unsigned section = 0;
         unsigned offset = 0;
@@ -137,6 +141,7 @@ void ResolveMapFileSymbols(std::string& report, std::istream& map)
             text += "\r\n    " + entry->second.first + number;
         }
         report.replace(i, 13, text);
+        i += text.size() - 1;
     }
 }
 
@@ -150,6 +155,17 @@ std::string FindMapFile(const std::string& folder)
             first = name;
     }
     return first.empty() ? first : (std::filesystem::path(folder) / first).string();
+}
+
+void ResolveWithMapIn(const std::string& folder, std::string& report)
+{
+    if (folder.empty())
+        return;
+    const std::string path = FindMapFile(folder);
+    if (path.empty())
+        return;
+    std::ifstream map(path);
+    ResolveMapFileSymbols(report, map);
 }
 
 } // namespace CrashHandler

@@ -18,5 +18,9 @@ void ResolveMapFileSymbols(std::string& report, std::istream& map);
 // The first "*.map" by name order in folder; empty when there is none.
 std::string FindMapFile(const std::string& folder);
 
+// ResolveMapFileSymbols with the first map of folder (the program's own
+// folder, never the working one); nothing happens without one.
+void ResolveWithMapIn(const std::string& folder, std::string& report);
+
 } // namespace CrashHandler
 } // namespace Vivra

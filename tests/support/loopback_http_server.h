@@ -66,6 +66,13 @@ public:
         return m_received;
     }
 
+    // Stops waiting for a connection; what came stays readable.
+    void Stop()
+    {
+        m_stop.store(true);
+        m_thread.Join();
+    }
+
 private:
     // Waits until fd is readable or the server is stopped.
     bool WaitReadable(int fd)

@@ -5,6 +5,7 @@
 #include "platform/signal_text.h"
 #include "support/demo_support.h"
 #include "support/files.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,15 @@ struct ChildEnd {
     std::string stderr_text;
 };
 
+// With a reporter: the reporter program of the build, and the report host
+// setting when not empty.
+struct Reporter {
+    bool start = false;
+    std::string host;
+};
+
 // Runs an application with the options in a forked child, its stderr caught.
-ChildEnd run_crashing_app(const std::string& folder, const std::string& options)
+ChildEnd run_crashing_app(const std::string& folder, const std::string& options, const Reporter& reporter = {})
 {
     int fds[2];
     EXPECT_EQ(0, pipe(fds));
@@ -38,10 +46,16 @@ ChildEnd run_crashing_app(const std::string& folder, const std::string& options)
         close(fds[1]);
         // The application makes its writable folder below the data home.
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        if (reporter.start)
+            Vivra::CrashHandler::SetReporterPath(BRANNOC_CRASH_REPORTER);
         testing_support::Trace trace;
         // The test application reads no process command line: the options
         // come as the command line's text.
         testing_support::TestApp app(trace);
+        app.registryKey = app.companyName + "\\" + app.productName;
+        if (!reporter.host.empty())
+            app.RegistryWriteString("CrashReportHost", reporter.host);
         app.SplitCommandLine(options);
         app.Initialize();
         _exit(0);
@@ -161,6 +175,30 @@ TEST(CrashHandler, ARecordingDemoIsClosedAndKept)
     app.updateCount = app.demoTotalUpdates + 1;
     app.FeedDemoRecords();
     EXPECT_FALSE(app.demoInvalid);
+}
+
+TEST(CrashHandlerThreads, HeadlessReporterCompletesTheReportAndSendsNothing)
+{
+    TempDir dir;
+    // A report server that would take the report, were anything sent.
+    testing_support::LoopbackHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, 0, false});
+    Reporter reporter;
+    reporter.start = true;
+    reporter.host = "127.0.0.1:" + std::to_string(server.Port());
+    ChildEnd end = run_crashing_app(dir.path(), "-crash -record -demofile=" + (dir / "crashed.dmo"), reporter);
+    EXPECT_EQ(SIGSEGV, end.signal) << end.stderr_text;
+
+    const std::string path = find_file(dir.path(), "crash.txt");
+    ASSERT_FALSE(path.empty());
+    const std::string report = testing_support::read_bytes(path);
+    // The reporter rewrote the file with names on the stack: a program
+    // linked without exported symbols still shows the C library's entry.
+    EXPECT_NE(std::string::npos, report.find(" libc.so.6 __libc_start_main+0x")) << report;
+    EXPECT_NE(std::string::npos, report.find("\r\nProduct: ")) << report;
+    // Headless, the whole report went to stderr, after the handler's part.
+    EXPECT_NE(std::string::npos, end.stderr_text.find(report.substr(0, report.size() - 1))) << end.stderr_text;
+    server.Stop();
+    EXPECT_EQ("", server.Received());
 }
 
 TEST(CrashHandler, CrashFileIsReplacedWholeAndPrivate)

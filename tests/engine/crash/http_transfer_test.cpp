@@ -1,6 +1,9 @@
 // The transfer's url split, and whole transfers against a loopback server.
 #include "engine/crash/HTTPTransfer.h"
+#include "support/demo_support.h"
+#include "support/files.h"
 #include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,53 @@ TEST(HTTPTransferThreads, HttpsIsRefusedWithoutSendingInTheClear)
     Vivra::HTTPTransfer transfer;
     transfer.SendRequest("https://127.0.0.1:" + std::to_string(server.Port()) + "/", "GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ(Vivra::HTTPTransfer::kTlsFailed, wait_for_end(transfer));
+}
+
+TEST(HTTPTransferThreads, DemoRecordsTheResultAndPlaybackReplaysItWithoutASocket)
+{
+    testing_support::TempDir dir;
+    testing_support::Trace trace;
+    std::string body;
+    int32_t recordedId = 0;
+    {
+        testing_support::SettingsApp recorder(trace);
+        recorder.recordingDemo = true;
+        LoopbackHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 0, false});
+        Vivra::HTTPTransfer transfer;
+        transfer.SendRequest(server.Url(), "GET / HTTP/1.0\r\n\r\n");
+        recordedId = transfer.transferId;
+        ASSERT_EQ(Vivra::HTTPTransfer::kFinished, wait_for_end(transfer));
+        // An unchanged status writes nothing more.
+        transfer.UpdateStatus();
+        body = testing_support::buffer_bytes(recorder.demoBuffer);
+    }
+    ASSERT_FALSE(body.empty());
+
+    testing_support::SettingsApp player(trace);
+    testing_support::DemoFileBytes file;
+    file.productVersion = player.productVersion;
+    file.totalUpdates = 100;
+    file.body = body;
+    testing_support::write_bytes(dir / "play.dmo", file.bytes());
+    player.demoFileName = dir / "play.dmo";
+    std::string error;
+    ASSERT_TRUE(player.OpenDemoFile(error)) << error;
+    player.playingDemo = true;
+
+    // Nobody listens there: a socket opened in playback would fail.
+    Vivra::HTTPTransfer other;
+    other.SendRequest("http://127.0.0.1:1/", "GET / HTTP/1.0\r\n\r\n");
+    other.UpdateStatus();
+    EXPECT_EQ(Vivra::HTTPTransfer::kInProgress, other.Status());   // another id: the record waits
+
+    Vivra::HTTPTransfer transfer;
+    transfer.SendRequest("http://127.0.0.1:1/", "GET / HTTP/1.0\r\n\r\n");
+    transfer.transferId = recordedId;
+    EXPECT_EQ(Vivra::HTTPTransfer::kInProgress, transfer.Status());
+    transfer.UpdateStatus();
+    EXPECT_EQ(Vivra::HTTPTransfer::kFinished, transfer.Status());
+    EXPECT_EQ("ok", transfer.Result());
+    EXPECT_FALSE(player.demoInvalid);
 }
 
 } // namespace

@@ -47,6 +47,15 @@ TEST(MapFileSymbols, OverlongAndBrokenLinesAreSkipped)
     EXPECT_EQ("early+0x81A", resolved("0001:0000101A", map));
 }
 
+TEST(MapFileSymbols, NameThatReadsAsAnAddressIsNotNamedAgain)
+{
+    // Naming "0001:00000000" "X0001:00000000" again from the next character
+    // on would never end.
+    const std::string map = " 0001:00000000       X0001:00000000 0 f\n";
+    EXPECT_EQ("[X0001:00000000+0x4]", resolved("[0001:00000004]", map));
+    EXPECT_EQ("X0001:00000000 X0001:00000000", resolved("0001:00000000 0001:00000000", map));
+}
+
 TEST(MapFileSymbols, FirstMapFileByName)
 {
     testing_support::TempDir dir;
