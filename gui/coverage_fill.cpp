@@ -3,6 +3,7 @@
 #include "gui/pixel_channels.h"
 #include "nelvo/math/line.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -115,26 +116,41 @@ float triangle_area(const Point& a, const Point& b, const Point& c)
 // dropped rather than written out of bounds.
 class SmallPolygon {
 public:
-    SmallPolygon() = default;
-    template <class Points>
-    explicit SmallPolygon(const Points& points)
+    // The storage is left as it is: only the first size() points are read.
+    SmallPolygon() {}
+    SmallPolygon(const SmallPolygon& other) { *this = other; }
+    // A plain loop: the few points do not pay for a call to memmove.
+    SmallPolygon& operator=(const SmallPolygon& other)
+    {
+        m_size = other.m_size;
+        for (std::size_t i = 0; i < m_size; ++i) {
+            m_x[i] = other.m_x[i];
+            m_y[i] = other.m_y[i];
+        }
+        return *this;
+    }
+    template <std::size_t N>
+    explicit SmallPolygon(const std::array<Point, N>& points)
     {
         for (const Point& p : points)
             push_back(p);
     }
     void push_back(const Point& p)
     {
-        if (m_size < m_points.size())
-            m_points[m_size++] = p;
+        if (m_size < capacity) {
+            m_x[m_size] = p.x;
+            m_y[m_size] = p.y;
+            ++m_size;
+        }
     }
     void clear() { m_size = 0; }
     std::size_t size() const { return m_size; }
-    const Point& operator[](std::size_t i) const { return m_points[i]; }
-    const Point* begin() const { return m_points.data(); }
-    const Point* end() const { return m_points.data() + m_size; }
+    Point operator[](std::size_t i) const { return Point(m_x[i], m_y[i]); }
 
 private:
-    std::array<Point, 32> m_points;
+    static constexpr std::size_t capacity = 32;
+    float m_x[capacity];
+    float m_y[capacity];
     std::size_t m_size = 0;
 };
 
@@ -175,8 +191,8 @@ void clip_to_cell_side(Points& polygon, const CellSide& side, Points& scratch)
     scratch.clear();
     const std::size_t n = polygon.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Point& from = polygon[i];
-        const Point& to = polygon[(i + 1) % n];
+        const Point from = polygon[i];
+        const Point to = polygon[(i + 1) % n];
         int s_from = sign(offset(from, side)), s_to = sign(offset(to, side));
         if (s_from != -side.keep)
             scratch.push_back(from);
@@ -186,7 +202,7 @@ void clip_to_cell_side(Points& polygon, const CellSide& side, Points& scratch)
     // Points that (nearly) repeat their successor go.
     polygon.clear();
     for (std::size_t i = 0; i < scratch.size(); ++i) {
-        const Point& next = i + 1 < scratch.size() ? scratch[i + 1] : (polygon.size() == 0 ? scratch[0] : polygon[0]);
+        const Point next = i + 1 < scratch.size() ? scratch[i + 1] : (polygon.size() == 0 ? scratch[0] : polygon[0]);
         if (!(length_squared(next - scratch[i]) < cell_point_epsilon))
             polygon.push_back(scratch[i]);
     }
@@ -223,7 +239,8 @@ template <class Points>
 Extent extent_of(const Points& points)
 {
     Extent e{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const auto& p : points) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto p = points[i];
         e.min_x = std::fmin(e.min_x, p.x);
         e.min_y = std::fmin(e.min_y, p.y);
         e.max_x = std::fmax(e.max_x, p.x);
