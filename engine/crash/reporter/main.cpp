@@ -18,6 +18,14 @@
 
 namespace {
 
+#ifdef BRANNOC_REPORTER_PLAIN_HTTP
+// A build for the tests' loopback server only; the reporter that ships
+// never sends in the clear.
+const char* const kScheme = "http";
+#else
+const char* const kScheme = "https";
+#endif
+
 // What one descriptor holds up to its end, at most cap bytes.
 bool read_all(int fd, size_t cap, std::string& out)
 {
@@ -73,7 +81,7 @@ int main()
     const std::string clipboard = ClipboardReport(input);
 
     Vivra::HTTPTransfer transfer;
-    ReportFlow flow(transfer, std::move(input), report, host);
+    ReportFlow flow(transfer, std::move(input), report, host, kScheme);
     if (!platform::VideoAvailable()) {
         // Headless: the report where someone can read it; "Close Now".
         std::fprintf(stderr, "%s\n", report.c_str());
