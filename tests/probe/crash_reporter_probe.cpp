@@ -95,6 +95,14 @@ int main(int argc, char** argv)
     send(reporter.first, channel::kProduct, "ProbeGame");
     send(reporter.first, channel::kVersion, "1.0");
     send(reporter.first, channel::kRegistryKey, "ProbeCompany\\ProbeGame");
+    // A demo to offer (left unticked: it must not be sent).
+    const std::string demo = home / "probe.dmo";
+    FILE* file = std::fopen(demo.c_str(), "wb");
+    if (file) {
+        std::fputs("demo bytes", file);
+        std::fclose(file);
+    }
+    send(reporter.first, channel::kDemoFile, demo);
     send(reporter.first, channel::kEnd, "");
     platform::CloseHelperInput(reporter.first);
 
@@ -105,7 +113,12 @@ int main(int argc, char** argv)
     if (!window.empty()) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ok = click(window, 100, 280) && !find_window("Error Details").empty() && click(window, 200, 126) &&
-             run("xdotool type --delay 30 'it froze'") && click(window, 100, 280);
+             run("xdotool type --delay 30 'it froze'");
+        // BRANNOC_PROBE_SHOT names a PNG to take of the details window, for a
+        // person to look at.
+        if (const char* shot = std::getenv("BRANNOC_PROBE_SHOT"))
+            run("sleep 0.5; import -window root '" + std::string(shot) + "'");
+        ok = ok && click(window, 100, 280);
     }
     if (!ok)
         std::fprintf(stderr, "probe: the windows did not answer\n");
@@ -128,7 +141,8 @@ int main(int argc, char** argv)
     const std::string received = server.Received();
     const bool posted = received.find("POST /vantor_error.php HTTP/1.1\r\n") == 0 &&
                         received.find("name=\"usertext\"\r\n\r\nit froze\r\n") != std::string::npos &&
-                        received.find("name=\"prod\"\r\n\r\nProbeGame\r\n") != std::string::npos;
+                        received.find("name=\"prod\"\r\n\r\nProbeGame\r\n") != std::string::npos &&
+                        received.find("demofile") == std::string::npos;
     if (!posted)
         std::fprintf(stderr, "probe: the server got:\n%s\n", received.c_str());
     return ok && posted && code == 0 ? 0 : 1;

@@ -42,8 +42,8 @@ const Color kEdge(128, 128, 128);
 // Label, hovered label, dark edge, light edge, shadow, face.
 const int32_t kButtonColours[6][3] = {{0, 0, 0}, {0, 0, 160}, {64, 64, 64}, {255, 255, 255}, {160, 160, 160},
                                       {212, 208, 200}};
-// Text, selected text, field, selection, border.
-const int32_t kEditColours[5][3] = {{0, 0, 0}, {255, 255, 255}, {255, 255, 255}, {10, 36, 106}, {128, 128, 128}};
+// Field, border, text, selection, selected text.
+const int32_t kEditColours[5][3] = {{255, 255, 255}, {128, 128, 128}, {0, 0, 0}, {10, 36, 106}, {255, 255, 255}};
 
 const char16_t kErrorHeader[] = u"An unexpected error has occured!";
 const char16_t kDetailsHeader[] = u"Please help out by providing as much information as you can about this crash.";
@@ -116,7 +116,8 @@ public:
     {
         g->SetColor(Color(236, 233, 216));
         g->FillRect(0, 0, width, height);
-        ScrollbarWidget::Paint(g);
+        if (!disabled)
+            PaintBevelBox(g, 0, GetThumbOffset(), width, GetThumbLength());
     }
     void PaintBevelBox(Graphics* g, int32_t boxX, int32_t boxY, int32_t boxWidth, int32_t boxHeight) override
     {
@@ -169,7 +170,20 @@ public:
         FlagRedraw();
     }
 
+    // The wheel and the keys reach the focus: the view takes it.
+    bool AcceptsFocus() override { return true; }
     void OnWheel(int32_t delta) override { m_bar->SetPosition(m_bar->position - (delta > 0 ? 3 : -3)); }
+    void OnKeyPressed(int32_t key) override
+    {
+        const double page = double(VisibleRows());
+        switch (key) {
+        case int32_t(platform::VK_UP): m_bar->SetPosition(m_bar->position - 1); break;
+        case int32_t(platform::VK_DOWN): m_bar->SetPosition(m_bar->position + 1); break;
+        case int32_t(platform::VK_PRIOR): m_bar->SetPosition(m_bar->position - page); break;
+        case int32_t(platform::VK_NEXT): m_bar->SetPosition(m_bar->position + page); break;
+        default: break;
+        }
+    }
 
 private:
     static constexpr int32_t kBarWidth = 16;
@@ -323,7 +337,7 @@ private:
         case ReportFlow::Stage::Error: {
             platform::SetWindowTextW(mainWindow, u"Fatal Error!");
             Add(new TextBlock(kErrorHeader, m_bold.get(), false), 8, 8, 384, 84);
-            Add(new ReportView(m_flow.Report(), m_mono.get()), 8, 92, 384, 168);
+            widgetManager->GiveFocus(Add(new ReportView(m_flow.Report(), m_mono.get()), 8, 92, 384, 168));
             if (m_flow.CanSend()) {
                 AddButton(kSendReport, u"Send Report", 8, 268, 188, 24)->SetInactive(!m_flow.ApplicationPresent());
                 AddButton(kCloseNow, u"Close Now", 204, 268, 188, 24);
