@@ -1,13 +1,14 @@
 // The crash reporter's windows on a real X server: crash_reporter_probe
 // <reporter> hands the reporter a crash as a crashing program would, with
-// "CrashReportHost" set to a loopback server, then clicks "Send Report",
+// "CrashReportHost" set to a loopback TLS server (whose CA the reporter's
+// test build trusts through BRANNOC_TEST_TRUSTED_CA), then clicks "Send Report",
 // types a comment and clicks "Continue" with xdotool, and checks that the
 // server got the form with the comment. Ends with 0 when it did, 1 when not,
 // 2 on misuse.
 #include "engine/crash/ReporterChannel.h"
 #include "platform/helper_process.h"
 #include "platform/registry.h"
-#include "support/loopback_http_server.h"
+#include "support/loopback_tls_server.h"
 #include "support/temp_dir.h"
 
 #include <sys/wait.h>
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
 
-    testing_support::LoopbackHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 0, false});
+    testing_support::LoopbackTlsServer server("127.0.0.1", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    setenv("BRANNOC_TEST_TRUSTED_CA", server.CaFile().c_str(), 1);
     platform::HKEY key = nullptr;
     const std::string host = "127.0.0.1:" + std::to_string(server.Port());
     if (platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "SOFTWARE\\ProbeCompany\\ProbeGame", 0, nullptr, 0,
