@@ -30,10 +30,11 @@ bool run(const std::string& command)
     return std::system(command.c_str()) == 0;
 }
 
-// Waits for the reporter's window under its caption; its id, or empty.
-std::string find_window(const std::string& caption)
+// Waits for the reporter's window under its caption, up to tries × 200 ms;
+// its id, or empty.
+std::string find_window(const std::string& caption, int tries = 100)
 {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < tries; ++i) {
         FILE* out = popen(("xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null").c_str(), "r");
         char line[64] = {};
         const bool found = out && std::fgets(line, sizeof line, out) != nullptr;
@@ -113,14 +114,18 @@ int main(int argc, char** argv)
     // Send Report (8, 268, 188, 24); the comment (8, 114, 384, 24);
     // Continue (8, 268, 188, 24).
     if (!window.empty()) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ok = click(window, 100, 280) && !find_window("Error Details").empty() && click(window, 200, 126) &&
-             run("xdotool type --delay 30 'it froze'");
+        // A slow start (a sanitizer build, a busy machine) may miss a click:
+        // clicked again until the next window shows.
+        bool details = false;
+        for (int i = 0; i < 10 && !details; ++i)
+            details = click(window, 100, 280) && !find_window("Error Details", 10).empty();
+        ok = details && click(window, 200, 126) && run("xdotool type --delay 30 'it froze'");
         // BRANNOC_PROBE_SHOT names a PNG to take of the details window, for a
         // person to look at.
         if (const char* shot = std::getenv("BRANNOC_PROBE_SHOT"))
             run("sleep 0.5; import -window root '" + std::string(shot) + "'");
-        ok = ok && click(window, 100, 280);
+        for (int i = 0; i < 10 && ok && !find_window("Error Details", 1).empty(); ++i)
+            click(window, 100, 280);
     }
     if (!ok)
         std::fprintf(stderr, "probe: the windows did not answer\n");
