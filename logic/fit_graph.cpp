@@ -59,7 +59,7 @@ bool any_free(const std::vector<std::int32_t>& holder)
 } // namespace
 
 Matcher1::Matcher1(const FitGraph& graph)
-    : m_graph(graph), m_holder(graph.place_count, place_free),
+    : m_holder(graph.place_count, place_free),
       m_visited(graph.a_lists.size() + graph.b_lists.size()),
       m_a_count(static_cast<std::uint32_t>(graph.a_lists.size()))
 {

@@ -80,7 +80,6 @@ public:
 private:
     bool try_augment(std::uint32_t u);
 
-    const FitGraph& m_graph;
     std::vector<std::int32_t> m_holder;
     VisitedSet m_visited;
     std::vector<const Neighbourhood*> m_adjacency;  // a_lists, then b_lists

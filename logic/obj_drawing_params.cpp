@@ -153,6 +153,11 @@ Point ObjDrawingParams::to_box(const Point& p, float w, float h) const
     return Point(box_w != 0 ? x / box_w + 0.5f : 0.5f, box_h != 0 ? y / box_h + 0.5f : 0.5f);
 }
 
+nelvo::math::Line ObjDrawingParams::vanishing_line(unsigned pair, const Point& p) const
+{
+    return mid_line(m_corners, pair % 2, p);
+}
+
 Point ObjDrawingParams::map_box_point(const Point& target) const
 {
     Quad q = quad();

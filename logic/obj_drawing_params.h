@@ -6,6 +6,7 @@
 // points, so box coordinates follow the quad's perspective.
 #include "engine/images/Image.h"
 #include "logic/planes.h"
+#include "nelvo/math/line.h"
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
     // The level point of a point in box units.
     Point map_box_point(const Point& target) const;
     Point map_point(const Point& p, float w, float h) const { return map_box_point(to_box(p, w, h)); }
+
+    // The line through p toward the vanishing point of an opposite-edge pair
+    // of this quad (pair 0: edges 0 and 2; pair 1: edges 1 and 3), or
+    // parallel to the pair's first edge line when its edges are parallel.
+    nelvo::math::Line vanishing_line(unsigned pair, const Point& p) const;
 
     // Replaces the quad by the one three times as large about the same
     // centre, in perspective. False, corners unchanged, when the quad would

@@ -112,14 +112,22 @@ int WindowNumber(HWND window) { return static_cast<int>(number_of(window) & 0x7F
 
 std::intptr_t GetWindowLongPtrW(HWND window, int index)
 {
-    return with_window(window, std::intptr_t(0),
-                       [index](Window& w) { return index == GWL_USERDATA ? w.userData : 0; });
+    return with_window(window, std::intptr_t(0), [index](Window& w) {
+        if (index == GWLP_WNDPROC)
+            return reinterpret_cast<std::intptr_t>(w.proc);
+        return index == GWL_USERDATA ? w.userData : 0;
+    });
 }
 
 std::intptr_t SetWindowLongPtrW(HWND window, int index, std::intptr_t value)
 {
     Hold hold(state().lock);
     Window* w = find(window);
+    if (w && index == GWLP_WNDPROC && value != 0) {
+        const WNDPROC previous = w->proc;
+        w->proc = reinterpret_cast<WNDPROC>(value);
+        return reinterpret_cast<std::intptr_t>(previous);
+    }
     if (!w || index != GWL_USERDATA)
         return 0;
     std::intptr_t previous = w->userData;

@@ -42,6 +42,7 @@ constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 // Window data indices, PeekMessage options, WM_SETCURSOR hit codes, system
 // metrics.
 constexpr int GWL_USERDATA = -21;
+constexpr int GWLP_WNDPROC = -4;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 constexpr int HTCLIENT = 1;
@@ -74,10 +75,16 @@ bool IsWindow(HWND window);
 // A small number naming the window in diagnostics.
 int WindowNumber(HWND window);
 
-// Per-window user data (GWL_USERDATA); other indices hold nothing.
+// Per-window user data (GWL_USERDATA) and the window's procedure
+// (GWLP_WNDPROC, a WNDPROC cast to an integer); other indices hold nothing.
+// Replacing the procedure is how a program puts its own in front of the one
+// the class gave: messages then reach the new one, which hands them on with
+// CallWindowProcW.
 std::intptr_t GetWindowLongPtrW(HWND window, int index);
-// Answers the previous value.
+// Answers the previous value. A null procedure is refused (0).
 std::intptr_t SetWindowLongPtrW(HWND window, int index, std::intptr_t value);
+// Calls procedure with the message; a null procedure gets DefWindowProcW.
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool SetWindowTextW(HWND window, const std::u16string& title);
 std::u16string GetWindowTextW(HWND window);

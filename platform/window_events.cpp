@@ -55,6 +55,7 @@ void translate_key(Window& w, const SDL_KeyboardEvent& e)
     const UINT key = virtual_key(e.keysym);
     if (key == 0)
         return;
+    s.keysDown[key & 0xFF] = down;
     // Alt itself counts as held on its own key-up, as the system reports it.
     const bool system = alt || key == VK_MENU || key == VK_F10;
     // lParam: repeat count 1, the extended-key bit, the context bit while Alt
@@ -108,7 +109,9 @@ void track_pointer(Window& w, int x, int y)
     const Borders b = borders_for(w.style);
     s.pointer.x = w.x + b.left + x;
     s.pointer.y = w.y + b.top + y;
+    s.clientPointer = {x, y};
     s.hovered = w.number;
+    note_pointer_moved(w.number, s.clientPointer);
 }
 
 void translate_button(Window& w, const SDL_MouseButtonEvent& e)
@@ -156,6 +159,7 @@ void translate_window_event(Window& w, const SDL_WindowEvent& e)
             s.focused = 0;
         // Keys released elsewhere never come back to us.
         s.shift = s.ctrl = s.leftAlt = s.rightAlt = false;
+        std::fill(std::begin(s.keysDown), std::end(s.keysDown), false);
         s.buttons = 0;
         post(hwnd, WM_ACTIVATEAPP, 0, 0);
         break;
@@ -201,6 +205,7 @@ void translate_window_event(Window& w, const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_LEAVE:
         if (s.hovered == w.number)
             s.hovered = 0;
+        note_pointer_left(w.number);
         break;
     default:
         break;
@@ -291,6 +296,7 @@ void pump_events()
     SDL_Event e;
     while (SDL_PollEvent(&e) == 1)
         translate(e);
+    check_hover(pointer_keys());
 }
 
 } // namespace platform::window_detail

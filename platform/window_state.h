@@ -92,6 +92,20 @@ struct State {
     std::uintptr_t focused = 0;
     std::uintptr_t capture = 0;
     HCURSOR cursor = nullptr;   // the one SetCursor showed
+    // The pointer in the client coordinates of the window under it.
+    POINT clientPointer{};
+    // The virtual keys that are down, as the pump translated them
+    // (GetKeyState reads it, so pushed events count as real ones).
+    bool keysDown[256] = {};
+    // Pointer tracking (TrackMouseEvent): one window at a time, each kind
+    // armed until its message is posted. The hover clock starts again
+    // whenever the pointer leaves the hover rectangle around restPoint.
+    std::uintptr_t trackWindow = 0;
+    bool hoverArmed = false;
+    bool leaveArmed = false;
+    std::uint32_t hoverTime = 0;
+    POINT restPoint{};
+    std::uint32_t restStart = 0;
     std::map<int, std::unique_ptr<CursorHandle>> systemCursors;
 };
 
@@ -137,8 +151,25 @@ bool is_extended(SDL_Scancode code);
 
 // Message translation (window_events.cpp) ------------------------------------------------
 
-// Turns the waiting SDL events into queued messages.
+// Turns the waiting SDL events into queued messages, then posts the hover
+// message when the pointer has rested long enough.
 void pump_events();
+
+// Pointer tracking (window_tracking.cpp) ---------------------------------------------------
+
+// The system's hover rectangle and time.
+constexpr int kHoverWidth = 4;
+constexpr int kHoverHeight = 4;
+constexpr std::uint32_t kHoverTime = 400;
+// The pointer moved to the client point of window w: the hover clock starts
+// again when it left the hover rectangle.
+void note_pointer_moved(std::uintptr_t window, POINT client);
+// The pointer left window w: WM_MOUSELEAVE when leave tracking is armed.
+void note_pointer_left(std::uintptr_t window);
+// WM_MOUSEHOVER (wParam: the MK_* keys) when the armed hover time has passed.
+void check_hover(WPARAM keys);
+// Forgets every key and all tracking.
+void reset_tracking();
 
 } // namespace window_detail
 } // namespace platform

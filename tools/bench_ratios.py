@@ -14,6 +14,8 @@ With repetitions the medians are used, else the single runs.
   (above 1: ours is faster).
 - "mem/first_blit/<picture>_fresh" beside "..._steady": fresh time / steady
   time (1 means the first blit costs no more than the next ones).
+- "picture_pipeline/<work>" beside "picture_pipeline/frame_memcpy": the
+  work's time in memcpy frames (time of the work / time of one frame copy).
 - "raster_fill/<routine>/<format>" beside "pixman_fill/<routine>_<filter>/
   <format>" and "sdl_fill/<routine>/<format>", "raster_setup/<routine>"
   beside "pixman_setup/<routine>_<filter>": ours / anchor.
@@ -69,6 +71,14 @@ def main(path):
             if impl.endswith("_fresh") and impl[:-6] + "_steady" in first:
                 steady = first[impl[:-6] + "_steady"]
                 print(f"| {impl[:-6]} | {steady[0] / value[0]:.2f} |")
+    frame = r.get("picture_pipeline/frame_memcpy")
+    if frame:
+        print()
+        print("| picture pipeline | time in 800 × 600 memcpy frames |")
+        print("|---|---|")
+        for name, value in r.items():
+            if name.startswith("picture_pipeline/") and name != "picture_pipeline/frame_memcpy":
+                print(f"| {name} | {frame[0] / value[0]:.1f} |")
     pairs = []
     for name in r:
         parts = name.split("/")

@@ -607,29 +607,6 @@ bool DDInterface::TearFreeBlit(const RECT& dest, const RECT& source, DDBLTFX* fx
     return true;
 }
 
-// The software cursor -----------------------------------------------------------------------
-// Nothing is drawn until the cursor's drawing lands: the position is kept,
-// and the cursor never counts as drawn.
-
-bool DDInterface::SetCursorImage(Image* image)
-{
-    Guard hold(lock);
-    const bool changed = cursorImage != image;
-    cursorImage = image;
-    return changed;
-}
-
-void DDInterface::SetCursorPos(int32_t x, int32_t y)
-{
-    Guard hold(lock);
-    cursorX = x;
-    cursorY = y;
-}
-
-void DDInterface::DrawCursor(IDirectDrawSurface*, bool) { cursorDrawn = false; }
-void DDInterface::RestoreCursorArea(IDirectDrawSurface*, bool) { cursorDrawn = false; }
-void DDInterface::MoveCursor(IDirectDrawSurface*, bool, int32_t, int32_t) { cursorDrawn = false; }
-
 // The rest ---------------------------------------------------------------------------------
 
 bool DDInterface::Run3DTestIfNeeded(HWND window_)

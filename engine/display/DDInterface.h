@@ -174,12 +174,24 @@ public:
     void AddImage(DDImage* image);
     void RemoveImage(DDImage* image);
 
-    // The software cursor. It draws nothing until a cursor image is set,
-    // and the cursor is never drawn for now.
+    // The software cursor: an image drawn over the frame, never into it.
+    // The old cursor area holds the true background under the drawn cursor,
+    // the new one is scratch space; both are cursorAreaWidth × Height,
+    // centred on the cursor position. Rectangles on a target move by the
+    // window's client origin when screenCoordinates is set (the primary and
+    // the full-screen back buffer).
+    // Stores the image (not owned; null: none); true when it changed.
     virtual bool SetCursorImage(Image* image);
+    // The pointer moved (cursor thread): draws or moves the cursor on the
+    // primary at once, unless a present is running, which composes it.
     virtual void SetCursorPos(int32_t x, int32_t y);
+    // Saves the background under the drawn position and draws the cursor
+    // over it; a save that fails leaves the cursor not drawn.
     virtual void DrawCursor(platform::IDirectDrawSurface* target, bool screenCoordinates);
+    // Puts the saved background back; the cursor is no longer drawn.
     virtual void RestoreCursorArea(platform::IDirectDrawSurface* target, bool screenCoordinates);
+    // Moves a drawn cursor to (x, y) so that no frame shows it twice or not
+    // at all where the old and new squares overlap.
     virtual void MoveCursor(platform::IDirectDrawSurface* target, bool screenCoordinates, int32_t x, int32_t y);
 
     // Runs the 3D capability test once per display, when the application

@@ -155,6 +155,26 @@ TEST(ObjDrawingParams, PerspectiveQuadMapsThroughItsVanishingPoints)
     expect_near(p.map_box_point(Point(0.5f, 0.5f)), Point(0, 100.0f / 3));
 }
 
+TEST(ObjDrawingParams, VanishingLinesOfTheEdgePairs)
+{
+    ObjDrawingParams p;
+    p.corner(0) = Point(-50, 0);
+    p.corner(1) = Point(50, 0);
+    p.corner(2) = Point(100, 100);
+    p.corner(3) = Point(-100, 100);
+    // Edges 1 and 3 meet at (0, -100); the line from (30, 50) runs toward it.
+    nelvo::math::Line toward = p.vanishing_line(1, Point(30, 50));
+    expect_near(toward.point, Point(30, 50));
+    float n = std::sqrt(30.0f * 30.0f + 150.0f * 150.0f);
+    EXPECT_NEAR(toward.direction.x, -30 / n, 1e-5f);
+    EXPECT_NEAR(toward.direction.y, -150 / n, 1e-5f);
+    // Edges 0 and 2 are parallel: the line runs along them.
+    nelvo::math::Line along = p.vanishing_line(0, Point(30, 50));
+    expect_near(along.point, Point(30, 50));
+    EXPECT_NEAR(std::fabs(along.direction.x), 1, 1e-6f);
+    EXPECT_NEAR(along.direction.y, 0, 1e-6f);
+}
+
 TEST(ObjDrawingParams, TripleGrowsAboutTheCentre)
 {
     ObjDrawingParams p;

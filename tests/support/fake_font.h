@@ -51,4 +51,27 @@ public:
     }
 };
 
+// The same font with one kerning pair: "d" after "c" comes 2 pixels closer,
+// so "cd" measures 18.
+class KerningFakeFont : public FakeFont {
+public:
+    int32_t MeasureText(const std::u16string& text) override
+    {
+        int32_t width = 0;
+        char16_t previous = 0;
+        for (char16_t c : text) {
+            width += MeasureCharAfter(c, previous);
+            previous = c;
+        }
+        return width;
+    }
+
+    int32_t MeasureCharAfter(char16_t c, char16_t previous) override
+    {
+        return previous == u'c' && c == u'd' ? 8 : 10;
+    }
+
+    std::unique_ptr<Vivra::Font> Clone() const override { return std::make_unique<KerningFakeFont>(*this); }
+};
+
 } // namespace testing_support

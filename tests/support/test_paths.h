@@ -14,6 +14,9 @@ const char* brannoc_test_path_platform_probe();
 const char* brannoc_test_path_mkpak();
 const char* brannoc_test_path_mkfont();
 const char* brannoc_test_path_audio_fixtures();
+const char* brannoc_test_path_property_window_probe();
+const char* brannoc_test_path_demo_content();
+const char* brannoc_test_path_make_demo_content();
 const char* brannoc_test_path_crash_reporter();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
@@ -24,4 +27,7 @@ const char* brannoc_test_path_crash_reporter();
 #define BRANNOC_MKPAK brannoc_test_path_mkpak()
 #define BRANNOC_MKFONT brannoc_test_path_mkfont()
 #define BRANNOC_AUDIO_FIXTURES brannoc_test_path_audio_fixtures()
+#define BRANNOC_PROPERTY_WINDOW_PROBE brannoc_test_path_property_window_probe()
+#define BRANNOC_DEMO_CONTENT brannoc_test_path_demo_content()
+#define BRANNOC_MAKE_DEMO_CONTENT brannoc_test_path_make_demo_content()
 #define BRANNOC_CRASH_REPORTER brannoc_test_path_crash_reporter()

@@ -148,9 +148,11 @@ public:
                 unsigned hits = 0;
                 for (std::size_t k = 0; k < count; ++k) {
                     const Item& item = items[base + k];
-                    hits |= unsigned(!(item.x < sx) & (item.x < box.x1) & (item.x1 > box.x0) &
-                                     (item.y1 > box.y0) & (item.y0 < box.y1))
-                            << k;
+                    // Each test as 0 or 1, combined without branches.
+                    const unsigned inside = unsigned(item.x >= sx) & unsigned(item.x < box.x1) &
+                                            unsigned(item.x1 > box.x0) & unsigned(item.y1 > box.y0) &
+                                            unsigned(item.y0 < box.y1);
+                    hits |= inside << k;
                 }
                 for (; hits; hits &= hits - 1)
                     visit(items[base + static_cast<std::size_t>(lowest_bit(hits))], visitor);
@@ -164,7 +166,7 @@ public:
             const std::size_t count = std::min<std::size_t>(8, last - base);
             unsigned open = 0;
             for (std::size_t k = 0; k < count; ++k)
-                open |= unsigned((m_row_bottom[base + k] > box.y0) & (m_row_right[base + k] > box.x0)) << k;
+                open |= (unsigned(m_row_bottom[base + k] > box.y0) & unsigned(m_row_right[base + k] > box.x0)) << k;
             for (; open; open &= open - 1) {
                 const std::size_t row = base + static_cast<std::size_t>(lowest_bit(open));
                 walk_row(row, sx, box, visitor);

@@ -1,0 +1,263 @@
+// Screens over the widget tree: the root control, the shade under modal
+// screens and the push transition.
+#include "nelvo/brisko/basic_screen.h"
+
+#include "nelvo/brisko/push_screen_effect.h"
+#include "nelvo/brisko/screen_system.h"
+#include "nelvo/profiler.h"
+#include "nelvo/report.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
+
+namespace nelvo::brisko {
+
+namespace {
+
+math::Dimensions2<int> design_screen_size(800, 600);
+
+// Subtree flags of a screen's root: tick, redraw, paint, clip, pointer, focus.
+constexpr std::uint32_t screen_flags = 0x3F;
+
+// Shows one image at its origin (the shade).
+class ImageControl : public Control {
+public:
+    explicit ImageControl(Vivra::Image* image) : m_image(image) {}
+    void draw(Vivra::Graphics* g) override { g->DrawImage(m_image, 0, 0); }
+
+private:
+    Vivra::Image* m_image;
+};
+
+void detach_from_parent(Control& control)
+{
+    Vivra::Widget* widget = control.widget();
+    if (widget->parent)
+        widget->parent->DetachChild(widget);
+}
+
+} // namespace
+
+void set_screen_size(int width, int height)
+{
+    design_screen_size = math::Dimensions2<int>(width, height);
+}
+
+math::Dimensions2<int> screen_size()
+{
+    return design_screen_size;
+}
+
+class BasicScreen_Impl_ {
+public:
+    void fill_shade(int alpha)
+    {
+        shade_image->ClearPixels();
+        if (alpha > 0)
+            shade_image->FillRect(Vivra::IntRect(0, 0, shade_image->Width(), shade_image->Height()),
+                                  Vivra::Color(0, 0, 0, alpha), 0);
+        shade_level = float(alpha) / 255.0f;
+        shade->mark_dirty();
+    }
+
+    ScreenSystem* system = nullptr;
+    std::string name;
+    std::unique_ptr<Vivra::MemoryImage> shade_image;
+    std::unique_ptr<ImageControl> shade;
+    std::unique_ptr<ScreenControl> root;
+    float shade_level = 0.0f;
+    PushScreenEffect* effect = nullptr;
+    std::unique_ptr<PushScreenEffectControl> effect_control;
+};
+
+BasicScreen::BasicScreen(ScreenSystem* system, const std::string& name)
+    : screens::Screen(system), m_impl(std::make_unique<BasicScreen_Impl_>())
+{
+    BasicScreen_Impl_& d = *m_impl;
+    d.system = system;
+    d.name = name;
+    const math::Dimensions2<int> size = screen_size();
+    d.shade_image = std::make_unique<Vivra::MemoryImage>();
+    d.shade_image->Allocate(size.width, size.height);
+    d.shade = std::make_unique<ImageControl>(d.shade_image.get());
+    d.shade->set_dimensions(size);
+    d.shade->hide();
+    // Each modal screen shown already halves what the next one darkens.
+    d.fill_shade(128 / (system->modal_count() + 1));
+    d.root = std::make_unique<ScreenControl>(name, this);
+    d.effect_control = std::make_unique<PushScreenEffectControl>();
+    d.effect_control->set_position(Control::Point(0, 0));
+    d.effect_control->set_dimensions(size);
+}
+
+BasicScreen::~BasicScreen()
+{
+    BasicScreen_Impl_& d = *m_impl;
+    detach_from_parent(*d.effect_control);
+    detach_from_parent(*d.shade);
+    d.root.reset();
+    d.effect_control.reset();
+    d.shade.reset();
+    d.shade_image.reset();
+}
+
+const std::string& BasicScreen::name() const
+{
+    return m_impl->name;
+}
+
+ScreenSystem* BasicScreen::screen_system() const
+{
+    return m_impl->system;
+}
+
+ScreenControl* BasicScreen::control() const
+{
+    if (!m_impl || !m_impl->root)
+        throw_logic_error(SourceLocation{__FILE__, __LINE__, "nelvo::brisko::BasicScreen::control"},
+                          "There is no control installed.");
+    return m_impl->root.get();
+}
+
+math::Dimensions2<int> BasicScreen::dimensions() const
+{
+    return control()->dimensions();
+}
+
+void BasicScreen::set_visible(bool visible)
+{
+    if (is_modal())
+        m_impl->shade->set_visible(visible);
+    control()->set_visible(visible);
+}
+
+float BasicScreen::shade_level() const
+{
+    return m_impl->shade_level;
+}
+
+void BasicScreen::set_shade_level(float level)
+{
+    m_impl->fill_shade(int(level * 255.0f + 0.5f));
+}
+
+Control* BasicScreen::shade_control() const
+{
+    return m_impl->shade.get();
+}
+
+PushScreenEffectControl* BasicScreen::push_effect_control() const
+{
+    return m_impl->effect_control.get();
+}
+
+PushScreenEffect* BasicScreen::push_effect() const
+{
+    return m_impl->effect;
+}
+
+void BasicScreen::on_enabled()
+{
+    if (is_modal() && !m_impl->effect)
+        m_impl->shade->set_visible(true);
+    Vivra::Widget* widget = control()->widget();
+    widget->addedFlags = screen_flags;
+    widget->removedFlags = 0;
+    widget->FlagRedraw();
+}
+
+void BasicScreen::on_disabled()
+{
+    if (m_impl->effect)
+        stop_push_effect();
+    if (is_modal())
+        m_impl->shade->hide();
+    Vivra::Widget* widget = control()->widget();
+    widget->addedFlags = 0;
+    widget->removedFlags = screen_flags;
+    widget->FlagRedraw();
+}
+
+void BasicScreen::on_activated()
+{
+    m_impl->system->set_cursor(0);
+    control()->set_modal(is_modal());
+}
+
+void BasicScreen::on_calculate()
+{
+    BasicScreen_Impl_& d = *m_impl;
+    if (!d.effect)
+        return;
+    d.effect_control->mark_dirty();
+    if (!d.effect_control->was_drawn())
+        return;
+    d.effect_control->clear_drawn();
+    if (d.effect->is_running())
+        return;
+    stop_push_effect();
+    on_push_effect_finished();
+}
+
+void BasicScreen::stop_push_effect()
+{
+    BasicScreen_Impl_& d = *m_impl;
+    detach_from_parent(*d.effect_control);
+    d.effect->set_active(false);
+    d.effect = nullptr;
+    set_visible(true);
+}
+
+void BasicScreen::attach_shade()
+{
+    m_impl->system->root()->AttachChild(m_impl->shade->widget());
+}
+
+void BasicScreen::detach_shade()
+{
+    detach_from_parent(*m_impl->shade);
+}
+
+void BasicScreen::start_push_effect()
+{
+    BasicScreen_Impl_& d = *m_impl;
+    PushScreenEffect* effect = create_push_effect();
+    if (!effect)
+        return;
+    // On top of everything attached before.
+    d.system->root()->AttachChild(d.effect_control->widget());
+    d.effect_control->set_effect(effect);
+    d.effect = effect;
+    set_visible(false);
+    effect->start();
+    effect->set_active(true);
+}
+
+// Push effects ----------------------------------------------------------------
+
+void PushScreenEffectControl::draw(Vivra::Graphics* g)
+{
+    if (!m_effect)
+        return;
+    m_drawn = true;
+    m_effect->on_draw(g);
+}
+
+Vivra::MemoryImage* PushScreenEffect::create_screen_image(BasicScreen* screen)
+{
+    ProfileScope scope("create_screen_image", false, false);
+    const math::Dimensions2<int> size = screen->dimensions();
+    auto image = std::make_unique<Vivra::MemoryImage>();
+    image->Allocate(size.width, size.height);
+    image->ClearPixels();
+    ScreenControl* root = screen->control();
+    const bool visible = root->is_visible();
+    root->set_visible(true);
+    Vivra::Graphics g(image.get());
+    root->draw_to(&g, 0, 0);
+    root->set_visible(visible);
+    return image.release();
+}
+
+} // namespace nelvo::brisko

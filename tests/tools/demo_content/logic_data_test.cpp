@@ -1,0 +1,152 @@
+// The generated logic data through the game's own readers: the campaign with
+// every kind of level action, the quests its dialogs name, the object
+// descriptions, every level started with its places, and the mini-game list.
+#include "Core/campaign.h"
+#include "Core/objs_data_reader.h"
+#include "Core/quests.h"
+#include "Core/settings.h"
+#include "logic/Game.h"
+#include "logic/material_obj.h"
+#include "logic/settings.h"
+#include "logic/tasks_list.h"
+#include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/crt_random.h"
+#include "support/config_guard.h"
+#include "support/levels_folder.h"
+#include "support/test_game_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using nelvo::brannoc::core::Campaign;
+using nelvo::brannoc::core::LevelActionDescriptor;
+
+const std::string kRun = BRANNOC_DEMO_CONTENT;
+const std::string kLevels = kRun + "/data/logic/levels";
+
+// The descriptions' folders at the generated content for one test.
+class DemoDescriptions {
+public:
+    DemoDescriptions()
+    {
+        m_config.set("data/@objects_folder", kRun + "/data/Logic/Objects", nelvo::brannoc::core::objects_folder);
+        m_config.set("data/@objects_images_folder", kRun + "/data/Gui/Objects",
+                     nelvo::brannoc::core::objects_images_folder);
+    }
+
+private:
+    testing_support::ConfigGuard m_config;
+};
+
+// Every action of the campaign, in order.
+std::vector<LevelActionDescriptor> all_actions(const Campaign& campaign)
+{
+    std::vector<LevelActionDescriptor> actions;
+    for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c)
+        for (std::uint32_t g = 0; g < campaign.chapter(c).num_groups(); ++g)
+            for (std::uint32_t l = 0; l < campaign.chapter(c).group(g).num_levels(); ++l)
+                for (const LevelActionDescriptor& action : campaign.chapter(c).group(g).level(l).actions)
+                    actions.push_back(action);
+    return actions;
+}
+
+TEST(DemoLogicData, TheCampaignHoldsEveryActionKindAndItsQuestsAndMiniGames)
+{
+    testing_support::LevelsFolder folder(kLevels);
+    Campaign campaign;
+    ASSERT_GT(campaign.num_chapters(), 0u);
+    std::set<std::uint32_t> kinds;
+    std::set<std::string> dialogs, mini_games;
+    bool need_for_open = false, choices = false;
+    for (const LevelActionDescriptor& action : all_actions(campaign)) {
+        kinds.insert(action.type);
+        if (auto dialog = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Dialog>(action.data)) {
+            dialogs.insert(dialog->id);
+            need_for_open = need_for_open || !dialog->need_for_open.empty();
+            EXPECT_TRUE(std::filesystem::exists(dialog->file_path())) << dialog->file_path();
+        }
+        if (auto scenario = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_ScenarioAction>(action.data))
+            dialogs.insert(scenario->id);
+        if (auto mini = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_MiniGame>(action.data))
+            mini_games.insert(mini->id);
+        if (auto game = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Game>(action.data)) {
+            EXPECT_TRUE(std::filesystem::exists(game->file_path())) << game->file_path();
+        }
+    }
+    for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c)
+        for (std::uint32_t g = 0; g < campaign.chapter(c).num_groups(); ++g)
+            choices = choices || !campaign.chapter(c).group(g).choices.empty();
+    EXPECT_EQ(kinds, (std::set<std::uint32_t>{LevelActionDescriptor::dialog, LevelActionDescriptor::scenario_action,
+                                              LevelActionDescriptor::mini_game, LevelActionDescriptor::game,
+                                              LevelActionDescriptor::comics}));
+    EXPECT_TRUE(need_for_open);
+    EXPECT_TRUE(choices);
+
+    // The quest "q" holds every sub-quest that a dialog or a scene names.
+    nelvo::brisko::quests::QuestsHolder quests;
+    quests.load(kLevels + "/dialogs.xml");
+    nelvo::brisko::quests::Quest* q = quests.find_quest("q");
+    ASSERT_NE(q, nullptr);
+    for (const std::string& id : dialogs)
+        EXPECT_NE(q->find_sub_quest(id), nullptr) << id;
+
+    // Each mini-game names its screen's skin.
+    nelvo::brisko::XmlPathMap list;
+    ASSERT_TRUE(list.load(kLevels + "/mini_games.xml"));
+    EXPECT_EQ(mini_games.size(), 4u);
+    for (const std::string& id : mini_games)
+        EXPECT_FALSE(list.get(id + "/@screen_skin_name").empty()) << id;
+}
+
+TEST(DemoLogicData, TheObjectDescriptionsRead)
+{
+    DemoDescriptions descriptions;
+    nelvo::brannoc::core::ObjsDataReader reader;
+    reader.read_all(false);
+    nelvo::brannoc::logic::ObjsDataManager manager(reader.data());
+    for (const char* name : {"cup", "key", "clock", "candlestick"})
+        EXPECT_TRUE(manager.obj_exist(name)) << name;
+}
+
+// Each level starts from its companion's places, with the generator seeded,
+// and the chooser places objects to find in it.
+TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
+{
+    DemoDescriptions descriptions;
+    nelvo::brannoc::logic::screen_lx.load();
+    nelvo::brannoc::logic::screen_ly.load();
+    std::set<std::string> modes;
+    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
+        const std::filesystem::path path = entry.path();
+        if (path.extension() != ".xml" || !std::filesystem::exists(std::filesystem::path(path).replace_extension(".dat")))
+            continue;
+        SCOPED_TRACE(path.string());
+        testing_support::TestGameCreator creator;
+        creator.reader().read_all(false);
+        creator.level = std::filesystem::path(path).replace_extension("").string();
+        nelvo::brannoc::logic::Game game;
+        nelvo::srand(1);
+        ASSERT_NO_THROW(game.init(creator, nullptr));
+        EXPECT_EQ(game.level_marking().places().size(), game.level_marking().play_params().window_count() == 2 ? 6u : 8u);
+        // The scene picture, once per window, and the objects the chooser
+        // put on places.
+        int scenes = 0, placed = 0;
+        for (const auto& obj : game.objects()) {
+            auto material = std::dynamic_pointer_cast<nelvo::brannoc::logic::MaterialObj>(obj);
+            if (material)
+                (material->name() == "scene" ? scenes : placed) += 1;
+        }
+        EXPECT_EQ(scenes, int(game.level_marking().play_params().window_count()));
+        EXPECT_GE(placed, 2);
+        ASSERT_NE(game.tasks_list(), nullptr);
+        EXPECT_GT(game.tasks_list()->count(), 0u);
+        modes.insert(path.stem().string().substr(0, path.stem().string().rfind('_')));
+    }
+    EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
+}
+
+} // namespace

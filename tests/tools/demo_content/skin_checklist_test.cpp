@@ -1,0 +1,116 @@
+// The generated skins and texts, read through the toolkit's skin as the
+// screens read them: every entry of the checklist (tests/data/demo_content/skin_checklist.txt) is
+// there, and the window's title is a real text.
+#include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/codepage.h"
+#include "tests/tools/demo_content/demo_content.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using demo_testing::ContentTest;
+
+// The talkers the quest dialogs name ("talker" attributes anywhere).
+std::set<std::string> talkers(const std::string& file)
+{
+    nelvo::brisko::XmlPathMap map;
+    EXPECT_TRUE(map.load(file)) << file;
+    std::set<std::string> names;
+    for (const auto& [key, value] : map.entries())
+        if (key.size() > 8 && key.compare(key.size() - 8, 8, "/@talker") == 0)
+            names.insert(value);
+    return names;
+}
+
+class DemoSkin : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        main = &nelvo::brisko::create_skin(&resources);
+        common = &nelvo::brisko::create_common_skin(&resources);
+        load_group("Init");
+        load_group("Common");
+    }
+
+    // Runs one checklist line; the getters throw what is missing.
+    void check(const std::string& line)
+    {
+        std::istringstream words(line);
+        std::string which, kind, path, attribute;
+        words >> which >> kind >> path >> attribute;
+        ASSERT_TRUE(which == "main" || which == "common") << line;
+        nelvo::brisko::Skin& skin = which == "main" ? *main : *common;
+        if (kind == "float")
+            skin.float_value(path, attribute);
+        else if (kind == "int")
+            skin.int_value(path, attribute);
+        else if (kind == "image")
+            EXPECT_NE(skin.image(path), nullptr);
+        else if (kind == "font")
+            EXPECT_NE(skin.font(path), nullptr);
+        else if (kind == "font_at")
+            EXPECT_NE(skin.font_at(path), nullptr) << "no id";
+        else if (kind == "image_by")
+            EXPECT_NE(skin.image(skin.string_value(path, attribute)), nullptr);
+        else if (kind == "dialog") {
+            const std::string type = skin.string_value(path, "type");
+            ASSERT_FALSE(type.empty()) << "no type";
+            skin.font("menu/dialogs/" + type + "/title/font");
+            skin.font("menu/dialogs/" + type + "/text/font");
+        } else if (kind == "talkers") {
+            const std::set<std::string> names = talkers(path);
+            EXPECT_FALSE(names.empty());
+            for (const std::string& name : names)
+                EXPECT_NE(skin.image("root/quests/talkers/" + name), nullptr) << name;
+        } else
+            FAIL() << "unknown kind: " << line;
+    }
+
+    nelvo::brisko::Skin* main = nullptr;
+    nelvo::brisko::Skin* common = nullptr;
+};
+
+TEST_F(DemoSkin, EveryEntryTheScreensReadIsThere)
+{
+    std::ifstream list(std::string(BRANNOC_TEST_DATA) + "/demo_content/skin_checklist.txt");
+    ASSERT_TRUE(list.good());
+    int lines = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        ++lines;
+        SCOPED_TRACE(line);
+        try {
+            check(line);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    EXPECT_GT(lines, 50);
+}
+
+TEST_F(DemoSkin, TextsAreTheirOwnAndButtonsHaveTheirLooks)
+{
+    EXPECT_EQ(main->text("menu/window_name"), u"Brannoc");
+    // A texts-file attribute and the button types' pictures and fonts.
+    EXPECT_NE(main->text("menu/confirm-close-game/@title"), u"menu/confirm-close-game/@title");
+    for (const char* button : {"menu/main/play", "menu/main/options", "menu/main/results", "menu/main/logoff",
+                               "menu/main/exit"}) {
+        SCOPED_TRACE(button);
+        const std::string base = "menu/buttons/" + main->string_value(button, "type");
+        EXPECT_NE(main->find_image(base + "/normal"), nullptr);
+        EXPECT_NE(main->find_font(base + "/font"), nullptr);
+        const std::string text_path = main->string_value(button, "text_path");
+        EXPECT_NE(main->text("menu/buttons/" + text_path), nelvo::widen("menu/buttons/" + text_path));
+    }
+    // Every screen has its background picture.
+    for (const char* screen : {"menu/main", "menu/loading", "menu/campaign", "menu/options-screen",
+                               "menu/select-player", "menu/new-player", "menu/best-results", "menu/credits",
+                               "menu/comics", "menu/select-gamemode", "menu/quest_dialog", "menu/scenario-action"})
+        EXPECT_NE(main->find_image(std::string(screen) + "/background"), nullptr) << screen;
+}
+
+} // namespace

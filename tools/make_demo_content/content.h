@@ -1,0 +1,17 @@
+#pragma once
+// The writers of the demo content, one per concern; each writes below the
+// output's folder in a fixed order.
+namespace demo {
+
+class Output;
+
+// "data/publisher.xml", "data/language_id.xml", "config/config.cfg.xml", the
+// window icon, the playlists and the empty property files.
+void write_startup_files(Output& out);
+// Fonts, pictures, sounds, "data/resources.xml", the skins, the texts and
+// "demo_probes.tsv".
+void write_interface(Output& out);
+// The campaign, dialogs, mini-games, object descriptions and levels.
+void write_logic_data(Output& out);
+
+} // namespace demo

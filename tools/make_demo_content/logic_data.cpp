@@ -1,0 +1,406 @@
+// The logic data: the campaign with every kind of level action, the quests
+// its dialogs name, the mini-game list, the object descriptions with their
+// pictures, and two levels of each play mode with their companions.
+#include "tools/make_demo_content/content.h"
+
+#include "Core/objs_data_reader.h"
+#include "Core/settings.h"
+#include "logic/Game.h"
+#include "nelvo/brisko/config.h"
+#include "nelvo/brisko/xml_path_map.h"
+#include "logic/game_action.h"
+#include "logic/game_creator.h"
+#include "logic/material_obj.h"
+#include "logic/mission.h"
+#include "logic/level_marking.h"
+#include "logic/place.h"
+#include "tools/make_demo_content/output.h"
+#include "tools/make_demo_content/pictures.h"
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+namespace {
+
+const char kXml1251[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+const char kXmlUtf8[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+const std::string kLevels = "data/logic/levels/";
+
+// The objects to find: name, title key, keys, picture colour.
+struct ObjectRow {
+    const char* name;
+    const char* title;
+    std::vector<const char*> keys;
+    uint32_t colour;
+};
+const std::vector<ObjectRow>& objects()
+{
+    static const std::vector<ObjectRow> rows = {
+        {"cup", "titles/cup", {"kitchen"}, 0xC04040},
+        {"plate", "titles/plate", {"kitchen"}, 0xE0E0E0},
+        {"spoon", "titles/spoon", {"kitchen", "metal"}, 0xB0B0C0},
+        {"kettle", "titles/kettle", {"kitchen", "metal"}, 0x707080},
+        {"book", "titles/book", {}, 0x805030},
+        {"rose", "titles/rose", {}, 0xE03060},
+        {"lamp", "titles/lamp", {"metal"}, 0xE0C040},
+        {"key", "titles/key", {"metal"}, 0xC0A020},
+        {"feather", "titles/feather", {}, 0xF0F0D0},
+        {"apple", "titles/apple", {"kitchen"}, 0x40B040},
+        {"bell", "titles/bell", {"metal"}, 0xD0A040},
+        {"hat", "titles/hat", {}, 0x303060},
+    };
+    return rows;
+}
+
+void write_objects(Output& out)
+{
+    std::string text = std::string(kXml1251) + "<objects>\n";
+    for (size_t i = 0; i < objects().size(); ++i) {
+        const ObjectRow& row = objects()[i];
+        std::string keys;
+        for (size_t k = 0; k < row.keys.size(); ++k)
+            keys += " key" + std::to_string(k) + "=\"" + row.keys[k] + "\"";
+        text += "  <obj" + std::to_string(i) + ">\n    <name value=\"" + row.name +
+                "\"/>\n    <randomable value=\"true\"/>\n    <presentation file_name=\"" + row.name +
+                ".png\" title_key=\"" + row.title + "\"" + keys + "/>\n  </obj" + std::to_string(i) + ">\n";
+    }
+    text += "</objects>\n";
+    out.write("data/logic/objects/static.xml", text);
+
+    out.write("data/logic/objects/animated.xml",
+              std::string(kXml1251) +
+                  "<animated>\n  <obj0>\n    <name value=\"clock\"/>\n    <randomable value=\"true\"/>\n"
+                  "    <AnimatedObj>\n      <state0 animation_time=\"2\">\n"
+                  "        <presentation file_name=\"clock.png\" title_key=\"titles/clock\" key0=\"metal\"/>\n"
+                  "        <animation file_name=\"clock_anim.png\" num_rows=\"4\" play_time=\"2\"/>\n"
+                  "      </state0>\n      <state1>\n"
+                  "        <presentation file_name=\"clock.png\" title_key=\"titles/clock\"/>\n"
+                  "      </state1>\n    </AnimatedObj>\n  </obj0>\n</animated>\n");
+    out.write("data/logic/objects/compound.xml",
+              std::string(kXml1251) +
+                  "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"true\"/>\n"
+                  "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
+                  "      <state0 item_obj_name=\"feather\">\n"
+                  "        <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
+                  "      </state0>\n    </CompoundObj>\n  </obj0>\n</compound>\n");
+    out.write("data/gui/objects/shadows/shadows.xml",
+              std::string(kXml1251) + "<shadows>\n  <obj0 file_name=\"shadow_round.png\" junction_point=\"16;6\"/>\n"
+                                      "</shadows>\n");
+
+    // Pictures: a round object of its colour on a transparent field, 40 × 40
+    // (the clock's animation a strip of four).
+    for (const ObjectRow& row : objects()) {
+        Picture picture = blank(40, 40);
+        fill_circle(*picture, 19, 19, 17, 0xFF101010);
+        fill_circle(*picture, 19, 19, 15, 0xFF000000u | row.colour);
+        out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
+    }
+    Picture clock = blank(40, 40);
+    fill_circle(*clock, 19, 19, 17, 0xFF202020);
+    fill_circle(*clock, 19, 19, 14, 0xFFF0F0E0);
+    out.write_png("data/gui/objects/clock.png", *clock);
+    Picture anim = blank(40, 160);
+    for (int frame = 0; frame < 4; ++frame) {
+        fill_circle(*anim, 19, 40 * frame + 19, 17, 0xFF202020);
+        fill_circle(*anim, 19, 40 * frame + 19, 14, 0xFFF0F0E0);
+        fill_rect(*anim, 18, 40 * frame + 8 + 2 * frame, 3, 12, 0xFF000000);
+    }
+    out.write_png("data/gui/objects/clock_anim.png", *anim);
+    Picture candlestick = blank(40, 40);
+    fill_rect(*candlestick, 16, 8, 8, 28, 0xFFC0A040);
+    out.write_png("data/gui/objects/candlestick.png", *candlestick);
+    Picture shadow = blank(32, 12);
+    fill_circle(*shadow, 16, 6, 6, 0x60000000);
+    out.write_png("data/gui/objects/shadows/shadow_round.png", *shadow);
+}
+
+// A level: its play parameters, its windows and planes, and its places as
+// (x, y, key) rows.
+struct LevelRow {
+    std::string name;
+    std::string play_params;  // the element, children included
+    std::string windows;
+    std::vector<std::pair<int, int>> places;
+    std::vector<std::string> keys;  // per place, "" for any object
+};
+
+std::vector<LevelRow> levels()
+{
+    std::vector<LevelRow> rows;
+    const std::string one_window = "    <window0 position=\"0;0\" dimensions=\"800;600\"/>\n"
+                                   "    <plane0 dimensions=\"800;600\"/>\n";
+    const std::vector<std::pair<int, int>> grid = {{100, 120}, {260, 420}, {380, 160}, {520, 460},
+                                                   {640, 220}, {720, 520}, {180, 300}, {460, 300}};
+    for (int n = 1; n <= 2; ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        rows.push_back({"by_title" + suffix,
+                        "<play_params play_mode=\"by_title\" random_filling_percentage=\"60\" "
+                        "tasks_list_title_key=\"menu/tasks_lists/titles\">\n"
+                        "      <necessary_objects num=\"3\" output_group=\"3\"/>\n    </play_params>\n",
+                        one_window, grid, {}});
+        rows.push_back({"search_pairs" + suffix,
+                        "<play_params play_mode=\"search_pairs\" task_mode=\"titles\" random_filling_percentage=\"70\">\n"
+                        "      <necessary_objects num=\"2\" output_group=\"2\"/>\n    </play_params>\n",
+                        one_window, grid, {}});
+        rows.push_back({"search_differences" + suffix,
+                        "<play_params play_mode=\"search_differences\" random_filling_percentage=\"100\" "
+                        "tasks_list_title_key=\"menu/tasks_lists/differences\">\n"
+                        "      <necessary_objects num=\"2\" output_group=\"2\"/>\n    </play_params>\n",
+                        "    <window0 position=\"0;0\" dimensions=\"400;600\"/>\n"
+                        "    <window1 position=\"400;0\" dimensions=\"400;600\"/>\n"
+                        "    <plane0 dimensions=\"800;600\"/>\n",
+                        {{60, 100}, {150, 220}, {260, 320}, {100, 420}, {220, 520}, {320, 560}},
+                        {}});
+        rows.push_back({"by_image" + suffix,
+                        "<play_params play_mode=\"by_image\" image_type=\"icon\" random_filling_percentage=\"70\">\n"
+                        "      <necessary_objects num=\"3\" output_group=\"2\"/>\n    </play_params>\n",
+                        one_window, grid, {}});
+        rows.push_back({"by_keys" + suffix,
+                        "<play_params play_mode=\"by_keys\" random_filling_percentage=\"70\" "
+                        "tasks_list_title_key=\"menu/tasks_lists/groups\">\n"
+                        "      <necessary_objects output_group=\"1\">\n"
+                        "        <group0 title=\"groups/kitchen\" num=\"2\" key0=\"kitchen\"/>\n"
+                        "        <group1 title=\"groups/metal\" num=\"1\" key0=\"metal\"/>\n"
+                        "      </necessary_objects>\n    </play_params>\n",
+                        one_window, grid, {"kitchen", "metal", "", "kitchen", "", "metal", "", ""}});
+    }
+    // The scenes behind the quest dialogs (the campaign's "background_level").
+    for (const char* scene : {"dialogs/hall", "dialogs/cellar"})
+        rows.push_back({scene, rows.front().play_params, one_window, grid, {}});
+    return rows;
+}
+
+// What the game needs to read a level's layout for its companion: the
+// level's name, the descriptions' reader for the objects the level file
+// describes itself, and harmless answers to everything else.
+class MarkingCreator : public nelvo::brannoc::logic::GameCreator {
+public:
+    MarkingCreator(std::string level, nelvo::brannoc::core::ObjsDataReader& reader)
+        : m_level(std::move(level)), m_reader(reader)
+    {
+        if (!m_map.load(m_level + ".xml"))
+            throw std::runtime_error("cannot read " + m_level + ".xml");
+    }
+
+    std::shared_ptr<nelvo::brannoc::logic::Mission> create_mission() override
+    {
+        return std::make_shared<nelvo::brannoc::logic::Mission>();
+    }
+    nelvo::brannoc::logic::ObjectAddedFunction object_added_function() override
+    {
+        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
+    }
+    nelvo::brannoc::logic::ObjectFunction object_function() override
+    {
+        return [](nelvo::brannoc::logic::Obj*) {};
+    }
+    nelvo::brannoc::logic::ObjectRemovedFunction object_removed_function() override
+    {
+        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
+    }
+    nelvo::brannoc::logic::ActionFunction action_function() override
+    {
+        return [](std::shared_ptr<nelvo::brannoc::logic::GameAction>) {};
+    }
+    nelvo::brannoc::logic::CursorFunction cursor_function() override
+    {
+        return [] { return nelvo::brannoc::logic::Point(0, 0); };
+    }
+    nelvo::brannoc::logic::ShapeFunction shape_function() override
+    {
+        return [](const nelvo::brannoc::logic::MaterialObj*) {
+            return std::shared_ptr<nelvo::brannoc::logic::Shape>();
+        };
+    }
+    // The level file is the only file the readers are asked about.
+    nelvo::brannoc::logic::PresentationReaderFunction presentation_reader_function() override
+    {
+        return [this](const std::string& obj_name, const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.add_presentation(name, obj_name, m_map, prefix);
+            return name;
+        };
+    }
+    nelvo::brannoc::logic::ObjDataReaderFunction dyn_obj_data_reader_function() override
+    {
+        return [this](const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.read_dyn_obj_data(name, m_map, prefix);
+            return name;
+        };
+    }
+    nelvo::brannoc::logic::ObjDataReaderFunction static_obj_data_reader_function() override
+    {
+        return [this](const std::string&, const std::string& prefix) {
+            std::string name;
+            m_reader.read_static_obj_data(name, m_map, prefix);
+            return name;
+        };
+    }
+    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> objs_data() override { return m_reader.data(); }
+    nelvo::brannoc::logic::LevelStartState level_start_state() override { return {}; }
+    std::string level_name() override { return m_level; }
+
+private:
+    std::string m_level;
+    nelvo::brannoc::core::ObjsDataReader& m_reader;
+    nelvo::brisko::XmlPathMap m_map;
+};
+
+void write_levels(Output& out)
+{
+    // The play parameters check the tasks against the descriptions just
+    // written.
+    nelvo::brisko::Config& config = nelvo::brisko::app_config();
+    config.set(nelvo::brannoc::core::objects_folder.key(), out.path("data/logic/objects"));
+    config.set(nelvo::brannoc::core::objects_images_folder.key(), out.path("data/gui/objects"));
+    nelvo::brannoc::core::objects_folder.load();
+    nelvo::brannoc::core::objects_images_folder.load();
+    nelvo::brannoc::core::ObjsDataReader reader;
+    reader.read_all(false);
+    for (const LevelRow& row : levels()) {
+        const std::string file = kLevels + row.name;
+        // The scene: one picture behind everything, which is never taken.
+        std::string scene_name = row.name;
+        for (char& c : scene_name)
+            if (c == '/')
+                c = '_';
+        const std::string scene = "scene_" + scene_name + ".png";
+        out.write(file + ".xml", std::string(kXmlUtf8) + "<root>\n  <level>\n    " + row.play_params + row.windows +
+                                     "    <obj0 plane_index=\"0\" position=\"0;0\" level=\"0\">\n"
+                                     "      <name value=\"scene\"/><presentation file_name=\"" + scene +
+                                     "\" takeable=\"false\"/>\n    </obj0>\n  </level>\n</root>\n");
+        Picture picture = blank(800, 600);
+        vertical_gradient(*picture, 0x4A5A3A, 0x1A2014);
+        for (size_t i = 0; i < row.places.size(); ++i)
+            fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
+        out.write_png("data/gui/objects/" + scene, *picture);
+        // The companion comes from the game's own writer, over the level as
+        // the game reads it.
+        MarkingCreator creator(out.path(file), reader);
+        nelvo::brannoc::logic::Game game;
+        try {
+            game.init(creator, nullptr);
+        } catch (const std::exception&) {
+            // A level without places cannot be filled yet: the layout is
+            // read all the same, and that is all the companion needs.
+            if (game.level_marking().name() != out.path(file) || game.level_marking().windows().empty())
+                throw;
+        }
+        nelvo::brannoc::logic::LevelMarking& marking = game.level_marking();
+        std::list<nelvo::brannoc::logic::Place> places;
+        for (size_t i = 0; i < row.places.size(); ++i) {
+            nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(
+                0, 0, nelvo::brannoc::logic::Point(float(row.places[i].first), float(row.places[i].second)),
+                int32_t(10 + i), true));
+            if (i < row.keys.size() && !row.keys[i].empty())
+                place.keys.add(row.keys[i]);
+            places.push_back(place);
+        }
+        marking.set_places(places);
+        marking.save_dat();
+        out.mark_written(file + ".dat");
+        // The level's music list.
+        out.write("data/music/" + row.name + ".txt", "data/music/campaign.ogg\n");
+    }
+}
+
+void write_campaign(Output& out)
+{
+    out.write(kLevels + "campaign.xml",
+              std::string(kXmlUtf8) +
+                  "<campaign>\n"
+                  "  <chapter0 background=\"chapter0.png\">\n"
+                  "    <group0 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "      <level0 level_button_id=\"button_0_0\">\n"
+                  "        <action0 type=\"comics\" images_folder=\"data/gui/comics/start\" "
+                  "fragments_skin_path=\"menu/comics/start\"/>\n"
+                  "        <action1 type=\"dialog\" id=\"meet_keeper\" background_level=\"hall.xml\"/>\n"
+                  "        <action2 type=\"game\" fname=\"by_title_1.xml\"/>\n"
+                  "      </level0>\n"
+                  "      <level1 level_button_id=\"button_0_1\">\n"
+                  "        <action0 type=\"game\" fname=\"by_keys_1.xml\"/>\n"
+                  "        <action1 type=\"mini_game\" mini_game_type=\"pipe\" id=\"pipe_1\"/>\n"
+                  "      </level1>\n"
+                  "      <level2 level_button_id=\"button_0_2\">\n"
+                  "        <action0 type=\"dialog\" id=\"lights_out\" background_level=\"cellar.xml\" "
+                  "need_for_open_0=\"0\" need_for_open_1=\"1\"/>\n"
+                  "        <action1 type=\"game\" fname=\"by_image_1.xml\"/>\n"
+                  "      </level2>\n"
+                  "    </group0>\n"
+                  "  </chapter0>\n"
+                  "  <chapter1 background=\"chapter1.png\">\n"
+                  "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"
+                  "      <level0 level_button_id=\"button_1_0\">\n"
+                  "        <action0 type=\"scenario_action\" id=\"bridge\" image=\"data/gui/scenario/bridge.png\"/>\n"
+                  "        <action1 type=\"game\" fname=\"search_pairs_1.xml\"/>\n"
+                  "      </level0>\n"
+                  "      <level1 level_button_id=\"button_1_1\">\n"
+                  "        <action0 type=\"game\" fname=\"search_differences_1.xml\"/>\n"
+                  "        <action1 type=\"mini_game\" mini_game_type=\"gears\" id=\"gears_1\"/>\n"
+                  "      </level1>\n"
+                  "      <level2 level_button_id=\"button_1_2\">\n"
+                  "        <action0 type=\"mini_game\" mini_game_type=\"puzzle\" id=\"puzzle_1\"/>\n"
+                  "        <action1 type=\"mini_game\" mini_game_type=\"wobbin\" id=\"wobbin_1\"/>\n"
+                  "        <action2 type=\"game\" fname=\"by_title_2.xml\"/>\n"
+                  "      </level2>\n"
+                  "    </group0>\n"
+                  "  </chapter1>\n"
+                  "</campaign>\n");
+
+    out.write(kLevels + "dialogs.xml",
+              std::string(kUtf8Bom) + kXmlUtf8 +
+                  "<quests>\n"
+                  "  <q header=\"The keeper's house\" enabled_sub_quests=\"meet_keeper; lights_out\">\n"
+                  "    <sub_quests>\n"
+                  "      <meet_keeper header=\"The keeper\" holder=\"hall\">\n"
+                  "        <dialog>\n"
+                  "          <phrase talker=\"keeper\" text=\"Welcome to the old house.\"/>\n"
+                  "          <question talker=\"anna\" text=\"What happened here?\">\n"
+                  "            <answer text=\"Tell me more.\">\n"
+                  "              <actions><set_detail text=\"Asked the keeper\"/></actions>\n"
+                  "            </answer>\n"
+                  "            <answer text=\"Let us look around.\"/>\n"
+                  "          </question>\n"
+                  "        </dialog>\n"
+                  "        <actions><enable_sub_quest name=\"lights_out\"/></actions>\n"
+                  "      </meet_keeper>\n"
+                  "      <lights_out header=\"Lights out\" holder=\"cellar\">\n"
+                  "        <dialog>\n"
+                  "          <phrase talker=\"anna\" text=\"It is dark. Find the lamp!\"/>\n"
+                  "        </dialog>\n"
+                  "        <actions><set_quest_status status=\"done\"/></actions>\n"
+                  "      </lights_out>\n"
+                  "      <bridge header=\"The bridge\">\n"
+                  "        <dialog>\n"
+                  "          <phrase talker=\"keeper\" text=\"The old bridge leads to the tower.\"/>\n"
+                  "          <phrase talker=\"anna\" text=\"Then we cross it at dawn.\"/>\n"
+                  "        </dialog>\n"
+                  "      </bridge>\n"
+                  "    </sub_quests>\n"
+                  "  </q>\n"
+                  "</quests>\n");
+
+    out.write(kLevels + "mini_games.xml",
+              std::string(kXmlUtf8) +
+                  "<mini_games>\n"
+                  "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n"
+                  "  <pipe_1 screen_skin_name=\"minigames/pipe\"/>\n"
+                  "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"/>\n"
+                  "  <wobbin_1 screen_skin_name=\"minigames/wobbin\"/>\n"
+                  "</mini_games>\n");
+}
+
+} // namespace
+
+void write_logic_data(Output& out)
+{
+    write_objects(out);
+    write_campaign(out);
+    write_levels(out);
+}
+
+} // namespace demo
