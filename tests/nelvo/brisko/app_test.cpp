@@ -425,6 +425,8 @@ std::string pointer_text(const void* pointer)
 TEST_F(WrapperApp, F9LoadsNothingWithoutTheDebugKeys)
 {
     start();
+    EXPECT_FALSE(app->developerKeysOn);
+    EXPECT_FALSE(app->DeveloperToolsAllowed());
     key(SDL_KEYDOWN, SDL_SCANCODE_F9, SDLK_F9);
     key(SDL_KEYUP, SDL_SCANCODE_F9, SDLK_F9);
     iterate_at(40);
@@ -439,6 +441,7 @@ TEST_F(WrapperApp, F9ShowsThePropertyWindowThenHidesItAndSavesBothFiles)
     app->set_language_properties_file("lang.xml");
     start();
     EXPECT_TRUE(app->developerKeysOn);
+    EXPECT_TRUE(app->DeveloperToolsAllowed());
     key(SDL_KEYDOWN, SDL_SCANCODE_F9, SDLK_F9);
     key(SDL_KEYUP, SDL_SCANCODE_F9, SDLK_F9);
     iterate_at(40);

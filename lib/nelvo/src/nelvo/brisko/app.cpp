@@ -312,6 +312,7 @@ void App::Initialize()
     load_config_files(application_config_path(), user_config_path(), local_user_config_path());
     m_impl->m_update_step = step_milliseconds(g_step_seconds.value());
     developerKeysOn = g_debug_keys.value();
+    SetDeveloperToolsAllowed(g_debug_keys.value());
     VivraAppBase::Initialize();
     if (shutDown.load())
         return;

@@ -1,0 +1,95 @@
+// toolkit_demo [skin folder]: the toolkit's application showing one screen
+// laid out from a skin. The folder holds "skin.xml" and "resources.xml"
+// (whose image paths are relative to it); without one, the default skin the
+// build made is shown: a background and one button, whose click prints
+// "clicked" on stdout. The window closes as any other (Alt+F4, the close
+// box); the exit code is then 0.
+#include "nelvo/brisko/app.h"
+#include "nelvo/brisko/basic_screen.h"
+#include "nelvo/brisko/image_text_push_button.h"
+#include "nelvo/brisko/path_manager.h"
+#include "nelvo/brisko/screen_system.h"
+#include "nelvo/brisko/skin.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+class DemoApp : public nelvo::brisko::App {
+public:
+    explicit DemoApp(std::string folder) : m_folder(std::move(folder))
+    {
+        companyName = "Varnholt";
+        productName = "ToolkitDemo";
+        windowTitle = u"Toolkit demo";
+        width = 800;
+        height = 600;
+        windowed = true;
+        set_config_name("toolkit_demo");
+        nelvo::brisko::PathManager::set_postfix("ToolkitDemo");
+    }
+    ~DemoApp() override
+    {
+        m_button.reset();
+        m_screen.reset();
+        nelvo::brisko::destroy_skin();
+        m_system.reset();
+    }
+
+    bool need_exit() override { return false; }
+    nelvo::brisko::ScreenSystem* create_screen_system() override
+    {
+        m_system = std::make_unique<nelvo::brisko::ScreenSystem>(widgetManager, resource_manager());
+        return m_system.get();
+    }
+
+    // Content is read relative to the skin folder.
+    bool ChangeDirectoryHook(const std::string&) override { return chdir(m_folder.c_str()) == 0; }
+
+    // The skin, its images, the screen and its button.
+    void show_screen()
+    {
+        nelvo::brisko::set_skin_file("skin.xml");
+        nelvo::brisko::set_resources_file("resources.xml");
+        nelvo::brisko::Skin& skin = nelvo::brisko::create_skin(resource_manager());
+        skin.load_resources("Init");
+        m_screen = std::make_unique<nelvo::brisko::BasicScreen>(m_system.get(), "menu/demo");
+        m_button = std::make_unique<nelvo::brisko::ImageTextPushButton>(m_screen->control(), "menu/demo/button");
+        m_button->set_action([] {
+            std::printf("clicked\n");
+            std::fflush(stdout);
+        });
+        m_system->push_screen(m_screen.get());
+    }
+
+private:
+    std::string m_folder;
+    std::unique_ptr<nelvo::brisko::ScreenSystem> m_system;
+    std::unique_ptr<nelvo::brisko::BasicScreen> m_screen;
+    std::unique_ptr<nelvo::brisko::ImageTextPushButton> m_button;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: toolkit_demo [skin folder]\n");
+        return 2;
+    }
+    try {
+        DemoApp app(argc == 2 ? argv[1] : TOOLKIT_DEMO_SKIN);
+        app.Initialize();
+        app.show_screen();
+        app.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "toolkit_demo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
