@@ -2,6 +2,10 @@
 // content, mirroring, and showing as the popup through the screen system.
 #include "nelvo/brisko/tooltip.h"
 
+#include "nelvo/brisko/static_text.h"
+#include "nelvo/brisko/text_tooltip.h"
+#include "engine/font/SysFont.h"
+
 #include "engine/graphics/Graphics.h"
 #include "support/recording_image.h"
 #include "support/screen_fixture.h"
@@ -17,6 +21,7 @@
 namespace {
 
 using nelvo::brisko::Control;
+using nelvo::brisko::TextTooltip;
 using nelvo::brisko::Tooltip;
 using Point = nelvo::math::Point2<int>;
 using Size = nelvo::math::Dimensions2<int>;
@@ -121,6 +126,62 @@ TEST_F(TooltipPopupTest, ARestShowsItCentredAboveThePointer)
     EXPECT_EQ(tip->position(), Point(339, 248));
     move(700, 550);
     EXPECT_EQ(root.popup, nullptr);
+}
+
+// The fixture's application is 800 pixels wide: texts wrap at 266.
+TEST_F(TooltipPopupTest, ATextTooltipWrapsAtAThirdOfTheApplicationsWidth)
+{
+    // 30 letters: 26 fit in 266 pixels, the 27th would need 270.
+    TextTooltip tip("t6/tip", std::u16string(30, u'a'));
+    EXPECT_EQ(tip.text(), std::u16string(30, u'a'));
+    Control* text = nullptr;
+    for (Vivra::Widget* child : tip.widget()->children)
+        text = Control::from_widget(child);
+    ASSERT_NE(text, nullptr);
+    // Two lines of 26 and 4 letters: 260 × (2 × 24 + 1), plus the borders.
+    EXPECT_EQ(text->dimensions(), Size(260, 49));
+    EXPECT_EQ(text->position(), Point(10, 8));
+    EXPECT_EQ(tip.dimensions(), Size(260 + 22, 49 + 14));
+    // The painted text has the skin's colour.
+    testing_support::FakeFont& font = skin.font("t6/tip/font");
+    font.paints.clear();
+    auto* static_text = dynamic_cast<nelvo::brisko::StaticText*>(text);
+    ASSERT_NE(static_text, nullptr);
+    Vivra::Graphics g;
+    static_text->draw(&g);
+    ASSERT_EQ(font.paints.size(), 2u);
+    EXPECT_EQ(font.paints[0].color, Vivra::Color(9, 8, 7));
+}
+
+TEST_F(TooltipPopupTest, AnEmptyTextShowsTheSkinsText)
+{
+    TextTooltip tip("t6/tip", u"");
+    EXPECT_EQ(tip.text(), u"The skin's tip");
+}
+
+TEST_F(TooltipPopupTest, WithoutAFontResourceTheSystemFontServes)
+{
+    TextTooltip tip("t6/padded_tip", u"a");
+    // One line in the 14-point "SansSerif" face: its height, not the fake
+    // font's 25.
+    Vivra::SysFont expected(&app, "SansSerif", 14, 0, false, false, false);
+    ASSERT_NE(expected.Height(), 25);
+    EXPECT_EQ(tip.dimensions().height, expected.Height() + 2 + 4);
+}
+
+TEST_F(TooltipPopupTest, ARestOverAControlShowsItsTextTooltip)
+{
+    push_both();
+    testing_support::RecordingControl owner("owner", log, b.control());
+    owner.set_dimensions({200, 200});
+    owner.set_position({300, 200});
+    auto tip = std::make_shared<TextTooltip>("t6/tip", u"Hello");
+    owner.set_tooltip(tip);
+    // "Hello": 50 × 25 inside the borders, a box of 72 × 39.
+    ASSERT_EQ(tip->dimensions(), Size(72, 39));
+    send(673, 0, testing_support::pack_point(400, 300));
+    EXPECT_EQ(root.popup, tip->widget());
+    EXPECT_EQ(tip->position(), Point(400 - 36, 300 + 2 - 39));
 }
 
 TEST_F(TooltipPopupTest, DestroyingTheShownTooltipDismissesThePopup)
