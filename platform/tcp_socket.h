@@ -32,6 +32,8 @@ public:
     static bool WouldBlock();
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor, for a TLS session over it; -1 when closed.
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

@@ -16,3 +16,6 @@ pkg_check_modules(VORBISIDEC REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 target_link_libraries(platform PUBLIC PkgConfig::VORBISIDEC PkgConfig::MPG123 PkgConfig::OPENMPT)
+# OpenSSL for the crash report's upload over TLS (platform/tls_session.*).
+find_package(OpenSSL REQUIRED)
+target_link_libraries(platform PRIVATE OpenSSL::SSL OpenSSL::Crypto)

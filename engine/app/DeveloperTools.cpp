@@ -1,6 +1,11 @@
 // The developer keys, the on-screen overlays and screenshots.
 #include "engine/app/VivraAppBase.h"
 
+#include "engine/devtools/Diagnostics.h"
+#include "engine/devtools/PerfTimer.h"
+#ifdef VIVRA_DEVELOPER_TOOLS
+#include "engine/devtools/ModVal.h"
+#endif
 #include "engine/display/DDInterface.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/MemoryImage.h"
@@ -46,12 +51,21 @@ bool VivraAppBase::OnDebugKey(int key)
     const uint8_t* keys = widgetManager->keyStates;
     const bool shift = keys[platform::VK_SHIFT] != 0;
     const bool ctrl = keys[platform::VK_CONTROL] != 0;
-    const bool alt = keys[platform::VK_MENU] != 0;
+    // Read by the reload key, which only a build with the tweaking has.
+    [[maybe_unused]] const bool alt = keys[platform::VK_MENU] != 0;
 
+    // The keys that reload code values, write dumps and switch acceleration
+    // act only where the developer tools are allowed.
+    const bool allowed = DeveloperToolsAllowed();
     switch (key) {
     case platform::VK_R:
-        if (alt && !ReloadTweakedValues())
+#ifdef VIVRA_DEVELOPER_TOOLS
+        // The system's click sound of a reload that worked has no
+        // counterpart; one that did not lets go of every key. A build
+        // without the tweaking has nothing to reload: the key does nothing.
+        if (alt && allowed && !ReloadTweakedValues())
             std::fill(widgetManager->keyStates, widgetManager->keyStates + WidgetManager::kKeyCount, 0);
+#endif
         return false;
     case platform::VK_F3:
         if (shift) {
@@ -68,6 +82,8 @@ bool VivraAppBase::OnDebugKey(int key)
         }
         return false;
     case platform::VK_F8:
+        if (!allowed)
+            return false;
         if (shift) {
             SetAcceleration(!Is3DActive(), true);
             ShowMessageA(FormatText("3D-Mode: %s", Is3DActive() ? "ON" : "OFF"), "Mode Switch", platform::MB_OK);
@@ -87,13 +103,17 @@ bool VivraAppBase::OnDebugKey(int key)
         }
         return true;
     case platform::VK_F11:
+        if (shift && !allowed)
+            return false;
         if (shift)
             WriteImageDump();
         else
             TakeScreenshot();
         return true;
     case platform::VK_F2:
-        if (!perfTimerRunning) {
+        if (!allowed)
+            return false;
+        if (!PerfTimer::IsRunning()) {
             StartPerfTimer();
             ResetTime();
         } else {
@@ -106,15 +126,34 @@ bool VivraAppBase::OnDebugKey(int key)
     }
 }
 
-bool VivraAppBase::ReloadTweakedValues() { return false; }
-void VivraAppBase::Show3DInformation() {}
-void VivraAppBase::WriteImageDump() {}
-void VivraAppBase::StartPerfTimer() { perfTimerRunning = true; }
+bool VivraAppBase::ReloadTweakedValues()
+{
+#ifdef VIVRA_DEVELOPER_TOOLS
+    return ReloadModValues();
+#else
+    return false;
+#endif
+}
+
+void VivraAppBase::Show3DInformation()
+{
+    ShowMessageA(GetVideoStatsText(*this), "Video Stats", platform::MB_OK);
+    presentResetTime = platform::timeGetTime();
+}
+
+void VivraAppBase::WriteImageDump() { DumpImageList(*this); }
+
+void VivraAppBase::StartPerfTimer()
+{
+    PerfTimer::Start();
+    perfTimerRunning = true;
+}
 
 std::string VivraAppBase::StopPerfTimer()
 {
+    PerfTimer::Stop();
     perfTimerRunning = false;
-    return std::string();
+    return PerfTimer::GetResults();
 }
 
 void VivraAppBase::RenderOverlays()

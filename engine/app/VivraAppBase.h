@@ -491,6 +491,13 @@ public:
     void SetCustomCursorsEnabled(bool enabled);
 
     // Developer tools -----------------------------------------------------------
+    // Whether the developer tools may act at all: Ctrl+Alt+D toggles the
+    // developer keys, and Alt+R, F2, F8 and Shift+F11 (which reload code
+    // values, write dumps and switch acceleration) act, only while this is
+    // set, in demo playback too. Off by default; the wrapper's application
+    // sets it from its developer setting.
+    void SetDeveloperToolsAllowed(bool allowed) { m_developerToolsAllowed = allowed; }
+    bool DeveloperToolsAllowed() const { return m_developerToolsAllowed; }
     // Carried time dropped: the next update waits a whole step again.
     void ResetTime();
     const std::string& FpsOverlayText() const { return m_fpsOverlay.text; }
@@ -543,8 +550,9 @@ protected:
     // Initialize's first header of a played demo: a display-mode record is
     // applied at once.
     void ReadFirstDemoRecord();
-    // The developer tools of the tweaking and diagnostics layers; they do
-    // nothing until those layers are there.
+    // The developer tools behind the keys. Reloading tweaked values exists
+    // only in a build with VIVRA_DEVELOPER_TOOLS; elsewhere it reloads
+    // nothing.
     bool ReloadTweakedValues();
     void Show3DInformation();
     void WriteImageDump();
@@ -622,6 +630,7 @@ private:
     int32_t m_saverMoves = 0;
     platform::POINT m_saverPoint{};
 
+    bool m_developerToolsAllowed = false;
     Overlay m_fpsOverlay;
     Overlay m_pointerOverlay;
     Overlay m_demoClockOverlay;

@@ -359,7 +359,8 @@ void VivraAppBase::DispatchQueuedMessage(const MSG& message)
             ResetKeyStates();
             break;
         }
-        if (key == 'D' && widgetManager->keyStates[VK_CONTROL] && widgetManager->keyStates[VK_MENU]) {
+        if (key == 'D' && widgetManager->keyStates[VK_CONTROL] && widgetManager->keyStates[VK_MENU] &&
+            DeveloperToolsAllowed()) {
             // The system's click sound that went with it has no counterpart.
             developerKeysOn = !developerKeysOn;
         }

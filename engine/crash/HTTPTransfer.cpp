@@ -3,7 +3,9 @@
 #include "engine/app/VivraAppBase.h"
 #include "engine/crash/HttpResponseReader.h"
 #include "engine/util/TextUtil.h"
+#include "platform/debug.h"
 #include "platform/tcp_socket.h"
+#include "platform/tls_session.h"
 
 #include <chrono>
 
@@ -24,10 +26,11 @@ int32_t new_transfer_id()
 
 } // namespace
 
-// The socket and the transfer's deadline, for the waits.
+// The socket, its TLS session and the transfer's deadline, for the waits.
 class TcpWaiter {
 public:
     platform::TcpSocket socket;
+    platform::TlsSession tls;
     std::chrono::steady_clock::time_point deadline;
 };
 
@@ -170,51 +173,100 @@ bool HTTPTransfer::WaitForSocket(TcpWaiter& waiter, bool read, bool write)
     }
 }
 
+bool HTTPTransfer::Handshake(TcpWaiter& waiter)
+{
+    if (!waiter.tls.Begin(waiter.socket.Descriptor(), host)) {
+        platform::OutputDebugStringA(("HTTPTransfer: " + waiter.tls.Error() + "\n").c_str());
+        End(kTlsFailed);
+        return false;
+    }
+    for (;;) {
+        switch (waiter.tls.Handshake()) {
+        case platform::TlsSession::Step::Done: return true;
+        case platform::TlsSession::Step::WantRead:
+            if (!WaitForSocket(waiter, true, false))
+                return false;
+            break;
+        case platform::TlsSession::Step::WantWrite:
+            if (!WaitForSocket(waiter, false, true))
+                return false;
+            break;
+        case platform::TlsSession::Step::Failed:
+            // Nothing of the request has left: a peer that cannot show it is
+            // the configured host never sees it.
+            platform::OutputDebugStringA(("HTTPTransfer: " + waiter.tls.Error() + "\n").c_str());
+            End(kTlsFailed);
+            return false;
+        }
+    }
+}
+
 void HTTPTransfer::TransferThread()
 {
     m_failure = kInProgress;
     TcpWaiter waiter;
     waiter.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_timeLimitMs.load());
-    std::string result;
-    if (scheme == "https") {
-        // Encrypted transfers are not available in this build: nothing is
-        // sent in the clear in their place.
-        End(kTlsFailed);
-    } else {
-        switch (waiter.socket.StartConnect(host, port)) {
-        case platform::TcpSocket::Start::Started: break;
-        case platform::TcpSocket::Start::NoSocket: End(kSocketFailed); break;
-        case platform::TcpSocket::Start::NoAddress: End(kNoHost); break;
-        case platform::TcpSocket::Start::Refused: End(kConnectFailed); break;
-        }
+    const bool secure = scheme == "https";
+    switch (waiter.socket.StartConnect(host, port)) {
+    case platform::TcpSocket::Start::Started: break;
+    case platform::TcpSocket::Start::NoSocket: End(kSocketFailed); break;
+    case platform::TcpSocket::Start::NoAddress: End(kNoHost); break;
+    case platform::TcpSocket::Start::Refused: End(kConnectFailed); break;
     }
     if (!m_finished.load()) {
         if (!WaitForSocket(waiter, false, true) || !waiter.socket.Connected())
             End(kConnectFailed);
     }
+    if (secure && !m_finished.load())
+        Handshake(waiter);
+    // What the next wait is for: over TLS a write may wait for reading and
+    // the other way round.
+    bool wantRead = false;
+    bool wantWrite = true;
     size_t sent = 0;
     while (sent < m_request.size() && !m_finished.load()) {
-        if (!WaitForSocket(waiter, false, true))
+        if (!WaitForSocket(waiter, wantRead, wantWrite))
             break;
-        ssize_t n = waiter.socket.Send(m_request.data() + sent, m_request.size() - sent);
+        ssize_t n;
+        bool wait = false;
+        if (secure) {
+            platform::TlsSession::Step step;
+            n = waiter.tls.Write(m_request.data() + sent, m_request.size() - sent, step);
+            wait = step == platform::TlsSession::Step::WantRead || step == platform::TlsSession::Step::WantWrite;
+            wantRead = step == platform::TlsSession::Step::WantRead;
+        } else {
+            n = waiter.socket.Send(m_request.data() + sent, m_request.size() - sent);
+            wait = n < 0 && platform::TcpSocket::WouldBlock();
+        }
+        wantWrite = !wantRead;
         if (n > 0)
             sent += static_cast<size_t>(n);
-        else if (n < 0 && platform::TcpSocket::WouldBlock())
-            continue;
-        else
+        else if (!wait)
             End(kSendFailed);
     }
     HttpResponseReader reader;
+    wantRead = true;
+    wantWrite = false;
     while (!m_finished.load() && !reader.Done()) {
-        if (!WaitForSocket(waiter, true, false))
+        // Bytes that TLS already decrypted are not seen by a wait.
+        if (!(secure && waiter.tls.HasPending()) && !WaitForSocket(waiter, wantRead, wantWrite))
             break;
         char piece[kReceivePiece];
-        ssize_t n = waiter.socket.Receive(piece, sizeof piece);
+        ssize_t n;
+        bool wait = false;
+        if (secure) {
+            platform::TlsSession::Step step;
+            n = waiter.tls.Read(piece, sizeof piece, step);
+            wait = step == platform::TlsSession::Step::WantRead || step == platform::TlsSession::Step::WantWrite;
+            wantWrite = step == platform::TlsSession::Step::WantWrite;
+        } else {
+            n = waiter.socket.Receive(piece, sizeof piece);
+            wait = n < 0 && platform::TcpSocket::WouldBlock();
+        }
+        wantRead = !wantWrite;
         if (n > 0)
             reader.Feed(piece, static_cast<size_t>(n));
-        else if (n < 0 && platform::TcpSocket::WouldBlock())
-            continue;
-        else
+        else if (!wait)
             reader.Closed();
     }
     waiter.socket.Close();

@@ -1,6 +1,6 @@
 #pragma once
 // One raw HTTP/1.x request sent on a thread of its own, its response body
-// collected. The owner polls the status; everything the peer sends is read
+// collected; over TLS for "https" URLs (the request bytes are the same). The owner polls the status; everything the peer sends is read
 // through HttpResponseReader, under a time limit.
 #include "platform/thread.h"
 
@@ -61,6 +61,9 @@ public:
 
 private:
     void TransferThread();
+    // The TLS handshake with its certificate check; false (with status 12)
+    // when it failed.
+    bool Handshake(class TcpWaiter& waiter);
     // Waits in 100 ms steps; false (with a status) on failure or time-out.
     bool WaitForSocket(class TcpWaiter& waiter, bool read, bool write);
     void End(int status);

@@ -183,7 +183,7 @@ void write_interface(Output& out)
     std::map<std::string, std::unique_ptr<fontstrip::Strip>> strips;
     for (const FontRow& row : font_rows()) {
         fontstrip::Options options;
-        options.family = row.bold ? "DejaVu Sans" : "DejaVu Sans";
+        options.family = "DejaVu Sans";
         options.points = row.points;
         options.bold = row.bold;
         options.extra = fontstrip::cp1251_letters();

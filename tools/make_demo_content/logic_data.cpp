@@ -303,8 +303,8 @@ void write_levels(Output& out)
         marking.set_places(places);
         marking.save_dat();
         out.mark_written(file + ".dat");
-        // The level's music list.
-        out.write("data/music/" + row.name + ".txt", "data/music/campaign.ogg\n");
+        // The level's music list, named after the level without its folder.
+        out.write("data/music/" + row.name.substr(row.name.rfind('/') + 1) + ".txt", "data/music/campaign.ogg\n");
     }
 }
 

@@ -80,12 +80,7 @@ void fill_circle(ImageLib::Image& image, int32_t cx, int32_t cy, int32_t r, uint
 void label(ImageLib::Image& image, const fontstrip::Strip& font, const std::string& utf8, int32_t x, int32_t y,
            uint32_t rgb)
 {
-    const std::u16string text = nelvo::from_utf8(utf8);
-    if (x < 0) {
-        x = (image.width - fontstrip::text_width(font, text)) / 2;
-        y = (image.height - font.height) / 2;
-    }
-    fontstrip::draw_text(font, image, x, y + font.ascent, text, rgb);
+    fontstrip::draw_text(font, image, x, y + font.ascent, nelvo::from_utf8(utf8), rgb);
 }
 
 uint32_t centre_colour(const ImageLib::Image& image)

@@ -24,7 +24,7 @@ void bevel(ImageLib::Image& image, int32_t width, uint32_t light, uint32_t dark)
 void outline(ImageLib::Image& image, uint32_t rgb);
 void fill_rect(ImageLib::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t argb);
 void fill_circle(ImageLib::Image& image, int32_t cx, int32_t cy, int32_t r, uint32_t argb);
-// Text with its top-left near (x, y); centred on the picture when x < 0.
+// Text with the top of its line at (x, y).
 void label(ImageLib::Image& image, const fontstrip::Strip& font, const std::string& utf8, int32_t x, int32_t y,
            uint32_t rgb);
 

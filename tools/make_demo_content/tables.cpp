@@ -60,10 +60,6 @@ const std::vector<Screen>& screens()
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
          {{"/ok", "small", "ok", 250, 500}, {"/cancel", "small", "cancel", 410, 500},
           {"/credits", "small", "credits", 330, 440}}},
-        {"menu/select-gamemode", "Common", 0x48402A, 0x18140E,
-         {{"/campaign", "big", "campaign", 290, 220},
-          {"/single", "big", "single", 290, 290},
-          {"/back", "big", "back", 290, 360}}},
         {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}},
         {"menu/scenario-action", "Common", 0x202020, 0x080808, {}},
     };
@@ -109,6 +105,8 @@ const std::vector<Modal>& modals()
         {"menu/LevelCompleteScreen", "message", {{"/continue", "continue"}}, "Well done", "The level is complete."},
         {"menu/lose-life", "message", {{"/continue", "continue"}}, "Careful", "You lost a life."},
         {"menu/mission-failed", "message", {{"/restart", "restart"}}, "Mission failed", "Try the level again."},
+        {"menu/select-gamemode", "menu", {{"/campaign", "campaign"}, {"/single", "single"}, {"/back", "back"}},
+         "Game mode", "How do you want to play?"},
     };
     return table;
 }
@@ -173,11 +171,14 @@ std::vector<SkinRow> make_main_skin()
         add(modal.node, {{"type", modal.style}});
         add(std::string(modal.node) + "/text", {{"position", "20,70"}});
         const int32_t count = int32_t(modal.buttons.size());
+        // A menu stacks its buttons below the text; the others put them in
+        // one row at the bottom.
+        const bool stacked = std::string(modal.style) == "menu";
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = style->width * (i + 1) / (count + 1) - 75;
+            const int32_t x = stacked ? (style->width - 150) / 2 : style->width * (i + 1) / (count + 1) - 75;
+            const int32_t y = stacked ? 130 + 52 * i : style->height - 56;
             add(std::string(modal.node) + modal.buttons[size_t(i)].first,
-                {{"position", point(x, style->height - 56)}, {"type", "dialog"},
-                 {"text_path", modal.buttons[size_t(i)].second}});
+                {{"position", point(x, y)}, {"type", "dialog"}, {"text_path", modal.buttons[size_t(i)].second}});
         }
     }
     add("menu/confirm-remove-player/name", {{"position", "0,110"}, {"color", "255,220,120"}});
@@ -232,6 +233,13 @@ std::vector<SkinRow> make_main_skin()
     add("menu/quest_dialog/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
     add("menu/quest_dialog/prev", {{"position", "52,520"}, {"dimensions", "48,48"}});
     add("menu/quest_dialog/answer", {{"type", "answer"}});
+    // The table the phrase's text and the answers are laid out in: rows of
+    // named cells.
+    add("menu/quest_dialog/talk_table", {{"position", "260,100"}});
+    add("menu/quest_dialog/talk_table/row0", {{"align", "left"}, {"padding", "4"}});
+    add("menu/quest_dialog/talk_table/row0/cell0", {{"cn", "text"}});
+    add("menu/quest_dialog/talk_table/row1", {{"align", "hcenter"}, {"padding", "4"}});
+    add("menu/quest_dialog/talk_table/row1/cell0", {{"cn", "answers"}});
     add("menu/scenario-action/text", {{"position", "100,460"}, {"dimensions", "600,100"}});
     add("menu/scenario-action/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
 
@@ -406,9 +414,8 @@ std::vector<PictureRow> make_pictures()
                                 lighter(0x806040, percent[i] + 20), lighter(0x806040, percent[i]), ""});
         }
     }
-    for (const char* tooltip : {"menu/tooltip", "menu/tutor/tooltip"})
-        rows.push_back({"Common", tooltip, std::string("gui/controls/") + (tooltip[5] == 't' && tooltip[6] == 'u' ? "tutor_tooltip.png" : "tooltip.png"),
-                        64, 64, 0xF0E0B0, 0xC0A870, ""});
+    rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
+    rows.push_back({"Common", "menu/tutor/tooltip", "gui/controls/tutor_tooltip.png", 64, 64, 0xE0F0B0, 0xA8C070, ""});
     // Quest talkers and chapter backgrounds, comics and scenario pictures.
     for (const char* talker : {"keeper", "anna"})
         rows.push_back({"Common", std::string("root/quests/talkers/") + talker,

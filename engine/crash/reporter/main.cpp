@@ -9,14 +9,29 @@
 #include "engine/crash/reporter/ReporterWindows.h"
 #include "platform/sdl_video.h"
 #include "platform/signal_text.h"
+#include "platform/tls_session.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
+
+#ifdef BRANNOC_REPORTER_TEST_TRUST
+// A build for the tests only: it also trusts the CA that their loopback
+// server's certificate comes from. The reporter that ships trusts the
+// system's store alone.
+void trust_test_ca()
+{
+    if (const char* file = std::getenv("BRANNOC_TEST_TRUSTED_CA"))
+        platform::TlsSession::SetExtraTrustForTesting(file);
+}
+#else
+void trust_test_ca() {}
+#endif
 
 // What one descriptor holds up to its end, at most cap bytes.
 bool read_all(int fd, size_t cap, std::string& out)
@@ -73,6 +88,7 @@ int main()
     const std::string clipboard = ClipboardReport(input);
 
     Vivra::HTTPTransfer transfer;
+    trust_test_ca();
     ReportFlow flow(transfer, std::move(input), report, host);
     if (!platform::VideoAvailable()) {
         // Headless: the report where someone can read it; "Close Now".

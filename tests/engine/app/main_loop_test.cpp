@@ -350,6 +350,7 @@ TEST(AppDeveloperKeys, EffectsAndConsumedAnswers)
     platform::ScopedClock scoped(clock);
     Trace trace;
     TestApp app(trace);
+    app.SetDeveloperToolsAllowed(true);
     uint8_t* keys = app.manager->keyStates;
 
     EXPECT_TRUE(app.OnDebugKey(platform::VK_F10));
@@ -387,12 +388,18 @@ TEST(AppDeveloperKeys, EffectsAndConsumedAnswers)
     EXPECT_FALSE(app.OnDebugKey(platform::VK_F2));
     EXPECT_FALSE(app.perfTimerRunning);
 
-    // Alt+R with nothing to reload clears the key states.
+    // Alt+R with nothing reloaded clears the key states (in a build that
+    // can reload; elsewhere the key does nothing).
     keys[platform::VK_MENU] = 1;
     keys[platform::VK_A] = 1;
     EXPECT_FALSE(app.OnDebugKey(platform::VK_R));
+#ifdef VIVRA_DEVELOPER_TOOLS
     EXPECT_EQ(keys[platform::VK_A], 0);
     EXPECT_EQ(keys[platform::VK_MENU], 0);
+#else
+    EXPECT_EQ(keys[platform::VK_A], 1);
+    keys[platform::VK_A] = keys[platform::VK_MENU] = 0;
+#endif
     EXPECT_FALSE(app.OnDebugKey(platform::VK_Q));
 }
 

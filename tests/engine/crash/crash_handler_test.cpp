@@ -5,11 +5,13 @@
 #include "platform/signal_text.h"
 #include "support/demo_support.h"
 #include "support/files.h"
-#include "support/loopback_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,11 +179,43 @@ TEST(CrashHandler, ARecordingDemoIsClosedAndKept)
     EXPECT_FALSE(app.demoInvalid);
 }
 
-TEST(CrashHandlerThreads, HeadlessReporterCompletesTheReportAndSendsNothing)
+// A listening loopback socket that nobody accepts on: a connection that
+// came would wait in its queue.
+class Listener {
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in where = {};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof where;
+        EXPECT_EQ(0, bind(m_fd, reinterpret_cast<sockaddr*>(&where), sizeof where));
+        EXPECT_EQ(0, listen(m_fd, 4));
+        EXPECT_EQ(0, getsockname(m_fd, reinterpret_cast<sockaddr*>(&where), &length));
+        m_port = ntohs(where.sin_port);
+    }
+    ~Listener() { close(m_fd); }
+    int Port() const { return m_port; }
+    bool SomeoneConnected()
+    {
+        int client = accept(m_fd, nullptr, nullptr);
+        if (client < 0)
+            return false;
+        close(client);
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(CrashHandler, HeadlessReporterCompletesTheReportAndSendsNothing)
 {
     TempDir dir;
     // A report server that would take the report, were anything sent.
-    testing_support::LoopbackHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, 0, false});
+    Listener server;
     Reporter reporter;
     reporter.start = true;
     reporter.host = "127.0.0.1:" + std::to_string(server.Port());
@@ -197,8 +231,7 @@ TEST(CrashHandlerThreads, HeadlessReporterCompletesTheReportAndSendsNothing)
     EXPECT_NE(std::string::npos, report.find("\r\nProduct: ")) << report;
     // Headless, the whole report went to stderr, after the handler's part.
     EXPECT_NE(std::string::npos, end.stderr_text.find(report.substr(0, report.size() - 1))) << end.stderr_text;
-    server.Stop();
-    EXPECT_EQ("", server.Received());
+    EXPECT_FALSE(server.SomeoneConnected());
 }
 
 TEST(CrashHandler, CrashFileIsReplacedWholeAndPrivate)

@@ -3,9 +3,12 @@
 #include "support/demo_support.h"
 #include "support/files.h"
 #include "support/loopback_http_server.h"
+#include "support/loopback_tls_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <netdb.h>
 
 #include <chrono>
 #include <thread>
@@ -13,6 +16,7 @@
 namespace {
 
 using testing_support::LoopbackHttpServer;
+using testing_support::LoopbackTlsServer;
 
 TEST(HTTPTransfer, SplitsUrls)
 {
@@ -135,12 +139,79 @@ TEST(HTTPTransferThreads, ATricklingPeerMeetsTheTimeLimit)
     EXPECT_EQ(Vivra::HTTPTransfer::kTimeLimit, wait_for_end(transfer));
 }
 
-TEST(HTTPTransferThreads, HttpsIsRefusedWithoutSendingInTheClear)
+TEST(HTTPTransferThreads, HttpsSendsTheSameBytesOnlyToACheckedPeer)
 {
-    LoopbackHttpServer server({{}, 0, false, false});
+    const std::string request = "POST /vantor_error.php HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nabc";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nthank";
+    {
+        // Its CA trusted: the request arrives as it was given.
+        LoopbackTlsServer server("127.0.0.1", answer);
+        testing_support::TrustGuard trust(server.CaFile());
+        Vivra::HTTPTransfer transfer;
+        transfer.SendRequest("https://127.0.0.1:" + std::to_string(server.Port()), request);
+        EXPECT_EQ(Vivra::HTTPTransfer::kFinished, wait_for_end(transfer));
+        EXPECT_EQ("thank", transfer.Result());
+        EXPECT_EQ(request, server.Received());
+    }
+    struct Case {
+        const char* name;
+        const char* certifiedName;
+        bool trusted;
+    };
+    const Case refused[] = {
+        {"untrusted CA", "127.0.0.1", false},
+        {"another name", "reports.example.org", true},
+        {"another address", "127.0.0.2", true},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        LoopbackTlsServer server(c.certifiedName, answer);
+        testing_support::TrustGuard trust(c.trusted ? server.CaFile() : std::string());
+        Vivra::HTTPTransfer transfer;
+        transfer.SendRequest("https://127.0.0.1:" + std::to_string(server.Port()), request);
+        EXPECT_EQ(Vivra::HTTPTransfer::kTlsFailed, wait_for_end(transfer));
+        EXPECT_EQ("", server.Received());
+    }
+    // A peer that does not speak TLS at all.
+    LoopbackHttpServer plain({{answer}, 0, false, true});
     Vivra::HTTPTransfer transfer;
-    transfer.SendRequest("https://127.0.0.1:" + std::to_string(server.Port()) + "/", "GET / HTTP/1.1\r\n\r\n");
+    transfer.SendRequest("https://127.0.0.1:" + std::to_string(plain.Port()), request);
     EXPECT_EQ(Vivra::HTTPTransfer::kTlsFailed, wait_for_end(transfer));
+}
+
+// Whether "localhost" names only the IPv4 loopback address, where the test
+// servers listen.
+bool localhost_is_ipv4_loopback_only()
+{
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", "80", &hints, &found) != 0)
+        return false;
+    bool only = true;
+    for (addrinfo* a = found; a; a = a->ai_next)
+        only = only && a->ai_family == AF_INET &&
+               reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+    freeaddrinfo(found);
+    return only;
+}
+
+TEST(HTTPTransferThreads, HttpsChecksTheHostName)
+{
+    if (!localhost_is_ipv4_loopback_only())
+        GTEST_SKIP() << "localhost does not name 127.0.0.1 alone here";
+    const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    for (const char* certified : {"localhost", "reports.example.org"}) {
+        SCOPED_TRACE(certified);
+        LoopbackTlsServer server(certified, answer);
+        testing_support::TrustGuard trust(server.CaFile());
+        Vivra::HTTPTransfer transfer;
+        transfer.SendRequest("https://localhost:" + std::to_string(server.Port()) + "/", request);
+        const bool same = std::string(certified) == "localhost";
+        EXPECT_EQ(same ? Vivra::HTTPTransfer::kFinished : Vivra::HTTPTransfer::kTlsFailed, wait_for_end(transfer));
+        EXPECT_EQ(same ? request : std::string(), server.Received());
+    }
 }
 
 TEST(HTTPTransferThreads, DemoRecordsTheResultAndPlaybackReplaysItWithoutASocket)

@@ -97,4 +97,31 @@ TEST(FontTool, CharactersBeyondAsciiGoToAUtf16Descriptor)
     EXPECT_EQ(RunMkfont({"DejaVu Sans", "0", dir / "none"}), 2);
 }
 
+// The title faces of the content: the letters of windows-1251 and a shadow
+// layer that is drawn first, offset and darkened (0.6 × 255 = 153 alpha).
+TEST(FontTool, TheCodePageLettersAndAShadowLayer)
+{
+    TempDir dir;
+    ASSERT_EQ(RunMkfont({"DejaVu Sans", "14", dir / "title", "--cp1251", "--shadow", "2,3"}), 0);
+    Trace trace;
+    TestApp app(trace);
+    BoxRecorder boxes;
+    Vivra::ImageFont font(&app, dir / "title.txt");
+    ASSERT_TRUE(font.Data()->loaded) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    const auto& layers = font.Data()->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0]->offsetX, 2);
+    EXPECT_EQ(layers[0]->offsetY, 3);
+    EXPECT_EQ(layers[0]->colorMult.r, 0);
+    EXPECT_EQ(layers[0]->colorMult.a, 153);
+    EXPECT_EQ(layers[0]->baseOrder, -1);
+    EXPECT_EQ(layers[1]->offsetX, 0);
+    EXPECT_EQ(layers[1]->colorMult.a, 255);
+    // Ё, Ж, я and the euro sign, all of windows-1251.
+    for (char16_t c : std::u16string(u"\u0401\u0416\u044F\u20AC"))
+        EXPECT_GT(font.MeasureChar(c), 0) << int(c);
+
+    EXPECT_EQ(RunMkfont({"DejaVu Sans", "14", dir / "bad", "--shadow", "2"}), 2);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "nelvo/brisko/xml_node_reader.h"
 
 #include "nelvo/brisko/basic_spot.h"
+#include "nelvo/brisko/control.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -86,6 +87,28 @@ TEST(XmlNodeReader, PlacesItemsInTheirCells)
             EXPECT_EQ(items[i]->moves, 1);
         }
     }
+}
+
+TEST(XmlNodeReader, PlacesControlsAsItPlacesSpots)
+{
+    nelvo::brisko::Control title;
+    title.set_dimensions({20, 5});
+    nelvo::brisko::Control replaced;
+    replaced.set_dimensions({30, 10});
+    Item spot(40, 10);
+    spot.set_position({-1, -1});
+    spot.moves = 0;
+    {
+        XmlNodeReader reader(layout_file("text_span.xml"), "layout/table");
+        reader.set_cell(&title, "text");
+        // The later content of a cell takes its place: the spot is dropped.
+        reader.set_cell(&spot, "b");
+        reader.set_cell(&replaced, "b");
+    }
+    // The span of 120 pixels is the widest columns' sum: 0, 30 and 0 wide.
+    EXPECT_EQ(title.position(), Point(100 + 15 - 10, 200));
+    EXPECT_EQ(replaced.position(), Point(100, 205));
+    EXPECT_EQ(spot.moves, 0);
 }
 
 TEST(XmlNodeReader, EqualNeighbouringNamesFormOneSpan)

@@ -109,7 +109,7 @@ TEST_F(DemoSkin, TextsAreTheirOwnAndButtonsHaveTheirLooks)
     // Every screen has its background picture.
     for (const char* screen : {"menu/main", "menu/loading", "menu/campaign", "menu/options-screen",
                                "menu/select-player", "menu/new-player", "menu/best-results", "menu/credits",
-                               "menu/comics", "menu/select-gamemode", "menu/quest_dialog", "menu/scenario-action"})
+                               "menu/comics", "menu/quest_dialog", "menu/scenario-action", "menu/dialogs/menu"})
         EXPECT_NE(main->find_image(std::string(screen) + "/background"), nullptr) << screen;
 }
 

@@ -1,6 +1,7 @@
 #include "nelvo/brisko/xml_node_reader.h"
 
 #include "nelvo/brisko/basic_spot.h"
+#include "nelvo/brisko/control.h"
 #include "nelvo/brisko/int_list.h"
 #include "nelvo/codepage.h"
 #include "nelvo/log.h"
@@ -113,6 +114,16 @@ struct XmlNodeReader::Table {
     std::size_t columns = 0;
 
     Cell& at(std::size_t r, std::size_t c) const { return *rows[r][c]; }
+    // The owner of the span named name, about to get new content; null when
+    // no cell carries the name.
+    Cell* take(const std::string& name)
+    {
+        const auto found = names.find(name);
+        if (found == names.end())
+            return nullptr;
+        laid_out = false;
+        return found->second;
+    }
     void link_lines();
     void make_spans();
 };
@@ -244,11 +255,18 @@ const std::vector<std::vector<std::shared_ptr<Cell>>>& XmlNodeReader::rows() con
 
 void XmlNodeReader::set_cell(BasicSpot* spot, const std::string& name)
 {
-    const auto found = m_table->names.find(name);
-    if (found == m_table->names.end())
-        return;
-    found->second->spot = spot;
-    m_table->laid_out = false;
+    if (Cell* cell = m_table->take(name)) {
+        cell->control = nullptr;
+        cell->spot = spot;
+    }
+}
+
+void XmlNodeReader::set_cell(Control* control, const std::string& name)
+{
+    if (Cell* cell = m_table->take(name)) {
+        cell->spot = nullptr;
+        cell->control = control;
+    }
 }
 
 namespace {
@@ -260,6 +278,10 @@ struct Size {
 
 Size content_size(const Cell& cell)
 {
+    if (cell.control) {
+        const math::Dimensions2<int> d = cell.control->dimensions();
+        return {d.width, d.height};
+    }
     if (cell.spot) {
         const math::Dimensions2<int> d = cell.spot->dimensions();
         return {d.width, d.height};
@@ -269,11 +291,13 @@ Size content_size(const Cell& cell)
 
 void move_content(Cell& cell, std::int32_t x, std::int32_t y)
 {
-    if (cell.spot)
+    if (cell.control)
+        cell.control->set_position({x, y});
+    else if (cell.spot)
         cell.spot->set_position({x, y});
 }
 
-bool has_content(const Cell& cell) { return cell.spot != nullptr; }
+bool has_content(const Cell& cell) { return cell.control || cell.spot; }
 
 // The content size with the paddings of each axis the cell does not span.
 Size padded_size(const Cell& cell)

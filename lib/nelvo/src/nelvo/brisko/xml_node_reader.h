@@ -9,7 +9,7 @@
 //     {
 //         nelvo::brisko::xml::XmlNodeReader table("data/layouts/talk.xml", "talk/table");
 //         table.set_cell(&portrait, "face");
-//         table.set_cell(&speech, "text");
+//         table.set_cell(&speech, "text");     // a spot or a control
 //     }   // laid out and placed here
 //
 // Placing happens when the reader is destroyed: column widths and row heights
@@ -25,7 +25,8 @@
 
 namespace nelvo::brisko {
 class BasicSpot;
-}
+class Control;
+} // namespace nelvo::brisko
 
 namespace nelvo::brisko::xml {
 
@@ -56,6 +57,7 @@ public:
     std::shared_ptr<std::int32_t> right;
     std::shared_ptr<std::int32_t> bottom;
     // Not owned; at most one is set.
+    Control* control = nullptr;
     BasicSpot* spot = nullptr;
     // The span: its owner, and for an owner the cells at its corners (left
     // and top are the owner itself, right ends its first row, bottom its
@@ -83,6 +85,7 @@ public:
     // Puts the item into the span of the cell named name, in place of what
     // was there; a name no cell carries does nothing.
     void set_cell(BasicSpot* spot, const std::string& name);
+    void set_cell(Control* control, const std::string& name);
     // Sizes the columns and rows and moves every item into place.
     void layout();
 
