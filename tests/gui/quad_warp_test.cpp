@@ -1,6 +1,8 @@
 #include "gui/quad_warp.h"
 
 #include "picture_support.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -287,11 +290,22 @@ TEST(QuadWarp, CornersThatAreNotNumbersOrTooFarApartMakeNoImage)
     auto picture = solid(4, 4, 0xFFFFFFFFu);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const ObjDrawingParams& params :
-         {box(0, 0, nan, 10), box(0, 0, 10, inf), quad(Point(-inf, 0), Point(1, 0), Point(1, 1), Point(0, 1)),
-          box(0, 0, 8192.5f, 10), box(-5000, 0, 5000, 10), box(0, 0, 10, 1e30f)}) {
-        WarpedImage warped = warp_image(source_of(params, *picture, "broken"));
-        EXPECT_FALSE(warped.image);
+    testing_support::TempDir dir;
+    {
+        testing_support::LogCapture log(dir / "log.txt");
+        for (const ObjDrawingParams& params :
+             {box(0, 0, nan, 10), box(0, 0, 10, inf), quad(Point(-inf, 0), Point(1, 0), Point(1, 1), Point(0, 1)),
+              box(0, 0, 8192.5f, 10), box(-5000, 0, 5000, 10), box(0, 0, 10, 1e30f)}) {
+            WarpedImage warped = warp_image(source_of(params, *picture, "broken"));
+            EXPECT_FALSE(warped.image);
+        }
+        // One warning a failed warp, naming the presentation.
+        const std::string text = log.text();
+        const std::string line = "[Brannoc.ObjRenderer] warning: Presentation 'broken'";
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 6u) << text;
     }
     // The largest box that is allowed.
     WarpContext context(box(0, 0, 8192, 1));
