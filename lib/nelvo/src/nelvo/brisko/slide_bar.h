@@ -44,6 +44,8 @@ public:
 
     // Clamped to 0 .. 100; no callback.
     void set_value(std::int32_t percent);
+    // Where the thumb stands, 0 to 1.
+    double fraction() const { return value; }
     void set_on_change(std::function<void(std::int32_t percent)> callback);
 
 private:
