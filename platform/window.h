@@ -172,6 +172,10 @@ bool DestroyCursor(HCURSOR cursor);
 // previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// The display counter: true adds one, false takes one away; the pointer is
+// shown over our windows while the counter is at least 0. Answers the new
+// count.
+int ShowCursor(bool show);
 // The IDC_* id a cursor was loaded with, 0 for a made one.
 int CursorId(HCURSOR cursor);
 // The hot spot a cursor was made with; false for a system cursor.
