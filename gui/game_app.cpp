@@ -28,6 +28,9 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace nelvo::brannoc {
 
 void read_stats_file(GameApp&) {}
@@ -48,6 +51,9 @@ GameApp::GameApp()
     decideAccelerationAutomatically = true;
     nelvo::brisko::PathManager::set_postfix(companyName + "/" + productName + "/" + publisher);
     set_config_name("config");
+    const char* smoke = std::getenv("BRANNOC_SMOKE");
+    m_smoke_run = smoke && std::string(smoke) == "1";
+    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 }
 
 GameApp::~GameApp()
@@ -138,9 +144,27 @@ void GameApp::PresentFrame(const Vivra::IntRect* rect)
 bool GameApp::LoopIteration()
 {
     App::LoopIteration();
+    if (m_smoke_run)
+        check_smoke_run();
     m_menu_playlist.update();
     sleep(m_low_cpu ? 10 : 0);
     return true;
+}
+
+void GameApp::check_smoke_run()
+{
+    const auto& controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
+    const gui::BasicScreen* menu = controller ? controller->main_menu_slot() : nullptr;
+    if (menu && m_screen_system->has_screen(menu)) {
+        std::fputs("smoke: main menu reached\n", stderr);
+        m_smoke_run = false;
+        confirm_exit();
+    } else if (std::chrono::steady_clock::now() >= m_smoke_deadline) {
+        std::fputs("smoke: main menu not reached\n", stderr);
+        m_smoke_run = false;
+        m_exit_status = 2;
+        confirm_exit();
+    }
 }
 
 void GameApp::sleep(std::uint32_t milliseconds) { platform::Sleep(milliseconds); }
@@ -243,8 +267,9 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)
             app.reset();
             return -1;
         }
+        const int status = app->exit_status();
         app.reset();
-        return 0;
+        return status;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "nelvo/brisko/app.h"
 #include "nelvo/brisko/music_playlist.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,10 @@ public:
     // The language and common layout property files of the data folder.
     void load_property_files();
 
+    // What the program answers after a run without error: 0, or 2 when a
+    // smoke run (BRANNOC_SMOKE=1) did not reach the main menu in time.
+    int exit_status() const { return m_exit_status; }
+
     gui::ScreenSystem* game_screen_system() const { return m_screen_system; }
     core::ProfilesList& profiles() { return m_profiles; }
     nelvo::brisko::MusicPlaylist& menu_playlist() { return m_menu_playlist; }
@@ -65,11 +70,17 @@ protected:
     virtual void init_triangle_fill_table();
 
 private:
+    // The smoke run: ends the game once the main menu is on the stack.
+    void check_smoke_run();
+
     bool m_exit_confirmed = false;
     core::ProfilesList m_profiles;
     gui::ScreenSystem* m_screen_system = nullptr;
     nelvo::brisko::MusicPlaylist m_menu_playlist;
     std::uint32_t m_low_cpu = 0;
+    int m_exit_status = 0;
+    bool m_smoke_run = false;
+    std::chrono::steady_clock::time_point m_smoke_deadline;
 };
 
 // The statistics file of the game's options; nothing is stored yet.

@@ -143,6 +143,7 @@ PlaceholderScreen* SessionControllerBase::confirm_close_game_screen()
 }
 
 BasicScreen* SessionControllerBase::loading_slot() const { return m_impl->m_slots[slot_loading].get(); }
+BasicScreen* SessionControllerBase::main_menu_slot() const { return m_impl->m_slots[slot_main_menu].get(); }
 BasicScreen* SessionControllerBase::confirm_close_slot() const
 {
     return m_impl->m_slots[slot_confirm_close_game].get();

@@ -65,6 +65,7 @@ public:
     // The screen of an accessor's slot, or null; the close confirmation's
     // slot tells the application whether its question is already asked.
     BasicScreen* loading_slot() const;
+    BasicScreen* main_menu_slot() const;
     BasicScreen* confirm_close_slot() const;
 
     // Keeps screen, then queues its push. A screen an accessor made is its
