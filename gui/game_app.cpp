@@ -17,6 +17,7 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/entry.h"
 #include "nelvo/log.h"
+#include "nelvo/path.h"
 #include "nelvo/product.h"
 #include "nelvo/report.h"
 
@@ -235,10 +236,13 @@ void GameApp::confirm_exit()
 
 void GameApp::set_menu_playlist(const std::string& file, bool random)
 {
+    // Data names the file with Windows spellings ("Data/Music/..."); the
+    // playlist keeps the name the file system found.
+    const std::string found = nelvo::resolve_path(file);
     bool started = false;
-    if (m_menu_playlist.list_file() != file) {
+    if (m_menu_playlist.list_file() != found) {
         m_menu_playlist.stop();
-        started = m_menu_playlist.load(file);
+        started = m_menu_playlist.load(found);
     }
     const std::int32_t mode = random ? 1 : 0;
     if (m_menu_playlist.mode() != mode)
