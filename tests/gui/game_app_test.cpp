@@ -4,6 +4,7 @@
 #include "gui/game_app.h"
 
 #include "gui/data_folder.h"
+#include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -15,6 +16,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,6 +200,48 @@ TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAt
     frame();   // and on top, its pop queued
     EXPECT_EQ(system()->top_screen(), controller().loading_slot());
     EXPECT_TRUE(app->on_close_request());
+}
+
+// A cursor manager switched on and off by the test.
+class SwitchedCursors : public nelvo::brannoc::CursorManager {
+public:
+    explicit SwitchedCursors(bool& on) : m_on(on) {}
+    bool enabled() const override { return m_on; }
+
+private:
+    bool& m_on;
+};
+
+// The display counter without changing it.
+int show_count()
+{
+    const int count = platform::ShowCursor(true) - 1;
+    platform::ShowCursor(false);
+    return count;
+}
+
+TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursorsDraw)
+{
+    app->Initialize();
+    bool on = false;
+    system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
+    const int start = show_count();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
+    e.motion.x = 10;
+    e.motion.y = 10;
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_EQ(show_count(), start);
+    on = true;
+    frame();
+    frame();
+    EXPECT_EQ(show_count(), start - 1);   // hidden once, not once a frame
+    on = false;
+    frame();
+    frame();
+    EXPECT_EQ(show_count(), start);
 }
 
 } // namespace
