@@ -24,6 +24,7 @@
 #include "engine/display/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/raster/TriangleFill.h"
 #include "engine/util/Folders.h"
 #include "platform/time.h"
@@ -251,6 +252,19 @@ void GameApp::set_menu_playlist(const std::string& file, bool random)
         m_menu_playlist.play();
 }
 
+void set_window_icon(GameApp& app)
+{
+    const std::string file = nelvo::resolve_path("Data/icon.png");
+    std::unique_ptr<ImageLib::Image> icon;
+    try {
+        icon.reset(ImageLib::ReadPngImage(file));
+    } catch (const std::exception& error) {
+        nelvo::log_warning << "'" << file << "': " << error.what() << std::endl;
+    }
+    if (!icon || !platform::SetWindowIcon(app.mainWindow, icon->width, icon->height, icon->bits.get()))
+        nelvo::log_warning << "'" << file << "': the window keeps its default icon" << std::endl;
+}
+
 int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)
 {
     return nelvo::run_entry([&make_app] {
@@ -258,6 +272,7 @@ int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)
         try {
             app = make_app();
             app->Initialize();
+            set_window_icon(*app);
             app->CreateMainWindow();
             std::u16string title = u"menu/window_name";
             if (nelvo::brisko::Skin* skin = nelvo::brisko::skin())

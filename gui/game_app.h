@@ -87,6 +87,10 @@ private:
 void read_stats_file(GameApp& app);
 void write_stats_file(GameApp& app);
 
+// The window's icon from the 32 × 32 picture "Data/icon.png" of the program
+// folder; a missing or broken file keeps the default icon, with a warning.
+void set_window_icon(GameApp& app);
+
 // The program entry after the foundation's first duties: creates the
 // application with make_app, initialises it, gives its window the game's icon
 // and title, runs the loop and deletes it. Every standard exception, the

@@ -88,6 +88,9 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 
 bool SetWindowTextW(HWND window, const std::u16string& title);
 std::u16string GetWindowTextW(HWND window);
+// The window's icon from width × height pixels 0xAARRGGBB, row after row
+// from the top. False without a live window or for a picture SDL refuses.
+bool SetWindowIcon(HWND window, int width, int height, const std::uint32_t* pixels);
 DWORD GetWindowStyle(HWND window);
 
 bool ShowWindow(HWND window, int command);
