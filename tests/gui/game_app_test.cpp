@@ -202,6 +202,42 @@ TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAt
     EXPECT_TRUE(app->on_close_request());
 }
 
+TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    gui::BasicScreen* menu = controller().main_menu_slot();
+    // Queued, then replaced before the step: the stack drops the push.
+    system()->push_modal_screen(controller().options_screen());
+    gui::PlaceholderScreen* options = controller().options_screen();
+    frame();
+    EXPECT_EQ(system()->top_screen(), menu);
+    // Stacked, then replaced: the destroyed screen leaves the stack.
+    system()->push_modal_screen(options);
+    frame();
+    EXPECT_EQ(system()->top_screen(), options);
+    controller().options_screen();
+    frame();
+    EXPECT_FALSE(system()->has_screen(options));
+    EXPECT_TRUE(system()->has_screen(menu));
+}
+
+TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
+    std::weak_ptr<gui::PlaceholderScreen> watch = kept;
+    controller().push_screen(std::move(kept));
+    frame();
+    EXPECT_FALSE(watch.expired());
+    system()->pop_screen();
+    frame();
+    EXPECT_TRUE(watch.expired());
+}
+
 // A cursor manager switched on and off by the test.
 class SwitchedCursors : public nelvo::brannoc::CursorManager {
 public:
