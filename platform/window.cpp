@@ -147,6 +147,24 @@ bool SetWindowTextW(HWND window, const std::u16string& title)
     return true;
 }
 
+bool SetWindowIcon(HWND window, int width, int height, const std::uint32_t* pixels)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    Hold hold(state().lock);
+    Window* w = find(window);
+    if (!w || !w->sdl)
+        return false;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(w->sdl, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 std::u16string GetWindowTextW(HWND window)
 {
     return with_window(window, std::u16string(), [](Window& w) { return w.title; });

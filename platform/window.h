@@ -88,6 +88,9 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wPa
 
 bool SetWindowTextW(HWND window, const std::u16string& title);
 std::u16string GetWindowTextW(HWND window);
+// The window's icon from width × height pixels 0xAARRGGBB, row after row
+// from the top. False without a live window or for a picture SDL refuses.
+bool SetWindowIcon(HWND window, int width, int height, const std::uint32_t* pixels);
 DWORD GetWindowStyle(HWND window);
 
 bool ShowWindow(HWND window, int command);
@@ -172,6 +175,10 @@ bool DestroyCursor(HCURSOR cursor);
 // previous one.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// The display counter: true adds one, false takes one away; the pointer is
+// shown over our windows while the counter is at least 0. Answers the new
+// count.
+int ShowCursor(bool show);
 // The IDC_* id a cursor was loaded with, 0 for a made one.
 int CursorId(HCURSOR cursor);
 // The hot spot a cursor was made with; false for a system cursor.

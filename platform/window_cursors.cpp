@@ -80,9 +80,19 @@ HCURSOR SetCursor(HCURSOR cursor)
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         if (cursor && cursor->cursor)
             SDL_SetCursor(cursor->cursor);
-        SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+        SDL_ShowCursor(cursor && state().cursorShowCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
     return previous;
+}
+
+int ShowCursor(bool show)
+{
+    Hold hold(state().lock);
+    State& s = state();
+    s.cursorShowCount += show ? 1 : -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(s.cursor && s.cursorShowCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return s.cursorShowCount;
 }
 
 HCURSOR GetCursor()

@@ -112,6 +112,7 @@ void ResetWindowsForTesting()
     s.capture = 0;
     s.haveDesktopOverride = false;
     s.cursor = nullptr;
+    s.cursorShowCount = 0;
     reset_tracking();
     if (SDL_WasInit(SDL_INIT_EVENTS))
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -92,6 +92,7 @@ struct State {
     std::uintptr_t focused = 0;
     std::uintptr_t capture = 0;
     HCURSOR cursor = nullptr;   // the one SetCursor showed
+    int cursorShowCount = 0;    // ShowCursor's display counter; shown while >= 0
     // The pointer in the client coordinates of the window under it.
     POINT clientPointer{};
     // The virtual keys that are down, as the pump translated them

@@ -81,6 +81,36 @@ TEST(NormalizePath, AcceptsWindowsSpellings)
     EXPECT_EQ(nelvo::normalize_path(""), "");
 }
 
+// Names from data files become folder names of written files: only a single
+// plain component may pass; content paths may go down but never up or out.
+TEST(DataNames, ComponentsAndContainedPaths)
+{
+    struct Case { std::string name; bool component; bool contained; };
+    const Case cases[] = {
+        {"x", true, true},
+        {"demo", true, true},
+        {"en-GB v2", true, true},
+        {"\xd0\xb4\xd0\xb5", true, true},    // UTF-8 letters stay names
+        {"", false, true},
+        {".", false, true},
+        {"..", false, false},
+        {"../x", false, false},
+        {"a/b", false, true},
+        {"a\\b", false, true},
+        {"a\\..\\b", false, false},
+        {"/etc", false, false},
+        {"\\etc", false, false},
+        {std::string("x\x01"), false, true},
+        {std::string("x\x7f"), false, true},
+        {"x\n", false, true},
+        {"...", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nelvo::is_path_component(c.name), c.component) << c.name;
+        EXPECT_EQ(nelvo::is_contained_name(c.name), c.contained) << c.name;
+    }
+}
+
 TEST(Folders, ModuleFileNameIsThisTestProgram)
 {
     nelvo::PathBuf exe;

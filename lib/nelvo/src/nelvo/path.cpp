@@ -27,6 +27,18 @@ bool is_contained_name(std::string_view name)
     return true;
 }
 
+bool is_path_component(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (is_separator(ch) || byte < 0x20 || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 SplitPath split_path(std::string_view path)
 {
     SplitPath parts;

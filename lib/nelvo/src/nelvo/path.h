@@ -137,6 +137,12 @@ bool is_separator(char ch);
 // ("/" or "\" first) and without a ".." component (either separator).
 bool is_contained_name(std::string_view name);
 
+// Whether a name read from data may stand as one folder or file name inside
+// a path: not empty, not "." or "..", and without '/', '\' or a control
+// character, so that it can neither climb out of nor reach below the folder
+// it is joined to.
+bool is_path_component(std::string_view name);
+
 // The path the file system should open for a data path: the normalised form
 // when it exists as spelt; otherwise each component is matched without regard
 // to ASCII case against the folder it lies in, so that data written with

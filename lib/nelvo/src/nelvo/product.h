@@ -7,6 +7,8 @@ namespace nelvo {
 
 inline constexpr char company_name[] = "Varnholt";
 inline constexpr char product_name[] = "Brannoc";
+// The version the game reports as its product version.
+inline constexpr char product_version[] = "1.008";
 
 // "<company>/<product>", the product alone when company is empty: the part a
 // program's per-user folders add below the per-user data folder. Without

@@ -1,0 +1,28 @@
+// The keys of the shell and menu screens.
+#include "gui/config_keys.h"
+
+namespace nelvo::brannoc::gui {
+
+ConfigValueReadOnly<bool> g_loading_close_auto("loading_screen/@close_auto", true);
+ConfigValueReadOnly<unsigned int> g_loading_tick("loading_screen/@loading_tick", 10u);
+ConfigValueReadOnly<bool> g_skip_logo("debug/@skip_logo", false);
+
+namespace {
+
+// Shell and menu screens, read by their units later.
+ConfigValueReadOnly<bool> k1("debug/@open_all_levels", false);
+ConfigValueReadOnly<std::string> k2("levels/@dir", "data/logic/levels");
+ConfigValueReadOnly<bool> k3("debug/@skip_dialogs", false);
+ConfigValueReadOnly<unsigned int> k4("debug/@start_chapter_index", 0u);
+ConfigValueReadOnly<unsigned int> k5("debug/@start_group_index", 0u);
+ConfigValueReadOnly<bool> k6("debug/@cheating", false);
+ConfigValueReadOnly<int> k7("screen/@ly", 600);
+ConfigValueReadOnly<bool> k8("debug/@draw_control_rect", false);
+ConfigValueReadOnly<bool> k9("debug/@skip_comics", false);
+ConfigValueReadOnly<int> k13("screen/@lx", 800);
+ConfigValueReadOnly<bool> k14("debug/@open_single_mode", false);
+ConfigValueReadOnly<int> k15("new_player_screen/@name_max_width", 100);
+ConfigValueReadOnly<bool> k16("debug/@show_all_medals", false);
+} // namespace
+
+} // namespace nelvo::brannoc::gui

@@ -1,0 +1,295 @@
+#include "gui/game_app.h"
+
+#include "Core/objs_data_reader.h"
+#include "Core/session.h"
+#include "gui/config_keys.h"
+#include "gui/cursor_manager.h"
+#include "gui/data_folder.h"
+#include "gui/game_screen.h"
+#include "gui/placeholder_screen.h"
+#include "gui/screen_system.h"
+#include "gui/session_controller.h"
+#include "nelvo/brisko/config.h"
+#include "nelvo/brisko/path_manager.h"
+#include "nelvo/brisko/property_managers.h"
+#include "nelvo/brisko/screen_system.h"
+#include "nelvo/brisko/skin.h"
+#include "nelvo/brisko/sounds.h"
+#include "nelvo/entry.h"
+#include "nelvo/log.h"
+#include "nelvo/path.h"
+#include "nelvo/product.h"
+#include "nelvo/report.h"
+
+#include "engine/display/DDInterface.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/imagelib/ImageLib.h"
+#include "engine/raster/TriangleFill.h"
+#include "engine/util/Folders.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace nelvo::brannoc {
+
+void read_stats_file(GameApp&) {}
+void write_stats_file(GameApp&) {}
+
+GameApp::GameApp()
+{
+    const std::string& publisher = publisher_folder();
+    Vivra::SetAppDataSubfolder(std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\");
+    m_profiles.open(Vivra::AppDataFolder() + "saves/profiles.dat");
+    companyName = company_name;
+    productName = product_name;
+    productVersion = product_version;
+    windowTitle = std::u16string(productName.begin(), productName.end());
+    registryKey = companyName + "\\" + productName;
+    smoothUpdating = true;
+    run3DTest = true;
+    decideAccelerationAutomatically = true;
+    nelvo::brisko::PathManager::set_postfix(companyName + "/" + productName + "/" + publisher);
+    set_config_name("config");
+    const char* smoke = std::getenv("BRANNOC_SMOKE");
+    m_smoke_run = smoke && std::string(smoke) == "1";
+    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+}
+
+GameApp::~GameApp()
+{
+    if (m_screen_system)
+        write_stats_file(*this);
+    delete m_screen_system;
+    m_screen_system = nullptr;
+    nelvo::brisko::destroy_skin();
+    // The playlist and the profiles go with the members, then the wrapper.
+}
+
+void GameApp::Initialize()
+{
+    width = 800;
+    height = 600;
+    App::Initialize();
+    if (!IsAccelerationUsable())
+        g_acceleration_3d.set_value(false);
+    ChangeDisplayMode(!g_full_screen.value(),
+                      nelvo::brisko::user_config().get("screen/@acceleration_3d", false), false);
+    set_data_folder(g_data_path.value());
+    nelvo::log_info << "data folder: '" << data_folder() << "'" << std::endl;
+    load_property_files();
+    const std::string& language = language_id();
+    nelvo::brisko::set_skin_file(data_path("skin_" + language + ".xml").c_str());
+    nelvo::brisko::set_data_folder(data_folder());
+    nelvo::brisko::set_skin_folder(language.c_str());
+    nelvo::brisko::set_skin_texts_file(data_path(language + ".xml").c_str());
+    nelvo::brisko::set_resources_file(data_path("resources.xml"));
+    nelvo::brisko::set_screen_size(g_screen_lx.value(), g_screen_ly.value());
+    nelvo::brisko::Skin& skin = nelvo::brisko::create_skin(resource_manager());
+    skin.load_resources("Init");
+    nelvo::brisko::set_common_skin_file(data_path("common_skin.xml").c_str());
+    nelvo::brisko::create_common_skin(resource_manager());
+    auto* controller = dynamic_cast<gui::SingleSessionController*>(m_screen_system->session_controller().get());
+    if (controller)
+        controller->single_session().objs_data().read_all(true);
+    m_screen_system->set_cursor(0);
+    SetCustomCursorsEnabled(false);
+    nelvo::brisko::set_sound_volume(g_sound_volume.value());
+    nelvo::brisko::set_music_volume(g_music_volume.value());
+    m_menu_playlist.set_fade_in(g_music_fadein_speed.value());
+    m_menu_playlist.set_fade_out(g_music_fadeout_speed.value());
+    set_menu_playlist(g_music_playlist.value(), false);
+    init_triangle_fill_table();
+}
+
+void GameApp::init_triangle_fill_table() { Vivra::InitTriangleFillTable(); }
+
+void GameApp::load_property_files()
+{
+    const std::string language_file = data_path("properties_" + language_id() + ".xml");
+    set_language_properties_file(language_file);
+    if (auto* manager = nelvo::brisko::language_property_manager())
+        manager->open(language_file);
+    const std::string common_file = data_path("properties.xml");
+    set_common_properties_file(common_file);
+    if (auto* manager = nelvo::brisko::common_property_manager())
+        manager->open(common_file);
+}
+
+void GameApp::OnFocusGained()
+{
+    App::OnFocusGained();
+    if (m_screen_system)
+        m_screen_system->set_app_active();
+}
+
+void GameApp::OnFocusLost()
+{
+    App::OnFocusLost();
+    if (m_screen_system)
+        m_screen_system->set_app_inactive();
+}
+
+void GameApp::PresentFrame(const Vivra::IntRect* rect)
+{
+    if (m_screen_system && display) {
+        if (Vivra::MemoryImage* screen = display->GetScreenImage()) {
+            Vivra::Graphics graphics(screen);
+            m_screen_system->cursor_manager().draw(&graphics);
+        }
+    }
+    App::PresentFrame(rect);
+}
+
+bool GameApp::LoopIteration()
+{
+    App::LoopIteration();
+    if (m_smoke_run)
+        check_smoke_run();
+    m_menu_playlist.update();
+    sleep(m_low_cpu ? 10 : 0);
+    return true;
+}
+
+void GameApp::check_smoke_run()
+{
+    const auto& controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
+    const gui::BasicScreen* menu = controller ? controller->main_menu_slot() : nullptr;
+    if (menu && m_screen_system->has_screen(menu)) {
+        std::fputs("smoke: main menu reached\n", stderr);
+        m_smoke_run = false;
+        confirm_exit();
+    } else if (std::chrono::steady_clock::now() >= m_smoke_deadline) {
+        std::fputs("smoke: main menu not reached\n", stderr);
+        m_smoke_run = false;
+        m_exit_status = 2;
+        confirm_exit();
+    }
+}
+
+void GameApp::sleep(std::uint32_t milliseconds) { platform::Sleep(milliseconds); }
+
+bool GameApp::need_exit()
+{
+    if (m_exit_confirmed)
+        return true;
+    if (!m_screen_system)
+        return false;
+    return m_screen_system->controller_started() && m_screen_system->empty() && m_screen_system->actions_empty();
+}
+
+nelvo::brisko::ScreenSystem* GameApp::create_screen_system()
+{
+    auto* system = new gui::ScreenSystem(widgetManager, resource_manager(), &m_profiles, this);
+    delete m_screen_system;
+    m_screen_system = system;
+    read_stats_file(*this);
+    return m_screen_system;
+}
+
+bool GameApp::on_close_request()
+{
+    if (!m_screen_system)
+        return true;
+    const std::shared_ptr<gui::SessionControllerBase>& controller = m_screen_system->session_controller();
+    nelvo::screens::Screen* top = m_screen_system->top_screen();
+    if (!controller || (top && top == controller->loading_slot()))
+        return true;
+    // The question already asked, shown or only queued, is not asked again:
+    // a second one would delete the first while its push is still queued.
+    const gui::BasicScreen* asked = controller->confirm_close_slot();
+    if (asked && !asked->finished())
+        return false;
+    gui::PlaceholderScreen* question = controller->confirm_close_game_screen();
+    question->set_result_callback([this] { confirm_exit(); });
+    if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
+        gui::GameDesktop* desktop = game->desktop();
+        desktop->pause_game();
+        question->set_close_callback([desktop] { desktop->resume_game(); });
+    }
+    m_screen_system->push_modal_screen(question);
+    return false;
+}
+
+void GameApp::stop_music() { m_menu_playlist.stop(); }
+
+void GameApp::apply_custom_cursors()
+{
+    if (!m_screen_system)
+        return;
+    CursorManager& cursors = m_screen_system->cursor_manager();
+    cursors.load_all();
+    cursors.set_enabled(true);
+    SetCustomCursorsEnabled(g_custom_cursors.value());
+}
+
+void GameApp::confirm_exit()
+{
+    m_exit_confirmed = true;
+    if (!m_screen_system || !m_screen_system->session_controller())
+        return;
+    for (const auto& screen : m_screen_system->session_controller()->kept_screens())
+        if (auto* loading = dynamic_cast<gui::LevelLoadingScreen*>(screen.get()))
+            loading->terminate_loading_thread();
+}
+
+void GameApp::set_menu_playlist(const std::string& file, bool random)
+{
+    // Data names the file with Windows spellings ("Data/Music/..."); the
+    // playlist keeps the name the file system found.
+    const std::string found = nelvo::resolve_path(file);
+    bool started = false;
+    if (m_menu_playlist.list_file() != found) {
+        m_menu_playlist.stop();
+        started = m_menu_playlist.load(found);
+    }
+    const std::int32_t mode = random ? 1 : 0;
+    if (m_menu_playlist.mode() != mode)
+        m_menu_playlist.set_mode(mode);
+    if (started)
+        m_menu_playlist.play();
+}
+
+void set_window_icon(GameApp& app)
+{
+    const std::string file = nelvo::resolve_path("Data/icon.png");
+    std::unique_ptr<ImageLib::Image> icon;
+    try {
+        icon.reset(ImageLib::ReadPngImage(file));
+    } catch (const std::exception& error) {
+        nelvo::log_warning << "'" << file << "': " << error.what() << std::endl;
+    }
+    if (!icon || !platform::SetWindowIcon(app.mainWindow, icon->width, icon->height, icon->bits.get()))
+        nelvo::log_warning << "'" << file << "': the window keeps its default icon" << std::endl;
+}
+
+int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)
+{
+    return nelvo::run_entry([&make_app] {
+        std::unique_ptr<GameApp> app;
+        try {
+            app = make_app();
+            app->Initialize();
+            set_window_icon(*app);
+            app->CreateMainWindow();
+            std::u16string title = u"menu/window_name";
+            if (nelvo::brisko::Skin* skin = nelvo::brisko::skin())
+                title = skin->text("menu/window_name");
+            platform::SetWindowTextW(app->mainWindow, title);
+            app->Run();
+        } catch (const std::exception& error) {
+            // The report first, while the window still stands; then the
+            // application goes, saving the profiles on the way.
+            nelvo::report_error(error, 0, nullptr, nullptr);
+            app.reset();
+            return -1;
+        }
+        const int status = app->exit_status();
+        app.reset();
+        return status;
+    });
+}
+
+} // namespace nelvo::brannoc

@@ -1,0 +1,101 @@
+#pragma once
+// The game's application: the wrapper application with the player profiles,
+// the menu music and the game's screen system. It fixes at start what the
+// rest of the program takes as given (the per-user folder, the data folder,
+// the language, the skins and resource files, the screen mode, the volumes)
+// and decides when the program closes: a close request asks the player
+// first, and the loop ends once the close is confirmed or the screen stack
+// has run empty.
+//
+//     return nelvo::brannoc::run_game([] { return std::make_unique<GameApp>(); });
+#include "Core/profiles.h"
+#include "nelvo/brisko/app.h"
+#include "nelvo/brisko/music_playlist.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace nelvo::brannoc {
+
+namespace gui {
+class ScreenSystem;
+}
+
+class GameApp : public nelvo::brisko::App {
+public:
+    GameApp();
+    // Statistics, screen system, main skin, playlist, profiles (which save
+    // themselves), then the wrapper.
+    ~GameApp() override;
+
+    void Initialize() override;
+    void OnFocusGained() override;
+    void OnFocusLost() override;
+    void PresentFrame(const Vivra::IntRect* rect) override;
+    bool LoopIteration() override;
+
+    bool need_exit() override;
+    nelvo::brisko::ScreenSystem* create_screen_system() override;
+    bool on_close_request() override;
+
+    void set_low_cpu(std::uint32_t low_cpu) { m_low_cpu = low_cpu; }
+    std::uint32_t low_cpu() const { return m_low_cpu; }
+    void stop_music();
+    void apply_custom_cursors();
+    // The close confirmation's answer: the loop ends after this frame, and
+    // no level-loading thread outlives it.
+    void confirm_exit();
+    bool exit_confirmed() const { return m_exit_confirmed; }
+    // Loads and starts file unless it is the playlist already playing; the
+    // order is set either way.
+    void set_menu_playlist(const std::string& file, bool random);
+    // The language and common layout property files of the data folder.
+    void load_property_files();
+
+    // What the program answers after a run without error: 0, or 2 when a
+    // smoke run (BRANNOC_SMOKE=1) did not reach the main menu in time.
+    int exit_status() const { return m_exit_status; }
+
+    gui::ScreenSystem* game_screen_system() const { return m_screen_system; }
+    core::ProfilesList& profiles() { return m_profiles; }
+    nelvo::brisko::MusicPlaylist& menu_playlist() { return m_menu_playlist; }
+
+protected:
+    // Sleeps for the loop's rest; tests replace it.
+    virtual void sleep(std::uint32_t milliseconds);
+    // The rasteriser's fill table; tests record the call.
+    virtual void init_triangle_fill_table();
+
+private:
+    // The smoke run: ends the game once the main menu is on the stack.
+    void check_smoke_run();
+
+    bool m_exit_confirmed = false;
+    core::ProfilesList m_profiles;
+    gui::ScreenSystem* m_screen_system = nullptr;
+    nelvo::brisko::MusicPlaylist m_menu_playlist;
+    std::uint32_t m_low_cpu = 0;
+    int m_exit_status = 0;
+    bool m_smoke_run = false;
+    std::chrono::steady_clock::time_point m_smoke_deadline;
+};
+
+// The statistics file of the game's options; nothing is stored yet.
+void read_stats_file(GameApp& app);
+void write_stats_file(GameApp& app);
+
+// The window's icon from the 32 × 32 picture "Data/icon.png" of the program
+// folder; a missing or broken file keeps the default icon, with a warning.
+void set_window_icon(GameApp& app);
+
+// The program entry after the foundation's first duties: creates the
+// application with make_app, initialises it, gives its window the game's icon
+// and title, runs the loop and deletes it. Every standard exception, the
+// constructor's included, is reported and answers -1, with the application
+// deleted after the report.
+int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app);
+
+} // namespace nelvo::brannoc

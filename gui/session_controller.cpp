@@ -1,0 +1,258 @@
+#include "gui/session_controller.h"
+
+#include "Core/session.h"
+#include "gui/node_names.h"
+#include "gui/placeholder_screen.h"
+#include "gui/screen_system.h"
+
+#include <array>
+#include <cassert>
+#include <functional>
+
+namespace nelvo::brannoc::gui {
+
+namespace {
+
+// One slot per accessor, in the accessors' order.
+enum Slot : int {
+    slot_loading,
+    slot_main_menu,
+    slot_new_player,
+    slot_select_player,
+    slot_options,
+    slot_confirm_remove_player,
+    slot_game_break,
+    slot_game_pause,
+    slot_select_game_mode,
+    slot_mission_failed,
+    slot_lose_life,
+    slot_best_results,
+    slot_campaign,
+    slot_continue_saved_game,
+    slot_confirm_remove_results,
+    slot_confirm_close_game,
+    slot_count
+};
+
+std::unique_ptr<PlaceholderScreen> g_logo;
+
+} // namespace
+
+class SessionControllerBase_Impl_ {
+public:
+    SessionControllerBase_Impl_(ScreenSystem* system, core::ProfilesList* profiles)
+        : m_system(system), m_profiles(profiles)
+    {
+    }
+    virtual ~SessionControllerBase_Impl_() { release_screens(); }
+
+    // The kept screens first, then the select-game-mode screen, then the
+    // other slots from the last accessor's to the first's.
+    void release_screens()
+    {
+        m_kept.clear();
+        m_slots[slot_select_game_mode].reset();
+        for (int slot = slot_count - 1; slot >= 0; --slot)
+            m_slots[slot].reset();
+    }
+
+    // Replaces the slot's screen: the new one is made first, then the old
+    // one goes (leaving the stack or its queued push if it was there).
+    PlaceholderScreen* fill(Slot slot, const std::string& node,
+                            PlaceholderScreen::Kind kind = PlaceholderScreen::Kind::plain)
+    {
+        auto screen = std::make_unique<PlaceholderScreen>(m_system, node, kind);
+        PlaceholderScreen* made = screen.get();
+        m_slots[slot] = std::move(screen);
+        return made;
+    }
+    bool owns(const BasicScreen* screen) const
+    {
+        for (const auto& slot : m_slots)
+            if (slot.get() == screen)
+                return true;
+        return false;
+    }
+
+    ScreenSystem* m_system;
+    core::ProfilesList* m_profiles;
+    core::Session* m_session = nullptr;
+    std::array<std::unique_ptr<BasicScreen>, slot_count> m_slots;
+    std::list<std::shared_ptr<BasicScreen>> m_kept;
+};
+
+SessionControllerBase::SessionControllerBase(SessionControllerBase_Impl_* impl) : m_impl(impl) {}
+
+SessionControllerBase::~SessionControllerBase() { delete m_impl; }
+
+ScreenSystem* SessionControllerBase::screen_system() const { return m_impl->m_system; }
+core::Session* SessionControllerBase::session() const { return m_impl->m_session; }
+void SessionControllerBase::set_session(core::Session* session) { m_impl->m_session = session; }
+std::list<std::shared_ptr<BasicScreen>>& SessionControllerBase::kept_screens() { return m_impl->m_kept; }
+
+using Kind = PlaceholderScreen::Kind;
+
+PlaceholderScreen* SessionControllerBase::loading_screen(const std::string& skin_root, bool)
+{
+    return m_impl->fill(slot_loading, skin_root, Kind::loading);
+}
+PlaceholderScreen* SessionControllerBase::main_menu_screen() { return m_impl->fill(slot_main_menu, node_main_menu); }
+PlaceholderScreen* SessionControllerBase::new_player_screen(bool)
+{
+    return m_impl->fill(slot_new_player, node_new_player);
+}
+PlaceholderScreen* SessionControllerBase::select_player_screen()
+{
+    return m_impl->fill(slot_select_player, node_select_player);
+}
+PlaceholderScreen* SessionControllerBase::options_screen() { return m_impl->fill(slot_options, node_options); }
+PlaceholderScreen* SessionControllerBase::confirm_remove_player_screen(const std::string&)
+{
+    return m_impl->fill(slot_confirm_remove_player, node_confirm_remove_player);
+}
+PlaceholderScreen* SessionControllerBase::game_break_screen() { return m_impl->fill(slot_game_break, node_game_break); }
+PlaceholderScreen* SessionControllerBase::game_pause_screen() { return m_impl->fill(slot_game_pause, node_game_pause); }
+PlaceholderScreen* SessionControllerBase::select_game_mode_screen()
+{
+    return m_impl->fill(slot_select_game_mode, node_select_game_mode);
+}
+PlaceholderScreen* SessionControllerBase::mission_failed_screen()
+{
+    return m_impl->fill(slot_mission_failed, node_mission_failed);
+}
+PlaceholderScreen* SessionControllerBase::lose_life_screen() { return m_impl->fill(slot_lose_life, node_lose_life); }
+PlaceholderScreen* SessionControllerBase::best_results_screen()
+{
+    return m_impl->fill(slot_best_results, node_best_results);
+}
+PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
+{
+    return m_impl->fill(slot_campaign, node_campaign);
+}
+PlaceholderScreen* SessionControllerBase::continue_saved_game_screen()
+{
+    return m_impl->fill(slot_continue_saved_game, node_continue_saved_game);
+}
+PlaceholderScreen* SessionControllerBase::confirm_remove_results_screen()
+{
+    return m_impl->fill(slot_confirm_remove_results, node_confirm_remove_results);
+}
+PlaceholderScreen* SessionControllerBase::confirm_close_game_screen()
+{
+    return m_impl->fill(slot_confirm_close_game, node_confirm_close_game, Kind::confirmation);
+}
+
+BasicScreen* SessionControllerBase::loading_slot() const { return m_impl->m_slots[slot_loading].get(); }
+BasicScreen* SessionControllerBase::main_menu_slot() const { return m_impl->m_slots[slot_main_menu].get(); }
+BasicScreen* SessionControllerBase::confirm_close_slot() const
+{
+    return m_impl->m_slots[slot_confirm_close_game].get();
+}
+
+void SessionControllerBase::push_screen(std::shared_ptr<BasicScreen> screen)
+{
+    assert(!m_impl->owns(screen.get()) && "an accessor's screen belongs to its slot");
+    BasicScreen* raw = screen.get();
+    m_impl->m_kept.push_back(std::move(screen));
+    m_impl->m_system->push_screen(raw);
+}
+
+void SessionControllerBase::push_modal_screen(std::shared_ptr<BasicScreen> screen)
+{
+    assert(!m_impl->owns(screen.get()) && "an accessor's screen belongs to its slot");
+    BasicScreen* raw = screen.get();
+    m_impl->m_kept.push_back(std::move(screen));
+    m_impl->m_system->push_modal_screen(raw);
+}
+
+std::shared_ptr<GameScreen> SessionControllerBase::create_game_screen(const LevelRef& level)
+{
+    std::shared_ptr<GameScreen> screen = GameScreen::create(m_impl->m_system, level);
+    m_impl->m_kept.push_back(screen);
+    return screen;
+}
+
+void SessionControllerBase::on_calculate(std::uint64_t step_microseconds)
+{
+    on_frame(step_microseconds);
+    m_impl->m_kept.remove_if([](const std::shared_ptr<BasicScreen>& screen) { return screen->finished(); });
+    // The session has no per-frame work in this program.
+}
+
+// The single-player controller ----------------------------------------------
+
+namespace {
+
+class SingleSessionImpl : public SessionControllerBase_Impl_ {
+public:
+    SingleSessionImpl(ScreenSystem* system, core::ProfilesList* profiles)
+        : SessionControllerBase_Impl_(system, profiles), m_session(profiles)
+    {
+    }
+    // The screens go before the session they show.
+    ~SingleSessionImpl() override { release_screens(); }
+
+    core::SingleSession m_session;
+};
+
+} // namespace
+
+SingleSessionController::SingleSessionController(ScreenSystem* system, core::ProfilesList* profiles)
+    : SessionControllerBase(new SingleSessionImpl(system, profiles))
+{
+    set_session(&single_session());
+}
+
+SingleSessionController::~SingleSessionController() = default;
+
+core::SingleSession& SingleSessionController::single_session()
+{
+    return static_cast<SingleSessionImpl*>(m_impl)->m_session;
+}
+
+void SingleSessionController::start()
+{
+    show_logo_screen(screen_system(), [this] { on_logo_finished(); });
+}
+
+void SingleSessionController::on_logo_finished()
+{
+    PlaceholderScreen* loading = loading_screen(node_loading, true);
+    loading->set_on_complete([this] { on_loading_complete(); });
+    screen_system()->push_screen(loading);
+}
+
+void SingleSessionController::on_loading_complete()
+{
+    delete_logo_screen();
+    screen_system()->push_screen(main_menu_screen());
+}
+
+// The registry ------------------------------------------------------------------
+
+SessionControllerRegistry::SessionControllerRegistry(ScreenSystem* system, core::ProfilesList* profiles)
+    : m_system(system), m_profiles(profiles)
+{
+}
+
+std::shared_ptr<SessionControllerBase> SessionControllerRegistry::find(const std::string& type_name) const
+{
+    auto found = m_controllers.find(type_name);
+    return found == m_controllers.end() ? nullptr : found->second;
+}
+
+// The logo ------------------------------------------------------------------------
+
+PlaceholderScreen* show_logo_screen(ScreenSystem* system, std::function<void()> on_finished)
+{
+    g_logo = std::make_unique<PlaceholderScreen>(system, node_logo, Kind::logo);
+    g_logo->set_on_complete(std::move(on_finished));
+    system->push_screen(g_logo.get());
+    return g_logo.get();
+}
+
+void delete_logo_screen() { g_logo.reset(); }
+
+PlaceholderScreen* logo_screen() { return g_logo.get(); }
+
+} // namespace nelvo::brannoc::gui

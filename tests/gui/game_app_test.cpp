@@ -1,0 +1,283 @@
+// The game's application started under the dummy video driver over a copy of
+// the demo content: the start sequence through the placeholders, and the
+// close requests. The display and the music are the tests' fakes.
+#include "gui/game_app.h"
+
+#include "gui/data_folder.h"
+#include "gui/cursor_manager.h"
+#include "gui/game_screen.h"
+#include "gui/placeholder_screen.h"
+#include "gui/screen_system.h"
+#include "gui/session_controller.h"
+#include "nelvo/brisko/skin.h"
+#include "support/wrapper_test_app.h"
+
+#include "engine/util/Folders.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nelvo::brannoc::GameApp;
+namespace gui = nelvo::brannoc::gui;
+
+class TestGameApp : public GameApp {
+public:
+    explicit TestGameApp(testing_support::Trace& trace) : m_trace(trace)
+    {
+        productName = testing_support::WrapperTestApp::unique_name();
+        soundManager = new Vivra::DSoundManager(nullptr, false);
+    }
+    void CreateMainWindow() override
+    {
+        if (!display)
+            display = new testing_support::FakeDisplay(this, m_trace);
+        GameApp::CreateMainWindow();
+    }
+    bool LoopStep(bool* updated) override
+    {
+        PumpWindowMessages();
+        ProcessQueuedMessages(false);
+        *updated = true;
+        return !closing.load();
+    }
+    void LoadSettings() override {}
+    void SaveSettings() override {}
+    void ReadCommandLine() override {}
+    bool ChangeDirectoryHook(const std::string&) override { return true; }
+    Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override
+    {
+        return new testing_support::FakeMusic(m_trace);
+    }
+
+    std::vector<std::uint32_t> sleeps;
+    int fill_table_calls = 0;
+
+protected:
+    void sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+    void init_triangle_fill_table() override { ++fill_table_calls; }
+
+private:
+    testing_support::Trace& m_trace;
+};
+
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+class GameAppStart : public testing::Test {
+protected:
+    GameAppStart()
+    {
+        platform::ResetWindowsForTesting();
+        Vivra::ResetAppDataFolderForTesting();
+        nelvo::brannoc::reset_name_files_for_testing();
+        for (const char* part : {"data", "config"})
+            std::filesystem::copy(std::string(BRANNOC_DEMO_CONTENT) + "/" + part, state.program / part,
+                                  std::filesystem::copy_options::recursive);
+        in_program = std::make_unique<InFolder>(state.program.path());
+        app = std::make_unique<TestGameApp>(trace);
+    }
+    ~GameAppStart() override
+    {
+        app.reset();
+        in_program.reset();
+        nelvo::brisko::destroy_common_skin();
+        nelvo::brannoc::reset_name_files_for_testing();
+        Vivra::ResetAppDataFolderForTesting();
+        platform::ResetWindowsForTesting();
+    }
+    void frame()
+    {
+        clock.Set(clock.Milliseconds() + 40);
+        app->LoopIteration();
+    }
+    gui::ScreenSystem* system() const { return app->game_screen_system(); }
+    gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
+    void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+
+    platform::FakeClock clock{0};
+    platform::ScopedClock use_clock{clock};
+    testing_support::WrapperAppState state;
+    testing_support::Trace trace;
+    std::unique_ptr<InFolder> in_program;
+    std::unique_ptr<TestGameApp> app;
+};
+
+TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
+{
+    app->Initialize();
+    EXPECT_EQ(app->fill_table_calls, 1);
+    EXPECT_EQ(nelvo::brannoc::data_folder(), "data/");
+    EXPECT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
+    EXPECT_FALSE(system()->controller_started());
+
+    frame();   // the controller starts and queues the logo
+    ASSERT_NE(gui::logo_screen(), nullptr);
+    frame();   // the logo ends, the loading screen is queued
+    frame();   // the loading screen loads and completes
+    frame();
+    EXPECT_EQ(gui::logo_screen(), nullptr);
+    ASSERT_NE(controller().main_menu_slot(), nullptr);
+    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    EXPECT_FALSE(app->need_exit());
+
+    EXPECT_EQ(app->sleeps.back(), 0u);
+    app->set_low_cpu(1);
+    frame();
+    EXPECT_EQ(app->sleeps.back(), 10u);
+}
+
+TEST_F(GameAppStart, CloseRequests)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
+
+    // Two requests before one step: one question.
+    EXPECT_FALSE(app->on_close_request());
+    gui::BasicScreen* question = controller().confirm_close_slot();
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(app->on_close_request());
+    EXPECT_EQ(controller().confirm_close_slot(), question);
+    frame();
+    EXPECT_EQ(system()->top_screen(), question);
+    EXPECT_FALSE(app->on_close_request());
+    EXPECT_EQ(controller().confirm_close_slot(), question);
+
+    // Escape keeps the game; Enter ends it.
+    key(0x1B);
+    frame();
+    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    EXPECT_FALSE(app->exit_confirmed());
+    EXPECT_FALSE(app->on_close_request());
+    frame();
+    key(0x0D);
+    EXPECT_TRUE(app->exit_confirmed());
+    EXPECT_TRUE(app->need_exit());
+}
+
+TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("level1.xml"));
+    system()->push_screen(game.get());
+    frame();
+    ASSERT_EQ(system()->top_screen(), game.get());
+
+    EXPECT_FALSE(app->on_close_request());
+    EXPECT_FALSE(app->on_close_request());
+    EXPECT_EQ(game->desktop()->pause_count(), 1);
+    frame();
+    key(0x1B);
+    EXPECT_EQ(game->desktop()->pause_count(), 0);
+}
+
+TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAtOnce)
+{
+    EXPECT_TRUE(app->on_close_request());
+    app->Initialize();
+    frame();
+    frame();   // the boot loading screen is queued
+    frame();   // and on top, its pop queued
+    EXPECT_EQ(system()->top_screen(), controller().loading_slot());
+    EXPECT_TRUE(app->on_close_request());
+}
+
+TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    gui::BasicScreen* menu = controller().main_menu_slot();
+    // Queued, then replaced before the step: the stack drops the push.
+    system()->push_modal_screen(controller().options_screen());
+    gui::PlaceholderScreen* options = controller().options_screen();
+    frame();
+    EXPECT_EQ(system()->top_screen(), menu);
+    // Stacked, then replaced: the destroyed screen leaves the stack.
+    system()->push_modal_screen(options);
+    frame();
+    EXPECT_EQ(system()->top_screen(), options);
+    controller().options_screen();
+    frame();
+    EXPECT_FALSE(system()->has_screen(options));
+    EXPECT_TRUE(system()->has_screen(menu));
+}
+
+TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
+    std::weak_ptr<gui::PlaceholderScreen> watch = kept;
+    controller().push_screen(std::move(kept));
+    frame();
+    EXPECT_FALSE(watch.expired());
+    system()->pop_screen();
+    frame();
+    EXPECT_TRUE(watch.expired());
+}
+
+// A cursor manager switched on and off by the test.
+class SwitchedCursors : public nelvo::brannoc::CursorManager {
+public:
+    explicit SwitchedCursors(bool& on) : m_on(on) {}
+    bool enabled() const override { return m_on; }
+
+private:
+    bool& m_on;
+};
+
+// The display counter without changing it.
+int show_count()
+{
+    const int count = platform::ShowCursor(true) - 1;
+    platform::ShowCursor(false);
+    return count;
+}
+
+TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursorsDraw)
+{
+    app->Initialize();
+    bool on = false;
+    system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
+    const int start = show_count();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
+    e.motion.x = 10;
+    e.motion.y = 10;
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_EQ(show_count(), start);
+    on = true;
+    frame();
+    frame();
+    EXPECT_EQ(show_count(), start - 1);   // hidden once, not once a frame
+    on = false;
+    frame();
+    frame();
+    EXPECT_EQ(show_count(), start);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The game as a player starts it, under SDL's dummy drivers with per-user
+# folders of its own: run_game_test.sh <case> <brannoc> <run folder>
+#   smoke            reaches the main menu and ends with status 0, leaving the
+#                    profiles and the user configuration in the per-user folder
+#   no_campaign      from a copy of the run folder without the campaign file:
+#                    the error is reported, the status is 255 (-1), and the
+#                    profiles file is still written
+set -u
+case_name=$1 game=$2 run=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$run/data" "$run/config" "$work/"
+cp "$game" "$work/brannoc"
+home="$work/home"
+mkdir -p "$home"
+run_game() {
+  (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRANNOC_SMOKE=1 \
+     XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
+     timeout -s KILL 150 ./brannoc) > "$work/out.txt" 2>&1
+}
+fail() { cat "$work/out.txt"; echo "FAILED: $*"; exit 1; }
+profiles="$home/data/Varnholt/Brannoc/demo/saves/profiles.dat"
+case "$case_name" in
+  smoke)
+    run_game; status=$?
+    [[ $status -eq 0 ]] || fail "status $status"
+    grep -q "smoke: main menu reached" "$work/out.txt" || fail "no main menu"
+    [[ -f "$profiles" ]] || fail "no profiles file"
+    [[ -f "$home/data/Varnholt/Brannoc/demo/config/config_user.cfg.xml" ]] || fail "no user configuration" ;;
+  no_campaign)
+    rm "$work/data/logic/levels/campaign.xml"
+    run_game; status=$?
+    [[ $status -eq 255 ]] || fail "status $status"
+    grep -q "Cannot open campaign file" "$work/out.txt" || fail "no report"
+    [[ $(stat -c %s "$profiles" 2>/dev/null) == 29 ]] || fail "profiles file not 29 bytes" ;;
+  *) fail "unknown case $case_name" ;;
+esac
+echo "passed"
