@@ -3,13 +3,16 @@
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
+#include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "nelvo/brisko/config.h"
 #include "nelvo/brisko/skin.h"
+#include "support/config_guard.h"
 #include "support/wrapper_test_app.h"
 
 #include "engine/util/Folders.h"
@@ -20,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,38 @@ namespace {
 
 using nelvo::brannoc::GameApp;
 namespace gui = nelvo::brannoc::gui;
+
+// The music backend as the playlist drives it: loads, fades and stops go to
+// the record; a loaded track plays until it is faded out or stopped.
+class RecordingMusic : public testing_support::FakeMusic {
+public:
+    RecordingMusic(testing_support::Trace& trace, std::vector<std::string>& record)
+        : FakeMusic(trace), m_record(record)
+    {
+    }
+    bool LoadTrack(int32_t id, const std::string& fileName) override
+    {
+        m_record.push_back("load " + fileName);
+        m_playing.insert(id);
+        return true;
+    }
+    void FadeTrackIn(int32_t, int32_t, double, bool) override { m_record.push_back("fade in"); }
+    void FadeTrackOut(int32_t id, bool, double) override
+    {
+        m_record.push_back("fade out");
+        m_playing.erase(id);
+    }
+    void StopTrack(int32_t id) override
+    {
+        m_record.push_back("stop");
+        m_playing.erase(id);
+    }
+    bool IsTrackPlaying(int32_t id) override { return m_playing.count(id) != 0; }
+
+private:
+    std::vector<std::string>& m_record;
+    std::set<int32_t> m_playing;
+};
 
 class TestGameApp : public GameApp {
 public:
@@ -37,8 +75,12 @@ public:
     }
     void CreateMainWindow() override
     {
-        if (!display)
-            display = new testing_support::FakeDisplay(this, m_trace);
+        if (!display) {
+            auto* fake = new testing_support::FakeDisplay(this, m_trace);
+            if (acceleration_verdict)
+                fake->SetAccelerationVerdict(*acceleration_verdict);
+            display = fake;
+        }
         GameApp::CreateMainWindow();
     }
     bool LoopStep(bool* updated) override
@@ -54,9 +96,13 @@ public:
     bool ChangeDirectoryHook(const std::string&) override { return true; }
     Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override
     {
-        return new testing_support::FakeMusic(m_trace);
+        return new RecordingMusic(m_trace, music);
     }
 
+    // The 3D test's failure, settled before the display starts; unset, the
+    // test runs as usual.
+    std::optional<std::string> acceleration_verdict;
+    std::vector<std::string> music;
     std::vector<std::uint32_t> sleeps;
     int fill_table_calls = 0;
 
@@ -141,6 +187,48 @@ TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
     app->set_low_cpu(1);
     frame();
     EXPECT_EQ(app->sleeps.back(), 10u);
+}
+
+TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCanAccelerate)
+{
+    struct Case {
+        const char* failure;
+        bool accelerated;
+    };
+    const std::vector<Case> cases = {
+        {"", true},
+        {"No 3D device.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        testing_support::ConfigGuard user(nelvo::brisko::user_config());
+        user.set("screen/@acceleration_3d", true, nelvo::brannoc::g_acceleration_3d);
+        platform::ResetWindowsForTesting();
+        app = std::make_unique<TestGameApp>(trace);
+        app->acceleration_verdict = c.failure;
+        app->Initialize();
+        EXPECT_EQ(nelvo::brisko::user_config().get("screen/@acceleration_3d", !c.accelerated), c.accelerated);
+        app.reset();
+        nelvo::brisko::destroy_common_skin();
+    }
+}
+
+TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlaying)
+{
+    app->Initialize();
+    std::ifstream list(app->menu_playlist().list_file());
+    std::string first;
+    std::getline(list, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(app->music, (std::vector<std::string>{"load " + first, "fade in"}));
+
+    app->music.clear();
+    app->set_menu_playlist(nelvo::brannoc::g_music_playlist.value(), false);
+    frame();
+    frame();
+    EXPECT_EQ(app->music, std::vector<std::string>{});
 }
 
 TEST_F(GameAppStart, CloseRequests)
