@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -83,6 +84,13 @@ public:
         }
         GameApp::CreateMainWindow();
     }
+    void Run() override
+    {
+        if (on_run)
+            on_run();
+        else
+            GameApp::Run();
+    }
     bool LoopStep(bool* updated) override
     {
         PumpWindowMessages();
@@ -104,6 +112,8 @@ public:
     std::optional<std::string> acceleration_verdict;
     std::vector<std::string> music;
     std::vector<std::uint32_t> sleeps;
+    // Replaces the loop when set.
+    std::function<void()> on_run;
     int fill_table_calls = 0;
 
 protected:
@@ -229,6 +239,52 @@ TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlayin
     frame();
     frame();
     EXPECT_EQ(app->music, std::vector<std::string>{});
+}
+
+// Rewrites the line of file that holds from into to ("" drops the line).
+void replace_line(const std::filesystem::path& file, const std::string& from, const std::string& to)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::size_t begin = text.rfind('\n', at) + 1;
+    const std::size_t end = text.find('\n', at) + 1;
+    text.replace(begin, end - begin, to.empty() ? "" : to + "\n");
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(GameAppStart, TheWindowTitleIsTheTextsWindowNameOrItsKey)
+{
+    struct Case {
+        const char* line;
+        std::u16string title;
+    };
+    const std::vector<Case> cases = {
+        {"  <window_name>V\xc3\xa4rnholt Manor</window_name>", u"V\u00e4rnholt Manor"},
+        {"", u"menu/window_name"},
+    };
+    app.reset();
+    const std::string program = state.program.path();
+    const std::filesystem::path texts = std::filesystem::path(program) / "data" / "en.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        replace_line(texts, "<window_name>", c.line);
+        platform::ResetWindowsForTesting();
+        std::u16string title;
+        const int status = nelvo::brannoc::run_game([&]() -> std::unique_ptr<GameApp> {
+            std::filesystem::current_path(program);
+            auto made = std::make_unique<TestGameApp>(trace);
+            TestGameApp* raw = made.get();
+            made->on_run = [raw, &title] { title = platform::GetWindowTextW(raw->mainWindow); };
+            return made;
+        });
+        std::filesystem::current_path(program);
+        nelvo::brisko::destroy_common_skin();
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(title == c.title) << std::string(title.begin(), title.end());
+    }
 }
 
 TEST_F(GameAppStart, CloseRequests)
