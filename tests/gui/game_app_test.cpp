@@ -382,6 +382,57 @@ TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
     EXPECT_TRUE(watch.expired());
 }
 
+// Writes its name when the last callback holding it goes, which is when the
+// screen that keeps the callback is destroyed.
+class DeathNote {
+public:
+    DeathNote(std::string name, std::vector<std::string>& deaths) : m_name(std::move(name)), m_deaths(deaths) {}
+    ~DeathNote() { m_deaths.push_back(m_name); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_deaths;
+};
+
+TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    std::vector<std::string> deaths;
+    const auto note = [&deaths](gui::PlaceholderScreen* screen, const char* name) {
+        screen->set_result_callback([note = std::make_shared<DeathNote>(name, deaths)] {});
+    };
+    gui::SessionControllerBase& c = controller();
+    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
+    note(kept.get(), "kept");
+    c.push_screen(std::move(kept));
+    note(c.loading_screen("menu/loading", true), "loading");
+    note(c.main_menu_screen(), "main menu");
+    note(c.new_player_screen(true), "new player");
+    note(c.select_player_screen(), "select player");
+    note(c.options_screen(), "options");
+    note(c.confirm_remove_player_screen("Ann"), "confirm remove player");
+    note(c.game_break_screen(), "game break");
+    note(c.game_pause_screen(), "game pause");
+    note(c.select_game_mode_screen(), "select game mode");
+    note(c.mission_failed_screen(), "mission failed");
+    note(c.lose_life_screen(), "lose life");
+    note(c.best_results_screen(), "best results");
+    note(c.campaign_screen(false, false), "campaign");
+    note(c.continue_saved_game_screen(), "continue saved game");
+    note(c.confirm_remove_results_screen(), "confirm remove results");
+    note(c.confirm_close_game_screen(), "confirm close game");
+    ASSERT_TRUE(deaths.empty());
+
+    app.reset();
+    EXPECT_EQ(deaths, (std::vector<std::string>{
+                          "kept", "select game mode", "confirm close game", "confirm remove results",
+                          "continue saved game", "campaign", "best results", "lose life", "mission failed",
+                          "game pause", "game break", "confirm remove player", "options", "select player",
+                          "new player", "main menu", "loading"}));
+}
+
 // A cursor manager switched on and off by the test.
 class SwitchedCursors : public nelvo::brannoc::CursorManager {
 public:
