@@ -3,13 +3,16 @@
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
+#include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "nelvo/brisko/config.h"
 #include "nelvo/brisko/skin.h"
+#include "support/config_guard.h"
 #include "support/wrapper_test_app.h"
 
 #include "engine/util/Folders.h"
@@ -20,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,38 @@ namespace {
 
 using nelvo::brannoc::GameApp;
 namespace gui = nelvo::brannoc::gui;
+
+// The music backend as the playlist drives it: loads, fades and stops go to
+// the record; a loaded track plays until it is faded out or stopped.
+class RecordingMusic : public testing_support::FakeMusic {
+public:
+    RecordingMusic(testing_support::Trace& trace, std::vector<std::string>& record)
+        : FakeMusic(trace), m_record(record)
+    {
+    }
+    bool LoadTrack(int32_t id, const std::string& fileName) override
+    {
+        m_record.push_back("load " + fileName);
+        m_playing.insert(id);
+        return true;
+    }
+    void FadeTrackIn(int32_t, int32_t, double, bool) override { m_record.push_back("fade in"); }
+    void FadeTrackOut(int32_t id, bool, double) override
+    {
+        m_record.push_back("fade out");
+        m_playing.erase(id);
+    }
+    void StopTrack(int32_t id) override
+    {
+        m_record.push_back("stop");
+        m_playing.erase(id);
+    }
+    bool IsTrackPlaying(int32_t id) override { return m_playing.count(id) != 0; }
+
+private:
+    std::vector<std::string>& m_record;
+    std::set<int32_t> m_playing;
+};
 
 class TestGameApp : public GameApp {
 public:
@@ -37,9 +76,20 @@ public:
     }
     void CreateMainWindow() override
     {
-        if (!display)
-            display = new testing_support::FakeDisplay(this, m_trace);
+        if (!display) {
+            auto* fake = new testing_support::FakeDisplay(this, m_trace);
+            if (acceleration_verdict)
+                fake->SetAccelerationVerdict(*acceleration_verdict);
+            display = fake;
+        }
         GameApp::CreateMainWindow();
+    }
+    void Run() override
+    {
+        if (on_run)
+            on_run();
+        else
+            GameApp::Run();
     }
     bool LoopStep(bool* updated) override
     {
@@ -54,10 +104,16 @@ public:
     bool ChangeDirectoryHook(const std::string&) override { return true; }
     Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override
     {
-        return new testing_support::FakeMusic(m_trace);
+        return new RecordingMusic(m_trace, music);
     }
 
+    // The 3D test's failure, settled before the display starts; unset, the
+    // test runs as usual.
+    std::optional<std::string> acceleration_verdict;
+    std::vector<std::string> music;
     std::vector<std::uint32_t> sleeps;
+    // Replaces the loop when set.
+    std::function<void()> on_run;
     int fill_table_calls = 0;
 
 protected:
@@ -141,6 +197,94 @@ TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
     app->set_low_cpu(1);
     frame();
     EXPECT_EQ(app->sleeps.back(), 10u);
+}
+
+TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCanAccelerate)
+{
+    struct Case {
+        const char* failure;
+        bool accelerated;
+    };
+    const std::vector<Case> cases = {
+        {"", true},
+        {"No 3D device.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        testing_support::ConfigGuard user(nelvo::brisko::user_config());
+        user.set("screen/@acceleration_3d", true, nelvo::brannoc::g_acceleration_3d);
+        platform::ResetWindowsForTesting();
+        app = std::make_unique<TestGameApp>(trace);
+        app->acceleration_verdict = c.failure;
+        app->Initialize();
+        EXPECT_EQ(nelvo::brisko::user_config().get("screen/@acceleration_3d", !c.accelerated), c.accelerated);
+        app.reset();
+        nelvo::brisko::destroy_common_skin();
+    }
+}
+
+TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlaying)
+{
+    app->Initialize();
+    std::ifstream list(app->menu_playlist().list_file());
+    std::string first;
+    std::getline(list, first);
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(app->music, (std::vector<std::string>{"load " + first, "fade in"}));
+
+    app->music.clear();
+    app->set_menu_playlist(nelvo::brannoc::g_music_playlist.value(), false);
+    frame();
+    frame();
+    EXPECT_EQ(app->music, std::vector<std::string>{});
+}
+
+// Rewrites the line of file that holds from into to ("" drops the line).
+void replace_line(const std::filesystem::path& file, const std::string& from, const std::string& to)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::size_t begin = text.rfind('\n', at) + 1;
+    const std::size_t end = text.find('\n', at) + 1;
+    text.replace(begin, end - begin, to.empty() ? "" : to + "\n");
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(GameAppStart, TheWindowTitleIsTheTextsWindowNameOrItsKey)
+{
+    struct Case {
+        const char* line;
+        std::u16string title;
+    };
+    const std::vector<Case> cases = {
+        {"  <window_name>V\xc3\xa4rnholt Manor</window_name>", u"V\u00e4rnholt Manor"},
+        {"", u"menu/window_name"},
+    };
+    app.reset();
+    const std::string program = state.program.path();
+    const std::filesystem::path texts = std::filesystem::path(program) / "data" / "en.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        replace_line(texts, "<window_name>", c.line);
+        platform::ResetWindowsForTesting();
+        std::u16string title;
+        const int status = nelvo::brannoc::run_game([&]() -> std::unique_ptr<GameApp> {
+            std::filesystem::current_path(program);
+            auto made = std::make_unique<TestGameApp>(trace);
+            TestGameApp* raw = made.get();
+            made->on_run = [raw, &title] { title = platform::GetWindowTextW(raw->mainWindow); };
+            return made;
+        });
+        std::filesystem::current_path(program);
+        nelvo::brisko::destroy_common_skin();
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(title == c.title) << std::string(title.begin(), title.end());
+    }
 }
 
 TEST_F(GameAppStart, CloseRequests)
@@ -236,6 +380,57 @@ TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
     system()->pop_screen();
     frame();
     EXPECT_TRUE(watch.expired());
+}
+
+// Writes its name when the last callback holding it goes, which is when the
+// screen that keeps the callback is destroyed.
+class DeathNote {
+public:
+    DeathNote(std::string name, std::vector<std::string>& deaths) : m_name(std::move(name)), m_deaths(deaths) {}
+    ~DeathNote() { m_deaths.push_back(m_name); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_deaths;
+};
+
+TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
+{
+    app->Initialize();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    std::vector<std::string> deaths;
+    const auto note = [&deaths](gui::PlaceholderScreen* screen, const char* name) {
+        screen->set_result_callback([note = std::make_shared<DeathNote>(name, deaths)] {});
+    };
+    gui::SessionControllerBase& c = controller();
+    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
+    note(kept.get(), "kept");
+    c.push_screen(std::move(kept));
+    note(c.loading_screen("menu/loading", true), "loading");
+    note(c.main_menu_screen(), "main menu");
+    note(c.new_player_screen(true), "new player");
+    note(c.select_player_screen(), "select player");
+    note(c.options_screen(), "options");
+    note(c.confirm_remove_player_screen("Ann"), "confirm remove player");
+    note(c.game_break_screen(), "game break");
+    note(c.game_pause_screen(), "game pause");
+    note(c.select_game_mode_screen(), "select game mode");
+    note(c.mission_failed_screen(), "mission failed");
+    note(c.lose_life_screen(), "lose life");
+    note(c.best_results_screen(), "best results");
+    note(c.campaign_screen(false, false), "campaign");
+    note(c.continue_saved_game_screen(), "continue saved game");
+    note(c.confirm_remove_results_screen(), "confirm remove results");
+    note(c.confirm_close_game_screen(), "confirm close game");
+    ASSERT_TRUE(deaths.empty());
+
+    app.reset();
+    EXPECT_EQ(deaths, (std::vector<std::string>{
+                          "kept", "select game mode", "confirm close game", "confirm remove results",
+                          "continue saved game", "campaign", "best results", "lose life", "mission failed",
+                          "game pause", "game break", "confirm remove player", "options", "select player",
+                          "new player", "main menu", "loading"}));
 }
 
 // A cursor manager switched on and off by the test.

@@ -4,6 +4,7 @@
 // is asked to a Trace; the loop-rate calls (ticks, draws, fades) only when
 // asked to, and to a compact string of letters instead.
 #include "engine/display/D3DInterface.h"
+#include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/sound/MusicInterface.h"
@@ -197,6 +198,15 @@ public:
         if (finalIs3D)
             *finalIs3D = is3D;
         m_trace.add("~Display");
+    }
+
+    // Settles the 3D test before it runs: an empty failure passes it, any
+    // other text is a display that cannot accelerate.
+    void SetAccelerationVerdict(const std::string& failure)
+    {
+        delete d3dTester;
+        d3dTester = new Vivra::D3DTester(app);
+        d3dTester->failureReason = failure;
     }
 
     bool Redraw(const Vivra::IntRect*) override
