@@ -7,6 +7,7 @@
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
+#include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -166,6 +167,21 @@ protected:
     gui::ScreenSystem* system() const { return app->game_screen_system(); }
     gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
     void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+    // Frames until the top screen's transition is over (it takes every
+    // event while it runs).
+    void until_shown()
+    {
+        for (int i = 0; i < 200; ++i) {
+            frame();
+            // The test loop steps without drawing; a transition moves on
+            // only once drawn.
+            app->widgetManager->DrawScreen();
+            auto* top = dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen());
+            if (top && !top->push_effect())
+                return;
+        }
+        FAIL() << "the top screen's transition never ended";
+    }
 
     platform::FakeClock clock{0};
     platform::ScopedClock use_clock{clock};
@@ -306,12 +322,13 @@ TEST_F(GameAppStart, CloseRequests)
     EXPECT_EQ(controller().confirm_close_slot(), question);
 
     // Escape keeps the game; Enter ends it.
+    until_shown();
     key(0x1B);
     frame();
     EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
     EXPECT_FALSE(app->exit_confirmed());
     EXPECT_FALSE(app->on_close_request());
-    frame();
+    until_shown();
     key(0x0D);
     EXPECT_TRUE(app->exit_confirmed());
     EXPECT_TRUE(app->need_exit());
@@ -330,7 +347,7 @@ TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
     EXPECT_EQ(game->desktop()->pause_count(), 1);
-    frame();
+    until_shown();
     key(0x1B);
     EXPECT_EQ(game->desktop()->pause_count(), 0);
 }
@@ -394,14 +411,29 @@ private:
     std::vector<std::string>& m_deaths;
 };
 
+// Hangs note on a callback the screen keeps.
+void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_result_callback([note] {});
+}
+void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_close([note] {});
+}
+template <class Screen>
+void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_button([note](auto...) {});
+}
+
 TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
 {
     app->Initialize();
     for (int i = 0; i < 4; ++i)
         frame();
     std::vector<std::string> deaths;
-    const auto note = [&deaths](gui::PlaceholderScreen* screen, const char* name) {
-        screen->set_result_callback([note = std::make_shared<DeathNote>(name, deaths)] {});
+    const auto note = [&deaths](auto* screen, const char* name) {
+        hold_note(screen, std::make_shared<DeathNote>(name, deaths));
     };
     gui::SessionControllerBase& c = controller();
     auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
