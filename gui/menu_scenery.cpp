@@ -23,6 +23,21 @@ constexpr double max_glow_side = 4096;
 
 nelvo::brisko::Skin& main_skin() { return *nelvo::brisko::skin(); }
 
+// Scales every pixel's opacity by alpha / 255. The software stretch does not
+// modulate by a colour, so the glow's opacity is applied here, once.
+void fade(Vivra::MemoryImage& image, int alpha)
+{
+    std::uint32_t* pixels = image.Pixels();
+    if (!pixels)
+        return;
+    const std::size_t count = std::size_t(image.Width()) * std::size_t(image.Height());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t a = (pixels[i] >> 24) * std::uint32_t(alpha) / 255u;
+        pixels[i] = (pixels[i] & 0x00FFFFFFu) | (a << 24);
+    }
+    image.NotifyBitsChanged();
+}
+
 } // namespace
 
 std::shared_ptr<Vivra::Image> scenery_image(core::ObjImagesCache* images, const char* name)
@@ -56,8 +71,8 @@ Lamps::Lamps(core::ObjImagesCache* images)
         auto glow = std::make_shared<Vivra::MemoryImage>();
         glow->Allocate(int32_t(width), int32_t(height));
         const Vivra::IntRect whole = glow->CelRect(0);
-        glow->StretchBlit(cels.get(), whole, cels->CelRect(0), whole,
-                          Vivra::Color(255, 255, 255, int32_t(scale * 255)), 0, false);
+        glow->StretchBlit(cels.get(), whole, cels->CelRect(0), whole, Vivra::Color::White, 0, false);
+        fade(*glow, int(scale * 255));
         auto spot = std::make_shared<nelvo::brisko::AnimationSpot>();
         spot->set_image(glow.get());
         spot->set_duration(time);
