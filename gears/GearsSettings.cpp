@@ -13,6 +13,9 @@ namespace {
 // The factor 1 / 2π of the tooth geometry, as the data was laid out with it.
 constexpr float inverse_two_pi = 0.15915494f;
 
+constexpr int max_loose_gears = 256;
+constexpr float max_tip_radius = 1024.0f;
+
 math::Point2<int> truncated(const math::Point2<float>& p)
 {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
@@ -61,6 +64,7 @@ void GearsSettings::reread()
     m_counts.clear();
     m_types.reserve(16);
     m_counts.reserve(16);
+    long long loose = 0;
     for (std::size_t k = 0;; ++k) {
         const std::string gear = id + "/gears/gear" + std::to_string(k);
         if (!map.has(gear + "/@image") || !map.has(gear + "/@n") || !map.has(gear + "/@num"))
@@ -73,10 +77,24 @@ void GearsSettings::reread()
         if (type.teeth == 0)
             brannoc::throw_invalid_settings(gear + "/@n", map.get(gear + "/@n"));
         m_types.push_back(type);
-        m_counts.push_back(static_cast<std::uint32_t>(settings_number<int>(map, gear + "/@num")));
+        // Every loose gear is built and drawn: a count is a bounded number.
+        const int num = settings_number<int>(map, gear + "/@num");
+        loose += num;
+        if (num < 0 || num > max_loose_gears || loose > max_loose_gears)
+            brannoc::throw_invalid_settings(gear + "/@num", map.get(gear + "/@num"));
+        m_counts.push_back(static_cast<std::uint32_t>(num));
     }
     if (!m_types.empty() && !(m_tooth_l0 + m_gap_d > 0.0f))
         brannoc::throw_invalid_settings(id + "/gears/tooth/@l0", map.get(id + "/gears/tooth/@l0"));
+    // A gear's pictures (its shadow disc, its outline) are as wide as the
+    // gear: one far larger than the screen is no gear to play with.
+    for (std::size_t k = 0; k < m_types.size(); ++k) {
+        const float tip = tip_radius(k);
+        if (!(tip > 0.0f && tip <= max_tip_radius)) {
+            const std::string key = id + "/gears/gear" + std::to_string(k) + "/@n";
+            brannoc::throw_invalid_settings(key, map.get(key));
+        }
+    }
 
     m_points.clear();
     m_points.reserve(64);
