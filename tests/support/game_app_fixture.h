@@ -12,6 +12,7 @@
 #include "nelvo/brisko/skin.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
+#include "support/working_folder.h"
 
 #include "engine/util/Folders.h"
 #include "platform/time.h"
@@ -120,17 +121,7 @@ private:
     testing_support::Trace& m_trace;
 };
 
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
+using InFolder = testing_support::ScopedWorkingFolder;
 
 class GameAppStart : public testing::Test {
 protected:
