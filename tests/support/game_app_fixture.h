@@ -14,6 +14,7 @@
 #include "support/config_guard.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
+#include "support/working_folder.h"
 
 #include "engine/util/Folders.h"
 #include "platform/time.h"
@@ -122,17 +123,7 @@ private:
     testing_support::Trace& m_trace;
 };
 
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
+using InFolder = testing_support::ScopedWorkingFolder;
 
 class GameAppStart : public testing::Test {
 protected:
