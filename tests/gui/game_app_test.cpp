@@ -332,9 +332,10 @@ int show_count()
 
 TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursorsDraw)
 {
-    start_to_main_menu();
+    app->Initialize();
     bool on = false;
     system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
+    run_to_main_menu();
     const int start = show_count();
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;

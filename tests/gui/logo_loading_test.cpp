@@ -5,6 +5,7 @@
 #include "gui/logo_screen.h"
 
 #include "gui/config_keys.h"
+#include "gui/cursor_manager.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -226,9 +227,20 @@ TEST_F(LoadingScreenTest, AResourceThatFailsEndsWithTheManagersErrorAtTheFixedPl
         << logged;
 }
 
-// The logo over the demo content.
+// The logo over the demo content; the game's own cursors, which hide the
+// system pointer over the window, stay off.
+class NoCursors : public nelvo::brannoc::CursorManager {
+public:
+    bool enabled() const override { return false; }
+};
+
 class LogoScreenTest : public testing_support::GameAppStart {
 protected:
+    void start()
+    {
+        app->Initialize();
+        system()->set_cursor_manager_for_testing(std::make_unique<NoCursors>());
+    }
     int show_count()
     {
         const int count = platform::ShowCursor(true) - 1;
@@ -239,7 +251,7 @@ protected:
 
 TEST_F(LogoScreenTest, ASkippedLogoPopsItselfOnItsFirstFrameAndTheLoadingFollows)
 {
-    app->Initialize();
+    start();
     app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
     const int cursor = show_count();
     frame();   // the logo is made and queued: the pointer is hidden
@@ -278,7 +290,7 @@ TEST_F(LogoScreenTest, ALogoThatIsNotTheTopWaits)
 
 TEST_F(LogoScreenTest, TheLogosFadeOneAfterTheOtherAndEnd)
 {
-    app->Initialize();
+    start();
     const int cursor = show_count();
     frame();
     // Drawn every frame, the fader moves on; the demo's two logos take a

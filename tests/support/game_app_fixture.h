@@ -161,6 +161,10 @@ protected:
     void start_to_main_menu()
     {
         app->Initialize();
+        run_to_main_menu();
+    }
+    void run_to_main_menu()
+    {
         app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
         for (int i = 0; i < 50; ++i) {
             frame();
