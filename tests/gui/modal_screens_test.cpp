@@ -9,6 +9,7 @@
 #include "gui/session_controller.h"
 #include "nelvo/brisko/control.h"
 #include "support/game_app_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "engine/widgets/Widget.h"
 
@@ -24,10 +25,7 @@ namespace {
 namespace gui = nelvo::brannoc::gui;
 using testing_support::GameAppStart;
 
-std::int32_t pack_point(int x, int y)
-{
-    return std::int32_t((std::uint32_t(std::uint16_t(y)) << 16) | std::uint16_t(x));
-}
+using testing_support::pack_point;
 
 nelvo::brisko::Control* find_control(nelvo::brisko::Control* root, const std::string& name)
 {
