@@ -6,6 +6,7 @@
 
 #include "gui/game_app.h"
 #include "gui/screen_system.h"
+#include "gui/select_game_mode_screen.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/control.h"
 #include "support/game_app_fixture.h"
@@ -303,6 +304,35 @@ TEST_F(ModalScreens, ThePauseClosesOnAClickOrSpaceAndSleepsWhileShown)
     frame();   // the pop is queued
     frame();
     EXPECT_NE(system()->top_screen(), pause);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalScreens, TheGameModeButtonsReportTheirValuesAndTheScreenStays)
+{
+    gui::SelectGameModeScreen* screen = controller().select_game_mode_screen();
+    show(screen);
+    input(screen, "escape");
+    input(screen, "enter");
+    frame();
+    EXPECT_EQ(system()->top_screen(), screen);
+    for (const char* button : {"/campaign", "/single", "/back"})
+        input(screen, button);
+    frame();
+    EXPECT_EQ(system()->top_screen(), screen);
+    EXPECT_TRUE(log.empty());
+
+    screen->set_on_button(record_id<gui::SelectGameModeScreen::ButtonId>());
+    input(screen, "escape");
+    input(screen, "enter");
+    for (const char* button : {"/campaign", "/single", "/back"})
+        input(screen, button);
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"result 0", "result 1", "result 2"}));
+    EXPECT_EQ(system()->top_screen(), screen);
+    EXPECT_EQ(screen->push_effect(), nullptr);
 }
 
 } // namespace
