@@ -3,6 +3,7 @@
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
+#include "gui/best_results_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
@@ -268,6 +269,10 @@ void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_close([note] {});
+}
+void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->clear_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)

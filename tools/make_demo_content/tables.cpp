@@ -210,6 +210,10 @@ std::vector<SkinRow> make_main_skin()
     add("menu/best-results/name/font", {{"id", "menu/fonts/body"}});
     add("menu/best-results/time", {{"position", "520,150"}, {"offset", "0,32"}, {"color", "255,230,160"}});
     add("menu/best-results/time/font", {{"id", "menu/fonts/body"}});
+    // The hall of fame's rows while no player has finished the campaign.
+    add("menu/best-results/default/player1", {{"time", "1800"}});
+    add("menu/best-results/default/player2", {{"time", "3725"}});
+    add("menu/best-results/default/player3", {{"time", "7200"}});
 
     // Campaign map: the prompt, the chosen level's name and the level buttons.
     add("menu/campaign/text_choose_level", {{"color", "255,255,220"}});
@@ -311,6 +315,9 @@ std::vector<TextRow> make_texts()
     std::vector<TextRow> rows = {
         {"menu/window_name", "Brannoc"},
         {"menu/main/welcome", "Welcome, %name%!"},
+        {"menu/best-results/default/player1", "Ada"},
+        {"menu/best-results/default/player2", "Bram"},
+        {"menu/best-results/default/player3", "Cora"},
         {"menu/campaign/text_choose_level", "Choose a level"},
         {"menu/new-player/text", "Enter your name"},
         {"menu/options-screen/sound", "Sound"},
