@@ -7,8 +7,8 @@
 #include "Core/profiles.h"
 #include "Core/session.h"
 #include "gui/game_app.h"
-#include "gui/level_complete_stand_in.h"
 #include "gui/level_loading_screen.h"
+#include "gui/modal_screens.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "logic/Game.h"
@@ -204,7 +204,7 @@ void GameDesktop::Impl_::on_mission_end(int state)
 
 void GameDesktop::Impl_::push_level_complete_screen()
 {
-    auto screen = std::make_shared<LevelCompleteStandInScreen>(screen_system, [this] {
+    auto screen = std::make_shared<LevelCompleteScreen>(screen_system, [this] {
         screen_system->pop_screen();
         if (on_level_complete)
             on_level_complete();

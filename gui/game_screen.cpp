@@ -3,6 +3,7 @@
 #include "gui/game_screen_impl.h"
 
 #include "gui/game_app.h"
+#include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -15,9 +16,9 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-// The break, options and mission-failed screens answer with a button index.
-// The placeholders the controller gives until those screens exist have no
-// buttons: they stay until the level goes.
+// The options screen answers with a button index. The placeholder the
+// controller gives until that screen exists has no buttons: it stays until
+// the level goes.
 void set_button_callback(PlaceholderScreen*, std::function<void(int)>) {}
 
 } // namespace
@@ -106,19 +107,18 @@ void GameScreen::on_pause()
     if (desktop.is_game_paused())
         return;
     desktop.pause_game();
-    PlaceholderScreen* pause = m_impl->controller()->game_pause_screen();
-    pause->set_close_callback([impl = m_impl.get()] { impl->on_pause_closed(); });
+    GamePauseScreen* pause = m_impl->controller()->game_pause_screen();
+    pause->set_on_close([impl = m_impl.get()] { impl->on_pause_closed(); });
     m_impl->system->push_modal_screen(pause);
 }
 
 void GameScreen::on_break()
 {
-    auto* top = dynamic_cast<nelvo::brisko::BasicScreen*>(m_impl->system->top_screen());
-    if (top && top->name() == node_game_break)
+    if (dynamic_cast<GameBreakScreen*>(m_impl->system->top_screen()))
         return;
     m_impl->desktop.pause_game();
-    PlaceholderScreen* menu = m_impl->controller()->game_break_screen();
-    set_button_callback(menu, [this](int button) { on_break_button(button); });
+    GameBreakScreen* menu = m_impl->controller()->game_break_screen();
+    menu->set_on_button([this](GameBreakScreen::ButtonId button) { on_break_button(button); });
     m_impl->system->push_modal_screen(menu);
 }
 
@@ -147,8 +147,8 @@ void GameScreen::on_break_button(int button)
 void GameScreen::on_mission_failed()
 {
     m_impl->desktop.pause_game();
-    PlaceholderScreen* failed = m_impl->controller()->mission_failed_screen();
-    set_button_callback(failed, [this](int button) { on_mission_failed_button(button); });
+    MissionFailedScreen* failed = m_impl->controller()->mission_failed_screen();
+    failed->set_on_button([this](MissionFailedScreen::ButtonId button) { on_mission_failed_button(button); });
     m_impl->system->push_modal_screen(failed);
     if (m_impl->on_level_failed)
         m_impl->on_level_failed();

@@ -9,7 +9,7 @@ namespace nelvo::brannoc::gui {
 std::shared_ptr<Vivra::Image> SkinImageLoader::image_file(const std::string& name, bool no_cache)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
-    if (!skin || !core::is_contained_image_name(name))
+    if (!skin)
         return nullptr;
     // The skin keeps one cache and knows no lock of its own.
     std::lock_guard<std::mutex> lock(core::image_cache_mutex());

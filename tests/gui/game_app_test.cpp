@@ -7,6 +7,7 @@
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
+#include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -36,9 +37,8 @@ namespace {
 using nelvo::brannoc::GameApp;
 namespace gui = nelvo::brannoc::gui;
 
+using testing_support::GameAppStart;
 using testing_support::TestGameApp;
-
-class GameAppStart : public testing_support::GameAppFixture {};
 
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
@@ -171,12 +171,13 @@ TEST_F(GameAppStart, CloseRequests)
     EXPECT_EQ(controller().confirm_close_slot(), question);
 
     // Escape keeps the game; Enter ends it.
+    until_shown();
     key(0x1B);
     frame();
     EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
     EXPECT_FALSE(app->exit_confirmed());
     EXPECT_FALSE(app->on_close_request());
-    frame();
+    until_shown();
     key(0x0D);
     EXPECT_TRUE(app->exit_confirmed());
     EXPECT_TRUE(app->need_exit());
@@ -195,7 +196,7 @@ TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
     EXPECT_TRUE(game->desktop()->is_game_paused());
-    frame();
+    until_shown();
     key(0x1B);
     EXPECT_FALSE(game->desktop()->is_game_paused());
 }
@@ -259,14 +260,29 @@ private:
     std::vector<std::string>& m_deaths;
 };
 
+// Hangs note on a callback the screen keeps.
+void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_result_callback([note] {});
+}
+void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_close([note] {});
+}
+template <class Screen>
+void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_button([note](auto...) {});
+}
+
 TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
 {
     app->Initialize();
     for (int i = 0; i < 4; ++i)
         frame();
     std::vector<std::string> deaths;
-    const auto note = [&deaths](gui::PlaceholderScreen* screen, const char* name) {
-        screen->set_result_callback([note = std::make_shared<DeathNote>(name, deaths)] {});
+    const auto note = [&deaths](auto* screen, const char* name) {
+        hold_note(screen, std::make_shared<DeathNote>(name, deaths));
     };
     gui::SessionControllerBase& c = controller();
     auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");

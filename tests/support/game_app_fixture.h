@@ -1,14 +1,18 @@
 #pragma once
-// The game's application under the dummy video driver over a copy of the
-// demo content, with the fake clock: a frame is 40 ms of it. The display and
-// the music are fakes; the music records what it was asked to do.
+// The game's application started under the dummy video driver over a copy of
+// the demo content, in a program folder of the test's own. The display and
+// the music are the tests' fakes; the loop steps without drawing (draw()
+// draws the widget tree), and the clock is the fake one, 40 ms a frame.
 #include "gui/game_app.h"
 
 #include "gui/data_folder.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/skin.h"
+#include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
+#include "support/working_folder.h"
 
 #include "engine/util/Folders.h"
 #include "platform/time.h"
@@ -26,11 +30,13 @@
 
 namespace testing_support {
 
+using nelvo::brannoc::GameApp;
+
 // The music backend as the playlist drives it: loads, fades and stops go to
 // the record; a loaded track plays until it is faded out or stopped.
-class RecordingMusic : public FakeMusic {
+class RecordingMusic : public testing_support::FakeMusic {
 public:
-    RecordingMusic(Trace& trace, std::vector<std::string>& record)
+    RecordingMusic(testing_support::Trace& trace, std::vector<std::string>& record)
         : FakeMusic(trace), m_record(record)
     {
     }
@@ -58,29 +64,29 @@ private:
     std::set<int32_t> m_playing;
 };
 
-class TestGameApp : public nelvo::brannoc::GameApp {
+class TestGameApp : public GameApp {
 public:
-    explicit TestGameApp(Trace& trace) : m_trace(trace)
+    explicit TestGameApp(testing_support::Trace& trace) : m_trace(trace)
     {
-        productName = WrapperTestApp::unique_name();
+        productName = testing_support::WrapperTestApp::unique_name();
         soundManager = new Vivra::DSoundManager(nullptr, false);
     }
     void CreateMainWindow() override
     {
         if (!display) {
-            auto* fake = new FakeDisplay(this, m_trace);
+            auto* fake = new testing_support::FakeDisplay(this, m_trace);
             if (acceleration_verdict)
                 fake->SetAccelerationVerdict(*acceleration_verdict);
             display = fake;
         }
-        nelvo::brannoc::GameApp::CreateMainWindow();
+        GameApp::CreateMainWindow();
     }
     void Run() override
     {
         if (on_run)
             on_run();
         else
-            nelvo::brannoc::GameApp::Run();
+            GameApp::Run();
     }
     bool LoopStep(bool* updated) override
     {
@@ -112,24 +118,14 @@ protected:
     void init_triangle_fill_table() override { ++fill_table_calls; }
 
 private:
-    Trace& m_trace;
+    testing_support::Trace& m_trace;
 };
 
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
+using InFolder = testing_support::ScopedWorkingFolder;
 
-private:
-    std::filesystem::path m_previous;
-};
-
-class GameAppFixture : public testing::Test {
+class GameAppStart : public testing::Test {
 protected:
-    GameAppFixture()
+    GameAppStart()
     {
         platform::ResetWindowsForTesting();
         Vivra::ResetAppDataFolderForTesting();
@@ -140,7 +136,7 @@ protected:
         in_program = std::make_unique<InFolder>(state.program.path());
         app = std::make_unique<TestGameApp>(trace);
     }
-    ~GameAppFixture() override
+    ~GameAppStart() override
     {
         app.reset();
         in_program.reset();
@@ -157,11 +153,27 @@ protected:
     nelvo::brannoc::gui::ScreenSystem* system() const { return app->game_screen_system(); }
     nelvo::brannoc::gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
     void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+    void draw() { app->widgetManager->DrawScreen(); }
+    // Frames until the top screen's transition is over (it takes every
+    // event while it runs).
+    void until_shown()
+    {
+        for (int i = 0; i < 200; ++i) {
+            frame();
+            // The test loop steps without drawing; a transition moves on
+            // only once drawn.
+            draw();
+            auto* top = dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen());
+            if (top && !top->push_effect())
+                return;
+        }
+        FAIL() << "the top screen's transition never ended";
+    }
 
     platform::FakeClock clock{0};
     platform::ScopedClock use_clock{clock};
-    WrapperAppState state;
-    Trace trace;
+    testing_support::WrapperAppState state;
+    testing_support::Trace trace;
     std::unique_ptr<InFolder> in_program;
     std::unique_ptr<TestGameApp> app;
 };
