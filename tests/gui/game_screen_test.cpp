@@ -11,6 +11,7 @@
 #include "gui/modal_screen_with_text.h"
 #include "gui/node_names.h"
 #include "gui/obj_renderer.h"
+#include "gui/scene_view_helpers.h"
 #include "logic/Game.h"
 #include "logic/material_obj.h"
 #include "logic/mission.h"
@@ -388,6 +389,33 @@ TEST_F(GameScreenTest, ChangingAnObjectReplacesOnlyItsRenderer)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(desktop()->obj_shape_function(material),
               dynamic_cast<gui::ObjRenderer&>(*after.back()).shape());
+}
+
+TEST_F(GameScreenTest, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindow)
+{
+    // Two windows side by side, 400 pixels wide.
+    game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1"));
+    system()->push_screen(game.get());
+    step();
+    step();
+    step();  // input reaches the screens again once no change is queued
+    struct Case {
+        int x, y;
+        bool active;
+        logic::Point mirror;
+    };
+    const Case cases[] = {
+        {100, 50, true, {500, 50}},
+        {650, 300, true, {250, 300}},
+        {100, 650, false, {0, 0}},
+    };
+    gui::DifferencesCursor cursor(desktop());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        system()->dispatch_input(0x200, 0, c.x | (c.y << 16));
+        EXPECT_EQ(cursor.active(), c.active);
+        EXPECT_EQ(cursor.mirror_point(), c.mirror);
+    }
 }
 
 TEST(DarkeningFile, FromTheLevelDescriptionInsideTheImagesFolder)
