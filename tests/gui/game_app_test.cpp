@@ -188,17 +188,17 @@ TEST_F(GameAppStart, CloseRequests)
 TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
 {
     start_to_main_menu();
-    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("level1.xml"));
+    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("data/logic/levels/by_title_1"));
     system()->push_screen(game.get());
     frame();
     ASSERT_EQ(system()->top_screen(), game.get());
 
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
-    EXPECT_EQ(game->desktop()->pause_count(), 1);
+    EXPECT_TRUE(game->desktop()->is_game_paused());
     until_shown();
     key(0x1B);
-    EXPECT_EQ(game->desktop()->pause_count(), 0);
+    EXPECT_FALSE(game->desktop()->is_game_paused());
 }
 
 TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAtOnce)

@@ -530,6 +530,12 @@ const std::vector<SoundRow>& sound_rows()
         {"Common", "gui/sound/level_button_deactivated.wav", {587}, 0.05},
         {"Common", "gui/sound/level_button_selected.wav", {988, 1175}, 0.05},
         {"Common", "gui/sound/level_button_deselected.wav", {1175, 988}, 0.05},
+        // The level's own sounds, found on disk by name when they play.
+        {"", "sound/game/start_level.wav", {392.0, 523.25, 659.25}, 0.1},
+        {"", "sound/game/game_level_complete_0.wav", {523.25, 659.25, 783.99, 1046.5}, 0.12},
+        {"", "sound/game/game_level_complete_1.wav", {587.33, 739.99, 880.0, 1174.66}, 0.12},
+        {"", "sound/game/game_level_complete_2.wav", {659.25, 830.61, 987.77, 1318.51}, 0.12},
+        {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
     };
