@@ -402,6 +402,10 @@ void MiniGameScreen::set_on_exit(Callback callback) { m_impl->m_on_exit = std::m
 
 void MiniGameScreen::set_on_close(Callback callback) { m_impl->m_on_close = std::move(callback); }
 
+float MiniGameScreen::shown_progress() const { return m_impl->m_shown_progress; }
+
+math::Point2<int> MiniGameScreen::progress_spot_position() const { return m_impl->m_progress_spot.position(); }
+
 void MiniGameScreen::on_calculate()
 {
     ProfileScope scope("MiniGameScreen::on_calculate()", false, false);

@@ -41,6 +41,11 @@ public:
     // Whenever the screen leaves the stack, by either road.
     void set_on_close(Callback callback);
 
+    // The chain game's progress bar: the part shown (0 none, 1 full) and
+    // where its spot is.
+    float shown_progress() const;
+    math::Point2<int> progress_spot_position() const;
+
     class Impl_;
 
 protected:
