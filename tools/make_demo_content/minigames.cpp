@@ -173,7 +173,8 @@ std::vector<SkinRow> minigame_skin_rows()
     rows.push_back({"menu/game/interface/close_dyn_obj", {{"type", "small"}, {"text_path", "close"}, {"offset", "20,20"}}});
     for (const DemoGame& game : kGames) {
         const std::string node = std::string("menu/") + game.skin;
-        rows.push_back({node, {{"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
+        rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
+                               {"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
     }
     rows.push_back({"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2"}, {"back_accel_path", "0.1"}}});
     return rows;
