@@ -10,6 +10,7 @@
 #include "Core/profiles.h"
 #include "Core/session.h"
 #include "gears/Gears.h"
+#include "gears/settings_text.h"
 #include "logic/game_action.h"
 #include "logic/settings.h"
 #include "nelvo/brisko/events.h"
@@ -19,6 +20,7 @@
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/path.h"
 #include "nelvo/profiler.h"
 #include "nelvo/report.h"
 #include "wobbin/approach_motion.h"
@@ -135,8 +137,12 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const std::string& skin_name
 {
     m_input.set_dimensions({owner.dimensions().width, owner.dimensions().height});
 
-    if (nelvo::brisko::Skin* skin = nelvo::brisko::skin())
-        m_background = load_image(skin->string_value(skin_name, "background"));
+    if (nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
+        const std::string background = skin->string_value(skin_name, "background");
+        if (!nelvo::is_contained_name(background))
+            throw_invalid_settings(skin_name + "/@background", background);
+        m_background = load_image(background);
+    }
     m_progress = load_image("data\\Gui\\MiniGames\\progress");
     m_progress_cover = load_image("data\\Gui\\MiniGames\\progress_patch");
     m_frame = load_image("data//gui//backgrounds//dyn_obj_frame");

@@ -116,6 +116,20 @@ TEST_F(MiniGameScreenTest, IsMadeFromTheListOrRefused)
     }
 }
 
+TEST_F(MiniGameScreenTest, ABackgroundOutsideTheDataFolderIsRefused)
+{
+    use_double("gears");
+    nelvo::brisko::skin()->set_value("menu/minigames/gears/@background", u"../../secret");
+    try {
+        gui::create_minigame_screen(system(), "gears", "g");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Invalid mini-game settings: menu/minigames/gears/@background = ../../secret");
+    }
+    nelvo::brisko::skin()->set_value("menu/minigames/gears/@background", u"data/gui/backgrounds/minigames/gears");
+}
+
 TEST_F(MiniGameScreenTest, ASolvedGameIsCompletedAtOnceAndIgnoresButtons)
 {
     struct Case { const char* type; const char* node; };
