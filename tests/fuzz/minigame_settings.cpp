@@ -21,8 +21,9 @@
 
 namespace {
 
-// The types this target covers; each game adds its own.
-const char* const kTypes[] = {"gears"};
+// Every type of the screen's table (the chain game's entry is its stand-in
+// until the game is built).
+const char* const kTypes[] = {"gears", "puzzle", "pipe", "wobbin"};
 
 void set_up()
 {
