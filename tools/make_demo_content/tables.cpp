@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
+#include "tools/make_demo_content/minigames.h"
+
 namespace demo {
 
 namespace {
@@ -468,27 +470,35 @@ std::vector<PictureRow> make_pictures()
 
 } // namespace
 
+// A table with the rows of another writer's table after its own.
+template <class Row>
+std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
 const std::vector<SkinRow>& main_skin_rows()
 {
-    static const std::vector<SkinRow> rows = make_main_skin();
+    static const std::vector<SkinRow> rows = joined(make_main_skin(), minigame_skin_rows());
     return rows;
 }
 
 const std::vector<SkinRow>& common_skin_rows()
 {
-    static const std::vector<SkinRow> rows = make_common_skin();
+    static const std::vector<SkinRow> rows = joined(make_common_skin(), minigame_common_skin_rows());
     return rows;
 }
 
 const std::vector<TextRow>& text_rows()
 {
-    static const std::vector<TextRow> rows = make_texts();
+    static const std::vector<TextRow> rows = joined(make_texts(), minigame_text_rows());
     return rows;
 }
 
 const std::vector<PictureRow>& picture_rows()
 {
-    static const std::vector<PictureRow> rows = make_pictures();
+    static const std::vector<PictureRow> rows = joined(make_pictures(), minigame_picture_rows());
     return rows;
 }
 
@@ -520,7 +530,7 @@ const std::vector<FontRow>& font_rows()
 
 const std::vector<SoundRow>& sound_rows()
 {
-    static const std::vector<SoundRow> rows = {
+    static const std::vector<SoundRow> rows = joined(std::vector<SoundRow>{
         {"Common", "sound/menu/button_activated.wav", {880}, 0.06},
         {"Common", "sound/menu/button_deactivated.wav", {660}, 0.05},
         {"Common", "sound/menu/button_selected.wav", {990, 1320}, 0.05},
@@ -538,7 +548,7 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    };
+    }, minigame_sound_rows());
     return rows;
 }
 
