@@ -16,6 +16,7 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/pipe_game.h"
 
 #include <list>
 #include <string>
@@ -387,8 +388,8 @@ void write_campaign(Output& out)
     out.write(kLevels + "mini_games.xml",
               std::string(kXmlUtf8) +
                   "<mini_games>\n"
-                  "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n"
-                  "  <pipe_1 screen_skin_name=\"minigames/pipe\"/>\n"
+                  "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n" +
+                  pipe_mini_game_nodes() +
                   "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"/>\n"
                   "  <wobbin_1 screen_skin_name=\"minigames/wobbin\"/>\n"
                   "</mini_games>\n");
@@ -401,6 +402,7 @@ void write_logic_data(Output& out)
     write_objects(out);
     write_campaign(out);
     write_levels(out);
+    write_pipe_game(out);
 }
 
 } // namespace demo
