@@ -5,6 +5,7 @@
 #include "nelvo/report.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -93,7 +94,13 @@ PipeSettings::PipeSettings(const brisko::XmlPathMap& list, const std::string& id
     const std::string board = id + "/board";
     const std::string elements = "pipe/elements";
 
-    m_board_position = read_point(list, board + "/@pos");
+    // Screen positions of cells and spots are whole numbers: the board and
+    // its cells are held to sizes whose sums cannot overflow.
+    const std::string position_key = board + "/@pos";
+    m_board_position = read_point(list, position_key);
+    if (std::abs(std::int64_t(m_board_position.x)) > max_position ||
+        std::abs(std::int64_t(m_board_position.y)) > max_position)
+        invalid_setting(position_key, list.get(position_key));
 
     const std::string rows_cols_key = board + "/@rows_cols";
     const math::Point2<std::int32_t> rows_cols = read_point(list, rows_cols_key);
@@ -111,7 +118,7 @@ PipeSettings::PipeSettings(const brisko::XmlPathMap& list, const std::string& id
     // The cell under the cursor is found by dividing by the element size.
     const std::string size_key = elements + "/@size";
     const math::Point2<std::int32_t> size = read_point(list, size_key);
-    if (size.x <= 0 || size.y <= 0)
+    if (size.x <= 0 || size.y <= 0 || size.x > max_element_size || size.y > max_element_size)
         invalid_setting(size_key, list.get(size_key));
     m_element_size = {size.x, size.y};
 

@@ -181,6 +181,11 @@ TEST(PipeSettings, InvalidDescriptionsNameTheirKey)
         {"a negative board", "<g><board rows_cols=\"-2;3\"/></g>" + one_type, prefix + "g/board/@rows_cols = -2;3"},
         {"a board too large to allocate", "<g><board rows_cols=\"100000;100000\"/></g>" + one_type,
          prefix + "g/board/@rows_cols = 100000;100000"},
+        {"a board far off the screen", "<g><board pos=\"0;-2000000\" rows_cols=\"1;1\"/></g>" + one_type,
+         prefix + "g/board/@pos = 0;-2000000"},
+        {"elements too large to place", board + "<pipe><elements size=\"20;99999\"><element0 id=\"I\"/>"
+                                                "</elements></pipe>",
+         prefix + "pipe/elements/@size = 20;99999"},
         {"an images folder outside the content",
          "<g><board rows_cols=\"1;1\" cells_images_dir=\"../secret\"/></g>" + one_type,
          prefix + "g/board/@cells_images_dir = ../secret"},
