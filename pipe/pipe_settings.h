@@ -13,7 +13,7 @@
 // D or L, an empty connection, a pair text without ";", a pair that starts off
 // the board, no element types, an element size that is not positive or too
 // large, a board size that is negative or too large, a board far off the
-// screen, a path that leaves the content folder)
+// screen, a path that leaves the content folder, a number that is none)
 // raises "Invalid mini-game settings: <key> = <text>".
 #include "nelvo/brisko/mini_game.h"
 #include "nelvo/math/point2.h"
@@ -38,9 +38,6 @@ constexpr int direction_left = 3;
 
 // 0 for "U", 1 for "R", 2 for "D", 3 for "L"; -1 for any other letter.
 int direction_from_letter(char letter);
-
-// Throws the settings error for key, whose text is text.
-[[noreturn]] void invalid_setting(const std::string& key, const std::string& text);
 
 class PipeSettings : public brisko::MiniGameSettingsBase {
 public:

@@ -189,6 +189,9 @@ TEST(PipeSettings, InvalidDescriptionsNameTheirKey)
         {"an images folder outside the content",
          "<g><board rows_cols=\"1;1\" cells_images_dir=\"../secret\"/></g>" + one_type,
          prefix + "g/board/@cells_images_dir = ../secret"},
+        {"a situation that is no number",
+         "<g><board rows_cols=\"1;1\"><cell_0_0 situation=\"up\"/></board></g>" + one_type,
+         prefix + "g/board/cell_0_0/@situation = up"},
         {"a type id that climbs", board + "<pipe><elements size=\"20;20\"><element0 id=\"../../x\"/></elements></pipe>",
          prefix + "pipe/elements/element0/@id = ../../x"},
     };
