@@ -403,6 +403,8 @@ void write_logic_data(Output& out)
     write_campaign(out);
     write_levels(out);
     write_pipe_game(out);
+    // Each row starts with its mini-game's id; the fields after it are the game's own.
+    out.write("demo_solutions.tsv", "# mini-game id\tpipe: row, column, orientation\n" + pipe_solution_rows());
 }
 
 } // namespace demo

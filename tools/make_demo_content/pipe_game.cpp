@@ -264,17 +264,20 @@ void write_pipe_game(Output& out)
         out.write_png(stem + "_activation.png", *pipe_picture(type, kCell, 0, 0, true));
     }
     out.write("data/sound/game/pipe/rotation.wav", wav_file(melody({392.0, 523.25}, 0.06, 0.4)));
+}
 
-    std::string solutions = "# mini-game id\trow\tcolumn\torientation that solves the board\n";
+std::string pipe_solution_rows()
+{
+    std::string rows;
     const Board& board = demo_board();
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
             const BoardCell& cell = board.cells[size_t(row)][size_t(column)];
             if (cell.turnable)
-                solutions += "pipe_1\t" + std::to_string(row) + "\t" + std::to_string(column) + "\t" +
-                             std::to_string(cell.orientation) + "\n";
+                rows += "pipe_1\t" + std::to_string(row) + "\t" + std::to_string(column) + "\t" +
+                        std::to_string(cell.orientation) + "\n";
         }
-    out.write("demo_solutions.tsv", solutions);
+    return rows;
 }
 
 } // namespace demo

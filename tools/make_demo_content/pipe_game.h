@@ -11,7 +11,10 @@ class Output;
 
 // The nodes "pipe_1" and "pipe" of "mini_games.xml".
 std::string pipe_mini_game_nodes();
-// The pictures, the sound and "demo_solutions.tsv".
+// The rows of "demo_solutions.tsv" for "pipe_1": the mini-game id, then per
+// turnable cell its row, column and an orientation that solves the board.
+std::string pipe_solution_rows();
+// The element pictures and the turn sound.
 void write_pipe_game(Output& out);
 
 } // namespace demo
