@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/pipe_game.h"
 
 #include <cmath>
 #include <cstdio>
@@ -219,9 +220,9 @@ std::vector<SoundRow> minigame_sound_rows()
 
 void write_minigames(Output& out)
 {
-    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node();
+    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node() + pipe_mini_game_nodes();
     for (const DemoGame& game : kGames) {
-        if (std::string(game.type) != "gears")
+        if (std::string(game.type) != "gears" && std::string(game.type) != "pipe")
             list += "  <" + std::string(game.id) + " screen_skin_name=\"" + game.skin + "\"/>\n";
     }
     list += "</mini_games>\n";
@@ -231,12 +232,15 @@ void write_minigames(Output& out)
     write_screen_pictures(out);
 
     // The solutions: which gear type to drop on which point.
-    std::string solutions = "# mini-game id\tpoint\tgear type\n";
+    // Each row starts with its mini-game's id; the fields after it are the
+    // game's own.
+    std::string solutions = "# mini-game id\tgears: point, gear type; pipe: row, column, orientation\n";
     for (std::size_t k = 0; k < sizeof kPoints / sizeof kPoints[0]; ++k) {
         if (kPoints[k].solution_type >= 0)
             solutions += "gears_1\t" + std::to_string(k) + "\t" + std::to_string(kPoints[k].solution_type) + "\n";
     }
-    out.write("demo_solutions.tsv", solutions);
+    out.write("demo_solutions.tsv", solutions + pipe_solution_rows());
+    write_pipe_game(out);
 }
 
 } // namespace demo
