@@ -17,7 +17,6 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
-#include "tools/make_demo_content/pipe_game.h"
 
 #include <list>
 #include <string>
