@@ -16,6 +16,7 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/puzzle_content.h"
 
 #include <list>
 #include <string>
@@ -389,7 +390,7 @@ void write_campaign(Output& out)
                   "<mini_games>\n"
                   "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n"
                   "  <pipe_1 screen_skin_name=\"minigames/pipe\"/>\n"
-                  "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"/>\n"
+                  "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"" + puzzle_list_keys() + "  </puzzle_1>\n"
                   "  <wobbin_1 screen_skin_name=\"minigames/wobbin\"/>\n"
                   "</mini_games>\n");
 }
@@ -401,6 +402,7 @@ void write_logic_data(Output& out)
     write_objects(out);
     write_campaign(out);
     write_levels(out);
+    write_puzzle_content(out);
 }
 
 } // namespace demo
