@@ -253,7 +253,7 @@ TEST(PuzzlePlay, ScriptedWinCompletesAtTheLastArrival)
         if (piece->is_placed())
             continue;
         EXPECT_FALSE(driver.game->is_complete());
-        const Point2<int> grip = PuzzleDriver::opaque_point(*piece);
+        const Point2<int> grip = driver.grip_point(*piece);
         const Point2<int> home = home_on_screen(driver, *piece);
         const Point2<int> to = {grip.x + home.x - piece->position().x, grip.y + home.y - piece->position().y};
         driver.drag(grip, to);
