@@ -209,6 +209,9 @@ public:
     std::int32_t fouls() const { return m_fouls; }
     std::int32_t lifes() const { return m_lifes; }
     std::int32_t points() const { return m_points; }
+    // Lives and points carried over from the campaign's previous level.
+    void set_lifes(std::int32_t lifes) { m_lifes = lifes; }
+    void set_points(std::int32_t points) { m_points = points; }
     // The tip meter: a tip can be given only when it is exactly 1.
     float tip() const { return m_tip; }
     // With a full meter, the objects a hint points at: the meter empties and

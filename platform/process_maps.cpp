@@ -1,4 +1,5 @@
 #include "platform/process_maps.h"
+#include "nelvo/hex_digit.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,19 +16,10 @@ bool parse_hex(const char* text, size_t length, size_t& pos, char stop, uint64_t
     value = 0;
     size_t start = pos;
     while (pos < length && text[pos] != stop) {
-        char c = text[pos];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        int digit = nelvo::hex_digit_value(text[pos]);
+        if (digit < 0 || pos - start >= 16)
             return false;
-        if (pos - start >= 16)
-            return false;
-        value = (value << 4) | digit;
+        value = (value << 4) | static_cast<uint64_t>(digit);
         ++pos;
     }
     return pos > start && pos < length;

@@ -1,6 +1,7 @@
 // The settings store's file: values by key in memory, the text format, the
 // snapshot kept per change of the file, and the locked atomic rewrite.
 #include "platform/registry_store.h"
+#include "nelvo/hex_digit.h"
 
 #include "platform/platform_log.h"
 #include "platform/registry.h"
@@ -189,17 +190,6 @@ void append_escaped(std::string& out, std::string_view text)
     }
 }
 
-int hex_digit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // Reads an escaped text up to an unescaped '"' (not consumed). False on a bad
 // escape or when the text does not end.
 bool read_escaped(std::string_view line, std::size_t& pos, std::string& out)
@@ -219,9 +209,9 @@ bool read_escaped(std::string_view line, std::size_t& pos, std::string& out)
         if (next == '"' || next == '\\') {
             out += next;
             pos += 2;
-        } else if (next == 'x' && pos + 3 < line.size() && hex_digit(line[pos + 2]) >= 0 &&
-                   hex_digit(line[pos + 3]) >= 0) {
-            out += static_cast<char>(hex_digit(line[pos + 2]) * 16 + hex_digit(line[pos + 3]));
+        } else if (next == 'x' && pos + 3 < line.size() && nelvo::hex_digit_value(line[pos + 2]) >= 0 &&
+                   nelvo::hex_digit_value(line[pos + 3]) >= 0) {
+            out += static_cast<char>(nelvo::hex_digit_value(line[pos + 2]) * 16 + nelvo::hex_digit_value(line[pos + 3]));
             pos += 4;
         } else {
             return false;
@@ -254,8 +244,8 @@ bool read_hex_bytes(std::string_view line, std::size_t pos, std::string& out)
     while (true) {
         if (line.size() - pos < 2)
             return false;
-        int high = hex_digit(line[pos]);
-        int low = hex_digit(line[pos + 1]);
+        int high = nelvo::hex_digit_value(line[pos]);
+        int low = nelvo::hex_digit_value(line[pos + 1]);
         if (high < 0 || low < 0)
             return false;
         out += static_cast<char>(high * 16 + low);
@@ -284,7 +274,7 @@ bool parse_value_line(std::string_view line, Value& value)
             return false;
         std::uint32_t number = 0;
         for (std::size_t i = 0; i < 8; ++i) {
-            int digit = hex_digit(line[pos + i]);
+            int digit = nelvo::hex_digit_value(line[pos + i]);
             if (digit < 0)
                 return false;
             number = number * 16 + static_cast<std::uint32_t>(digit);
@@ -302,8 +292,8 @@ bool parse_value_line(std::string_view line, Value& value)
         pos += 4;
         std::uint64_t number = 0;
         std::size_t digits = 0;
-        while (pos < line.size() && hex_digit(line[pos]) >= 0 && digits < 8) {
-            number = number * 16 + static_cast<std::uint64_t>(hex_digit(line[pos]));
+        while (pos < line.size() && nelvo::hex_digit_value(line[pos]) >= 0 && digits < 8) {
+            number = number * 16 + static_cast<std::uint64_t>(nelvo::hex_digit_value(line[pos]));
             ++pos;
             ++digits;
         }

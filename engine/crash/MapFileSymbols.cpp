@@ -1,4 +1,5 @@
 #include "engine/crash/MapFileSymbols.h"
+#include "nelvo/hex_digit.h"
 
 #include <cxxabi.h>
 
@@ -22,17 +23,10 @@ bool parse_hex(const std::string& text, size_t at, size_t count, unsigned& value
         return false;
     value = 0;
     for (size_t i = at; i < at + count; ++i) {
-        char c = text[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        int digit = nelvo::hex_digit_value(text[i]);
+        if (digit < 0)
             return false;
-        value = (value << 4) | digit;
+        value = (value << 4) | static_cast<unsigned>(digit);
     }
     return true;
 }

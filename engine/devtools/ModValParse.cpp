@@ -3,6 +3,7 @@
 #ifdef VIVRA_DEVELOPER_TOOLS
 
 #include "engine/devtools/ModVal.h"
+#include "nelvo/hex_digit.h"
 
 #include <cctype>
 #include <charconv>
@@ -13,17 +14,6 @@ namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -86,7 +76,7 @@ bool ParseModValInt(const char* text, int32_t& out)
             hex = true;
             continue;
         }
-        const int digit = hex ? HexDigit(*p) : (IsDigit(*p) ? *p - '0' : -1);
+        const int digit = hex ? nelvo::hex_digit_value(*p) : (IsDigit(*p) ? *p - '0' : -1);
         if (digit < 0)
             return false;
         value = value * (hex ? 16 : 10) + digit;

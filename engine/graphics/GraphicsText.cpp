@@ -1,6 +1,7 @@
 // The text writers of the drawing context: one run with colour codes and
 // justification, and word-wrapped text in a rectangle.
 #include "engine/font/Font.h"
+#include "nelvo/hex_digit.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Truncate.h"
 
@@ -15,13 +16,8 @@ constexpr size_t kCodeLength = 8;
 
 uint32_t HexDigit(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return uint32_t(c - u'0');
-    if (c >= u'A' && c <= u'F')
-        return uint32_t(c - u'A' + 10);
-    if (c >= u'a' && c <= u'f')
-        return uint32_t(c - u'a' + 10);
-    return 0;   // anything else counts as 0
+    int digit = nelvo::hex_digit_value(c);
+    return digit < 0 ? 0 : uint32_t(digit);   // anything else counts as 0
 }
 
 // The 0xRRGGBB a code at text[at] (its "^") asks for; at + 8 <= text.size().

@@ -4,6 +4,7 @@
 
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,7 @@ TEST(NormalizeFolder, Table)
     }
 }
 
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
+using InFolder = testing_support::ScopedWorkingFolder;
 
 class NameFiles : public testing::Test {
 protected:

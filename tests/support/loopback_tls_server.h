@@ -7,16 +7,14 @@
 // file is there for the client's test trust hook.
 #include "platform/thread.h"
 #include "platform/tls_session.h"
+#include "support/loopback_listener.h"
 #include "support/temp_dir.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,22 +49,12 @@ public:
             SSL_CTX_use_PrivateKey(m_context, m_key) != 1)
             std::abort();
 
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in where = {};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof where;
-        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-            listen(m_listener, 1) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0)
-            std::abort();
-        m_port = ntohs(where.sin_port);
         m_thread = platform::Thread("LoopbackTls", [this] { Serve(); });
     }
 
     ~LoopbackTlsServer()
     {
         Stop();
-        close(m_listener);
         SSL_CTX_free(m_context);
         X509_free(m_certificate);
         X509_free(m_ca);
@@ -74,7 +62,7 @@ public:
         EVP_PKEY_free(m_caKey);
     }
 
-    int Port() const { return m_port; }
+    int Port() const { return m_listener.Port(); }
     const std::string& CaFile() const { return m_caFile; }
 
     void Stop()
@@ -134,28 +122,6 @@ private:
         return certificate;
     }
 
-    bool WaitReadable(int fd)
-    {
-        while (!m_stop.load()) {
-            pollfd entry = {fd, POLLIN, 0};
-            if (poll(&entry, 1, 20) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool RequestComplete() const
-    {
-        size_t end = m_received.find("\r\n\r\n");
-        if (end == std::string::npos)
-            return false;
-        size_t length = 0;
-        size_t header = m_received.find("Content-Length: ");
-        if (header != std::string::npos && header < end)
-            length = std::strtoul(m_received.c_str() + header + 16, nullptr, 10);
-        return m_received.size() >= end + 4 + length;
-    }
-
     void Serve()
     {
         // The test program's signals (a child that ended, say) go to its
@@ -166,9 +132,9 @@ private:
         for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT})
             sigdelset(&others, fault);
         pthread_sigmask(SIG_BLOCK, &others, nullptr);
-        if (!WaitReadable(m_listener))
+        if (!WaitReadable(m_listener.Fd(), m_stop))
             return;
-        int client = accept(m_listener, nullptr, nullptr);
+        int client = accept(m_listener.Fd(), nullptr, nullptr);
         if (client < 0)
             return;
         // A client that stalls cannot hold the test.
@@ -179,7 +145,7 @@ private:
         if (SSL_accept(ssl) == 1) {
             m_handshakeDone = true;
             char chunk[4096];
-            while (!RequestComplete()) {
+            while (!HttpRequestComplete(m_received)) {
                 int got = SSL_read(ssl, chunk, sizeof chunk);
                 if (got <= 0)
                     break;
@@ -205,8 +171,7 @@ private:
     X509* m_certificate = nullptr;
     std::string m_caFile;
     SSL_CTX* m_context = nullptr;
-    int m_listener = -1;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::string m_received;
     bool m_handshakeDone = false;
     std::atomic<bool> m_stop{false};

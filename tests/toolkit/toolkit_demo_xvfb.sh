@@ -8,41 +8,16 @@ set -euo pipefail
 demo=$1
 home=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mkdir -p "$home"
-work=$(mktemp -d "$home/toolkit-XXXXXX")
-pid=""
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- demo output:" >&2; cat "$work/out.txt" "$work/err.txt" >&2 || true; exit 1; }
+source "$here/../support/xvfb_session.sh"
+session_start "$home" toolkit
 
 # The colours the skin's images were painted with.
 colour() { grep -o "$1 = 0x[0-9A-Fa-f]*" "$here/toolkit_colors.h" | sed 's/.*0x//'; }
 button=$(colour kButton)
 background=$(colour kBackground)
 
-mkdir -p "$work/program" "$work/data"
-cp "$demo" "$work/program/"
-export XDG_DATA_HOME="$work/data"
-"$work/program/$(basename "$demo")" > "$work/out.txt" 2> "$work/err.txt" &
-pid=$!
-
-# The window, once it shows and answers (the start may replace a window).
-window=""
-geometry=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name '^Toolkit demo$' 2>/dev/null | tail -n 1 || true)
-  if [[ -n "$window" ]]; then
-    geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || true)
-    [[ -n "$geometry" ]] && break
-  fi
-  kill -0 "$pid" 2>/dev/null || fail "the demo ended before its window showed"
-  sleep 0.1
-done
-[[ -n "$geometry" ]] || fail "no window named 'Toolkit demo'"
-eval "$geometry"
+session_launch "$demo"
+session_wait_window 'Toolkit demo' 100
 [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
 # Let the first frames be drawn.
 sleep 1
@@ -68,32 +43,14 @@ sleep 0.5
 import -window root "$work/shot.png"
 # Each channel within 8 of the painted one: the display may store 16 bits.
 check() {   # check <x> <y> <RRGGBB> <what>
-  local want=$3 what=$4 line r g b i d
-  line=$(convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1)
-  read -r r g b < <(echo "$line" | sed -E 's/^[^(]*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/')
-  local -a got=("$r" "$g" "$b")
-  local -a expected=($((16#${want:0:2})) $((16#${want:2:2})) $((16#${want:4:2})))
-  for i in 0 1 2; do
-    d=$((got[i] - expected[i]))
-    ((d <= 8 && d >= -8)) || fail "$what: $line, wanted #$want"
-  done
+  local line
+  line=$(pixel_line "$work/shot.png" "$1" "$2")
+  pixel_matches "$line" "$3" 8 || fail "$4: $line, wanted #$3"
 }
 check $((X + 400)) $((Y + 300)) "$button" "the button's centre"
 check $((X + 100)) $((Y + 500)) "$background" "the background"
 
-xdotool windowfocus --sync "$window" || true
-xdotool key --clearmodifiers alt+F4
-code=0
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "Alt+F4 did not end the demo"
-fi
-wait "$pid" || code=$?
-pid=""
-[[ "$code" == 0 ]] || fail "exit code $code"
+session_close_with_alt_f4
 [[ -f "$work/data/ToolkitDemo/config/toolkit_demo_user.cfg.xml" ]] ||
   fail "no user configuration under the per-user folder: $(find "$work/data")"
 echo "toolkit demo: window, click, screenshot and Alt+F4 as expected"

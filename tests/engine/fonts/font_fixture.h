@@ -7,8 +7,8 @@
 #include "platform/message_box.h"
 #include "support/temp_dir.h"
 #include "support/test_app.h"
+#include "support/working_folder.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -91,28 +91,7 @@ private:
     platform::MessageBoxSink m_previous;
 };
 
-// The working folder moved for one scope.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const std::string& folder)
-    {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer))
-            m_previous = buffer;
-        if (chdir(folder.c_str()) != 0)
-            m_previous.clear();
-    }
-    ~ScopedWorkingFolder()
-    {
-        if (!m_previous.empty() && chdir(m_previous.c_str()) != 0)
-            std::abort();
-    }
-    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-
-private:
-    std::string m_previous;
-};
+using testing_support::ScopedWorkingFolder;
 
 inline std::string WriteTextFile(const std::string& path, const std::string& text)
 {

@@ -10,10 +10,9 @@
 #include "support/image_fixtures.h"
 #include "support/sound_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/working_folder.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -36,25 +35,6 @@ public:
     std::vector<std::string> loaded;
 };
 
-// Makes folder the working folder until the end of the scope.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const std::string& folder)
-    {
-        if (!getcwd(m_previous, sizeof m_previous) || chdir(folder.c_str()) != 0)
-            throw std::runtime_error("cannot enter " + folder);
-    }
-    ~ScopedWorkingFolder()
-    {
-        if (chdir(m_previous) != 0)
-            std::abort();
-    }
-    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-
-private:
-    char m_previous[PATH_MAX];
-};
 
 // The pictures of the fixture, 0xAARRGGBB row by row.
 struct FixturePictures {
