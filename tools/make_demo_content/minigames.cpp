@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/pipe_game.h"
+#include "tools/make_demo_content/puzzle_content.h"
 
 #include <cmath>
 #include <cstdio>
@@ -220,9 +221,11 @@ std::vector<SoundRow> minigame_sound_rows()
 
 void write_minigames(Output& out)
 {
-    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node() + pipe_mini_game_nodes();
+    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node() + pipe_mini_game_nodes() +
+                       "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"" + puzzle_list_keys() + "  </puzzle_1>\n";
     for (const DemoGame& game : kGames) {
-        if (std::string(game.type) != "gears" && std::string(game.type) != "pipe")
+        const std::string type = game.type;
+        if (type != "gears" && type != "pipe" && type != "puzzle")
             list += "  <" + std::string(game.id) + " screen_skin_name=\"" + game.skin + "\"/>\n";
     }
     list += "</mini_games>\n";
@@ -241,6 +244,7 @@ void write_minigames(Output& out)
     }
     out.write("demo_solutions.tsv", solutions + pipe_solution_rows());
     write_pipe_game(out);
+    write_puzzle_content(out);
 }
 
 } // namespace demo
