@@ -16,6 +16,7 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/wobbin_content.h"
 
 #include <list>
 #include <string>
@@ -390,7 +391,7 @@ void write_campaign(Output& out)
                   "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n"
                   "  <pipe_1 screen_skin_name=\"minigames/pipe\"/>\n"
                   "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"/>\n"
-                  "  <wobbin_1 screen_skin_name=\"minigames/wobbin\"/>\n"
+                  + wobbin_mini_game_node() +
                   "</mini_games>\n");
 }
 

@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
+#include "tools/make_demo_content/wobbin_content.h"
+
 namespace demo {
 
 namespace {
@@ -278,12 +280,13 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/padding", {{"left", "10"}, {"top", "8"}, {"right", "10"}, {"bottom", "8"}});
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
+    add_wobbin_main_skin_rows(rows);
     return rows;
 }
 
 std::vector<SkinRow> make_common_skin()
 {
-    return {
+    std::vector<SkinRow> rows = {
         {"menu/wave_push_screen_effect",
          {{"fade_time", "0.4"},
           {"segment_height", "8"},
@@ -304,6 +307,8 @@ std::vector<SkinRow> make_common_skin()
         {"menu/comics/start/fragment1", {{"position", "410,50"}, {"dimensions", "340,220"}}},
         {"menu/comics/start/fragment2", {{"position", "230,290"}, {"dimensions", "340,200"}}},
     };
+    add_wobbin_common_skin_rows(rows);
+    return rows;
 }
 
 std::vector<TextRow> make_texts()
@@ -461,6 +466,17 @@ std::vector<PictureRow> make_pictures()
 
 } // namespace
 
+namespace {
+
+// The mini-games' own sounds after the table's.
+std::vector<SoundRow> with_game_sounds(std::vector<SoundRow> rows)
+{
+    add_wobbin_sound_rows(rows);
+    return rows;
+}
+
+} // namespace
+
 const std::vector<SkinRow>& main_skin_rows()
 {
     static const std::vector<SkinRow> rows = make_main_skin();
@@ -513,7 +529,7 @@ const std::vector<FontRow>& font_rows()
 
 const std::vector<SoundRow>& sound_rows()
 {
-    static const std::vector<SoundRow> rows = {
+    static const std::vector<SoundRow> rows = with_game_sounds({
         {"Common", "sound/menu/button_activated.wav", {880}, 0.06},
         {"Common", "sound/menu/button_deactivated.wav", {660}, 0.05},
         {"Common", "sound/menu/button_selected.wav", {990, 1320}, 0.05},
@@ -525,7 +541,7 @@ const std::vector<SoundRow>& sound_rows()
         {"Common", "gui/sound/level_button_deselected.wav", {1175, 988}, 0.05},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    };
+    });
     return rows;
 }
 
