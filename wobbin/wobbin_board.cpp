@@ -52,25 +52,50 @@ bool completes_run(math::Point2<int> cell, std::int32_t type, std::int32_t orien
     return count + 1 >= s.consume_num;
 }
 
-// Whether no slide of one row or one column could complete a run: for each
-// element, sliding its row into any column, or its column into any row, and
-// looking across. Runs formed only across the wrap of the slid line itself
-// are not considered.
+// Adds to types those that would complete a run at cell along orientation:
+// only the types of its two neighbours along it can.
+template <class TypeAt>
+void add_completing_types(std::vector<std::int32_t>& types, math::Point2<int> cell, std::int32_t orientation,
+                          const WobbinSettings& s, const TypeAt& type_at)
+{
+    const math::Point2<int> d = step_of(orientation);
+    for (const math::Point2<int> next : {math::Point2<int>{cell.x - d.x, cell.y - d.y},
+                                         math::Point2<int>{cell.x + d.x, cell.y + d.y}}) {
+        if (!inside(next, s.rows, s.columns))
+            continue;
+        const std::int32_t t = type_at(next);
+        if (t >= 0 && std::find(types.begin(), types.end(), t) == types.end() &&
+            completes_run(cell, t, orientation, s, type_at))
+            types.push_back(t);
+    }
+}
+
+// Whether no slide of one row or one column could complete a run: an element
+// of a row slid into any column completing a vertical run there, or one of a
+// column slid into any row completing a horizontal one. Runs formed only
+// across the wrap of the slid line itself are not considered. Each line
+// gathers first the types that would complete a run somewhere along it, so
+// a board costs a few passes, not one per element and place.
 template <class TypeAt>
 bool stuck(const WobbinSettings& s, const TypeAt& type_at)
 {
-    for (std::int32_t r = 0; r < s.rows; ++r)
-        for (std::int32_t c = 0; c < s.columns; ++c) {
-            const std::int32_t t = type_at({c, r});
-            if (t < 0)
-                continue;
-            for (std::int32_t c2 = 0; c2 < s.columns; ++c2)
-                if (completes_run({c2, r}, t, 1, s, type_at))
-                    return false;
-            for (std::int32_t r2 = 0; r2 < s.rows; ++r2)
-                if (completes_run({c, r2}, t, 0, s, type_at))
-                    return false;
-        }
+    std::vector<std::int32_t> wanted;
+    for (std::int32_t r = 0; r < s.rows; ++r) {
+        wanted.clear();
+        for (std::int32_t c = 0; c < s.columns; ++c)
+            add_completing_types(wanted, {c, r}, 1, s, type_at);
+        for (std::int32_t c = 0; c < s.columns; ++c)
+            if (std::find(wanted.begin(), wanted.end(), type_at({c, r})) != wanted.end())
+                return false;
+    }
+    for (std::int32_t c = 0; c < s.columns; ++c) {
+        wanted.clear();
+        for (std::int32_t r = 0; r < s.rows; ++r)
+            add_completing_types(wanted, {c, r}, 0, s, type_at);
+        for (std::int32_t r = 0; r < s.rows; ++r)
+            if (std::find(wanted.begin(), wanted.end(), type_at({c, r})) != wanted.end())
+                return false;
+    }
     return true;
 }
 

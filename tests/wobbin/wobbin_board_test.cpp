@@ -6,6 +6,7 @@
 #include "engine/graphics/Graphics.h"
 #include "support/log_capture.h"
 
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -65,6 +66,39 @@ TEST_F(ChainBoard, StuckBoardIsShuffledToAMovableOne)
     game->set_board_for_testing(chain_testing::base_board());
     drag({0, 0}, 10, 0);
     EXPECT_FALSE(game->is_stuck());
+}
+
+// The stuck test as the rule reads: every element, slid along its row into
+// every column and along its column into every row.
+bool stuck_by_rule(const nelvo::wobbin::Wobbin& game)
+{
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) {
+            const int t = game.board()[std::size_t(r * 6 + c)]->type();
+            for (int k = 0; k < 6; ++k)
+                if (game.would_chain({k, r}, t, 1) || game.would_chain({c, k}, t, 0))
+                    return false;
+        }
+    return true;
+}
+
+TEST_F(ChainBoard, StuckTestAgreesWithTheRuleOnRandomBoards)
+{
+    start();
+    std::mt19937 random(5);
+    int stuck = 0, movable = 0;
+    for (int board = 0; board < 400; ++board) {
+        // The stuck base board with up to three cells changed.
+        std::vector<int> types = chain_testing::base_board();
+        for (int k = 0; k < board % 4; ++k)
+            types[std::size_t(random() % 36)] = int(random() % 5);
+        game->set_board_for_testing(types);
+        const bool expected = stuck_by_rule(*game);
+        ASSERT_EQ(game->is_stuck(), expected) << board;
+        (expected ? stuck : movable) += 1;
+    }
+    EXPECT_GT(stuck, 20);
+    EXPECT_GT(movable, 20);
 }
 
 TEST_F(ChainBoard, BoardsThatAlmostNeverAllowAMoveEndTheSearch)
