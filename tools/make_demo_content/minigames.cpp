@@ -4,6 +4,7 @@
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/pipe_game.h"
 #include "tools/make_demo_content/puzzle_content.h"
+#include "tools/make_demo_content/wobbin_content.h"
 
 #include <cmath>
 #include <cstdio>
@@ -178,13 +179,12 @@ std::vector<SkinRow> minigame_skin_rows()
         rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
                                {"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
     }
-    rows.push_back({"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2"}, {"back_accel_path", "0.1"}}});
     return rows;
 }
 
 std::vector<SkinRow> minigame_common_skin_rows()
 {
-    return {{"menu/minigames/wobbin/progress", {{"position", "200,560"}}}};
+    return {};
 }
 
 std::vector<TextRow> minigame_text_rows()
@@ -222,10 +222,11 @@ std::vector<SoundRow> minigame_sound_rows()
 void write_minigames(Output& out)
 {
     std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node() + pipe_mini_game_nodes() +
-                       "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"" + puzzle_list_keys() + "  </puzzle_1>\n";
+                       "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"" + puzzle_list_keys() + "  </puzzle_1>\n" +
+                       wobbin_mini_game_node();
     for (const DemoGame& game : kGames) {
         const std::string type = game.type;
-        if (type != "gears" && type != "pipe" && type != "puzzle")
+        if (type != "gears" && type != "pipe" && type != "puzzle" && type != "wobbin")
             list += "  <" + std::string(game.id) + " screen_skin_name=\"" + game.skin + "\"/>\n";
     }
     list += "</mini_games>\n";
