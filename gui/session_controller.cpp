@@ -2,6 +2,7 @@
 
 #include "Core/session.h"
 #include "gui/loading_screen.h"
+#include "gui/best_results_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
@@ -132,9 +133,9 @@ LoseLifeScreen* SessionControllerBase::lose_life_screen()
 {
     return m_impl->put(slot_lose_life, LoseLifeScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::best_results_screen()
+BestResultsScreen* SessionControllerBase::best_results_screen()
 {
-    return m_impl->fill(slot_best_results, node_best_results);
+    return m_impl->put(slot_best_results, std::make_unique<BestResultsScreen>(m_impl->m_system));
 }
 PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
 {

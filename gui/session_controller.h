@@ -28,6 +28,7 @@ class SingleSession;
 
 namespace nelvo::brannoc::gui {
 
+class BestResultsScreen;
 class ConfirmCloseGameScreen;
 class ConfirmRemovePlayerScreen;
 class ConfirmRemoveResultsScreen;
@@ -67,7 +68,7 @@ public:
     SelectGameModeScreen* select_game_mode_screen();
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
-    PlaceholderScreen* best_results_screen();
+    BestResultsScreen* best_results_screen();
     PlaceholderScreen* campaign_screen(bool resume, bool second);
     ContinueSavedGameScreen* continue_saved_game_screen();
     ConfirmRemoveResultsScreen* confirm_remove_results_screen();

@@ -3,6 +3,7 @@
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
+#include "gui/best_results_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
@@ -188,17 +189,17 @@ TEST_F(GameAppStart, CloseRequests)
 TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
 {
     start_to_main_menu();
-    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("level1.xml"));
+    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("data/logic/levels/by_title_1"));
     system()->push_screen(game.get());
     frame();
     ASSERT_EQ(system()->top_screen(), game.get());
 
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
-    EXPECT_EQ(game->desktop()->pause_count(), 1);
+    EXPECT_TRUE(game->desktop()->is_game_paused());
     until_shown();
     key(0x1B);
-    EXPECT_EQ(game->desktop()->pause_count(), 0);
+    EXPECT_FALSE(game->desktop()->is_game_paused());
 }
 
 TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAtOnce)
@@ -269,6 +270,10 @@ void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_close([note] {});
+}
+void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->clear_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
