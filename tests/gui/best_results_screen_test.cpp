@@ -50,9 +50,7 @@ class BestResults : public testing_support::GameAppStart {
 protected:
     void start()
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
+        start_to_main_menu();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
     }
     core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }
