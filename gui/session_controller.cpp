@@ -4,6 +4,7 @@
 #include "gui/loading_screen.h"
 #include "gui/best_results_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -108,7 +109,10 @@ PlaceholderScreen* SessionControllerBase::select_player_screen()
 {
     return m_impl->fill(slot_select_player, node_select_player);
 }
-PlaceholderScreen* SessionControllerBase::options_screen() { return m_impl->fill(slot_options, node_options); }
+OptionsScreen* SessionControllerBase::options_screen()
+{
+    return m_impl->put(slot_options, OptionsScreen::create(m_impl->m_system));
+}
 ConfirmRemovePlayerScreen* SessionControllerBase::confirm_remove_player_screen(const std::string& name)
 {
     return m_impl->put(slot_confirm_remove_player, ConfirmRemovePlayerScreen::create(m_impl->m_system, name));

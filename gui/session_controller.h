@@ -36,6 +36,7 @@ class ContinueSavedGameScreen;
 class GameBreakScreen;
 class GamePauseScreen;
 class LoadingScreen;
+class OptionsScreen;
 class LoseLifeScreen;
 class MissionFailedScreen;
 class PlaceholderScreen;
@@ -61,7 +62,7 @@ public:
     PlaceholderScreen* main_menu_screen();
     PlaceholderScreen* new_player_screen(bool cancel_allowed);
     PlaceholderScreen* select_player_screen();
-    PlaceholderScreen* options_screen();
+    OptionsScreen* options_screen();
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();
     GamePauseScreen* game_pause_screen();

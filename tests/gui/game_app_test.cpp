@@ -10,6 +10,7 @@
 #include "gui/game_screen.h"
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
 #include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -220,7 +221,7 @@ TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
     gui::BasicScreen* menu = controller().main_menu_slot();
     // Queued, then replaced before the step: the stack drops the push.
     system()->push_modal_screen(controller().options_screen());
-    gui::PlaceholderScreen* options = controller().options_screen();
+    gui::OptionsScreen* options = controller().options_screen();
     frame();
     EXPECT_EQ(system()->top_screen(), menu);
     // Stacked, then replaced: the destroyed screen leaves the stack.
