@@ -5,6 +5,7 @@
 #include "gui/best_results_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
+#include "gui/player_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -101,13 +102,13 @@ LoadingScreen* SessionControllerBase::loading_screen(const std::string& skin_roo
     return m_impl->put(slot_loading, LoadingScreen::create(m_impl->m_system, skin_root, flag));
 }
 PlaceholderScreen* SessionControllerBase::main_menu_screen() { return m_impl->fill(slot_main_menu, node_main_menu); }
-PlaceholderScreen* SessionControllerBase::new_player_screen(bool)
+NewPlayerScreen* SessionControllerBase::new_player_screen(bool cancel_allowed)
 {
-    return m_impl->fill(slot_new_player, node_new_player);
+    return m_impl->put(slot_new_player, NewPlayerScreen::create(m_impl->m_system, cancel_allowed));
 }
-PlaceholderScreen* SessionControllerBase::select_player_screen()
+SelectPlayerScreen* SessionControllerBase::select_player_screen()
 {
-    return m_impl->fill(slot_select_player, node_select_player);
+    return m_impl->put(slot_select_player, SelectPlayerScreen::create(m_impl->m_system));
 }
 OptionsScreen* SessionControllerBase::options_screen()
 {

@@ -39,9 +39,11 @@ class LoadingScreen;
 class OptionsScreen;
 class LoseLifeScreen;
 class MissionFailedScreen;
+class NewPlayerScreen;
 class PlaceholderScreen;
 class ScreenSystem;
 class SelectGameModeScreen;
+class SelectPlayerScreen;
 class SessionControllerBase_Impl_;
 
 class SessionControllerBase {
@@ -60,8 +62,8 @@ public:
 
     LoadingScreen* loading_screen(const std::string& skin_root, bool flag);
     PlaceholderScreen* main_menu_screen();
-    PlaceholderScreen* new_player_screen(bool cancel_allowed);
-    PlaceholderScreen* select_player_screen();
+    NewPlayerScreen* new_player_screen(bool cancel_allowed);
+    SelectPlayerScreen* select_player_screen();
     OptionsScreen* options_screen();
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();

@@ -11,6 +11,7 @@
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
+#include "gui/player_screens.h"
 #include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -267,6 +268,15 @@ void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_complete([note] {});
+}
+void hold_note(gui::NewPlayerScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_result([note](const std::string&) {});
+}
+// The list's callback: the screen has none of its own.
+void hold_note(gui::SelectPlayerScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->list().set_on_select([note](int) {});
 }
 void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 {
