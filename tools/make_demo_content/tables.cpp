@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
+#include "tools/make_demo_content/scene_view.h"
+
 namespace demo {
 
 namespace {
@@ -278,6 +280,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/padding", {{"left", "10"}, {"top", "8"}, {"right", "10"}, {"bottom", "8"}});
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
+    add_scene_view_skin_rows(rows);
     return rows;
 }
 
