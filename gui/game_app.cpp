@@ -6,6 +6,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/data_folder.h"
 #include "gui/game_screen.h"
+#include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -202,12 +203,12 @@ bool GameApp::on_close_request()
     const gui::BasicScreen* asked = controller->confirm_close_slot();
     if (asked && !asked->finished())
         return false;
-    gui::PlaceholderScreen* question = controller->confirm_close_game_screen();
-    question->set_result_callback([this] { confirm_exit(); });
+    gui::ConfirmCloseGameScreen* question = controller->confirm_close_game_screen();
+    question->set_on_button([this] { confirm_exit(); });
     if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
         gui::GameDesktop* desktop = game->desktop();
         desktop->pause_game();
-        question->set_close_callback([desktop] { desktop->resume_game(); });
+        question->set_on_close([desktop] { desktop->resume_game(); });
     }
     m_screen_system->push_modal_screen(question);
     return false;

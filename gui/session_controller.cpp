@@ -1,6 +1,7 @@
 #include "gui/session_controller.h"
 
 #include "Core/session.h"
+#include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -61,8 +62,12 @@ public:
     PlaceholderScreen* fill(Slot slot, const std::string& node,
                             PlaceholderScreen::Kind kind = PlaceholderScreen::Kind::plain)
     {
-        auto screen = std::make_unique<PlaceholderScreen>(m_system, node, kind);
-        PlaceholderScreen* made = screen.get();
+        return put(slot, std::make_unique<PlaceholderScreen>(m_system, node, kind));
+    }
+    template <class Screen>
+    Screen* put(Slot slot, std::unique_ptr<Screen> screen)
+    {
+        Screen* made = screen.get();
         m_slots[slot] = std::move(screen);
         return made;
     }
@@ -106,21 +111,30 @@ PlaceholderScreen* SessionControllerBase::select_player_screen()
     return m_impl->fill(slot_select_player, node_select_player);
 }
 PlaceholderScreen* SessionControllerBase::options_screen() { return m_impl->fill(slot_options, node_options); }
-PlaceholderScreen* SessionControllerBase::confirm_remove_player_screen(const std::string&)
+ConfirmRemovePlayerScreen* SessionControllerBase::confirm_remove_player_screen(const std::string& name)
 {
-    return m_impl->fill(slot_confirm_remove_player, node_confirm_remove_player);
+    return m_impl->put(slot_confirm_remove_player, ConfirmRemovePlayerScreen::create(m_impl->m_system, name));
 }
-PlaceholderScreen* SessionControllerBase::game_break_screen() { return m_impl->fill(slot_game_break, node_game_break); }
-PlaceholderScreen* SessionControllerBase::game_pause_screen() { return m_impl->fill(slot_game_pause, node_game_pause); }
+GameBreakScreen* SessionControllerBase::game_break_screen()
+{
+    return m_impl->put(slot_game_break, GameBreakScreen::create(m_impl->m_system));
+}
+GamePauseScreen* SessionControllerBase::game_pause_screen()
+{
+    return m_impl->put(slot_game_pause, GamePauseScreen::create(m_impl->m_system));
+}
 PlaceholderScreen* SessionControllerBase::select_game_mode_screen()
 {
     return m_impl->fill(slot_select_game_mode, node_select_game_mode);
 }
-PlaceholderScreen* SessionControllerBase::mission_failed_screen()
+MissionFailedScreen* SessionControllerBase::mission_failed_screen()
 {
-    return m_impl->fill(slot_mission_failed, node_mission_failed);
+    return m_impl->put(slot_mission_failed, MissionFailedScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::lose_life_screen() { return m_impl->fill(slot_lose_life, node_lose_life); }
+LoseLifeScreen* SessionControllerBase::lose_life_screen()
+{
+    return m_impl->put(slot_lose_life, LoseLifeScreen::create(m_impl->m_system));
+}
 PlaceholderScreen* SessionControllerBase::best_results_screen()
 {
     return m_impl->fill(slot_best_results, node_best_results);
@@ -129,17 +143,17 @@ PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
 {
     return m_impl->fill(slot_campaign, node_campaign);
 }
-PlaceholderScreen* SessionControllerBase::continue_saved_game_screen()
+ContinueSavedGameScreen* SessionControllerBase::continue_saved_game_screen()
 {
-    return m_impl->fill(slot_continue_saved_game, node_continue_saved_game);
+    return m_impl->put(slot_continue_saved_game, ContinueSavedGameScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::confirm_remove_results_screen()
+ConfirmRemoveResultsScreen* SessionControllerBase::confirm_remove_results_screen()
 {
-    return m_impl->fill(slot_confirm_remove_results, node_confirm_remove_results);
+    return m_impl->put(slot_confirm_remove_results, ConfirmRemoveResultsScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::confirm_close_game_screen()
+ConfirmCloseGameScreen* SessionControllerBase::confirm_close_game_screen()
 {
-    return m_impl->fill(slot_confirm_close_game, node_confirm_close_game, Kind::confirmation);
+    return m_impl->put(slot_confirm_close_game, ConfirmCloseGameScreen::create(m_impl->m_system));
 }
 
 BasicScreen* SessionControllerBase::loading_slot() const { return m_impl->m_slots[slot_loading].get(); }

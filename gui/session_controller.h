@@ -27,6 +27,14 @@ class SingleSession;
 
 namespace nelvo::brannoc::gui {
 
+class ConfirmCloseGameScreen;
+class ConfirmRemovePlayerScreen;
+class ConfirmRemoveResultsScreen;
+class ContinueSavedGameScreen;
+class GameBreakScreen;
+class GamePauseScreen;
+class LoseLifeScreen;
+class MissionFailedScreen;
 class PlaceholderScreen;
 class ScreenSystem;
 class SessionControllerBase_Impl_;
@@ -50,17 +58,17 @@ public:
     PlaceholderScreen* new_player_screen(bool cancel_allowed);
     PlaceholderScreen* select_player_screen();
     PlaceholderScreen* options_screen();
-    PlaceholderScreen* confirm_remove_player_screen(const std::string& name);
-    PlaceholderScreen* game_break_screen();
-    PlaceholderScreen* game_pause_screen();
+    ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
+    GameBreakScreen* game_break_screen();
+    GamePauseScreen* game_pause_screen();
     PlaceholderScreen* select_game_mode_screen();
-    PlaceholderScreen* mission_failed_screen();
-    PlaceholderScreen* lose_life_screen();
+    MissionFailedScreen* mission_failed_screen();
+    LoseLifeScreen* lose_life_screen();
     PlaceholderScreen* best_results_screen();
     PlaceholderScreen* campaign_screen(bool resume, bool second);
-    PlaceholderScreen* continue_saved_game_screen();
-    PlaceholderScreen* confirm_remove_results_screen();
-    PlaceholderScreen* confirm_close_game_screen();
+    ContinueSavedGameScreen* continue_saved_game_screen();
+    ConfirmRemoveResultsScreen* confirm_remove_results_screen();
+    ConfirmCloseGameScreen* confirm_close_game_screen();
 
     // The screen of an accessor's slot, or null; the close confirmation's
     // slot tells the application whether its question is already asked.

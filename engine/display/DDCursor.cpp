@@ -78,6 +78,25 @@ void DrawImageOn(DDImage* canvas, Image* image, int32_t x, int32_t y)
     g.DrawImage(image, x, y);
 }
 
+// The rectangle of a surface at the origin.
+IntRect SurfaceRect(IDirectDrawSurface* surface)
+{
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    surface->GetSurfaceDesc(&desc);
+    return IntRect(0, 0, int32_t(desc.dwWidth), int32_t(desc.dwHeight));
+}
+
+// Where the client area's origin is on the target: the screen position of the
+// window for the primary surface, 0, 0 for a back buffer.
+POINT TargetOrigin(HWND window, bool screenCoordinates)
+{
+    POINT origin{0, 0};
+    if (screenCoordinates)
+        ClientToScreen(window, &origin);
+    return origin;
+}
+
 } // namespace
 
 bool DDInterface::SetCursorImage(Image* image)
@@ -113,14 +132,8 @@ void DDInterface::DrawCursor(IDirectDrawSurface* target, bool screenCoordinates)
         cursorDrawn = false;
         return;
     }
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    primary->GetSurfaceDesc(&desc);
-    const IntRect primarySize(0, 0, int32_t(desc.dwWidth), int32_t(desc.dwHeight));
-
-    POINT origin{0, 0};
-    if (screenCoordinates)
-        ClientToScreen(window, &origin);
+    const IntRect primarySize = SurfaceRect(primary);
+    const POINT origin = TargetOrigin(window, screenCoordinates);
     const IntRect square(drawnCursorX - cursorAreaWidth / 2, drawnCursorY - cursorAreaHeight / 2, cursorAreaWidth,
                          cursorAreaHeight);
     CursorPart part = PartOf(square, presentationRect, origin);
@@ -146,9 +159,7 @@ void DDInterface::RestoreCursorArea(IDirectDrawSurface* target, bool screenCoord
     Guard hold(lock);
     if (!cursorDrawn || !primary || !target || !oldCursorArea)
         return;
-    POINT origin{0, 0};
-    if (screenCoordinates)
-        ClientToScreen(window, &origin);
+    const POINT origin = TargetOrigin(window, screenCoordinates);
     const IntRect square(drawnCursorX - cursorAreaWidth / 2, drawnCursorY - cursorAreaHeight / 2, cursorAreaWidth,
                          cursorAreaHeight);
     const CursorPart part = PartOf(square, IntRect(0, 0, width, height), origin);
@@ -163,14 +174,8 @@ void DDInterface::MoveCursor(IDirectDrawSurface* target, bool screenCoordinates,
         cursorDrawn = false;
         return;
     }
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    primary->GetSurfaceDesc(&desc);
-    const IntRect primarySize(0, 0, int32_t(desc.dwWidth), int32_t(desc.dwHeight));
-
-    POINT origin{0, 0};
-    if (screenCoordinates)
-        ClientToScreen(window, &origin);
+    const IntRect primarySize = SurfaceRect(primary);
+    const POINT origin = TargetOrigin(window, screenCoordinates);
     const int32_t halfWidth = cursorAreaWidth / 2;
     const int32_t halfHeight = cursorAreaHeight / 2;
     const IntRect oldSquare(drawnCursorX - halfWidth, drawnCursorY - halfHeight, cursorAreaWidth, cursorAreaHeight);

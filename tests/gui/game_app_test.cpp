@@ -7,14 +7,15 @@
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
+#include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
+#include "support/game_app_fixture.h"
 #include "support/wrapper_test_app.h"
-#include "support/working_folder.h"
 
 #include "engine/util/Folders.h"
 #include "platform/time.h"
@@ -36,135 +37,8 @@ namespace {
 using nelvo::brannoc::GameApp;
 namespace gui = nelvo::brannoc::gui;
 
-// The music backend as the playlist drives it: loads, fades and stops go to
-// the record; a loaded track plays until it is faded out or stopped.
-class RecordingMusic : public testing_support::FakeMusic {
-public:
-    RecordingMusic(testing_support::Trace& trace, std::vector<std::string>& record)
-        : FakeMusic(trace), m_record(record)
-    {
-    }
-    bool LoadTrack(int32_t id, const std::string& fileName) override
-    {
-        m_record.push_back("load " + fileName);
-        m_playing.insert(id);
-        return true;
-    }
-    void FadeTrackIn(int32_t, int32_t, double, bool) override { m_record.push_back("fade in"); }
-    void FadeTrackOut(int32_t id, bool, double) override
-    {
-        m_record.push_back("fade out");
-        m_playing.erase(id);
-    }
-    void StopTrack(int32_t id) override
-    {
-        m_record.push_back("stop");
-        m_playing.erase(id);
-    }
-    bool IsTrackPlaying(int32_t id) override { return m_playing.count(id) != 0; }
-
-private:
-    std::vector<std::string>& m_record;
-    std::set<int32_t> m_playing;
-};
-
-class TestGameApp : public GameApp {
-public:
-    explicit TestGameApp(testing_support::Trace& trace) : m_trace(trace)
-    {
-        productName = testing_support::WrapperTestApp::unique_name();
-        soundManager = new Vivra::DSoundManager(nullptr, false);
-    }
-    void CreateMainWindow() override
-    {
-        if (!display) {
-            auto* fake = new testing_support::FakeDisplay(this, m_trace);
-            if (acceleration_verdict)
-                fake->SetAccelerationVerdict(*acceleration_verdict);
-            display = fake;
-        }
-        GameApp::CreateMainWindow();
-    }
-    void Run() override
-    {
-        if (on_run)
-            on_run();
-        else
-            GameApp::Run();
-    }
-    bool LoopStep(bool* updated) override
-    {
-        PumpWindowMessages();
-        ProcessQueuedMessages(false);
-        *updated = true;
-        return !closing.load();
-    }
-    void LoadSettings() override {}
-    void SaveSettings() override {}
-    void ReadCommandLine() override {}
-    bool ChangeDirectoryHook(const std::string&) override { return true; }
-    Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override
-    {
-        return new RecordingMusic(m_trace, music);
-    }
-
-    // The 3D test's failure, settled before the display starts; unset, the
-    // test runs as usual.
-    std::optional<std::string> acceleration_verdict;
-    std::vector<std::string> music;
-    std::vector<std::uint32_t> sleeps;
-    // Replaces the loop when set.
-    std::function<void()> on_run;
-    int fill_table_calls = 0;
-
-protected:
-    void sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
-    void init_triangle_fill_table() override { ++fill_table_calls; }
-
-private:
-    testing_support::Trace& m_trace;
-};
-
-using InFolder = testing_support::ScopedWorkingFolder;
-
-class GameAppStart : public testing::Test {
-protected:
-    GameAppStart()
-    {
-        platform::ResetWindowsForTesting();
-        Vivra::ResetAppDataFolderForTesting();
-        nelvo::brannoc::reset_name_files_for_testing();
-        for (const char* part : {"data", "config"})
-            std::filesystem::copy(std::string(BRANNOC_DEMO_CONTENT) + "/" + part, state.program / part,
-                                  std::filesystem::copy_options::recursive);
-        in_program = std::make_unique<InFolder>(state.program.path());
-        app = std::make_unique<TestGameApp>(trace);
-    }
-    ~GameAppStart() override
-    {
-        app.reset();
-        in_program.reset();
-        nelvo::brisko::destroy_common_skin();
-        nelvo::brannoc::reset_name_files_for_testing();
-        Vivra::ResetAppDataFolderForTesting();
-        platform::ResetWindowsForTesting();
-    }
-    void frame()
-    {
-        clock.Set(clock.Milliseconds() + 40);
-        app->LoopIteration();
-    }
-    gui::ScreenSystem* system() const { return app->game_screen_system(); }
-    gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
-    void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
-
-    platform::FakeClock clock{0};
-    platform::ScopedClock use_clock{clock};
-    testing_support::WrapperAppState state;
-    testing_support::Trace trace;
-    std::unique_ptr<InFolder> in_program;
-    std::unique_ptr<TestGameApp> app;
-};
+using testing_support::GameAppStart;
+using testing_support::TestGameApp;
 
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
@@ -297,12 +171,13 @@ TEST_F(GameAppStart, CloseRequests)
     EXPECT_EQ(controller().confirm_close_slot(), question);
 
     // Escape keeps the game; Enter ends it.
+    until_shown();
     key(0x1B);
     frame();
     EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
     EXPECT_FALSE(app->exit_confirmed());
     EXPECT_FALSE(app->on_close_request());
-    frame();
+    until_shown();
     key(0x0D);
     EXPECT_TRUE(app->exit_confirmed());
     EXPECT_TRUE(app->need_exit());
@@ -321,7 +196,7 @@ TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
     EXPECT_EQ(game->desktop()->pause_count(), 1);
-    frame();
+    until_shown();
     key(0x1B);
     EXPECT_EQ(game->desktop()->pause_count(), 0);
 }
@@ -385,14 +260,29 @@ private:
     std::vector<std::string>& m_deaths;
 };
 
+// Hangs note on a callback the screen keeps.
+void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_result_callback([note] {});
+}
+void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_close([note] {});
+}
+template <class Screen>
+void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_button([note](auto...) {});
+}
+
 TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
 {
     app->Initialize();
     for (int i = 0; i < 4; ++i)
         frame();
     std::vector<std::string> deaths;
-    const auto note = [&deaths](gui::PlaceholderScreen* screen, const char* name) {
-        screen->set_result_callback([note = std::make_shared<DeathNote>(name, deaths)] {});
+    const auto note = [&deaths](auto* screen, const char* name) {
+        hold_note(screen, std::make_shared<DeathNote>(name, deaths));
     };
     gui::SessionControllerBase& c = controller();
     auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");

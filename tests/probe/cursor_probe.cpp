@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -34,17 +35,6 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool Near(uint32_t seen, uint32_t wanted)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = int((seen >> shift) & 255u);
-        const int b = int((wanted >> shift) & 255u);
-        if (a - b > 3 || b - a > 3)
-            return false;
-    }
-    return true;
-}
-
 void Pump()
 {
     MSG message;
@@ -52,15 +42,11 @@ void Pump()
         DispatchMessageW(&message);
 }
 
+using testing_support::ScreenProbe;
+
 // Waits (at most 10 s) until the dump shows every (x, y, colour) probe;
 // the empty text when it does, else what differed.
-struct Probe {
-    int x;
-    int y;
-    uint32_t colour;
-};
-template <size_t N>
-std::string WaitForScreen(const std::string& dump, const Probe (&probes)[N])
+std::string WaitForScreen(const std::string& dump, const std::vector<ScreenProbe>& probes)
 {
     std::string failure = "no frame";
     const uint32_t start = GetTickCount();
@@ -70,17 +56,7 @@ std::string WaitForScreen(const std::string& dump, const Probe (&probes)[N])
         if (!image.Parse(testing_support::read_bytes(dump))) {
             failure = "dump: " + image.error;
         } else {
-            failure.clear();
-            for (const Probe& p : probes) {
-                const uint32_t seen = image.Pixel(p.x, p.y);
-                if (!Near(seen, p.colour)) {
-                    char line[120];
-                    std::snprintf(line, sizeof line, "(%d, %d) is %06x, not %06x", p.x, p.y, unsigned(seen),
-                                  unsigned(p.colour));
-                    failure = line;
-                    break;
-                }
-            }
+            failure = testing_support::FirstMismatch(image, probes);
             if (failure.empty())
                 return failure;
         }
@@ -167,24 +143,25 @@ int main(int argc, char** argv)
     if (!display.Redraw(nullptr))
         return 1;
     // The cursor starts at the client's corner (position 0, 0).
-    const Probe frame[] = {{ox + 5, oy + 5, 0xFF0000}, {ox + 100, oy + 100, 0x00FF00}, {ox + 795, oy + 595, 0x00FF00}};
+    const std::vector<ScreenProbe> frame = {
+        {ox + 5, oy + 5, 0xFF0000}, {ox + 100, oy + 100, 0x00FF00}, {ox + 795, oy + 595, 0x00FF00}};
     std::string failure = WaitForScreen(dump, frame);
     if (failure.empty() && !MoveTo(display, window, ox + 300, oy + 200))
         failure = "first move";
     if (failure.empty()) {
-        const Probe first[] = {{ox + 300, oy + 200, 0xFF0000}, {ox + 285, oy + 185, 0xFF0000},
-                               {ox + 315, oy + 215, 0xFF0000}, {ox + 283, oy + 200, 0x00FF00},
-                               {ox + 317, oy + 200, 0x00FF00}, {ox + 300, oy + 183, 0x00FF00},
-                               {ox + 300, oy + 217, 0x00FF00}};
+        const std::vector<ScreenProbe> first = {{ox + 300, oy + 200, 0xFF0000}, {ox + 285, oy + 185, 0xFF0000},
+                                                {ox + 315, oy + 215, 0xFF0000}, {ox + 283, oy + 200, 0x00FF00},
+                                                {ox + 317, oy + 200, 0x00FF00}, {ox + 300, oy + 183, 0x00FF00},
+                                                {ox + 300, oy + 217, 0x00FF00}};
         failure = WaitForScreen(dump, first);
     }
     if (failure.empty() && !MoveTo(display, window, ox + 420, oy + 260))
         failure = "second move";
     if (failure.empty()) {
-        const Probe second[] = {{ox + 420, oy + 260, 0xFF0000}, {ox + 405, oy + 245, 0xFF0000},
-                                {ox + 435, oy + 275, 0xFF0000}, {ox + 403, oy + 260, 0x00FF00},
-                                {ox + 300, oy + 200, 0x00FF00}, {ox + 285, oy + 185, 0x00FF00},
-                                {ox + 315, oy + 215, 0x00FF00}};
+        const std::vector<ScreenProbe> second = {{ox + 420, oy + 260, 0xFF0000}, {ox + 405, oy + 245, 0xFF0000},
+                                                 {ox + 435, oy + 275, 0xFF0000}, {ox + 403, oy + 260, 0x00FF00},
+                                                 {ox + 300, oy + 200, 0x00FF00}, {ox + 285, oy + 185, 0x00FF00},
+                                                 {ox + 315, oy + 215, 0x00FF00}};
         failure = WaitForScreen(dump, second);
     }
     display.SetCursorImage(nullptr);

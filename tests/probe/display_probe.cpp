@@ -42,24 +42,7 @@ void Fill(Vivra::DDImage& screen, int x0, int y0, uint32_t value32, uint16_t val
     }
 }
 
-// A 16-bit frame reaches the 24-bit screen through the renderer's own
-// conversion, which may round a full channel to 254.
-bool Near(uint32_t seen, uint32_t wanted)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = int((seen >> shift) & 255u);
-        const int b = int((wanted >> shift) & 255u);
-        if (a - b > 3 || b - a > 3)
-            return false;
-    }
-    return true;
-}
-
-struct Probe {
-    int x;
-    int y;
-    uint32_t colour;
-};
+using testing_support::ScreenProbe;
 
 } // namespace
 
@@ -121,7 +104,7 @@ int main(int argc, char** argv)
     // The server needs a moment to map the window (and, full screen, to
     // resize it); present until the dump shows the frame or time runs out.
     const uint32_t start = GetTickCount();
-    std::vector<Probe> probes;
+    std::vector<ScreenProbe> probes;
     bool reported = false;
     std::string failure = "no frame";
     testing_support::XwdImage last;
@@ -162,17 +145,7 @@ int main(int argc, char** argv)
                       {left - 4, image.height / 2, 0x000000},
                       {left + shownWidth + 3, image.height / 2, 0x000000}};
         }
-        failure.clear();
-        for (const Probe& p : probes) {
-            const uint32_t seen = image.Pixel(p.x, p.y);
-            if (!Near(seen, p.colour)) {
-                char line[120];
-                std::snprintf(line, sizeof line, "(%d, %d) is %06x, not %06x", p.x, p.y, unsigned(seen),
-                              unsigned(p.colour));
-                failure = line;
-                break;
-            }
-        }
+        failure = testing_support::FirstMismatch(image, probes);
         if (failure.empty())
             break;
         last = image;

@@ -4,7 +4,9 @@
 // window name, the colour map (12 bytes an entry) and the rows of pixels.
 // Only what the screenshot tests need: 24- and 32-bit true-colour pixels.
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -89,5 +91,40 @@ private:
     uint32_t m_red = 0, m_green = 0, m_blue = 0;
     uint64_t m_offset = 0;
 };
+
+// A point of a screenshot and the colour (0xRRGGBB) it should show.
+struct ScreenProbe {
+    int x;
+    int y;
+    uint32_t colour;
+};
+
+// Each channel within 3: a 16-bit frame reaches the 24-bit screen through the
+// renderer's own conversion, which may round a full channel to 254.
+inline bool NearColour(uint32_t seen, uint32_t wanted)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = int((seen >> shift) & 255u);
+        const int b = int((wanted >> shift) & 255u);
+        if (a - b > 3 || b - a > 3)
+            return false;
+    }
+    return true;
+}
+
+// The first probe the image does not show, as a text; empty when all match.
+inline std::string FirstMismatch(const XwdImage& image, const std::vector<ScreenProbe>& probes)
+{
+    for (const ScreenProbe& p : probes) {
+        const uint32_t seen = image.Pixel(p.x, p.y);
+        if (!NearColour(seen, p.colour)) {
+            char line[120];
+            std::snprintf(line, sizeof line, "(%d, %d) is %06x, not %06x", p.x, p.y, unsigned(seen),
+                          unsigned(p.colour));
+            return line;
+        }
+    }
+    return std::string();
+}
 
 } // namespace testing_support

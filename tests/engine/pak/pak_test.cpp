@@ -1,6 +1,7 @@
 #include "engine/pak/pak.h"
 #include "pak_archive_bytes.h"
 #include "support/temp_dir.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,7 @@ std::vector<unsigned char> Bytes(const std::string& text)
 }
 
 // Runs the test inside a folder of its own; the previous working folder comes back.
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
+using InFolder = testing_support::ScopedWorkingFolder;
 
 std::string ReadAll(PakInterface& pak, PakFile* file)
 {

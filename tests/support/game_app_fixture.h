@@ -1,0 +1,181 @@
+#pragma once
+// The game's application started under the dummy video driver over a copy of
+// the demo content, in a program folder of the test's own. The display and
+// the music are the tests' fakes; the loop steps without drawing (draw()
+// draws the widget tree), and the clock is the fake one, 40 ms a frame.
+#include "gui/game_app.h"
+
+#include "gui/data_folder.h"
+#include "gui/screen_system.h"
+#include "gui/session_controller.h"
+#include "nelvo/brisko/basic_screen.h"
+#include "nelvo/brisko/skin.h"
+#include "support/test_paths.h"
+#include "support/wrapper_test_app.h"
+#include "support/working_folder.h"
+
+#include "engine/util/Folders.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using nelvo::brannoc::GameApp;
+
+// The music backend as the playlist drives it: loads, fades and stops go to
+// the record; a loaded track plays until it is faded out or stopped.
+class RecordingMusic : public testing_support::FakeMusic {
+public:
+    RecordingMusic(testing_support::Trace& trace, std::vector<std::string>& record)
+        : FakeMusic(trace), m_record(record)
+    {
+    }
+    bool LoadTrack(int32_t id, const std::string& fileName) override
+    {
+        m_record.push_back("load " + fileName);
+        m_playing.insert(id);
+        return true;
+    }
+    void FadeTrackIn(int32_t, int32_t, double, bool) override { m_record.push_back("fade in"); }
+    void FadeTrackOut(int32_t id, bool, double) override
+    {
+        m_record.push_back("fade out");
+        m_playing.erase(id);
+    }
+    void StopTrack(int32_t id) override
+    {
+        m_record.push_back("stop");
+        m_playing.erase(id);
+    }
+    bool IsTrackPlaying(int32_t id) override { return m_playing.count(id) != 0; }
+
+private:
+    std::vector<std::string>& m_record;
+    std::set<int32_t> m_playing;
+};
+
+class TestGameApp : public GameApp {
+public:
+    explicit TestGameApp(testing_support::Trace& trace) : m_trace(trace)
+    {
+        productName = testing_support::WrapperTestApp::unique_name();
+        soundManager = new Vivra::DSoundManager(nullptr, false);
+    }
+    void CreateMainWindow() override
+    {
+        if (!display) {
+            auto* fake = new testing_support::FakeDisplay(this, m_trace);
+            if (acceleration_verdict)
+                fake->SetAccelerationVerdict(*acceleration_verdict);
+            display = fake;
+        }
+        GameApp::CreateMainWindow();
+    }
+    void Run() override
+    {
+        if (on_run)
+            on_run();
+        else
+            GameApp::Run();
+    }
+    bool LoopStep(bool* updated) override
+    {
+        PumpWindowMessages();
+        ProcessQueuedMessages(false);
+        *updated = true;
+        return !closing.load();
+    }
+    void LoadSettings() override {}
+    void SaveSettings() override {}
+    void ReadCommandLine() override {}
+    bool ChangeDirectoryHook(const std::string&) override { return true; }
+    Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override
+    {
+        return new RecordingMusic(m_trace, music);
+    }
+
+    // The 3D test's failure, settled before the display starts; unset, the
+    // test runs as usual.
+    std::optional<std::string> acceleration_verdict;
+    std::vector<std::string> music;
+    std::vector<std::uint32_t> sleeps;
+    // Replaces the loop when set.
+    std::function<void()> on_run;
+    int fill_table_calls = 0;
+
+protected:
+    void sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+    void init_triangle_fill_table() override { ++fill_table_calls; }
+
+private:
+    testing_support::Trace& m_trace;
+};
+
+using InFolder = testing_support::ScopedWorkingFolder;
+
+class GameAppStart : public testing::Test {
+protected:
+    GameAppStart()
+    {
+        platform::ResetWindowsForTesting();
+        Vivra::ResetAppDataFolderForTesting();
+        nelvo::brannoc::reset_name_files_for_testing();
+        for (const char* part : {"data", "config"})
+            std::filesystem::copy(std::string(BRANNOC_DEMO_CONTENT) + "/" + part, state.program / part,
+                                  std::filesystem::copy_options::recursive);
+        in_program = std::make_unique<InFolder>(state.program.path());
+        app = std::make_unique<TestGameApp>(trace);
+    }
+    ~GameAppStart() override
+    {
+        app.reset();
+        in_program.reset();
+        nelvo::brisko::destroy_common_skin();
+        nelvo::brannoc::reset_name_files_for_testing();
+        Vivra::ResetAppDataFolderForTesting();
+        platform::ResetWindowsForTesting();
+    }
+    void frame()
+    {
+        clock.Set(clock.Milliseconds() + 40);
+        app->LoopIteration();
+    }
+    nelvo::brannoc::gui::ScreenSystem* system() const { return app->game_screen_system(); }
+    nelvo::brannoc::gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
+    void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+    void draw() { app->widgetManager->DrawScreen(); }
+    // Frames until the top screen's transition is over (it takes every
+    // event while it runs).
+    void until_shown()
+    {
+        for (int i = 0; i < 200; ++i) {
+            frame();
+            // The test loop steps without drawing; a transition moves on
+            // only once drawn.
+            draw();
+            auto* top = dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen());
+            if (top && !top->push_effect())
+                return;
+        }
+        FAIL() << "the top screen's transition never ended";
+    }
+
+    platform::FakeClock clock{0};
+    platform::ScopedClock use_clock{clock};
+    testing_support::WrapperAppState state;
+    testing_support::Trace trace;
+    std::unique_ptr<InFolder> in_program;
+    std::unique_ptr<TestGameApp> app;
+};
+
+} // namespace testing_support
