@@ -63,6 +63,17 @@ VisiblePart visible_part(int x, int y, int w, int h)
     return {{left - x, top - y, width, height}, left, top};
 }
 
+// A screen coordinate from a float that data made: truncated toward zero,
+// and kept far inside the int range (a damaged description can give any
+// number, or none).
+int screen_coordinate(float value)
+{
+    constexpr float limit = 1e8f;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -limit, limit));
+}
+
 bool same_object(const std::weak_ptr<logic::MaterialObj>& a, const std::weak_ptr<logic::MaterialObj>& b)
 {
     return !a.owner_before(b) && !b.owner_before(a);
@@ -223,7 +234,7 @@ Lighting::ScreenPoint Lighting::light_position(const logic::MaterialObj& obj)
     logic::Point centre = m_scene.image_to_scene(obj, source.fire_point);
     if (const auto fire = data.presentation_data(source.fire_presentation))
         centre += (fire->lighting_center - fire->junction_point) * obj.placement().object_quad.scale();
-    return {static_cast<int>(centre.x) - image->CelWidth() / 2, static_cast<int>(centre.y) - image->CelHeight() / 2};
+    return {screen_coordinate(centre.x) - image->CelWidth() / 2, screen_coordinate(centre.y) - image->CelHeight() / 2};
 }
 
 void Lighting::apply_light(Vivra::MemoryImage& target, Vivra::MemoryImage& light, const ScreenPoint& top_left)

@@ -9,6 +9,7 @@
 #include "nelvo/brisko/property_window.h"
 #include "nelvo/brisko/resource_manager.h"
 #include "nelvo/brisko/screen_system.h"
+#include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
@@ -257,6 +258,9 @@ App::~App()
     if (widgetManager)
         destroy_widgets();
     save_user_config_file(user_config_path());
+    // The playing sounds are instances of the engine's sound manager, which
+    // the engine base deletes next: none may stay registered after it.
+    stop_all_sounds();
     m_impl.reset();
 }
 
