@@ -10,7 +10,7 @@
 #include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "gui/level_ref.h"
-#include "gui/level_sounds_player.h"
+#include "gui/level_sounds.h"
 #include "gui/lighting.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/simple_game_creator.h"
@@ -29,6 +29,20 @@ class CampaignPlayer;
 }
 
 namespace nelvo::brannoc::gui {
+
+// What the lighting asks of the desktop: the game, the mouse, and where an
+// object's picture shows one of its pixels.
+class DesktopLightingScene : public Lighting::Scene {
+public:
+    DesktopLightingScene(GameDesktop* desktop, logic::Game* game) : m_desktop(desktop), m_game(game) {}
+    logic::Game* game() override { return m_game; }
+    Lighting::ScreenPoint cursor_position() override;
+    logic::Point image_to_scene(const logic::MaterialObj& obj, const logic::Point& p) override;
+
+private:
+    GameDesktop* m_desktop;
+    logic::Game* m_game;
+};
 
 class GameDesktop::Impl_ {
 public:
@@ -69,6 +83,7 @@ public:
     float last_draw_time = 0.0f;
     Callback on_level_complete;
     Callback on_mission_failed;
+    DesktopLightingScene lighting_scene;
     Lighting lighting;
     bool scroll_left = false;
     bool scroll_right = false;

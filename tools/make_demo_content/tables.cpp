@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/wobbin_content.h"
+#include "tools/make_demo_content/scene_view.h"
 
 namespace demo {
 
@@ -286,6 +287,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_wobbin_main_skin_rows(rows);
+    add_scene_view_skin_rows(rows);
     return rows;
 }
 
