@@ -4,6 +4,7 @@
 #include "gui/game_app.h"
 
 #include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
@@ -44,6 +45,7 @@ using testing_support::TestGameApp;
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
     app->Initialize();
+    add_player();
     EXPECT_EQ(app->fill_table_calls, 1);
     EXPECT_EQ(nelvo::brannoc::data_folder(), "data/");
     EXPECT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
@@ -156,6 +158,7 @@ TEST_F(GameAppStart, TheWindowTitleIsTheTextsWindowNameOrItsKey)
 TEST_F(GameAppStart, CloseRequests)
 {
     app->Initialize();
+    add_player();
     for (int i = 0; i < 4; ++i)
         frame();
     ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
@@ -216,6 +219,7 @@ TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAt
 TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
 {
     app->Initialize();
+    add_player();
     for (int i = 0; i < 4; ++i)
         frame();
     gui::BasicScreen* menu = controller().main_menu_slot();
@@ -273,6 +277,10 @@ void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->clear_button().set_action([note] {});
+}
+void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->logoff_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)

@@ -4,6 +4,8 @@
 // the music are the tests' fakes; the loop steps without drawing (draw()
 // draws the widget tree), and the clock is the fake one, 40 ms a frame.
 #include "gui/game_app.h"
+#include "Core/profiles.h"
+#include "Core/session.h"
 
 #include "gui/data_folder.h"
 #include "gui/screen_system.h"
@@ -153,6 +155,14 @@ protected:
     nelvo::brannoc::gui::ScreenSystem* system() const { return app->game_screen_system(); }
     nelvo::brannoc::gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
     void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+    // A current player, as after the first start: the main menu then pushes
+    // no player screen over itself. After Initialize.
+    void add_player(const std::string& name = "Ann")
+    {
+        auto& session = dynamic_cast<nelvo::brannoc::core::SingleSession&>(*controller().session());
+        session.profiles().add_profile(std::make_shared<nelvo::brannoc::core::Profile>(name));
+        session.set_current_profile(session.profiles().profile_by_name(name));
+    }
     void draw() { app->widgetManager->DrawScreen(); }
     // Frames until the top screen's transition is over (it takes every
     // event while it runs).
