@@ -54,10 +54,7 @@ class ModalScreens : public GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        add_player();
-        for (int i = 0; i < 4; ++i)
-            frame();
+        start_to_main_menu();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
     }
 
