@@ -1,7 +1,13 @@
 #pragma once
-// The lighting and darkening layer of a level. Stand-in: it only keeps the
-// darkening picture's file until the real layer is built in its place.
+// The lighting and darkening layer of a level. Stand-in: it keeps the
+// darkening picture's file and draws nothing, until the real layer is built
+// in its place.
+#include <functional>
 #include <string>
+
+namespace Vivra {
+class Graphics;
+}
 
 namespace nelvo::brannoc::gui {
 
@@ -14,6 +20,15 @@ public:
     // "" for a level without darkening.
     void set_darkening_image(const std::string& file) { m_darkening_file = file; }
     const std::string& darkening_image() const { return m_darkening_file; }
+
+    void draw(Vivra::Graphics*)
+    {
+        if (draw_observer)
+            draw_observer();
+    }
+
+    // What the stand-in lets tests see.
+    std::function<void()> draw_observer;
 
 private:
     GameDesktop* m_desktop;
