@@ -76,7 +76,10 @@ EventResult GameDesktop::Impl_::on_event(events::Event* e)
 {
     EventResult result;
     if (auto* key = dynamic_cast<KeyPressEvent*>(e)) {
-        on_key_press(key->key_code(), result);
+        // Keys reach every screen's controls; a level under a dialog (the
+        // close confirmation, the break menu) leaves them to the dialog.
+        if (owner->is_on_top_screen())
+            on_key_press(key->key_code(), result);
     } else if (auto* key = dynamic_cast<KeyReleaseEvent*>(e)) {
         // Released even while paused, so that no scroll is left running.
         if (key->key_code() == key_left)
