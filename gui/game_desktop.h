@@ -166,6 +166,7 @@ public:
     void draw(Vivra::Graphics* g) override;
 
     class Impl_;
+    Impl_& impl() const { return *m_impl; }
 
 private:
     std::unique_ptr<Impl_> m_impl;
