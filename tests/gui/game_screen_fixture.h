@@ -50,10 +50,7 @@ class GameScreenFixture : public GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
-        ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
+        start_to_main_menu();
         sounds = std::make_unique<RecordingSoundManager>();
         auto ann = std::make_shared<core::Profile>("Ann");
         session().profiles().add_profile(ann);
