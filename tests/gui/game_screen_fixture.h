@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,14 +72,24 @@ protected:
     }
     void step() { system()->calculate(); }
     // The level pushed over the main menu, prepared and loaded.
-    void play(const core::LevelID& id)
+    void play(const core::LevelID& id, const std::string& file = level_file)
     {
-        game = controller().create_game_screen(gui::LevelRef(id, level_file));
+        game = controller().create_game_screen(gui::LevelRef(id, file));
         system()->push_screen(game.get());
         step();  // the game screen prepares the level and queues the loading screen
-        step();  // the loading screen completes
-        ASSERT_TRUE(desktop()->is_enabled());
+        until_loaded();
+        step();  // the loading screen's pop is applied
         sounds->take_played();
+    }
+    // Steps until the loading screen's worker is through and the desktop plays.
+    void until_loaded()
+    {
+        for (int i = 0; i < 2000 && !desktop()->is_enabled(); ++i) {
+            step();
+            if (!desktop()->is_enabled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(desktop()->is_enabled());
     }
     gui::GameDesktop* desktop() const { return game->desktop(); }
     logic::Mission& mission() const { return *desktop()->game().mission(); }

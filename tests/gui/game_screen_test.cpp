@@ -42,7 +42,7 @@ using testing_support::screen_name;
 
 class GameScreenTest : public testing_support::GameScreenFixture {};
 
-TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheNextOneStartsIt)
+TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
 {
     game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), level_file));
     system()->push_screen(game.get());
@@ -52,8 +52,7 @@ TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheNextOneStartsIt)
     EXPECT_EQ(kept(gui::node_level_loading), 1);
     EXPECT_EQ(sounds->take_played(), std::vector<std::string>{});
 
-    step();
-    EXPECT_TRUE(desktop()->is_enabled());
+    until_loaded();
     EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//start_level")});
     step();  // its pop is applied
     EXPECT_EQ(kept(gui::node_level_loading), 0);
@@ -328,11 +327,7 @@ TEST_F(GameScreenTest, ChangingAnObjectReplacesOnlyItsRenderer)
 TEST_F(GameScreenTest, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindow)
 {
     // Two windows side by side, 400 pixels wide.
-    game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1"));
-    system()->push_screen(game.get());
-    step();
-    step();
-    step();  // input reaches the screens again once no change is queued
+    play(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1");
     struct Case {
         int x, y;
         bool active;
