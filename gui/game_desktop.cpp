@@ -28,9 +28,9 @@
 
 namespace nelvo::brannoc::gui {
 
-namespace {
-
 nelvo::brisko::ConfigValueReadOnly<bool> g_cheating("debug/@cheating", false);
+
+namespace {
 
 // Whether the sound file name exists on disk: a name with an extension as
 // it is, one without with any extension.
@@ -296,6 +296,7 @@ bool GameDesktop::has_ghosts() const
 
 bool GameDesktop::game_cursor_mode() const { return m_impl->game_cursor_mode; }
 bool GameDesktop::is_prepared() const { return m_impl->prepared; }
+EditorInterface* GameDesktop::editor() const { return m_impl->editor.get(); }
 const GameDesktop::Renderers& GameDesktop::renderers() const { return m_impl->renderers; }
 
 void GameDesktop::pause_game() { m_impl->game.pause(); }
@@ -320,23 +321,18 @@ void GameDesktop::add_renderer(std::shared_ptr<BasicRenderer> renderer)
 {
     if (auto ghost = std::dynamic_pointer_cast<GhostRenderer>(renderer))
         m_impl->ghosts.push_back(ghost);
-    m_impl->renderers.push_back(std::move(renderer));
+    m_impl->append(std::move(renderer));
 }
 
 std::shared_ptr<BasicRenderer> GameDesktop::shared_renderer(BasicRenderer* raw) const
 {
-    for (const auto& renderer : m_impl->renderers)
-        if (renderer.get() == raw)
-            return renderer;
-    return nullptr;
+    return m_impl->find_renderer([raw](const BasicRenderer& renderer) { return &renderer == raw; });
 }
 
 std::shared_ptr<BasicRenderer> GameDesktop::renderer_of(const void* logic_object) const
 {
-    for (const auto& renderer : m_impl->renderers)
-        if (renderer->obj().lock().get() == logic_object)
-            return renderer;
-    return nullptr;
+    return m_impl->find_renderer(
+        [logic_object](const BasicRenderer& renderer) { return renderer.obj().lock().get() == logic_object; });
 }
 
 // Highlighting and scrolling to the tip's objects come with the camera.
@@ -385,7 +381,11 @@ void GameDesktop::set_autosave_observer_for_testing(Callback observer)
     m_impl->autosave_observer = std::move(observer);
 }
 
-void GameDesktop::draw(Vivra::Graphics*) {}
+void GameDesktop::draw(Vivra::Graphics* g)
+{
+    if (is_enabled())
+        m_impl->draw(g);
+}
 
 // Free helpers ------------------------------------------------------------------
 

@@ -303,6 +303,8 @@ bool Lighting::lights_moved()
 
 void Lighting::draw(Vivra::Graphics& g)
 {
+    if (draw_observer)
+        draw_observer();
     m_drawn = nullptr;
     if (!is_dark())
         return;

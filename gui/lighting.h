@@ -15,6 +15,7 @@
 #include "logic/presentation_data.h"
 #include "nelvo/math/point2.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <set>
@@ -40,6 +41,10 @@ class ObjImagesCache;
 namespace nelvo::brannoc::logic {
 class Game;
 class MaterialObj;
+}
+
+namespace Vivra {
+class Graphics;
 }
 
 namespace nelvo::brannoc::gui {
@@ -93,6 +98,9 @@ public:
     // Rebuilds what changed, applies the torch and draws the darkening over
     // the whole screen: multiplied with acceleration, blended without.
     void draw(Vivra::Graphics& g);
+    // Told at every draw, dark level or not: the desktop's drawing order is
+    // checked through it.
+    std::function<void()> draw_observer;
 
     bool is_dark() const { return m_sources[0] != nullptr; }
     bool software() const { return m_software; }
@@ -102,6 +110,15 @@ public:
     // while the torch is on); null while the level is not dark.
     const std::shared_ptr<Vivra::MemoryImage>& darkening() const { return m_darkening; }
     Vivra::MemoryImage* drawn_image() const { return m_drawn; }
+
+    void draw(Vivra::Graphics*)
+    {
+        if (draw_observer)
+            draw_observer();
+    }
+
+    // What the stand-in lets tests see.
+    std::function<void()> draw_observer;
 
 private:
     bool known_light(const logic::MaterialObj& obj) const;
