@@ -1,4 +1,5 @@
 #include "nelvo/brisko/app.h"
+#include "nelvo/brisko/sounds.h"
 
 #include "nelvo/brisko/config_files.h"
 #include "nelvo/brisko/config_value.h"
@@ -9,7 +10,6 @@
 #include "nelvo/brisko/property_window.h"
 #include "nelvo/brisko/resource_manager.h"
 #include "nelvo/brisko/screen_system.h"
-#include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
@@ -258,8 +258,9 @@ App::~App()
     if (widgetManager)
         destroy_widgets();
     save_user_config_file(user_config_path());
-    // The playing sounds are instances of the engine's sound manager, which
-    // the engine base deletes next: none may stay registered after it.
+    // The sounds still playing belong to the engine's sound manager, which
+    // the engine application deletes after this: they go first, so that no
+    // later application finds them in the list of playing sounds.
     stop_all_sounds();
     m_impl.reset();
 }
