@@ -13,7 +13,7 @@
 #include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "gui/level_ref.h"
-#include "gui/level_sounds.h"
+#include "gui/level_sounds_player.h"
 #include "gui/lighting.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/simple_game_creator.h"

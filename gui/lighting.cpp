@@ -4,7 +4,10 @@
 #include "Core/obj_images_cache.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
+#include "Core/objs_data_reader.h"
+#include "Core/session.h"
 #include "gui/config_keys.h"
+#include "gui/game_desktop.h"
 #include "logic/Game.h"
 #include "logic/material_obj.h"
 #include "nelvo/brisko/config.h"
@@ -110,10 +113,44 @@ void apply_torch_to_alpha(Vivra::MemoryImage& target, Vivra::MemoryImage& light,
     target.NotifyBitsChanged();
 }
 
+// The desktop's side of the lighting.
+class Lighting::DesktopScene : public Lighting::Scene {
+public:
+    explicit DesktopScene(GameDesktop* desktop) : m_desktop(desktop) {}
+    logic::Game* game() override { return &m_desktop->game(); }
+    ScreenPoint cursor_position() override
+    {
+        ScreenPoint position;
+        m_desktop->cursor_position(position);
+        return position;
+    }
+    // Until the object drawer maps picture pixels, a picture is taken as
+    // drawn unscaled with its top-left at the object's position.
+    logic::Point image_to_scene(const logic::MaterialObj& obj, const logic::Point& p) override
+    {
+        return obj.placement().position + p;
+    }
+
+private:
+    GameDesktop* m_desktop;
+};
+
 Lighting::Lighting(Scene& scene, std::shared_ptr<core::ImageFileLoader> loader)
-    : m_scene(scene), m_software(!acceleration_on()),
-      m_images(std::make_unique<core::ObjImagesCache>(loader)), m_loader(std::move(loader))
+    : m_scene(&scene), m_software(!acceleration_on()), m_images(std::make_unique<core::ObjImagesCache>())
 {
+    take_loader(std::move(loader));
+}
+
+Lighting::Lighting(GameDesktop* desktop)
+    : m_own_scene(std::make_unique<DesktopScene>(desktop)), m_scene(m_own_scene.get()), m_desktop(desktop),
+      m_software(!acceleration_on()), m_images(std::make_unique<core::ObjImagesCache>())
+{
+}
+
+void Lighting::take_loader(std::shared_ptr<core::ImageFileLoader> loader)
+{
+    m_loader = std::move(loader);
+    m_images->set_image_loader(m_loader);
     if (m_loader)
         m_sources[1] = as_memory_image(m_loader->image_file(software_darkening_file, true));
 }
@@ -122,6 +159,10 @@ Lighting::~Lighting() = default;
 
 void Lighting::set_darkening_image(const std::string& file_name)
 {
+    if (!m_loader && m_desktop) {
+        core::SingleSession* session = m_desktop->session();
+        take_loader(session ? session->objs_data().image_loader() : nullptr);
+    }
     m_sources[0].reset();
     m_darkening.reset();
     m_torch_darkening.reset();
@@ -139,7 +180,7 @@ void Lighting::set_darkening_image(const std::string& file_name)
 
 bool Lighting::known_light(const logic::MaterialObj& obj) const
 {
-    logic::Game* game = m_scene.game();
+    logic::Game* game = m_scene->game();
     if (!game || !game->objs_data())
         return false;
     return logic::ObjsDataManager(game->objs_data()).presentation_data(obj.current_presentation()) != nullptr;
@@ -151,7 +192,7 @@ void Lighting::on_init_game_objs()
         return;
     nelvo::ProfileScope scope("Lighting::on_init_game_objs()", false, false);
     m_lights.clear();
-    if (logic::Game* game = m_scene.game(); game && game->objs_data()) {
+    if (logic::Game* game = m_scene->game(); game && game->objs_data()) {
         const logic::ObjsDataManager data(game->objs_data());
         for (const auto& obj : game->objects()) {
             auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
@@ -204,7 +245,7 @@ std::shared_ptr<Vivra::MemoryImage> Lighting::light_image(const logic::MaterialO
     const std::string& place_image = obj.placement().lighting_image();
     if (!place_image.empty())
         return lighting_picture("gui//lightings//" + place_image);
-    logic::Game* game = m_scene.game();
+    logic::Game* game = m_scene->game();
     const auto presentation = logic::ObjsDataManager(game->objs_data()).presentation_data(obj.current_presentation());
     if (!presentation || !presentation->light_source)
         return nullptr;
@@ -216,7 +257,7 @@ Lighting::ScreenPoint Lighting::light_position(const logic::MaterialObj& obj)
     // A place's own lighting picture covers the screen from its corner.
     if (!obj.placement().lighting_image().empty())
         return {0, 0};
-    const logic::ObjsDataManager data(m_scene.game()->objs_data());
+    const logic::ObjsDataManager data(m_scene->game()->objs_data());
     const std::string presentation_name = obj.current_presentation();
     const auto presentation = data.presentation_data(presentation_name);
     if (!presentation || !presentation->light_source)
@@ -231,7 +272,7 @@ Lighting::ScreenPoint Lighting::light_position(const logic::MaterialObj& obj)
                                << " image_fname = " << file << std::endl;
         return {0, 0};
     }
-    logic::Point centre = m_scene.image_to_scene(obj, source.fire_point);
+    logic::Point centre = m_scene->image_to_scene(obj, source.fire_point);
     if (const auto fire = data.presentation_data(source.fire_presentation))
         centre += (fire->lighting_center - fire->junction_point) * obj.placement().object_quad.scale();
     return {screen_coordinate(centre.x) - image->CelWidth() / 2, screen_coordinate(centre.y) - image->CelHeight() / 2};
@@ -319,11 +360,11 @@ void Lighting::draw(Vivra::Graphics& g)
         return;
 
     Vivra::MemoryImage* image = m_darkening.get();
-    logic::Game* game = m_scene.game();
+    logic::Game* game = m_scene->game();
     if (game && !game->paused() && game->keys_holder().has_key("torch")) {
         nelvo::ProfileScope torch("apply torch", false, false);
         m_torch_darkening->SetPixels(m_darkening->Pixels(), m_darkening->Width(), m_darkening->Height(), false);
-        apply_point_light(*m_torch_darkening, m_scene.cursor_position());
+        apply_point_light(*m_torch_darkening, m_scene->cursor_position());
         image = m_torch_darkening.get();
     }
 

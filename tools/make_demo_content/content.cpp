@@ -203,8 +203,8 @@ void write_interface(Output& out)
     }
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
-    write_wobbin_pictures(out);
     write_scene_view_pictures(out);
+    write_wobbin_pictures(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {

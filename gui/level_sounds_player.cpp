@@ -1,4 +1,4 @@
-#include "gui/level_sounds.h"
+#include "gui/level_sounds_player.h"
 
 #include "gears/settings_text.h"
 #include "logic/Game.h"
@@ -25,11 +25,6 @@ LevelSoundsPlayer::~LevelSoundsPlayer()
     for (const LevelSound& sound : m_sounds)
         if (sound.looped && sound.instance != 0)
             nelvo::brisko::stop_sound(sound.instance);
-}
-
-std::string LevelSoundsPlayer::list_file(const std::string& level_file_name)
-{
-    return "data/sound/game/amb/" + level_file_name + ".xml";
 }
 
 void LevelSoundsPlayer::init(const std::string& file_name)

@@ -5,7 +5,8 @@
 // player, fills it when the level has loaded, advances it every frame, and
 // its destruction stops the loops.
 //
-// The list is an XML file of entries "sounds/sound<i>" with "fname",
+// The list (the level's "data/sound/game/amb/<level>.xml", named by its
+// description) is an XML file of entries "sounds/sound<i>" with "fname",
 // "looped" and "time_interval" ("min;max" seconds, or one fixed number).
 #include <cstdint>
 #include <string>
@@ -34,9 +35,6 @@ public:
     ~LevelSoundsPlayer();
     LevelSoundsPlayer(const LevelSoundsPlayer&) = delete;
     LevelSoundsPlayer& operator=(const LevelSoundsPlayer&) = delete;
-
-    // "data/sound/game/amb/" + the level's file name + ".xml".
-    static std::string list_file(const std::string& level_file_name);
 
     // Reads the list and starts the loops; each single sound waits for its
     // first random interval. A list that does not load gives no sounds. The

@@ -1,4 +1,4 @@
-#include "gui/level_sounds.h"
+#include "gui/level_sounds_player.h"
 
 #include "logic/Game.h"
 #include "nelvo/brisko/sounds.h"
@@ -214,5 +214,4 @@ TEST_F(LevelSoundsTest, ADamagedEntryEndsTheListWithAWarningAndTheLevelGoesOn)
     LevelSoundsPlayer none(&game);
     none.init(folder / "missing.xml");
     EXPECT_TRUE(none.sounds().empty());
-    EXPECT_EQ(LevelSoundsPlayer::list_file("chapter1/hall"), "data/sound/game/amb/chapter1/hall.xml");
 }
