@@ -117,15 +117,6 @@ public:
     const std::shared_ptr<Vivra::MemoryImage>& darkening() const { return m_darkening; }
     Vivra::MemoryImage* drawn_image() const { return m_drawn; }
 
-    void draw(Vivra::Graphics*)
-    {
-        if (draw_observer)
-            draw_observer();
-    }
-
-    // What the stand-in lets tests see.
-    std::function<void()> draw_observer;
-
 private:
     bool known_light(const logic::MaterialObj& obj) const;
     std::shared_ptr<Vivra::MemoryImage> lighting_picture(const std::string& name);
