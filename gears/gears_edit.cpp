@@ -75,10 +75,9 @@ void Gears::write_points(const std::string& file_name) const
     // The designer's file goes with the player's data, never the program's.
     std::string path = file_name;
     if (!path.empty() && path[0] != '/') {
-        const std::string folder = product_data_folder();
-        if (!folder.empty())
-            create_directories(folder, 0700);
-        path = folder + "/" + file_name;
+        path = product_data_folder() + "/" + file_name;
+        // Makes the folders the file lies in.
+        create_directories(path, 0700);
     }
     FileReplacement file;
     if (!(file.begin(path) && file.write(out.str()) && file.commit()))

@@ -9,6 +9,7 @@
 #include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
+#include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/path_manager.h"
@@ -93,8 +94,10 @@ void GameApp::Initialize()
     nelvo::brisko::set_common_skin_file(data_path("common_skin.xml").c_str());
     nelvo::brisko::create_common_skin(resource_manager());
     auto* controller = dynamic_cast<gui::SingleSessionController*>(m_screen_system->session_controller().get());
-    if (controller)
+    if (controller) {
+        controller->single_session().objs_data().set_image_loader(std::make_shared<gui::SkinImageLoader>());
         controller->single_session().objs_data().read_all(true);
+    }
     m_screen_system->set_cursor(0);
     SetCustomCursorsEnabled(false);
     nelvo::brisko::set_sound_volume(g_sound_volume.value());

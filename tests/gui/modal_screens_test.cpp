@@ -54,9 +54,7 @@ class ModalScreens : public GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
+        start_to_main_menu();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
     }
 

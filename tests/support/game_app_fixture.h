@@ -5,11 +5,13 @@
 // draws the widget tree), and the clock is the fake one, 40 ms a frame.
 #include "gui/game_app.h"
 
+#include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/skin.h"
+#include "support/config_guard.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
 #include "support/working_folder.h"
@@ -154,6 +156,25 @@ protected:
     nelvo::brannoc::gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
     void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
     void draw() { app->widgetManager->DrawScreen(); }
+    // Initialises the application and runs frames, the logos skipped, until
+    // the main menu is the top screen.
+    void start_to_main_menu()
+    {
+        app->Initialize();
+        run_to_main_menu();
+    }
+    void run_to_main_menu()
+    {
+        app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
+        for (int i = 0; i < 50; ++i) {
+            frame();
+            const auto& controller = system()->session_controller();
+            if (controller && controller->main_menu_slot() &&
+                system()->top_screen() == controller->main_menu_slot())
+                return;
+        }
+        FAIL() << "the main menu never came";
+    }
     // Frames until the top screen's transition is over (it takes every
     // event while it runs).
     void until_shown()
@@ -173,6 +194,7 @@ protected:
     platform::FakeClock clock{0};
     platform::ScopedClock use_clock{clock};
     testing_support::WrapperAppState state;
+    testing_support::ConfigGuard app_config;
     testing_support::Trace trace;
     std::unique_ptr<InFolder> in_program;
     std::unique_ptr<TestGameApp> app;

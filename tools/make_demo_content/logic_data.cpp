@@ -2,6 +2,7 @@
 // its dialogs name, the mini-game list, the object descriptions with their
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
+#include "tools/make_demo_content/minigames.h"
 
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
@@ -16,7 +17,6 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
-#include "tools/make_demo_content/wobbin_content.h"
 
 #include <list>
 #include <string>
@@ -385,14 +385,6 @@ void write_campaign(Output& out)
                   "  </q>\n"
                   "</quests>\n");
 
-    out.write(kLevels + "mini_games.xml",
-              std::string(kXmlUtf8) +
-                  "<mini_games>\n"
-                  "  <gears_1 screen_skin_name=\"minigames/gears\"/>\n"
-                  "  <pipe_1 screen_skin_name=\"minigames/pipe\"/>\n"
-                  "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"/>\n"
-                  + wobbin_mini_game_node() +
-                  "</mini_games>\n");
 }
 
 } // namespace
@@ -402,6 +394,7 @@ void write_logic_data(Output& out)
     write_objects(out);
     write_campaign(out);
     write_levels(out);
+    write_minigames(out);
 }
 
 } // namespace demo

@@ -114,6 +114,7 @@ void StringSpot::draw(Vivra::Graphics* g)
 }
 
 void StringSpot::set_text(const std::u16string& text) { m_impl->set_text(text); }
+const std::u16string& StringSpot::text() const { return m_impl->text; }
 void StringSpot::set_font(Vivra::Font* font) { m_impl->set_font(font); }
 void StringSpot::set_color(const Vivra::Color& color) { m_impl->set_color(color); }
 void StringSpot::set_centered() { m_impl->centered = true; }

@@ -1,0 +1,248 @@
+#include "tools/make_demo_content/minigames.h"
+
+#include "tools/make_demo_content/output.h"
+#include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/wobbin_content.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace demo {
+
+namespace {
+
+const char kXmlUtf8[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+// The four demo games: id, type, skin name below "menu/", background colours.
+struct DemoGame {
+    const char* id;
+    const char* type;
+    const char* skin;
+    uint32_t top;
+    uint32_t bottom;
+};
+
+const DemoGame kGames[] = {
+    {"gears_1", "gears", "minigames/gears", 0x3A3020, 0x14100A},
+    {"pipe_1", "pipe", "minigames/pipe", 0x203A3A, 0x0A1414},
+    {"puzzle_1", "puzzle", "minigames/puzzle", 0x302040, 0x100A18},
+    {"wobbin_1", "wobbin", "minigames/wobbin", 0x203020, 0x0A140A},
+};
+
+// The gears board: three types (12, 16 and 24 teeth) with h 6, l0 = d = 8,
+// so r = n × 16 / 2π and two gears mesh from r + r' + 6 to r + r' + 12 apart.
+struct GearType {
+    const char* image;
+    int teeth;
+    int count;
+};
+const GearType kGearTypes[] = {{"gear12", 12, 2}, {"gear16", 16, 2}, {"gear24", 24, 0}};
+const float kToothH = 6, kToothL0 = 8, kToothL1 = 4, kGapD = 8;
+
+// Start (24 teeth) and finish (24 teeth); the chain between them takes a 16,
+// a 12 and a 16 (each distance inside its pair's mesh bounds: 110, 80, 80 and
+// 110); three decoys lie far from everything.
+struct BoardPoint {
+    const char* text;
+    int solution_type;   // -1: an end or a decoy
+};
+const BoardPoint kPoints[] = {
+    {"100;300", -1},           // start
+    {"456.57;243.43", -1},     // finish
+    {"210;300", 1},
+    {"290;300", 0},
+    {"346.57;243.43", 1},
+    {"150;450", -1},
+    {"300;480", -1},
+    {"450;420", -1},
+};
+
+const char kGearsDir[] = "data/gui/minigames/gears";
+
+float root_radius(int teeth)
+{
+    return static_cast<float>(teeth) * (kToothL0 + kGapD) * 0.15915494f;
+}
+
+std::string gears_node()
+{
+    std::string node = "  <gears_1 screen_skin_name=\"minigames/gears\" gears_images_dir=\"" + std::string(kGearsDir) +
+                       "\" game_field_border=\"" + kGearsDir + "/border\">\n";
+    node += "    <gear_attach distance=\"40\" initial_speed=\"1\" speed_max=\"4\" acceleration=\"8\""
+            " back_acceleration=\"12\"/>\n";
+    node += "    <gear_shadow_shift free=\"8;10\" attached=\"3;4\"/>\n";
+    node += "    <game_field min=\"660;20\" max=\"780;580\"/>\n";
+    node += "    <gears alpha_min=\"90\">\n      <tooth h=\"6\" l0=\"8\" l1=\"4\" d=\"8\"/>\n";
+    for (std::size_t k = 0; k < sizeof kGearTypes / sizeof kGearTypes[0]; ++k) {
+        node += "      <gear" + std::to_string(k) + " image=\"" + kGearTypes[k].image + "\" n=\"" +
+                std::to_string(kGearTypes[k].teeth) + "\" num=\"" + std::to_string(kGearTypes[k].count) + "\"/>\n";
+    }
+    node += "    </gears>\n    <points";
+    for (std::size_t k = 0; k < sizeof kPoints / sizeof kPoints[0]; ++k)
+        node += " point" + std::to_string(k) + "=\"" + kPoints[k].text + "\"";
+    node += "/>\n    <ends>\n      <start point=\"0\" gear=\"2\" speed=\"1.5\"/>\n"
+            "      <finish point=\"1\" gear=\"2\"/>\n    </ends>\n  </gears_1>\n";
+    return node;
+}
+
+// A gear of n teeth: the root disc and trapezoid teeth (base l0, top l1,
+// height h), the first tooth starting at angle 0, opaque metal with a hub.
+Picture gear_picture(int teeth)
+{
+    const float r = root_radius(teeth);
+    const float tip = r + kToothH;
+    const int size = 2 * static_cast<int>(tip) + 2;
+    Picture image = blank(size, size);
+    const float c = size * 0.5f;
+    const float pitch = 2 * 3.1415927f / static_cast<float>(teeth);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float rho = std::sqrt(dx * dx + dy * dy);
+            bool inside = rho <= r;
+            if (!inside && rho <= tip) {
+                // Arc length from the tooth's centre line at this radius.
+                float a = std::atan2(dy, dx);
+                if (a < 0)
+                    a += 2 * 3.1415927f;
+                const float w0 = kToothL0 / r;
+                const float phase = std::fmod(a, pitch) - w0 / 2;
+                const float along = (rho - r) / kToothH;
+                const float half = (kToothL0 + (kToothL1 - kToothL0) * along) / 2;
+                inside = std::fabs(phase * r) <= half;
+            }
+            if (!inside)
+                continue;
+            uint32_t colour = rho < r * 0.25f ? 0xFF404850u : (rho > r - 4 ? 0xFF8890A0u : 0xFFB0B8C8u);
+            image->bits[static_cast<std::size_t>(y) * size + x] = colour;
+        }
+    }
+    return image;
+}
+
+void write_gears_pictures(Output& out)
+{
+    const std::string dir = std::string(kGearsDir).substr(5) + "/";   // below "data/"
+    for (const GearType& type : kGearTypes)
+        out.write_png("data/" + dir + type.image + ".png", *gear_picture(type.teeth));
+    Picture axis = blank(15, 15);
+    fill_circle(*axis, 7, 7, 6, 0xFF606060u);
+    fill_circle(*axis, 7, 7, 3, 0xFF202020u);
+    out.write_png("data/" + dir + "axis.png", *axis);
+    Picture busy = blank(15, 15);
+    fill_circle(*busy, 7, 7, 6, 0xFFC09030u);
+    fill_circle(*busy, 7, 7, 3, 0xFF503010u);
+    out.write_png("data/" + dir + "axis_busy.png", *busy);
+    // The border around the loose gears' field.
+    Picture border = blank(800, 600);
+    fill_rect(*border, 650, 10, 140, 4, 0xFF806040u);
+    fill_rect(*border, 650, 586, 140, 4, 0xFF806040u);
+    fill_rect(*border, 650, 10, 4, 580, 0xFF806040u);
+    fill_rect(*border, 786, 10, 4, 580, 0xFF806040u);
+    out.write_png("data/" + dir + "border.png", *border);
+}
+
+// The frame around every mini-game (its middle transparent) and the
+// progress bar with the patch that covers its ends.
+void write_screen_pictures(Output& out)
+{
+    Picture frame = blank(800, 600);
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t colour = i < 2 || i > 5 ? 0xFF302010u : 0xFFA07840u;
+        fill_rect(*frame, i, i, 800 - 2 * i, 1, colour);
+        fill_rect(*frame, i, 599 - i, 800 - 2 * i, 1, colour);
+        fill_rect(*frame, i, i, 1, 600 - 2 * i, colour);
+        fill_rect(*frame, 799 - i, i, 1, 600 - 2 * i, colour);
+    }
+    out.write_png("data/gui/backgrounds/dyn_obj_frame.png", *frame);
+    Picture progress = blank(400, 16, 0xFF40A040u);
+    fill_rect(*progress, 0, 0, 400, 4, 0xFF80E080u);
+    out.write_png("data/gui/minigames/progress.png", *progress);
+    Picture patch = blank(800, 600);
+    fill_rect(*patch, 190, 556, 420, 4, 0xFF806040u);
+    fill_rect(*patch, 190, 576, 420, 4, 0xFF806040u);
+    fill_rect(*patch, 190, 556, 10, 24, 0xFF806040u);
+    fill_rect(*patch, 600, 556, 10, 24, 0xFF806040u);
+    out.write_png("data/gui/minigames/progress_patch.png", *patch);
+}
+
+} // namespace
+
+std::vector<SkinRow> minigame_skin_rows()
+{
+    std::vector<SkinRow> rows;
+    rows.push_back({"menu/game/interface/close_dyn_obj", {{"type", "small"}, {"text_path", "close"}, {"offset", "20,20"}}});
+    for (const DemoGame& game : kGames) {
+        const std::string node = std::string("menu/") + game.skin;
+        rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
+                               {"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
+    }
+    rows.push_back({"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2"}, {"back_accel_path", "0.1"}}});
+    return rows;
+}
+
+std::vector<SkinRow> minigame_common_skin_rows()
+{
+    return {{"menu/minigames/wobbin/progress", {{"position", "200,560"}}}};
+}
+
+std::vector<TextRow> minigame_text_rows()
+{
+    return {
+        {"menu/LockOpen/@title", "Unlocked"},
+        {"menu/LockOpen/@text", "The lock is open."},
+        {"menu/ObjectComplete/@title", "Complete"},
+        {"menu/ObjectComplete/@text", "The picture is whole again."},
+    };
+}
+
+std::vector<PictureRow> minigame_picture_rows()
+{
+    std::vector<PictureRow> rows;
+    for (const DemoGame& game : kGames)
+        rows.push_back({"", "", "gui/backgrounds/" + std::string(game.skin) + ".png", 800, 600, game.top, game.bottom,
+                        game.type});
+    return rows;
+}
+
+std::vector<SoundRow> minigame_sound_rows()
+{
+    std::vector<SoundRow> rows = {
+        {"Common", "sound/game/mini_game_complete.wav", {523.25, 659.25, 783.99, 1046.5}, 0.1},
+        {"Common", "sound/game/gears/gears_rotation.wav", {110, 112}, 0.2},
+        {"Common", "sound/game/gears/gears_connected.wav", {1200}, 0.04},
+        {"Common", "sound/game/gears/element_catch_attached.wav", {700}, 0.05},
+        {"Common", "sound/game/gears/element_catch_free.wav", {800}, 0.05},
+        {"Common", "sound/game/gears/element_release_attaching.wav", {600, 900}, 0.05},
+        {"Common", "sound/game/gears/element_release_free.wav", {500}, 0.05},
+    };
+    add_wobbin_sound_rows(rows);
+    return rows;
+}
+
+void write_minigames(Output& out)
+{
+    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node();
+    for (const DemoGame& game : kGames) {
+        if (std::string(game.type) == "wobbin")
+            list += wobbin_mini_game_node();
+        else if (std::string(game.type) != "gears")
+            list += "  <" + std::string(game.id) + " screen_skin_name=\"" + game.skin + "\"/>\n";
+    }
+    list += "</mini_games>\n";
+    out.write("data/logic/levels/mini_games.xml", list);
+
+    write_gears_pictures(out);
+    write_screen_pictures(out);
+    write_wobbin_pictures(out);
+
+    // The solutions: which gear type to drop on which point.
+    std::string solutions = "# mini-game id\tpoint\tgear type\n";
+    for (std::size_t k = 0; k < sizeof kPoints / sizeof kPoints[0]; ++k) {
+        if (kPoints[k].solution_type >= 0)
+            solutions += "gears_1\t" + std::to_string(k) + "\t" + std::to_string(kPoints[k].solution_type) + "\n";
+    }
+    out.write("demo_solutions.tsv", solutions);
+}
+
+} // namespace demo
