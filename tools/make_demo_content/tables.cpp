@@ -478,6 +478,7 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
     return rows;
 }
 
+
 const std::vector<SkinRow>& main_skin_rows()
 {
     static const std::vector<SkinRow> rows = joined(make_main_skin(), minigame_skin_rows());

@@ -91,6 +91,19 @@ void write_wobbin_pictures(Output& out)
         }
 }
 
+std::vector<SkinRow> wobbin_skin_rows()
+{
+    // The bar's share of the target per second, and the part of the bar in
+    // which it brakes.
+    return {{"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2.0"}, {"back_accel_path", "0.1"}}}};
+}
+
+std::vector<SkinRow> wobbin_common_skin_rows()
+{
+    // Inside the progress patch along the screen's bottom edge.
+    return {{"menu/minigames/wobbin/progress", {{"position", "200,560"}}}};
+}
+
 void add_wobbin_sound_rows(std::vector<SoundRow>& rows)
 {
     const struct {
