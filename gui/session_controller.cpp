@@ -3,6 +3,7 @@
 #include "Core/session.h"
 #include "gui/loading_screen.h"
 #include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
 #include "gui/player_screens.h"
@@ -101,7 +102,10 @@ LoadingScreen* SessionControllerBase::loading_screen(const std::string& skin_roo
 {
     return m_impl->put(slot_loading, LoadingScreen::create(m_impl->m_system, skin_root, flag));
 }
-PlaceholderScreen* SessionControllerBase::main_menu_screen() { return m_impl->fill(slot_main_menu, node_main_menu); }
+MainMenuScreen* SessionControllerBase::main_menu_screen()
+{
+    return m_impl->put(slot_main_menu, std::make_unique<MainMenuScreen>(m_impl->m_system));
+}
 NewPlayerScreen* SessionControllerBase::new_player_screen(bool cancel_allowed)
 {
     return m_impl->put(slot_new_player, NewPlayerScreen::create(m_impl->m_system, cancel_allowed));

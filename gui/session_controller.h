@@ -30,6 +30,7 @@ namespace nelvo::brannoc::gui {
 
 class BestResultsScreen;
 class ConfirmCloseGameScreen;
+class MainMenuScreen;
 class ConfirmRemovePlayerScreen;
 class ConfirmRemoveResultsScreen;
 class ContinueSavedGameScreen;
@@ -61,7 +62,7 @@ public:
     std::list<std::shared_ptr<BasicScreen>>& kept_screens();
 
     LoadingScreen* loading_screen(const std::string& skin_root, bool flag);
-    PlaceholderScreen* main_menu_screen();
+    MainMenuScreen* main_menu_screen();
     NewPlayerScreen* new_player_screen(bool cancel_allowed);
     SelectPlayerScreen* select_player_screen();
     OptionsScreen* options_screen();

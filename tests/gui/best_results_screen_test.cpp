@@ -50,7 +50,9 @@ class BestResults : public testing_support::GameAppStart {
 protected:
     void start()
     {
-        start_to_main_menu();
+        app->Initialize();
+        add_player();
+        run_to_main_menu();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
     }
     core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }

@@ -4,6 +4,7 @@
 #include "gui/game_app.h"
 
 #include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
@@ -48,6 +49,7 @@ using testing_support::TestGameApp;
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
     app->Initialize();
+    add_player();
     EXPECT_EQ(app->fill_table_calls, 1);
     EXPECT_EQ(nelvo::brannoc::data_folder(), "data/");
     EXPECT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
@@ -285,6 +287,10 @@ void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->clear_button().set_action([note] {});
+}
+void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->logoff_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
