@@ -50,11 +50,7 @@ class BestResults : public testing_support::GameAppStart {
 protected:
     void start()
     {
-        app->Initialize();
-        add_player();
-        for (int i = 0; i < 4; ++i)
-            frame();
-        ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
+        start_to_main_menu();
     }
     core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }
     gui::BestResultsScreen* show()

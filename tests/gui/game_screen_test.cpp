@@ -60,10 +60,7 @@ class GameScreenTest : public testing_support::GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
-        ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
+        start_to_main_menu();
         sounds = std::make_unique<testing_support::RecordingSoundManager>();
         auto ann = std::make_shared<core::Profile>("Ann");
         session().profiles().add_profile(ann);
