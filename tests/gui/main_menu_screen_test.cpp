@@ -252,8 +252,9 @@ TEST_F(MainMenu, TheSceneryLivesWhileTheMenuIsEnabledAndStartsAfreshAfterwards)
     for (int i = 0; i < 50 && !(controller().main_menu_slot() && system()->top_screen() == controller().main_menu_slot());
          ++i) {
         // Checked before the step that may settle it.
-        if (controller().main_menu_slot() && system()->top_screen() != controller().main_menu_slot())
+        if (controller().main_menu_slot() && system()->top_screen() != controller().main_menu_slot()) {
             EXPECT_EQ(menu().effects(), nullptr);
+        }
         frame();
     }
     frames(1);
@@ -291,11 +292,8 @@ TEST_F(MainMenu, AMissingTitlePictureWarnsEachFrameAndTheRestIsDrawn)
         frame();
         draw();
     }
-    const std::string text = log.text();
-    std::size_t count = 0;
-    for (std::size_t at = text.find("EXPECT: title\n"); at != std::string::npos; at = text.find("EXPECT: title\n", at + 1))
-        ++count;
-    EXPECT_EQ(count, 3u);
+    // One warning for each frame drawn.
+    EXPECT_EQ(log.count("EXPECT: title\n"), 3u);
 }
 
 } // namespace
