@@ -12,6 +12,7 @@
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "logic/Game.h"
+#include "logic/material_obj.h"
 #include "logic/mission.h"
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/resource_manager.h"
@@ -27,9 +28,9 @@
 
 namespace nelvo::brannoc::gui {
 
-namespace {
-
 nelvo::brisko::ConfigValueReadOnly<bool> g_cheating("debug/@cheating", false);
+
+namespace {
 
 // Whether the sound file name exists on disk: a name with an extension as
 // it is, one without with any extension.
@@ -48,6 +49,22 @@ bool sound_file_exists(const std::string& name)
 
 } // namespace
 
+// The lighting's view of the desktop ------------------------------------------
+
+Lighting::ScreenPoint DesktopLightingScene::cursor_position()
+{
+    math::Point2<int> position;
+    m_desktop->cursor_position(position);
+    return position;
+}
+
+// The object's picture drawn unscaled at its place; the object renderers'
+// shapes, once they draw objects, give the exact mapping.
+logic::Point DesktopLightingScene::image_to_scene(const logic::MaterialObj& obj, const logic::Point& p)
+{
+    return obj.placement().position + p;
+}
+
 // The implementation ---------------------------------------------------------
 
 GameDesktop::Impl_::Impl_(GameDesktop* owner, ScreenSystem* screen_system,
@@ -60,7 +77,8 @@ GameDesktop::Impl_::Impl_(GameDesktop* owner, ScreenSystem* screen_system,
       interface(owner),
       editor(g_cheating.value() ? std::make_unique<EditorInterface>(owner) : nullptr),
       creator(owner),
-      lighting(owner),
+      lighting_scene(owner, &game),
+      lighting(lighting_scene, session ? session->objs_data().image_loader() : nullptr),
       differences_cursor(owner),
       level(level_ref ? *level_ref : LevelRef()),
       tutor(session_controller.get(), owner),
@@ -278,6 +296,7 @@ bool GameDesktop::has_ghosts() const
 
 bool GameDesktop::game_cursor_mode() const { return m_impl->game_cursor_mode; }
 bool GameDesktop::is_prepared() const { return m_impl->prepared; }
+EditorInterface* GameDesktop::editor() const { return m_impl->editor.get(); }
 const GameDesktop::Renderers& GameDesktop::renderers() const { return m_impl->renderers; }
 
 void GameDesktop::pause_game() { m_impl->game.pause(); }
@@ -302,23 +321,18 @@ void GameDesktop::add_renderer(std::shared_ptr<BasicRenderer> renderer)
 {
     if (auto ghost = std::dynamic_pointer_cast<GhostRenderer>(renderer))
         m_impl->ghosts.push_back(ghost);
-    m_impl->renderers.push_back(std::move(renderer));
+    m_impl->append(std::move(renderer));
 }
 
 std::shared_ptr<BasicRenderer> GameDesktop::shared_renderer(BasicRenderer* raw) const
 {
-    for (const auto& renderer : m_impl->renderers)
-        if (renderer.get() == raw)
-            return renderer;
-    return nullptr;
+    return m_impl->find_renderer([raw](const BasicRenderer& renderer) { return &renderer == raw; });
 }
 
 std::shared_ptr<BasicRenderer> GameDesktop::renderer_of(const void* logic_object) const
 {
-    for (const auto& renderer : m_impl->renderers)
-        if (renderer->obj().lock().get() == logic_object)
-            return renderer;
-    return nullptr;
+    return m_impl->find_renderer(
+        [logic_object](const BasicRenderer& renderer) { return renderer.obj().lock().get() == logic_object; });
 }
 
 // Highlighting and scrolling to the tip's objects come with the camera.
@@ -367,7 +381,11 @@ void GameDesktop::set_autosave_observer_for_testing(Callback observer)
     m_impl->autosave_observer = std::move(observer);
 }
 
-void GameDesktop::draw(Vivra::Graphics*) {}
+void GameDesktop::draw(Vivra::Graphics* g)
+{
+    if (is_enabled())
+        m_impl->draw(g);
+}
 
 // Free helpers ------------------------------------------------------------------
 

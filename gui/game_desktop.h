@@ -44,6 +44,7 @@ class Shape;
 namespace nelvo::brannoc::gui {
 
 class BasicRenderer;
+class EditorInterface;
 class Interface;
 class Lighting;
 class ScreenSystem;
@@ -89,6 +90,8 @@ public:
     bool has_ghosts() const;
     bool game_cursor_mode() const;
     bool is_prepared() const;
+    // Null unless the developer switch made one.
+    EditorInterface* editor() const;
     const Renderers& renderers() const;
 
     // Operations ----------------------------------------------------------------
@@ -157,9 +160,13 @@ public:
     std::string read_static_obj_data(const std::string& file_name, const std::string& path) const;
 
     // Control -------------------------------------------------------------------
+    nelvo::brisko::EventResult accepts_event(nelvo::brisko::events::Event* e) override;
+    nelvo::brisko::EventResult handle_event(nelvo::brisko::events::Event* e) override;
+    // Nothing while the control is disabled.
     void draw(Vivra::Graphics* g) override;
 
     class Impl_;
+    Impl_& impl() const { return *m_impl; }
 
 private:
     std::unique_ptr<Impl_> m_impl;

@@ -59,13 +59,18 @@ void GameDesktop::on_obj_added(std::weak_ptr<logic::Obj> obj)
 {
     const std::shared_ptr<logic::Obj> object = obj.lock();
     if (dynamic_cast<logic::MaterialObj*>(object.get()))
-        m_impl->renderers.push_back(std::make_shared<ObjRenderer>(this, obj));
+        m_impl->append(std::make_shared<ObjRenderer>(this, obj));
 }
 
-void GameDesktop::on_obj_changed(logic::Obj* obj)
+void GameDesktop::on_obj_changed(logic::Obj* obj) { m_impl->change_obj(obj); }
+
+void GameDesktop::Impl_::change_obj(logic::Obj* obj)
 {
+    if (walking) {
+        pending_changes.push_back(obj);
+        return;
+    }
     std::weak_ptr<logic::Obj> removed;
-    Renderers& renderers = m_impl->renderers;
     for (auto it = renderers.begin(); it != renderers.end();) {
         std::weak_ptr<logic::Obj> shown = (*it)->obj();
         if (shown.lock().get() == obj && obj) {
@@ -76,7 +81,7 @@ void GameDesktop::on_obj_changed(logic::Obj* obj)
         }
     }
     if (!removed.expired())
-        on_obj_added(removed);
+        owner->on_obj_added(removed);
 }
 
 void GameDesktop::on_obj_removed(std::weak_ptr<logic::Obj>) {}

@@ -3,6 +3,9 @@
 // creator's handlers, drawing and input).
 #include "gui/game_desktop.h"
 
+#include "nelvo/brisko/config_value.h"
+#include "nelvo/brisko/events.h"
+
 #include "Core/obj_images_cache.h"
 #include "gui/basic_renderer.h"
 #include "gui/editor_interface.h"
@@ -19,6 +22,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace nelvo::brisko {
 class TextTooltip;
@@ -29,6 +33,23 @@ class CampaignPlayer;
 }
 
 namespace nelvo::brannoc::gui {
+
+// The developer switch: the level editor and the developer keys.
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_cheating;
+
+// What the lighting asks of the desktop: the game, the mouse, and where an
+// object's picture shows one of its pixels.
+class DesktopLightingScene : public Lighting::Scene {
+public:
+    DesktopLightingScene(GameDesktop* desktop, logic::Game* game) : m_desktop(desktop), m_game(game) {}
+    logic::Game* game() override { return m_game; }
+    Lighting::ScreenPoint cursor_position() override;
+    logic::Point image_to_scene(const logic::MaterialObj& obj, const logic::Point& p) override;
+
+private:
+    GameDesktop* m_desktop;
+    logic::Game* m_game;
+};
 
 class GameDesktop::Impl_ {
 public:
@@ -53,6 +74,38 @@ public:
     void choose_cursor();
     void update_tip_tooltip();
 
+    // The renderer list is never changed while the drawing pass walks it:
+    // renderers added meanwhile wait in pending, objects changed meanwhile in
+    // pending_changes, and the finished ones are unlinked and released when
+    // the walk ends.
+    void append(std::shared_ptr<BasicRenderer> renderer);
+    void change_obj(logic::Obj* obj);
+    void end_walk(std::vector<Renderers::iterator>& finished);
+    // The first renderer of the list, then of the pending ones, for which
+    // match holds.
+    template <class Match>
+    std::shared_ptr<BasicRenderer> find_renderer(Match match) const
+    {
+        for (const Renderers* list : {&renderers, &pending})
+            for (const auto& renderer : *list)
+                if (match(*renderer))
+                    return renderer;
+        return nullptr;
+    }
+
+    // The drawing pass and what it draws around the renderers.
+    void draw(Vivra::Graphics* g);
+    void draw_stats(Vivra::Graphics* g);
+    void draw_shapes(Vivra::Graphics* g);
+
+    // Input.
+    nelvo::brisko::EventResult on_event(nelvo::brisko::events::Event* e);
+    void on_key_press(std::int32_t key, nelvo::brisko::EventResult& result);
+    void on_click();
+    void on_editor_scene_press();
+    void on_editor_right_click();
+    void toggle_editor();
+
     GameDesktop* owner;
     ScreenSystem* screen_system;
     const std::shared_ptr<SessionControllerBase>& session_controller;
@@ -69,6 +122,7 @@ public:
     float last_draw_time = 0.0f;
     Callback on_level_complete;
     Callback on_mission_failed;
+    DesktopLightingScene lighting_scene;
     Lighting lighting;
     bool scroll_left = false;
     bool scroll_right = false;
@@ -90,6 +144,9 @@ public:
     FairySpawner fairy;
 
     Callback autosave_observer;
+    bool walking = false;
+    Renderers pending;
+    std::vector<logic::Obj*> pending_changes;
 };
 
 } // namespace nelvo::brannoc::gui

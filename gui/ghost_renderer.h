@@ -3,6 +3,7 @@
 // renderer list, with no ghost to show, until the ghosts are built in its
 // place.
 #include "gui/basic_renderer.h"
+#include "nelvo/math/point2.h"
 
 namespace nelvo::brannoc::gui {
 
@@ -14,6 +15,8 @@ public:
     void draw(Vivra::Graphics*) override {}
     void update(float) override {}
     bool visible_when_paused() const override { return true; }
+    // A click at point (the kick test).
+    virtual void on_press(const math::Point2<int>&) {}
 };
 
 } // namespace nelvo::brannoc::gui

@@ -1,8 +1,14 @@
 #pragma once
 // The in-game interface over the scene. Stand-in: it keeps the two button
-// callbacks and whether its buttons are hidden, until the real interface
-// (buttons, tasks list, tip meter) is built in its place.
+// callbacks and whether its buttons are hidden, and draws nothing, until the
+// real interface (buttons, tasks list, tip meter) is built in its place.
+#include "nelvo/math/point2.h"
+
 #include <functional>
+
+namespace Vivra {
+class Graphics;
+}
 
 namespace nelvo::brannoc::gui {
 
@@ -21,6 +27,22 @@ public:
     void set_campaign_callback(Callback callback) { m_on_campaign = std::move(callback); }
     const Callback& menu_callback() const { return m_on_menu; }
     const Callback& campaign_callback() const { return m_on_campaign; }
+
+    // dt: the game time since the last drawing; step: the update step, both
+    // in seconds.
+    void draw(Vivra::Graphics*, float /*dt*/, float /*step*/)
+    {
+        if (draw_observer)
+            draw_observer();
+    }
+    // Whether point lies on a visible pixel of the interface.
+    bool hit_test(const math::Point2<int>&) const { return hits; }
+    void clear_tasks_list() { ++tasks_list_clears; }
+
+    // What the stand-in lets tests see and set.
+    Callback draw_observer;
+    bool hits = false;
+    int tasks_list_clears = 0;
 
 private:
     GameDesktop* m_desktop;

@@ -24,6 +24,9 @@ public:
     bool visible_when_paused() const override { return true; }
 
     const std::shared_ptr<logic::Shape>& shape() const { return m_shape; }
+    // Builds the pictures of the object's presentations; the level-loading
+    // worker calls it while the desktop is disabled. Nothing to build yet.
+    virtual void create_image_cache() {}
 
 private:
     std::weak_ptr<logic::Obj> m_obj;

@@ -8,6 +8,7 @@
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
+#include "gui/select_game_mode_screen.h"
 
 #include <array>
 #include <cassert>
@@ -124,9 +125,9 @@ GamePauseScreen* SessionControllerBase::game_pause_screen()
 {
     return m_impl->put(slot_game_pause, GamePauseScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::select_game_mode_screen()
+SelectGameModeScreen* SessionControllerBase::select_game_mode_screen()
 {
-    return m_impl->fill(slot_select_game_mode, node_select_game_mode);
+    return m_impl->put(slot_select_game_mode, SelectGameModeScreen::create(m_impl->m_system));
 }
 MissionFailedScreen* SessionControllerBase::mission_failed_screen()
 {

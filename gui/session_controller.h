@@ -41,6 +41,7 @@ class LoseLifeScreen;
 class MissionFailedScreen;
 class PlaceholderScreen;
 class ScreenSystem;
+class SelectGameModeScreen;
 class SessionControllerBase_Impl_;
 
 class SessionControllerBase {
@@ -65,7 +66,7 @@ public:
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();
     GamePauseScreen* game_pause_screen();
-    PlaceholderScreen* select_game_mode_screen();
+    SelectGameModeScreen* select_game_mode_screen();
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
     BestResultsScreen* best_results_screen();

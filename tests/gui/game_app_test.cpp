@@ -11,6 +11,7 @@
 #include "gui/game_screen.h"
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"

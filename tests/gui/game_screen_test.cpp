@@ -18,7 +18,7 @@
 #include "logic/static_obj.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/exception.h"
-#include "support/game_app_fixture.h"
+#include "gui/game_screen_fixture.h"
 #include "support/log_capture.h"
 #include "support/recording_sound_manager.h"
 
@@ -36,76 +36,13 @@ namespace {
 namespace gui = nelvo::brannoc::gui;
 namespace core = nelvo::brannoc::core;
 namespace logic = nelvo::brannoc::logic;
+using testing_support::level_file;
+using testing_support::played;
+using testing_support::screen_name;
 
-const char level_file[] = "data/logic/levels/by_title_1";
+class GameScreenTest : public testing_support::GameScreenFixture {};
 
-// The name a sound is looked up by: the wrapper's backslashes.
-std::string played(const std::string& name)
-{
-    std::string key = name;
-    std::replace(key.begin(), key.end(), '/', '\\');
-    return key;
-}
-
-// The skin node a screen was made for (a dialog's, not its dialog style's).
-std::string screen_name(nelvo::screens::Screen* screen)
-{
-    if (auto* dialog = dynamic_cast<gui::ModalScreenWithText*>(screen))
-        return dialog->node();
-    auto* named = dynamic_cast<nelvo::brisko::BasicScreen*>(screen);
-    return named ? named->name() : std::string();
-}
-
-class GameScreenTest : public testing_support::GameAppStart {
-protected:
-    void SetUp() override
-    {
-        start_to_main_menu();
-        sounds = std::make_unique<testing_support::RecordingSoundManager>();
-        auto ann = std::make_shared<core::Profile>("Ann");
-        session().profiles().add_profile(ann);
-        session().set_current_profile(ann);
-        player = ann->campaign_player().get();
-        player->group_state.num_fouls = 5;
-    }
-    void TearDown() override
-    {
-        game.reset();
-        sounds.reset();
-    }
-
-    core::SingleSession& session()
-    {
-        return dynamic_cast<gui::SingleSessionController&>(controller()).single_session();
-    }
-    void step() { system()->calculate(); }
-    // The level pushed over the main menu, prepared and loaded.
-    void play(const core::LevelID& id)
-    {
-        game = controller().create_game_screen(gui::LevelRef(id, level_file));
-        system()->push_screen(game.get());
-        step();  // the game screen prepares the level and queues the loading screen
-        step();  // the loading screen completes
-        ASSERT_TRUE(desktop()->is_enabled());
-        sounds->take_played();
-    }
-    gui::GameDesktop* desktop() const { return game->desktop(); }
-    logic::Mission& mission() const { return *desktop()->game().mission(); }
-    int kept(const std::string& node)
-    {
-        int count = 0;
-        for (const auto& screen : controller().kept_screens())
-            count += screen_name(screen.get()) == node && !screen->finished();
-        return count;
-    }
-    std::filesystem::path profiles_file() { return session().profiles().path(); }
-
-    std::unique_ptr<testing_support::RecordingSoundManager> sounds;
-    core::CampaignPlayer* player = nullptr;
-    std::shared_ptr<gui::GameScreen> game;
-};
-
-TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheNextOneStartsIt)
+TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
 {
     game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), level_file));
     system()->push_screen(game.get());
@@ -115,8 +52,7 @@ TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheNextOneStartsIt)
     EXPECT_EQ(kept(gui::node_level_loading), 1);
     EXPECT_EQ(sounds->take_played(), std::vector<std::string>{});
 
-    step();
-    EXPECT_TRUE(desktop()->is_enabled());
+    until_loaded();
     EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//start_level")});
     step();  // its pop is applied
     EXPECT_EQ(kept(gui::node_level_loading), 0);
@@ -391,11 +327,7 @@ TEST_F(GameScreenTest, ChangingAnObjectReplacesOnlyItsRenderer)
 TEST_F(GameScreenTest, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindow)
 {
     // Two windows side by side, 400 pixels wide.
-    game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1"));
-    system()->push_screen(game.get());
-    step();
-    step();
-    step();  // input reaches the screens again once no change is queued
+    play(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1");
     struct Case {
         int x, y;
         bool active;

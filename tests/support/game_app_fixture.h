@@ -121,6 +121,14 @@ protected:
     void sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
     void init_triangle_fill_table() override { ++fill_table_calls; }
 
+public:
+    void ChangeDisplayMode(bool windowed, bool accelerated, bool force) override
+    {
+        ++display_mode_changes;
+        GameApp::ChangeDisplayMode(windowed, accelerated, force);
+    }
+    int display_mode_changes = 0;
+
 private:
     testing_support::Trace& m_trace;
 };
