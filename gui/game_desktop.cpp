@@ -12,6 +12,7 @@
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "logic/Game.h"
+#include "logic/material_obj.h"
 #include "logic/mission.h"
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/resource_manager.h"
@@ -48,6 +49,22 @@ bool sound_file_exists(const std::string& name)
 
 } // namespace
 
+// The lighting's view of the desktop ------------------------------------------
+
+Lighting::ScreenPoint DesktopLightingScene::cursor_position()
+{
+    math::Point2<int> position;
+    m_desktop->cursor_position(position);
+    return position;
+}
+
+// The object's picture drawn unscaled at its place; the object renderers'
+// shapes, once they draw objects, give the exact mapping.
+logic::Point DesktopLightingScene::image_to_scene(const logic::MaterialObj& obj, const logic::Point& p)
+{
+    return obj.placement().position + p;
+}
+
 // The implementation ---------------------------------------------------------
 
 GameDesktop::Impl_::Impl_(GameDesktop* owner, ScreenSystem* screen_system,
@@ -60,7 +77,8 @@ GameDesktop::Impl_::Impl_(GameDesktop* owner, ScreenSystem* screen_system,
       interface(owner),
       editor(g_cheating.value() ? std::make_unique<EditorInterface>(owner) : nullptr),
       creator(owner),
-      lighting(owner),
+      lighting_scene(owner, &game),
+      lighting(lighting_scene, session ? session->objs_data().image_loader() : nullptr),
       differences_cursor(owner),
       level(level_ref ? *level_ref : LevelRef()),
       tutor(session_controller.get(), owner),

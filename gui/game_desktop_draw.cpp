@@ -133,7 +133,7 @@ void GameDesktop::Impl_::draw(Vivra::Graphics* g)
     const std::size_t second = draw_runs(g, triples, 0, true, [&](const BasicRenderer& renderer) {
         if (!dyn || renderer.obj().lock() != dyn)
             return;
-        lighting.draw(g);
+        lighting.draw(*g);
         const Vivra::Color previous = g->GetColor();
         g->SetColor(Vivra::Color(0, 0, 0, g_dark_alpha.value()));
         const nelvo::brisko::Control::Size size = owner->dimensions();
@@ -145,7 +145,7 @@ void GameDesktop::Impl_::draw(Vivra::Graphics* g)
         editor->draw(g);
     last_draw_time = game.time();
     if (!lighting_drawn)
-        lighting.draw(g);
+        lighting.draw(*g);
     interface.draw(g, dt, static_cast<float>(static_cast<double>(screen_system->time()) * 0.001));
     draw_runs(g, triples, second, false, [](const BasicRenderer&) {});
     differences_cursor.draw(g);

@@ -37,6 +37,20 @@ namespace nelvo::brannoc::gui {
 // The developer switch: the level editor and the developer keys.
 extern nelvo::brisko::ConfigValueReadOnly<bool> g_cheating;
 
+// What the lighting asks of the desktop: the game, the mouse, and where an
+// object's picture shows one of its pixels.
+class DesktopLightingScene : public Lighting::Scene {
+public:
+    DesktopLightingScene(GameDesktop* desktop, logic::Game* game) : m_desktop(desktop), m_game(game) {}
+    logic::Game* game() override { return m_game; }
+    Lighting::ScreenPoint cursor_position() override;
+    logic::Point image_to_scene(const logic::MaterialObj& obj, const logic::Point& p) override;
+
+private:
+    GameDesktop* m_desktop;
+    logic::Game* m_game;
+};
+
 class GameDesktop::Impl_ {
 public:
     Impl_(GameDesktop* owner, ScreenSystem* screen_system,
@@ -108,6 +122,7 @@ public:
     float last_draw_time = 0.0f;
     Callback on_level_complete;
     Callback on_mission_failed;
+    DesktopLightingScene lighting_scene;
     Lighting lighting;
     bool scroll_left = false;
     bool scroll_right = false;

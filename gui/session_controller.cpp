@@ -3,10 +3,12 @@
 #include "Core/session.h"
 #include "gui/loading_screen.h"
 #include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
+#include "gui/select_game_mode_screen.h"
 
 #include <array>
 #include <cassert>
@@ -98,7 +100,10 @@ LoadingScreen* SessionControllerBase::loading_screen(const std::string& skin_roo
 {
     return m_impl->put(slot_loading, LoadingScreen::create(m_impl->m_system, skin_root, flag));
 }
-PlaceholderScreen* SessionControllerBase::main_menu_screen() { return m_impl->fill(slot_main_menu, node_main_menu); }
+MainMenuScreen* SessionControllerBase::main_menu_screen()
+{
+    return m_impl->put(slot_main_menu, std::make_unique<MainMenuScreen>(m_impl->m_system));
+}
 PlaceholderScreen* SessionControllerBase::new_player_screen(bool)
 {
     return m_impl->fill(slot_new_player, node_new_player);
@@ -120,9 +125,9 @@ GamePauseScreen* SessionControllerBase::game_pause_screen()
 {
     return m_impl->put(slot_game_pause, GamePauseScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::select_game_mode_screen()
+SelectGameModeScreen* SessionControllerBase::select_game_mode_screen()
 {
-    return m_impl->fill(slot_select_game_mode, node_select_game_mode);
+    return m_impl->put(slot_select_game_mode, SelectGameModeScreen::create(m_impl->m_system));
 }
 MissionFailedScreen* SessionControllerBase::mission_failed_screen()
 {

@@ -30,6 +30,7 @@ namespace nelvo::brannoc::gui {
 
 class BestResultsScreen;
 class ConfirmCloseGameScreen;
+class MainMenuScreen;
 class ConfirmRemovePlayerScreen;
 class ConfirmRemoveResultsScreen;
 class ContinueSavedGameScreen;
@@ -40,6 +41,7 @@ class LoseLifeScreen;
 class MissionFailedScreen;
 class PlaceholderScreen;
 class ScreenSystem;
+class SelectGameModeScreen;
 class SessionControllerBase_Impl_;
 
 class SessionControllerBase {
@@ -57,14 +59,14 @@ public:
     std::list<std::shared_ptr<BasicScreen>>& kept_screens();
 
     LoadingScreen* loading_screen(const std::string& skin_root, bool flag);
-    PlaceholderScreen* main_menu_screen();
+    MainMenuScreen* main_menu_screen();
     PlaceholderScreen* new_player_screen(bool cancel_allowed);
     PlaceholderScreen* select_player_screen();
     PlaceholderScreen* options_screen();
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();
     GamePauseScreen* game_pause_screen();
-    PlaceholderScreen* select_game_mode_screen();
+    SelectGameModeScreen* select_game_mode_screen();
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
     BestResultsScreen* best_results_screen();

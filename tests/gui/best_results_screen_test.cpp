@@ -51,6 +51,7 @@ protected:
     void start()
     {
         app->Initialize();
+        add_player();
         for (int i = 0; i < 4; ++i)
             frame();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());

@@ -4,12 +4,14 @@
 #include "gui/game_app.h"
 
 #include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -45,6 +47,7 @@ using testing_support::TestGameApp;
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
     app->Initialize();
+    add_player();
     EXPECT_EQ(app->fill_table_calls, 1);
     EXPECT_EQ(nelvo::brannoc::data_folder(), "data/");
     EXPECT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
@@ -273,6 +276,10 @@ void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->clear_button().set_action([note] {});
+}
+void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->logoff_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)

@@ -11,6 +11,7 @@
 #include "gui/session_controller.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/levels_folder.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -78,10 +79,7 @@ private:
     int m_loaded = 0;
 };
 
-std::int32_t pack_point(int x, int y)
-{
-    return std::int32_t((std::uint32_t(std::uint16_t(y)) << 16) | std::uint16_t(x));
-}
+using testing_support::pack_point;
 
 class LoadingScreenTest : public testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
 #include "tools/make_demo_content/minigames.h"
-#include "tools/make_demo_content/wobbin_content.h"
+#include "tools/make_demo_content/scene_view.h"
 
 namespace demo {
 
@@ -207,8 +207,6 @@ std::vector<SkinRow> make_main_skin()
     // Loading screen: the progress bar revealed from the left.
     add("menu/loading/progress", {{"position", "200,500"}, {"dimensions", "400,24"}});
     add("menu/loading/continue", {{"position", "330,540"}, {"dimensions", "140,36"}});
-    // The level's loading screen: its bar grows as the object pictures are made.
-    add("menu/LevelLoadingScreen/progress", {{"position", "200,500"}, {"dimensions", "400,24"}});
 
     // Best results: the rows' first places and steps.
     add("menu/best-results/name", {{"position", "200,150"}, {"offset", "0,32"}, {"color", "255,255,255"}});
@@ -287,13 +285,13 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/padding", {{"left", "10"}, {"top", "8"}, {"right", "10"}, {"bottom", "8"}});
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
-    add_wobbin_main_skin_rows(rows);
+    add_scene_view_skin_rows(rows);
     return rows;
 }
 
 std::vector<SkinRow> make_common_skin()
 {
-    std::vector<SkinRow> rows = {
+    return {
         {"menu/wave_push_screen_effect",
          {{"fade_time", "0.4"},
           {"segment_height", "8"},
@@ -314,8 +312,6 @@ std::vector<SkinRow> make_common_skin()
         {"menu/comics/start/fragment1", {{"position", "410,50"}, {"dimensions", "340,220"}}},
         {"menu/comics/start/fragment2", {{"position", "230,290"}, {"dimensions", "340,200"}}},
     };
-    add_wobbin_common_skin_rows(rows);
-    return rows;
 }
 
 std::vector<TextRow> make_texts()
@@ -383,8 +379,6 @@ std::vector<PictureRow> make_pictures()
                         style.width, style.height, style.colour, lighter(style.colour, 50), root});
     }
     rows.push_back({"Init", "menu/loading/progress", "gui/loading/progress.png", 400, 24, 0xE0C040, 0x906010, ""});
-    rows.push_back({"Common", "menu/LevelLoadingScreen/progress", "gui/loading/level_progress.png", 400, 24, 0x60C0E0,
-                    0x105070, ""});
     for (int i = 0; i < 4; ++i)
         rows.push_back({"Init", std::string("menu/loading/continue/") + kButtonStates[i],
                         std::string("gui/loading/continue_") + kButtonStates[i] + ".png", 140, 36,
@@ -486,16 +480,6 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
     return rows;
 }
 
-namespace {
-
-// The mini-games' own sounds after the table's.
-std::vector<SoundRow> with_game_sounds(std::vector<SoundRow> rows)
-{
-    add_wobbin_sound_rows(rows);
-    return rows;
-}
-
-} // namespace
 
 const std::vector<SkinRow>& main_skin_rows()
 {
@@ -549,7 +533,7 @@ const std::vector<FontRow>& font_rows()
 
 const std::vector<SoundRow>& sound_rows()
 {
-    static const std::vector<SoundRow> rows = with_game_sounds(joined(std::vector<SoundRow>{
+    static const std::vector<SoundRow> rows = joined(std::vector<SoundRow>{
         {"Common", "sound/menu/button_activated.wav", {880}, 0.06},
         {"Common", "sound/menu/button_deactivated.wav", {660}, 0.05},
         {"Common", "sound/menu/button_selected.wav", {990, 1320}, 0.05},
@@ -567,7 +551,7 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, minigame_sound_rows()));
+    }, minigame_sound_rows());
     return rows;
 }
 
