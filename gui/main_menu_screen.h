@@ -11,6 +11,7 @@
 #include "gui/basic_screen.h"
 #include "gui/menu_effects_host.h"
 #include "gui/modal_screens.h"
+#include "gui/select_game_mode_screen.h"
 
 #include "Core/obj_images_cache.h"
 #include "nelvo/brisko/image_spot.h"
@@ -26,11 +27,6 @@ class SingleSession;
 } // namespace nelvo::brannoc::core
 
 namespace nelvo::brannoc::gui {
-
-// The answers of the game-mode choice.
-namespace select_game_mode {
-enum ButtonId : std::int32_t { campaign = 0, single = 1, back = 2 };
-}
 
 class MainMenuScreen : public BasicScreen {
 public:

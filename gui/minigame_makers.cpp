@@ -40,11 +40,21 @@ MadeMiniGame make_pipe(const MiniGameArgs& a)
     return made;
 }
 
+// The chain game, with what the screen asks of it beyond the contract.
 MadeMiniGame make_wobbin(const MiniGameArgs& a)
 {
     MadeMiniGame made;
     made.settings = std::make_shared<wobbin::WobbinSettings>(a.list, a.id, a.position, a.event);
-    made.game = std::make_unique<wobbin::Wobbin>();
+    auto game = std::make_unique<wobbin::Wobbin>();
+    wobbin::Wobbin* chain = game.get();
+    made.game = std::move(game);
+    made.chain = std::make_unique<ChainHooks>();
+    made.chain->is_stuck = [chain] { return chain->is_stuck(); };
+    made.chain->consumed_count = [chain] { return static_cast<std::uint32_t>(chain->consumed_count()); };
+    made.chain->consume_for_complete = [chain] {
+        return chain->settings() ? static_cast<std::uint32_t>(chain->settings()->num_consume_for_complete) : 0u;
+    };
+    made.chain->shuffle = [chain] { chain->shuffle(); };
     return made;
 }
 

@@ -43,61 +43,109 @@ void walk_run(math::Point2<int> cell, std::int32_t type, math::Point2<int> d, st
         visit(p);
 }
 
-template <class TypeAt>
-bool completes_run(math::Point2<int> cell, std::int32_t type, std::int32_t orientation, const WobbinSettings& s,
-                   const TypeAt& type_at)
-{
-    std::int32_t count = 0;
-    walk_run(cell, type, step_of(orientation), s.rows, s.columns, type_at, [&](math::Point2<int>) { ++count; });
-    return count + 1 >= s.consume_num;
-}
+// The stuck test over a grid of types (−1 for an empty cell): whether no
+// slide of one row or one column could complete a run. An element of a row
+// slid into any column may complete a vertical run there, one of a column
+// slid into any row a horizontal one; runs formed only across the wrap of the
+// slid line itself are not considered. A board that keeps getting stuck is
+// built again up to 10,000 times, so the test keeps, for every cell, the
+// length of the run of its type that ends there from each side, and asks
+// each line once for the types that would complete a run somewhere along it.
+class StuckTest {
+public:
+    bool operator()(const WobbinSettings& s, const std::vector<std::int32_t>& types)
+    {
+        m_rows = s.rows;
+        m_columns = s.columns;
+        m_consume = s.consume_num;
+        measure_runs(types);
+        for (std::int32_t r = 0; r < m_rows; ++r) {
+            m_wanted.clear();
+            for (std::int32_t c = 0; c < m_columns; ++c) {
+                if (r > 0)
+                    want(types, c, r, types[at(c, r - 1)], 1);
+                if (r + 1 < m_rows)
+                    want(types, c, r, types[at(c, r + 1)], 1);
+            }
+            for (std::int32_t c = 0; c < m_columns; ++c)
+                if (wanted(types[at(c, r)]))
+                    return false;
+        }
+        for (std::int32_t c = 0; c < m_columns; ++c) {
+            m_wanted.clear();
+            for (std::int32_t r = 0; r < m_rows; ++r) {
+                if (c > 0)
+                    want(types, c, r, types[at(c - 1, r)], 0);
+                if (c + 1 < m_columns)
+                    want(types, c, r, types[at(c + 1, r)], 0);
+            }
+            for (std::int32_t r = 0; r < m_rows; ++r)
+                if (wanted(types[at(c, r)]))
+                    return false;
+        }
+        return true;
+    }
 
-// Adds to types those that would complete a run at cell along orientation:
-// only the types of its two neighbours along it can.
-template <class TypeAt>
-void add_completing_types(std::vector<std::int32_t>& types, math::Point2<int> cell, std::int32_t orientation,
-                          const WobbinSettings& s, const TypeAt& type_at)
-{
-    const math::Point2<int> d = step_of(orientation);
-    for (const math::Point2<int> next : {math::Point2<int>{cell.x - d.x, cell.y - d.y},
-                                         math::Point2<int>{cell.x + d.x, cell.y + d.y}}) {
-        if (!inside(next, s.rows, s.columns))
-            continue;
-        const std::int32_t t = type_at(next);
-        if (t >= 0 && std::find(types.begin(), types.end(), t) == types.end() &&
-            completes_run(cell, t, orientation, s, type_at))
-            types.push_back(t);
-    }
-}
+private:
+    std::size_t at(std::int32_t c, std::int32_t r) const { return static_cast<std::size_t>(r * m_columns + c); }
 
-// Whether no slide of one row or one column could complete a run: an element
-// of a row slid into any column completing a vertical run there, or one of a
-// column slid into any row completing a horizontal one. Runs formed only
-// across the wrap of the slid line itself are not considered. Each line
-// gathers first the types that would complete a run somewhere along it, so
-// a board costs a few passes, not one per element and place.
-template <class TypeAt>
-bool stuck(const WobbinSettings& s, const TypeAt& type_at)
-{
-    std::vector<std::int32_t> wanted;
-    for (std::int32_t r = 0; r < s.rows; ++r) {
-        wanted.clear();
-        for (std::int32_t c = 0; c < s.columns; ++c)
-            add_completing_types(wanted, {c, r}, 1, s, type_at);
-        for (std::int32_t c = 0; c < s.columns; ++c)
-            if (std::find(wanted.begin(), wanted.end(), type_at({c, r})) != wanted.end())
-                return false;
+    // up, left: the run of the cell's type ending at it from above, from the
+    // left (the cell included); down, right likewise from below, the right.
+    void measure_runs(const std::vector<std::int32_t>& types)
+    {
+        m_up.assign(types.size(), 0);
+        m_down.assign(types.size(), 0);
+        m_left.assign(types.size(), 0);
+        m_right.assign(types.size(), 0);
+        const auto run = [&](std::vector<std::int32_t>& runs, std::size_t i, bool has_next, std::size_t next) {
+            runs[i] = types[i] < 0 ? 0 : has_next && types[next] == types[i] ? runs[next] + 1 : 1;
+        };
+        for (std::int32_t r = 0; r < m_rows; ++r)
+            for (std::int32_t c = 0; c < m_columns; ++c) {
+                run(m_up, at(c, r), r > 0, r > 0 ? at(c, r - 1) : 0);
+                run(m_left, at(c, r), c > 0, c > 0 ? at(c - 1, r) : 0);
+            }
+        for (std::int32_t r = m_rows - 1; r >= 0; --r)
+            for (std::int32_t c = m_columns - 1; c >= 0; --c) {
+                run(m_down, at(c, r), r + 1 < m_rows, r + 1 < m_rows ? at(c, r + 1) : 0);
+                run(m_right, at(c, r), c + 1 < m_columns, c + 1 < m_columns ? at(c + 1, r) : 0);
+            }
     }
-    for (std::int32_t c = 0; c < s.columns; ++c) {
-        wanted.clear();
-        for (std::int32_t r = 0; r < s.rows; ++r)
-            add_completing_types(wanted, {c, r}, 0, s, type_at);
-        for (std::int32_t r = 0; r < s.rows; ++r)
-            if (std::find(wanted.begin(), wanted.end(), type_at({c, r})) != wanted.end())
-                return false;
+
+    // Notes type when an element of it placed at (c, r) would complete a run
+    // along orientation (1 vertical, 0 horizontal).
+    void want(const std::vector<std::int32_t>& types, std::int32_t c, std::int32_t r, std::int32_t type,
+              std::int32_t orientation)
+    {
+        if (type < 0 || wanted(type))
+            return;
+        std::int32_t count = 1;
+        if (orientation == 1) {
+            if (r > 0 && types[at(c, r - 1)] == type)
+                count += m_up[at(c, r - 1)];
+            if (r + 1 < m_rows && types[at(c, r + 1)] == type)
+                count += m_down[at(c, r + 1)];
+        } else {
+            if (c > 0 && types[at(c - 1, r)] == type)
+                count += m_left[at(c - 1, r)];
+            if (c + 1 < m_columns && types[at(c + 1, r)] == type)
+                count += m_right[at(c + 1, r)];
+        }
+        if (count >= m_consume)
+            m_wanted.push_back(type);
     }
-    return true;
-}
+
+    bool wanted(std::int32_t type) const
+    {
+        return type >= 0 && std::find(m_wanted.begin(), m_wanted.end(), type) != m_wanted.end();
+    }
+
+    std::int32_t m_rows = 0;
+    std::int32_t m_columns = 0;
+    std::int32_t m_consume = 0;
+    std::vector<std::int32_t> m_up, m_down, m_left, m_right;
+    std::vector<std::int32_t> m_wanted;
+};
 
 // A float coordinate as a whole number toward zero, within the int range.
 std::int32_t truncate(float value)
@@ -164,7 +212,11 @@ bool Wobbin::Impl_::is_stuck() const
 {
     if (!lines.empty() || !settings || board.empty())
         return false;
-    return stuck(*settings, [this](math::Point2<int> p) { return at(p) ? at(p)->type() : -1; });
+    std::vector<std::int32_t> types;
+    types.reserve(board.size());
+    for (const std::shared_ptr<WobbinElement>& element : board)
+        types.push_back(element ? element->type() : -1);
+    return StuckTest()(*settings, types);
 }
 
 bool Wobbin::Impl_::build_board()
@@ -175,6 +227,7 @@ bool Wobbin::Impl_::build_board()
     std::vector<std::int32_t> types(cells, -1);
     std::vector<float> timers(cells, 0.0f);
     const auto type_at = [&](math::Point2<int> p) { return types[static_cast<std::size_t>(p.y * s.columns + p.x)]; };
+    StuckTest stuck;
     // The types are tried on their own: elements are made only for the board
     // that is kept. Each cell draws its type, then its element's idle timer,
     // as making the element there would.
@@ -214,7 +267,7 @@ bool Wobbin::Impl_::build_board()
                 types[i] = type;
                 timers[i] = WobbinElement::draw_idle_time(&s);
             }
-        if (stuck(s, type_at))
+        if (stuck(s, types))
             continue;
         clear_hint();
         board.clear();

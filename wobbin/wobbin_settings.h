@@ -49,7 +49,7 @@ struct WobbinElementType {
 
 // The largest board side: a stuck board is built again, up to 10,000 times,
 // and each try scans the board, so its size must stay small.
-constexpr std::int32_t wobbin_max_board_side = 16;
+constexpr std::int32_t wobbin_max_board_side = 10;
 
 class WobbinSettings : public brisko::MiniGameSettingsBase {
 public:

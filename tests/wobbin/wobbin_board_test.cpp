@@ -103,15 +103,15 @@ TEST_F(ChainBoard, StuckTestAgreesWithTheRuleOnRandomBoards)
 
 TEST_F(ChainBoard, BoardsThatAlmostNeverAllowAMoveEndTheSearch)
 {
-    // Runs of sixteen on sixteen rows of two columns with five types: a
-    // random board practically never has one to make.
-    keys["board/@rows_cols"] = "16;2";
-    keys["consume/@num"] = "16";
+    // Runs of ten on ten rows of two columns with five types: a random board
+    // practically never has one to make.
+    keys["board/@rows_cols"] = "10;2";
+    keys["consume/@num"] = "10";
     try {
         start();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Invalid mini-game settings: board of 16 x 2 with 5 types and runs of 16 "
+        EXPECT_STREQ(error.what(), "Invalid mini-game settings: board of 10 x 2 with 5 types and runs of 10 "
                                    "never allows a move");
     }
 

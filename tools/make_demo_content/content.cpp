@@ -5,7 +5,6 @@
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
 #include "tools/make_demo_content/tables.h"
-#include "tools/make_demo_content/wobbin_content.h"
 #include "tools/mkfont/font_strip.h"
 
 #include "nelvo/codepage.h"
@@ -204,7 +203,6 @@ void write_interface(Output& out)
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
-    write_wobbin_pictures(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {

@@ -179,12 +179,14 @@ std::vector<SkinRow> minigame_skin_rows()
         rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
                                {"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
     }
+    for (SkinRow& row : wobbin_skin_rows())
+        rows.push_back(std::move(row));
     return rows;
 }
 
 std::vector<SkinRow> minigame_common_skin_rows()
 {
-    return {};
+    return wobbin_common_skin_rows();
 }
 
 std::vector<TextRow> minigame_text_rows()
@@ -208,7 +210,7 @@ std::vector<PictureRow> minigame_picture_rows()
 
 std::vector<SoundRow> minigame_sound_rows()
 {
-    return {
+    std::vector<SoundRow> rows = {
         {"Common", "sound/game/mini_game_complete.wav", {523.25, 659.25, 783.99, 1046.5}, 0.1},
         {"Common", "sound/game/gears/gears_rotation.wav", {110, 112}, 0.2},
         {"Common", "sound/game/gears/gears_connected.wav", {1200}, 0.04},
@@ -217,6 +219,8 @@ std::vector<SoundRow> minigame_sound_rows()
         {"Common", "sound/game/gears/element_release_attaching.wav", {600, 900}, 0.05},
         {"Common", "sound/game/gears/element_release_free.wav", {500}, 0.05},
     };
+    add_wobbin_sound_rows(rows);
+    return rows;
 }
 
 void write_minigames(Output& out)
@@ -234,6 +238,7 @@ void write_minigames(Output& out)
 
     write_gears_pictures(out);
     write_screen_pictures(out);
+    write_wobbin_pictures(out);
 
     // The solutions: which gear type to drop on which point.
     // Each row starts with its mini-game's id; the fields after it are the

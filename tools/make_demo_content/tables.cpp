@@ -2,7 +2,6 @@
 
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/scene_view.h"
-#include "tools/make_demo_content/wobbin_content.h"
 
 namespace demo {
 
@@ -287,13 +286,12 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_scene_view_skin_rows(rows);
-    add_wobbin_main_skin_rows(rows);
     return rows;
 }
 
 std::vector<SkinRow> make_common_skin()
 {
-    std::vector<SkinRow> rows = {
+    return {
         {"menu/wave_push_screen_effect",
          {{"fade_time", "0.4"},
           {"segment_height", "8"},
@@ -314,8 +312,6 @@ std::vector<SkinRow> make_common_skin()
         {"menu/comics/start/fragment1", {{"position", "410,50"}, {"dimensions", "340,220"}}},
         {"menu/comics/start/fragment2", {{"position", "230,290"}, {"dimensions", "340,200"}}},
     };
-    add_wobbin_common_skin_rows(rows);
-    return rows;
 }
 
 std::vector<TextRow> make_texts()
@@ -484,16 +480,6 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
     return rows;
 }
 
-namespace {
-
-// The mini-games' own sounds after the table's.
-std::vector<SoundRow> with_game_sounds(std::vector<SoundRow> rows)
-{
-    add_wobbin_sound_rows(rows);
-    return rows;
-}
-
-} // namespace
 
 const std::vector<SkinRow>& main_skin_rows()
 {
@@ -547,7 +533,7 @@ const std::vector<FontRow>& font_rows()
 
 const std::vector<SoundRow>& sound_rows()
 {
-    static const std::vector<SoundRow> rows = with_game_sounds(joined(std::vector<SoundRow>{
+    static const std::vector<SoundRow> rows = joined(std::vector<SoundRow>{
         {"Common", "sound/menu/button_activated.wav", {880}, 0.06},
         {"Common", "sound/menu/button_deactivated.wav", {660}, 0.05},
         {"Common", "sound/menu/button_selected.wav", {990, 1320}, 0.05},
@@ -565,7 +551,7 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, minigame_sound_rows()));
+    }, minigame_sound_rows());
     return rows;
 }
 

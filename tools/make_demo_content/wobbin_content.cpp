@@ -91,16 +91,17 @@ void write_wobbin_pictures(Output& out)
         }
 }
 
-void add_wobbin_main_skin_rows(std::vector<SkinRow>& rows)
+std::vector<SkinRow> wobbin_skin_rows()
 {
     // The bar's share of the target per second, and the part of the bar in
     // which it brakes.
-    rows.push_back({"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2.0"}, {"back_accel_path", "0.1"}}});
+    return {{"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2.0"}, {"back_accel_path", "0.1"}}}};
 }
 
-void add_wobbin_common_skin_rows(std::vector<SkinRow>& rows)
+std::vector<SkinRow> wobbin_common_skin_rows()
 {
-    rows.push_back({"menu/minigames/wobbin/progress", {{"position", "200,40"}}});
+    // Inside the progress patch along the screen's bottom edge.
+    return {{"menu/minigames/wobbin/progress", {{"position", "200,560"}}}};
 }
 
 void add_wobbin_sound_rows(std::vector<SoundRow>& rows)

@@ -2,7 +2,7 @@
 // The chain game's part of the demo content: its node of "mini_games.xml"
 // (a 6 × 6 board of five element types, a short target), its element
 // pictures (five state strips of 48 × 48 frames per type), its sounds and
-// the progress node of its screen.
+// its screen's progress node.
 #include "tools/make_demo_content/tables.h"
 
 #include <string>
@@ -16,10 +16,10 @@ class Output;
 std::string wobbin_mini_game_node();
 // "data/gui/minigames/wobbin/<type>_<state>.png" for every type and state.
 void write_wobbin_pictures(Output& out);
-// The progress node of the screen: its speeds in the main skin, its place in
-// the common skin.
-void add_wobbin_main_skin_rows(std::vector<SkinRow>& rows);
-void add_wobbin_common_skin_rows(std::vector<SkinRow>& rows);
+// The progress node of the game's screen: its speeds in the main skin, its
+// place in the common skin.
+std::vector<SkinRow> wobbin_skin_rows();
+std::vector<SkinRow> wobbin_common_skin_rows();
 // The seven "data//sound//game//wobbin//" sounds.
 void add_wobbin_sound_rows(std::vector<SoundRow>& rows);
 
