@@ -30,6 +30,8 @@ namespace gui {
 extern ConfigValueReadOnly<bool> g_skip_logo;                   // "debug/@skip_logo"
 extern ConfigValueReadOnly<bool> g_loading_close_auto;          // "loading_screen/@close_auto"
 extern ConfigValueReadOnly<unsigned int> g_loading_tick;        // "loading_screen/@loading_tick"
+extern ConfigValueReadOnly<bool> g_draw_control_rect;           // "debug/@draw_control_rect"
+extern ConfigValueReadOnly<bool> g_open_single_mode;            // "debug/@open_single_mode"
 } // namespace gui
 
 } // namespace nelvo::brannoc

@@ -6,6 +6,8 @@ namespace nelvo::brannoc::gui {
 ConfigValueReadOnly<bool> g_loading_close_auto("loading_screen/@close_auto", true);
 ConfigValueReadOnly<unsigned int> g_loading_tick("loading_screen/@loading_tick", 10u);
 ConfigValueReadOnly<bool> g_skip_logo("debug/@skip_logo", false);
+ConfigValueReadOnly<bool> g_draw_control_rect("debug/@draw_control_rect", false);
+ConfigValueReadOnly<bool> g_open_single_mode("debug/@open_single_mode", false);
 
 namespace {
 
@@ -17,10 +19,8 @@ ConfigValueReadOnly<unsigned int> k4("debug/@start_chapter_index", 0u);
 ConfigValueReadOnly<unsigned int> k5("debug/@start_group_index", 0u);
 ConfigValueReadOnly<bool> k6("debug/@cheating", false);
 ConfigValueReadOnly<int> k7("screen/@ly", 600);
-ConfigValueReadOnly<bool> k8("debug/@draw_control_rect", false);
 ConfigValueReadOnly<bool> k9("debug/@skip_comics", false);
 ConfigValueReadOnly<int> k13("screen/@lx", 800);
-ConfigValueReadOnly<bool> k14("debug/@open_single_mode", false);
 ConfigValueReadOnly<int> k15("new_player_screen/@name_max_width", 100);
 ConfigValueReadOnly<bool> k16("debug/@show_all_medals", false);
 } // namespace

@@ -6,6 +6,8 @@
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/skin.h"
 
+#include <cstdint>
+
 namespace nelvo::brannoc {
 
 nelvo::brisko::ConfigValueReadOnly<bool> g_debug_cursor_pos("debug/@cursor_pos", false);
@@ -141,9 +143,13 @@ void CursorManager::draw(Vivra::Graphics* g)
             data = engine;
     }
     if (data && data->image) {
+        // The hot spot comes from the skin: the difference is taken wide, and
+        // a picture that would start beyond the int range is not drawn.
+        const long long x = static_cast<long long>(m_position.x) - data->hot_spot.x;
+        const long long y = static_cast<long long>(m_position.y) - data->hot_spot.y;
         Vivra::Image* image = data->image.get();
-        g->DrawImage(image, m_position.x - data->hot_spot.x, m_position.y - data->hot_spot.y,
-                     image->CelRect(0));
+        if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+            g->DrawImage(image, static_cast<int>(x), static_cast<int>(y), image->CelRect(0));
     }
     if (g_debug_cursor_pos.value()) {
         Vivra::Graphics cross(*g);

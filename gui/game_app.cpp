@@ -9,7 +9,9 @@
 #include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
+#include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
+#include "gui/stats_file.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
@@ -36,9 +38,6 @@
 
 namespace nelvo::brannoc {
 
-void read_stats_file(GameApp&) {}
-void write_stats_file(GameApp&) {}
-
 GameApp::GameApp()
 {
     const std::string& publisher = publisher_folder();
@@ -61,8 +60,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    if (m_screen_system)
-        write_stats_file(*this);
+    write_stats_file();
     delete m_screen_system;
     m_screen_system = nullptr;
     nelvo::brisko::destroy_skin();
@@ -93,8 +91,10 @@ void GameApp::Initialize()
     nelvo::brisko::set_common_skin_file(data_path("common_skin.xml").c_str());
     nelvo::brisko::create_common_skin(resource_manager());
     auto* controller = dynamic_cast<gui::SingleSessionController*>(m_screen_system->session_controller().get());
-    if (controller)
+    if (controller) {
+        controller->single_session().objs_data().set_image_loader(std::make_shared<gui::SkinImageLoader>());
         controller->single_session().objs_data().read_all(true);
+    }
     m_screen_system->set_cursor(0);
     SetCustomCursorsEnabled(false);
     nelvo::brisko::set_sound_volume(g_sound_volume.value());
@@ -186,7 +186,7 @@ nelvo::brisko::ScreenSystem* GameApp::create_screen_system()
     auto* system = new gui::ScreenSystem(widgetManager, resource_manager(), &m_profiles, this);
     delete m_screen_system;
     m_screen_system = system;
-    read_stats_file(*this);
+    read_stats_file();
     return m_screen_system;
 }
 
@@ -212,6 +212,47 @@ bool GameApp::on_close_request()
     }
     m_screen_system->push_modal_screen(question);
     return false;
+}
+
+std::string GameApp::stats_file_path() const { return Vivra::AppDataFolder() + "saves/stats.dat"; }
+
+namespace {
+
+core::SingleSession* current_session(gui::ScreenSystem* system)
+{
+    auto* controller =
+        system ? dynamic_cast<gui::SingleSessionController*>(system->session_controller().get()) : nullptr;
+    return controller ? &controller->single_session() : nullptr;
+}
+
+} // namespace
+
+void GameApp::write_stats_file()
+{
+    if (!current_session(m_screen_system))
+        return;
+    const std::string path = stats_file_path();
+    // Runs from the destructor: nothing may leave it, and the profiles and
+    // the configuration are saved after it whatever happens here.
+    try {
+        core::SingleSession* session = current_session(m_screen_system);
+        save_stats_file(path, [this, session](nelvo::io::OStream& stream) {
+            if (m_stats_writer)
+                m_stats_writer(stream);
+            else
+                session->save_stats(stream);
+        });
+    } catch (const std::exception& error) {
+        nelvo::log_error << "'" << path << "': the statistics were not saved: " << error.what() << std::endl;
+    } catch (...) {
+        nelvo::log_error << "'" << path << "': the statistics were not saved" << std::endl;
+    }
+}
+
+void GameApp::read_stats_file()
+{
+    if (core::SingleSession* session = current_session(m_screen_system))
+        load_stats_file(stats_file_path(), *session);
 }
 
 void GameApp::stop_music() { m_menu_playlist.stop(); }

@@ -18,6 +18,10 @@
 #include <memory>
 #include <string>
 
+namespace nelvo::io {
+class OStream;
+}
+
 namespace nelvo::brannoc {
 
 namespace gui {
@@ -55,6 +59,15 @@ public:
     // The language and common layout property files of the data folder.
     void load_property_files();
 
+    // "saves/stats.dat" in the per-user folder.
+    std::string stats_file_path() const;
+    // The session's statistics into the file, in one step. Called by the
+    // destructor: a failure is logged and the previous file stays.
+    void write_stats_file();
+    // The statistics file into the session, when there is one; a damaged
+    // file is read as far as it goes, silently.
+    void read_stats_file();
+
     // What the program answers after a run without error: 0, or 2 when a
     // smoke run (BRANNOC_SMOKE=1) did not reach the main menu in time.
     int exit_status() const { return m_exit_status; }
@@ -62,6 +75,13 @@ public:
     gui::ScreenSystem* game_screen_system() const { return m_screen_system; }
     core::ProfilesList& profiles() { return m_profiles; }
     nelvo::brisko::MusicPlaylist& menu_playlist() { return m_menu_playlist; }
+
+    // Writes the statistics' stream in place of the session (a test's
+    // failure); an empty function goes back to the session.
+    void set_stats_writer_for_testing(std::function<void(nelvo::io::OStream&)> writer)
+    {
+        m_stats_writer = std::move(writer);
+    }
 
 protected:
     // Sleeps for the loop's rest; tests replace it.
@@ -73,6 +93,7 @@ private:
     // The smoke run: ends the game once the main menu is on the stack.
     void check_smoke_run();
 
+    std::function<void(nelvo::io::OStream&)> m_stats_writer;
     bool m_exit_confirmed = false;
     core::ProfilesList m_profiles;
     gui::ScreenSystem* m_screen_system = nullptr;
@@ -82,10 +103,6 @@ private:
     bool m_smoke_run = false;
     std::chrono::steady_clock::time_point m_smoke_deadline;
 };
-
-// The statistics file of the game's options; nothing is stored yet.
-void read_stats_file(GameApp& app);
-void write_stats_file(GameApp& app);
 
 // The window's icon from the 32 × 32 picture "Data/icon.png" of the program
 // folder; a missing or broken file keeps the default icon, with a warning.

@@ -1,49 +1,71 @@
 #pragma once
-// The level's screen and its desktop, as far as the shell uses them: the
-// close confirmation pauses the running game and a refusal resumes it.
+// The screen on which a level is played. It hosts the level's desktop, which
+// fills it, prepares the level on its first step and runs the desktop every
+// frame; around the level it opens the break menu (with its options screen),
+// the pause screen and the mission-failed screen, pauses the level when the
+// application loses the focus, and chooses the level's music.
+//
+//     auto screen = GameScreen::create(system, std::make_shared<LevelRef>(id, file));
+//     screen->set_finish_callback([] { /* the level failed */ });
+//     controller->push_screen(screen);
+//
+// A game screen plays one level and is never reused.
 #include "gui/basic_screen.h"
+#include "gui/game_desktop.h"
+#include "gui/level_loading_screen.h"
+#include "gui/level_ref.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace nelvo::brannoc::gui {
 
-struct LevelRef {
-    explicit LevelRef(std::string file) : file_name(std::move(file)) {}
-    std::string file_name;
-};
-
-class GameDesktop {
-public:
-    virtual ~GameDesktop() = default;
-    // The running game's pause counter.
-    virtual void pause_game() { ++m_pauses; }
-    virtual void resume_game() { --m_pauses; }
-    int pause_count() const { return m_pauses; }
-
-private:
-    int m_pauses = 0;
-};
-
 class GameScreen : public BasicScreen {
 public:
-    GameScreen(ScreenSystem* system, const LevelRef& level);
+    using Callback = std::function<void()>;
+
+    GameScreen(ScreenSystem* system, const std::shared_ptr<LevelRef>& level);
+    // The loading thread of a kept level-loading screen stops first; then
+    // the running mission is saved and the desktop goes.
+    ~GameScreen() override;
+
+    static std::shared_ptr<GameScreen> create(ScreenSystem* system, const std::shared_ptr<LevelRef>& level);
     static std::shared_ptr<GameScreen> create(ScreenSystem* system, const LevelRef& level);
 
-    virtual GameDesktop* desktop() { return &m_desktop; }
-    const LevelRef& level_ref() const { return m_level; }
+    GameDesktop* desktop() const;
+    const LevelRef& level_ref() const;
+    // Run when the level is failed, as its mission-failed screen opens.
+    void set_finish_callback(Callback callback);
+    // The desktop's: after the level-complete screen, and the interface's
+    // campaign button.
+    void set_desktop_finish_callback(Callback callback);
+    void set_interface_callback(Callback callback);
+    // The level's music list, once the level plays.
+    const std::string& level_playlist() const;
+
+    // The pause screen (Space, or the focus lost while on top); nothing
+    // while the game is paused already.
+    void on_pause();
+    // The break menu (Escape, the interface's menu button); nothing while it
+    // is the top screen.
+    void on_break();
+    // Break menu buttons: 0 leaves the level (three screens go: the menu,
+    // this screen and the campaign map), 1 plays on, 2 opens the options.
+    void on_break_button(int button);
+    void on_mission_failed();
+    // 0 leaves the level; any other button only closes the screen.
+    void on_mission_failed_button(int button);
+
+    class Impl_;
+    Impl_& impl() const;
+
+protected:
+    void on_deactivated() override;
+    void on_calculate() override;
 
 private:
-    LevelRef m_level;
-    GameDesktop m_desktop;
-};
-
-// The screen that loads a level on a worker thread.
-class LevelLoadingScreen : public BasicScreen {
-public:
-    using BasicScreen::BasicScreen;
-    // Stops the worker and waits for it; nothing when none runs.
-    virtual void terminate_loading_thread() {}
+    std::unique_ptr<Impl_> m_impl;
 };
 
 } // namespace nelvo::brannoc::gui

@@ -6,6 +6,8 @@
 #include "pipe/pipe_settings.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/puzzle_settings.h"
+#include "wobbin/wobbin.h"
+#include "wobbin/wobbin_settings.h"
 
 #include <array>
 #include <utility>
@@ -13,24 +15,6 @@
 namespace nelvo::brannoc::gui {
 
 namespace {
-
-// Until the chain game is built, its entry makes this stand-in: nothing on
-// the board, solved by the first click.
-class ChainStandIn : public brisko::MiniGameBase {
-public:
-    void create(const std::shared_ptr<brisko::MiniGameSettingsBase>&) override {}
-    void destroy() override {}
-    void draw(Vivra::Graphics*) override {}
-    void on_select_press() override { m_complete = true; }
-    void on_select_release() override {}
-    void on_context_press() override {}
-    void on_context_release() override {}
-    bool is_complete() override { return m_complete; }
-    void on_update(float) override {}
-
-private:
-    bool m_complete = false;
-};
 
 MadeMiniGame make_gears(const MiniGameArgs& a)
 {
@@ -56,11 +40,21 @@ MadeMiniGame make_pipe(const MiniGameArgs& a)
     return made;
 }
 
-MadeMiniGame make_wobbin(const MiniGameArgs&)
+// The chain game, with what the screen asks of it beyond the contract.
+MadeMiniGame make_wobbin(const MiniGameArgs& a)
 {
     MadeMiniGame made;
-    made.settings = std::make_shared<brisko::MiniGameSettingsBase>();
-    made.game = std::make_unique<ChainStandIn>();
+    made.settings = std::make_shared<wobbin::WobbinSettings>(a.list, a.id, a.position, a.event);
+    auto game = std::make_unique<wobbin::Wobbin>();
+    wobbin::Wobbin* chain = game.get();
+    made.game = std::move(game);
+    made.chain = std::make_unique<ChainHooks>();
+    made.chain->is_stuck = [chain] { return chain->is_stuck(); };
+    made.chain->consumed_count = [chain] { return static_cast<std::uint32_t>(chain->consumed_count()); };
+    made.chain->consume_for_complete = [chain] {
+        return chain->settings() ? static_cast<std::uint32_t>(chain->settings()->num_consume_for_complete) : 0u;
+    };
+    made.chain->shuffle = [chain] { chain->shuffle(); };
     return made;
 }
 

@@ -1,10 +1,14 @@
 #include "gui/session_controller.h"
 
 #include "Core/session.h"
+#include "gui/loading_screen.h"
+#include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
+#include "gui/select_game_mode_screen.h"
 
 #include <array>
 #include <cassert>
@@ -35,8 +39,6 @@ enum Slot : int {
     slot_count
 };
 
-std::unique_ptr<PlaceholderScreen> g_logo;
-
 } // namespace
 
 class SessionControllerBase_Impl_ {
@@ -59,10 +61,9 @@ public:
 
     // Replaces the slot's screen: the new one is made first, then the old
     // one goes (leaving the stack or its queued push if it was there).
-    PlaceholderScreen* fill(Slot slot, const std::string& node,
-                            PlaceholderScreen::Kind kind = PlaceholderScreen::Kind::plain)
+    PlaceholderScreen* fill(Slot slot, const std::string& node)
     {
-        return put(slot, std::make_unique<PlaceholderScreen>(m_system, node, kind));
+        return put(slot, std::make_unique<PlaceholderScreen>(m_system, node));
     }
     template <class Screen>
     Screen* put(Slot slot, std::unique_ptr<Screen> screen)
@@ -95,13 +96,14 @@ core::Session* SessionControllerBase::session() const { return m_impl->m_session
 void SessionControllerBase::set_session(core::Session* session) { m_impl->m_session = session; }
 std::list<std::shared_ptr<BasicScreen>>& SessionControllerBase::kept_screens() { return m_impl->m_kept; }
 
-using Kind = PlaceholderScreen::Kind;
-
-PlaceholderScreen* SessionControllerBase::loading_screen(const std::string& skin_root, bool)
+LoadingScreen* SessionControllerBase::loading_screen(const std::string& skin_root, bool flag)
 {
-    return m_impl->fill(slot_loading, skin_root, Kind::loading);
+    return m_impl->put(slot_loading, LoadingScreen::create(m_impl->m_system, skin_root, flag));
 }
-PlaceholderScreen* SessionControllerBase::main_menu_screen() { return m_impl->fill(slot_main_menu, node_main_menu); }
+MainMenuScreen* SessionControllerBase::main_menu_screen()
+{
+    return m_impl->put(slot_main_menu, std::make_unique<MainMenuScreen>(m_impl->m_system));
+}
 PlaceholderScreen* SessionControllerBase::new_player_screen(bool)
 {
     return m_impl->fill(slot_new_player, node_new_player);
@@ -123,9 +125,9 @@ GamePauseScreen* SessionControllerBase::game_pause_screen()
 {
     return m_impl->put(slot_game_pause, GamePauseScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::select_game_mode_screen()
+SelectGameModeScreen* SessionControllerBase::select_game_mode_screen()
 {
-    return m_impl->fill(slot_select_game_mode, node_select_game_mode);
+    return m_impl->put(slot_select_game_mode, SelectGameModeScreen::create(m_impl->m_system));
 }
 MissionFailedScreen* SessionControllerBase::mission_failed_screen()
 {
@@ -135,9 +137,9 @@ LoseLifeScreen* SessionControllerBase::lose_life_screen()
 {
     return m_impl->put(slot_lose_life, LoseLifeScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::best_results_screen()
+BestResultsScreen* SessionControllerBase::best_results_screen()
 {
-    return m_impl->fill(slot_best_results, node_best_results);
+    return m_impl->put(slot_best_results, std::make_unique<BestResultsScreen>(m_impl->m_system));
 }
 PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
 {
@@ -231,7 +233,7 @@ void SingleSessionController::start()
 
 void SingleSessionController::on_logo_finished()
 {
-    PlaceholderScreen* loading = loading_screen(node_loading, true);
+    LoadingScreen* loading = loading_screen(node_loading, true);
     loading->set_on_complete([this] { on_loading_complete(); });
     screen_system()->push_screen(loading);
 }
@@ -254,19 +256,5 @@ std::shared_ptr<SessionControllerBase> SessionControllerRegistry::find(const std
     auto found = m_controllers.find(type_name);
     return found == m_controllers.end() ? nullptr : found->second;
 }
-
-// The logo ------------------------------------------------------------------------
-
-PlaceholderScreen* show_logo_screen(ScreenSystem* system, std::function<void()> on_finished)
-{
-    g_logo = std::make_unique<PlaceholderScreen>(system, node_logo, Kind::logo);
-    g_logo->set_on_complete(std::move(on_finished));
-    system->push_screen(g_logo.get());
-    return g_logo.get();
-}
-
-void delete_logo_screen() { g_logo.reset(); }
-
-PlaceholderScreen* logo_screen() { return g_logo.get(); }
 
 } // namespace nelvo::brannoc::gui

@@ -11,6 +11,7 @@
 // The single-player controller runs the start sequence: logo, the boot
 // loading screen, then the main menu.
 #include "gui/game_screen.h"
+#include "gui/logo_screen.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,16 +28,20 @@ class SingleSession;
 
 namespace nelvo::brannoc::gui {
 
+class BestResultsScreen;
 class ConfirmCloseGameScreen;
+class MainMenuScreen;
 class ConfirmRemovePlayerScreen;
 class ConfirmRemoveResultsScreen;
 class ContinueSavedGameScreen;
 class GameBreakScreen;
 class GamePauseScreen;
+class LoadingScreen;
 class LoseLifeScreen;
 class MissionFailedScreen;
 class PlaceholderScreen;
 class ScreenSystem;
+class SelectGameModeScreen;
 class SessionControllerBase_Impl_;
 
 class SessionControllerBase {
@@ -53,18 +58,18 @@ public:
     void set_session(core::Session* session);
     std::list<std::shared_ptr<BasicScreen>>& kept_screens();
 
-    PlaceholderScreen* loading_screen(const std::string& skin_root, bool flag);
-    PlaceholderScreen* main_menu_screen();
+    LoadingScreen* loading_screen(const std::string& skin_root, bool flag);
+    MainMenuScreen* main_menu_screen();
     PlaceholderScreen* new_player_screen(bool cancel_allowed);
     PlaceholderScreen* select_player_screen();
     PlaceholderScreen* options_screen();
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();
     GamePauseScreen* game_pause_screen();
-    PlaceholderScreen* select_game_mode_screen();
+    SelectGameModeScreen* select_game_mode_screen();
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
-    PlaceholderScreen* best_results_screen();
+    BestResultsScreen* best_results_screen();
     PlaceholderScreen* campaign_screen(bool resume, bool second);
     ContinueSavedGameScreen* continue_saved_game_screen();
     ConfirmRemoveResultsScreen* confirm_remove_results_screen();
@@ -128,10 +133,5 @@ private:
     core::ProfilesList* m_profiles;
     std::map<std::string, std::shared_ptr<SessionControllerBase>> m_controllers;
 };
-
-// The logo of the start sequence, kept outside the controller.
-PlaceholderScreen* show_logo_screen(ScreenSystem* system, std::function<void()> on_finished);
-void delete_logo_screen();
-PlaceholderScreen* logo_screen();
 
 } // namespace nelvo::brannoc::gui

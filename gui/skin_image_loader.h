@@ -1,7 +1,8 @@
 #pragma once
-// The image loader of the menu's own picture caches: the main skin's file
-// loader, uncached there (the cache that asks keeps the picture). Without a
-// main skin every answer is empty.
+// The image loader of the picture caches: the main skin's file loader. The
+// object descriptions load through it too, and the level-loading worker
+// loads while the main thread may, so the skin's cache is used under the
+// shared picture-cache lock. Without a main skin every answer is empty.
 #include "Core/image_file_loader.h"
 
 namespace nelvo::brannoc::gui {

@@ -29,33 +29,36 @@ public:
     explicit Impl_(PipeConnection* owner) : m_owner(owner) {}
 
     // Follows the water of pair from its first cell, depth first, through
-    // idle elements only. True when it enters target through a side that
-    // accepts it: an end (accept_opening false) or any opening (true).
-    bool flows_into(const PipeSettings::NeedConnect& pair, Cell target, bool accept_opening) const
+    // idle elements only. True as soon as it enters target through an end
+    // of target's; with no target (off the board), false after marking in
+    // m_reached every cell it enters through one of that cell's openings.
+    bool follow(const PipeSettings::NeedConnect& pair, Cell target) const
     {
         const PipeSettings& settings = *m_settings;
         const PipeElement& source = *element_at(pair.first);
         // A moving element holds the water, the source's own included.
         if (!source.is_idle())
             return false;
-        std::vector<bool> visited(m_elements.size() * 4, false);
-        std::vector<std::pair<Cell, int>> stack;
+        auto index = [&](Cell cell) {
+            return std::size_t(settings.columns()) * std::size_t(cell.y) + std::size_t(cell.x);
+        };
+        m_visited.assign(m_elements.size() * 4, false);
+        m_stack.clear();
         auto flag = [&](Cell cell, int d) -> bool {
-            const std::size_t index = (std::size_t(settings.columns()) * std::size_t(cell.y) + std::size_t(cell.x)) * 4 +
-                                      std::size_t(d);
-            if (visited[index])
+            const std::size_t state = index(cell) * 4 + std::size_t(d);
+            if (m_visited[state])
                 return false;
-            visited[index] = true;
+            m_visited[state] = true;
             return true;
         };
         for (int end : source.type().ends) {
             const int d = direction_add(end, source.orientation());
             if (flag(pair.first, d))
-                stack.emplace_back(pair.first, d);
+                m_stack.emplace_back(pair.first, d);
         }
-        while (!stack.empty()) {
-            const auto [cell, d] = stack.back();
-            stack.pop_back();
+        while (!m_stack.empty()) {
+            const auto [cell, d] = m_stack.back();
+            m_stack.pop_back();
             const Cell next = neighbour(cell, d);
             if (!settings.on_board(next))
                 continue;
@@ -63,13 +66,29 @@ public:
             if (!element.is_idle())
                 continue;
             const int entry = opposite(d);
-            if (next == target && (accept_opening ? element.has_opening(entry) : element.has_end(entry)))
+            if (next == target && element.has_end(entry))
                 return true;
+            if (!settings.on_board(target) && element.has_opening(entry))
+                m_reached[index(next)] = true;
             for (int exit : element.exits(entry))
                 if (flag(next, exit))
-                    stack.emplace_back(next, exit);
+                    m_stack.emplace_back(next, exit);
         }
         return false;
+    }
+
+    // Every element asks once a frame whether the water reaches it; the
+    // answers are found for the whole board at once and kept until an
+    // element changes.
+    bool reached(Cell cell) const
+    {
+        if (!m_reach_known) {
+            m_reached.assign(m_elements.size(), false);
+            for (const PipeSettings::NeedConnect& pair : m_settings->need_connect())
+                follow(pair, Cell{-1, -1});
+            m_reach_known = true;
+        }
+        return m_reached[std::size_t(m_settings->columns()) * std::size_t(cell.y) + std::size_t(cell.x)];
     }
 
     const std::shared_ptr<PipeElement>& element_at(Cell cell) const
@@ -81,6 +100,11 @@ public:
     std::shared_ptr<PipeSettings> m_settings;
     std::vector<std::shared_ptr<PipeElement>> m_elements;
     std::map<std::string, std::shared_ptr<Vivra::Image>> m_images;
+    // The search's scratch and the reach of the present board.
+    mutable std::vector<bool> m_visited;
+    mutable std::vector<std::pair<Cell, int>> m_stack;
+    mutable std::vector<bool> m_reached;
+    mutable bool m_reach_known = false;
 };
 
 PipeConnection::PipeConnection() : m_impl(std::make_unique<Impl_>(this)) {}
@@ -122,6 +146,7 @@ void PipeConnection::destroy()
 {
     m_impl->m_settings.reset();
     m_impl->m_elements.clear();
+    board_changed();
 }
 
 void PipeConnection::draw(Vivra::Graphics* graphics)
@@ -155,7 +180,7 @@ bool PipeConnection::is_complete()
     if (!m_impl->m_settings)
         return false;
     for (const PipeSettings::NeedConnect& pair : m_impl->m_settings->need_connect())
-        if (!m_impl->flows_into(pair, pair.second, false))
+        if (!m_impl->follow(pair, pair.second))
             return false;
     return true;
 }
@@ -197,12 +222,14 @@ std::shared_ptr<Vivra::Image> PipeConnection::image(const std::string& file)
 
 bool PipeConnection::is_reached(math::Point2<std::int32_t> cell) const
 {
-    if (!m_impl->m_settings)
+    if (!element(cell))
         return false;
-    for (const PipeSettings::NeedConnect& pair : m_impl->m_settings->need_connect())
-        if (m_impl->flows_into(pair, cell, true))
-            return true;
-    return false;
+    return m_impl->reached(cell);
+}
+
+void PipeConnection::board_changed()
+{
+    m_impl->m_reach_known = false;
 }
 
 const std::shared_ptr<PipeSettings>& PipeConnection::settings() const

@@ -57,6 +57,10 @@ public:
     // openings.
     bool is_reached(math::Point2<std::int32_t> cell) const;
 
+    // An element's state or orientation changed: where the water goes is
+    // found again when next asked.
+    void board_changed();
+
     // Null before create.
     const std::shared_ptr<PipeSettings>& settings() const;
     // One per cell, row by row.

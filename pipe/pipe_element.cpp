@@ -78,13 +78,25 @@ std::shared_ptr<Vivra::Image> PipeElement::required_image(const std::string& fil
     return image;
 }
 
+void PipeElement::set_orientation(std::int32_t orientation)
+{
+    m_orientation = orientation;
+    m_owner->board_changed();
+}
+
+void PipeElement::set_state(int state)
+{
+    m_state = state;
+    m_owner->board_changed();
+}
+
 bool PipeElement::rotate(int direction)
 {
     if (!m_turnable)
         return false;
     if (m_state == state_idle) {
         m_turn_direction = direction;
-        m_state = state_lifting;
+        set_state(state_lifting);
         m_scale = 1.0f / lift_ratio();
         m_queued_turns = 0;
         m_lift_spot.set_angle(angle_of(m_orientation));
@@ -126,9 +138,9 @@ void PipeElement::update(float dt)
             m_lift_spot.set_scale(m_scale);
         } else {
             if (m_turn_direction == 1)
-                m_orientation = direction_add(m_orientation, -1);
+                set_orientation(direction_add(m_orientation, -1));
             start_strip();
-            m_state = state_turning;
+            set_state(state_turning);
         }
         break;
     case state_turning: {
@@ -138,12 +150,12 @@ void PipeElement::update(float dt)
             break;
         if (m_queued_turns > 0) {
             const int step = m_turn_direction == 0 ? 1 : -1;
-            m_orientation = direction_add(m_orientation, step);
+            set_orientation(direction_add(m_orientation, step));
             m_lift_spot.set_angle(angle_of(direction_add(m_orientation, step)));
             start_strip();
             --m_queued_turns;
         } else {
-            m_state = state_setting_down;
+            set_state(state_setting_down);
             m_scale = 1.0f;
             // The orientation the element will have once it is down.
             m_lift_spot.set_angle(angle_of(m_turn_direction == 0 ? direction_add(m_orientation, 1) : m_orientation));
@@ -157,10 +169,10 @@ void PipeElement::update(float dt)
         if (m_scale > 1.0f / lift_ratio() && transformed) {
             m_lift_spot.set_scale(m_scale);
         } else {
-            m_state = state_idle;
+            set_state(state_idle);
             m_queued_turns = 0;
             if (m_turn_direction == 0)
-                m_orientation = direction_add(m_orientation, 1);
+                set_orientation(direction_add(m_orientation, 1));
         }
         break;
     default:

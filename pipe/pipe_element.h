@@ -65,7 +65,7 @@ public:
     bool turnable() const { return m_turnable; }
     std::int32_t orientation() const { return m_orientation; }
     // A new starting orientation for the board's shuffle.
-    void set_orientation(std::int32_t orientation) { m_orientation = orientation; }
+    void set_orientation(std::int32_t orientation);
     int state() const { return m_state; }
     bool is_idle() const { return m_state == state_idle; }
     float scale() const { return m_scale; }
@@ -76,6 +76,7 @@ public:
     const brisko::AnimationSpot& lift_spot() const { return m_lift_spot; }
 
 private:
+    void set_state(int state);
     std::shared_ptr<Vivra::Image> required_image(const std::string& file);
     // Stops turn spot [orientation] and plays it in the turn direction.
     void start_strip();

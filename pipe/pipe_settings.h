@@ -11,8 +11,9 @@
 //
 // A description that cannot be played safely (a side letter other than U, R,
 // D or L, an empty connection, a pair text without ";", a pair that starts off
-// the board, no element types, an element size that is not positive, a board
-// size that is negative or too large, a path that leaves the content folder)
+// the board, no element types, an element size that is not positive or too
+// large, a board size that is negative or too large, a board far off the
+// screen, a path that leaves the content folder, a number that is none)
 // raises "Invalid mini-game settings: <key> = <text>".
 #include "nelvo/brisko/mini_game.h"
 #include "nelvo/math/point2.h"
@@ -37,9 +38,6 @@ constexpr int direction_left = 3;
 
 // 0 for "U", 1 for "R", 2 for "D", 3 for "L"; -1 for any other letter.
 int direction_from_letter(char letter);
-
-// Throws the settings error for key, whose text is text.
-[[noreturn]] void invalid_setting(const std::string& key, const std::string& text);
 
 class PipeSettings : public brisko::MiniGameSettingsBase {
 public:
@@ -105,8 +103,11 @@ public:
     float time_down() const { return m_time_down; }
     float time_activation() const { return m_time_activation; }
 
-    // The most cells a board may have.
+    // The most cells a board may have, the largest distance of the board
+    // from the screen's corner, and the largest element side.
     static constexpr std::int32_t max_cells = 10000;
+    static constexpr std::int32_t max_position = 1 << 20;
+    static constexpr std::int32_t max_element_size = 1 << 14;
 
 private:
     math::Point2<std::int32_t> m_board_position;

@@ -27,8 +27,8 @@ public:
 
     // Reads every key below prefix: names as given (empty when absent),
     // numbers 0 when absent, points as two numbers joined by ';' truncated
-    // toward zero. A file name that is absolute or climbs with ".." is a
-    // settings error.
+    // toward zero. A file name that is absolute or climbs with "..", or a
+    // number key that holds no number, is a settings error.
     PuzzleSettings(const nelvo::brisko::XmlPathMap& list, const std::string& prefix,
                    PositionCallback position, EventCallback event);
 

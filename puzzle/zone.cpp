@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace nelvo::puzzle {
 
@@ -25,6 +26,28 @@ float distance(math::Point2<float> a, math::Point2<float> b)
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+// The compounds whose records are being read on this thread, outermost
+// first. A stream may name one of them again inside its own record; taken
+// as a child, it would make the zone its own part and every walk over the
+// tree endless.
+thread_local std::vector<const ZoneCompound*> compounds_being_read;
+
+class ReadingCompound {
+public:
+    explicit ReadingCompound(const ZoneCompound* zone) { compounds_being_read.push_back(zone); }
+    ~ReadingCompound() { compounds_being_read.pop_back(); }
+    ReadingCompound(const ReadingCompound&) = delete;
+    ReadingCompound& operator=(const ReadingCompound&) = delete;
+};
+
+bool is_being_read(const Zone* zone)
+{
+    for (const ZoneCompound* compound : compounds_being_read)
+        if (compound == zone)
+            return true;
+    return false;
 }
 
 void fail(nelvo::io::IStream& stream, const char* text)
@@ -172,6 +195,7 @@ void ZoneCompound::read(nelvo::io::IStream& stream)
         return;
     }
     m_children.reserve(stream.reserve_bound(count, least_child_bytes));
+    const ReadingCompound reading(this);
     for (std::uint32_t i = 0; i < count; ++i) {
         std::shared_ptr<Zone> zone;
         stream >> zone;
@@ -180,6 +204,10 @@ void ZoneCompound::read(nelvo::io::IStream& stream)
         if (!zone) {
             // A union of nothing at that place would be asked for its area.
             fail(stream, "Zone compound: a child is missing");
+            return;
+        }
+        if (is_being_read(zone.get())) {
+            fail(stream, "Zone compound: a compound inside itself");
             return;
         }
         m_children.push_back(std::move(zone));

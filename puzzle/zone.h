@@ -91,8 +91,9 @@ public:
     math::Point2<float> center() const override { return m_center; }
 
     void write(nelvo::io::OStream& stream) const override;
-    // A child that is missing or of another class than Zone, or a count that
-    // the bytes left cannot hold, fails the stream.
+    // A child that is missing, of another class than Zone or a compound
+    // that holds this one, or a count that the bytes left cannot hold, fails
+    // the stream.
     void read(nelvo::io::IStream& stream) override;
 
 private:

@@ -2,7 +2,9 @@
 // one of the registered types, the rest is "mini_games.xml" in a private
 // folder. The game of node "g" is built through the screen's table with a
 // fake image loader and a silent sound manager, then runs 60 steps of 33 ms
-// with scripted presses and releases, drawn now and then. A bad list ends in
+// with scripted presses and releases, drawn now and then (the chain game is
+// asked whether it is stuck, as the screen does, and shuffled when it is). A
+// board of any size is built and played in bounded time. A bad list ends in
 // one of the settings' errors; no crash, no hang, no out-of-bounds access.
 #include "fuzz_files.h"
 #include "gui/minigame_makers.h"
@@ -21,8 +23,7 @@
 
 namespace {
 
-// Every type of the screen's table (the chain game's entry is its stand-in
-// until the game is built).
+// Every type of the screen's table.
 const char* const kTypes[] = {"gears", "puzzle", "pipe", "wobbin"};
 
 void set_up()
@@ -80,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             made.game->step(0.033f);
             made.game->is_complete();
+            // The chain game's questions from the screen, and its shuffle.
+            if (made.chain && made.chain->is_stuck())
+                made.chain->shuffle();
             if (i % 20 == 19)
                 made.game->draw(&graphics);
         }

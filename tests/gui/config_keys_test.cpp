@@ -121,6 +121,7 @@ const Key keys[] = {
         {"campaign_screen/@draw_level_dynamic_shine", false, "false"},
         {"Lighting/@software_lighting_color_threshold", false, "30"},
         {"game/@auto_mission_complete", false, "true"},
+        {"wobbin/@time_for_hint", false, "30"},
 };
 
 class FreshConfiguration : public testing::Test {

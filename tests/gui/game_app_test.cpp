@@ -3,11 +3,15 @@
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
+#include "gui/best_results_screen.h"
+#include "gui/main_menu_screen.h"
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
+#include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -43,15 +47,18 @@ using testing_support::TestGameApp;
 TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
 {
     app->Initialize();
+    add_player();
     EXPECT_EQ(app->fill_table_calls, 1);
     EXPECT_EQ(nelvo::brannoc::data_folder(), "data/");
     EXPECT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
     EXPECT_FALSE(system()->controller_started());
 
+    app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
     frame();   // the controller starts and queues the logo
     ASSERT_NE(gui::logo_screen(), nullptr);
-    frame();   // the logo ends, the loading screen is queued
+    frame();   // the skipped logo pops itself, the loading screen is queued
     frame();   // the loading screen loads and completes
+    frame();   // it pops itself, the main menu is queued
     frame();
     EXPECT_EQ(gui::logo_screen(), nullptr);
     ASSERT_NE(controller().main_menu_slot(), nullptr);
@@ -154,9 +161,7 @@ TEST_F(GameAppStart, TheWindowTitleIsTheTextsWindowNameOrItsKey)
 
 TEST_F(GameAppStart, CloseRequests)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
+    start_to_main_menu();
     ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
 
     // Two requests before one step: one question.
@@ -185,26 +190,25 @@ TEST_F(GameAppStart, CloseRequests)
 
 TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
-    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("level1.xml"));
+    start_to_main_menu();
+    std::shared_ptr<gui::GameScreen> game = controller().create_game_screen(gui::LevelRef("data/logic/levels/by_title_1"));
     system()->push_screen(game.get());
     frame();
     ASSERT_EQ(system()->top_screen(), game.get());
 
     EXPECT_FALSE(app->on_close_request());
     EXPECT_FALSE(app->on_close_request());
-    EXPECT_EQ(game->desktop()->pause_count(), 1);
+    EXPECT_TRUE(game->desktop()->is_game_paused());
     until_shown();
     key(0x1B);
-    EXPECT_EQ(game->desktop()->pause_count(), 0);
+    EXPECT_FALSE(game->desktop()->is_game_paused());
 }
 
 TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAtOnce)
 {
     EXPECT_TRUE(app->on_close_request());
     app->Initialize();
+    app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
     frame();
     frame();   // the boot loading screen is queued
     frame();   // and on top, its pop queued
@@ -214,9 +218,7 @@ TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAt
 
 TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
+    start_to_main_menu();
     gui::BasicScreen* menu = controller().main_menu_slot();
     // Queued, then replaced before the step: the stack drops the push.
     system()->push_modal_screen(controller().options_screen());
@@ -235,9 +237,7 @@ TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
 
 TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
+    start_to_main_menu();
     auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
     std::weak_ptr<gui::PlaceholderScreen> watch = kept;
     controller().push_screen(std::move(kept));
@@ -265,9 +265,21 @@ void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_result_callback([note] {});
 }
+void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_complete([note] {});
+}
 void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_close([note] {});
+}
+void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->clear_button().set_action([note] {});
+}
+void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->logoff_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
@@ -277,9 +289,7 @@ void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
 
 TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSlotsFromLastToFirst)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
+    start_to_main_menu();
     std::vector<std::string> deaths;
     const auto note = [&deaths](auto* screen, const char* name) {
         hold_note(screen, std::make_shared<DeathNote>(name, deaths));
@@ -337,6 +347,7 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     app->Initialize();
     bool on = false;
     system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
+    run_to_main_menu();
     const int start = show_count();
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;

@@ -177,8 +177,9 @@ TEST_F(MiniGameScreenTest, TheChainGameWaitsForAFullBar)
         frames(1);
         ++frames_to_complete;
         // The completion is pushed in the frame after the bar got full.
-        if (completion_shown())
+        if (completion_shown()) {
             EXPECT_EQ(before, 1.0f);
+        }
     }
     ASSERT_TRUE(completion_shown());
     EXPECT_GT(frames_to_complete, 2);

@@ -6,9 +6,11 @@
 
 #include "gui/game_app.h"
 #include "gui/screen_system.h"
+#include "gui/select_game_mode_screen.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/control.h"
 #include "support/game_app_fixture.h"
+#include "support/screen_fixture.h"
 
 #include "engine/widgets/Widget.h"
 
@@ -24,10 +26,7 @@ namespace {
 namespace gui = nelvo::brannoc::gui;
 using testing_support::GameAppStart;
 
-std::int32_t pack_point(int x, int y)
-{
-    return std::int32_t((std::uint32_t(std::uint16_t(y)) << 16) | std::uint16_t(x));
-}
+using testing_support::pack_point;
 
 nelvo::brisko::Control* find_control(nelvo::brisko::Control* root, const std::string& name)
 {
@@ -54,9 +53,7 @@ class ModalScreens : public GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
+        start_to_main_menu();
         ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
     }
 
@@ -307,6 +304,35 @@ TEST_F(ModalScreens, ThePauseClosesOnAClickOrSpaceAndSleepsWhileShown)
     frame();   // the pop is queued
     frame();
     EXPECT_NE(system()->top_screen(), pause);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModalScreens, TheGameModeButtonsReportTheirValuesAndTheScreenStays)
+{
+    gui::SelectGameModeScreen* screen = controller().select_game_mode_screen();
+    show(screen);
+    input(screen, "escape");
+    input(screen, "enter");
+    frame();
+    EXPECT_EQ(system()->top_screen(), screen);
+    for (const char* button : {"/campaign", "/single", "/back"})
+        input(screen, button);
+    frame();
+    EXPECT_EQ(system()->top_screen(), screen);
+    EXPECT_TRUE(log.empty());
+
+    screen->set_on_button(record_id<gui::SelectGameModeScreen::ButtonId>());
+    input(screen, "escape");
+    input(screen, "enter");
+    for (const char* button : {"/campaign", "/single", "/back"})
+        input(screen, button);
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"result 0", "result 1", "result 2"}));
+    EXPECT_EQ(system()->top_screen(), screen);
+    EXPECT_EQ(screen->push_effect(), nullptr);
 }
 
 } // namespace

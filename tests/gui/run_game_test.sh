@@ -2,7 +2,8 @@
 # The game as a player starts it, under SDL's dummy drivers with per-user
 # folders of its own: run_game_test.sh <case> <brannoc> <run folder>
 #   smoke            reaches the main menu and ends with status 0, leaving the
-#                    profiles and the user configuration in the per-user folder
+#                    profiles, the user configuration and the statistics (272
+#                    zero bytes from a fresh start) in the per-user folder
 #   no_campaign      from a copy of the run folder without the campaign file:
 #                    the error is reported, the status is 255 (-1), and the
 #                    profiles file is still written
@@ -27,7 +28,10 @@ case "$case_name" in
     [[ $status -eq 0 ]] || fail "status $status"
     grep -q "smoke: main menu reached" "$work/out.txt" || fail "no main menu"
     [[ -f "$profiles" ]] || fail "no profiles file"
-    [[ -f "$home/data/Varnholt/Brannoc/demo/config/config_user.cfg.xml" ]] || fail "no user configuration" ;;
+    [[ -f "$home/data/Varnholt/Brannoc/demo/config/config_user.cfg.xml" ]] || fail "no user configuration"
+    stats="$home/data/Varnholt/Brannoc/demo/saves/stats.dat"
+    [[ $(stat -c %s "$stats" 2>/dev/null) == 272 ]] || fail "statistics file not 272 bytes"
+    [[ -z $(tr -d '\0' < "$stats") ]] || fail "statistics file not all zero" ;;
   no_campaign)
     rm "$work/data/logic/levels/campaign.xml"
     run_game; status=$?

@@ -129,9 +129,7 @@ class ScreenMusic : public testing_support::GameAppStart {};
 
 TEST_F(ScreenMusic, AScreenWithoutAPlaylistOrWithThePlayingOneLeavesTheMusicAlone)
 {
-    app->Initialize();
-    for (int i = 0; i < 4; ++i)
-        frame();
+    start_to_main_menu();
     ASSERT_EQ(app->menu_playlist().list_file(), "data/music/playlist.txt");
     app->music.clear();
     gui::BasicScreen quiet(system(), "menu/credits");

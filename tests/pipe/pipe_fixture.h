@@ -129,23 +129,20 @@ public:
     std::map<std::string, bool> missing;
 };
 
-// The display: 3D-accelerated through a test application, or no application
-// at all (which draws without acceleration).
+// A test application whose display is 3D-accelerated or not (the game asks
+// the application), and which loads image files when no test loader is set.
 class Display {
 public:
-    explicit Display(bool accelerated)
+    explicit Display(bool accelerated) : m_app(m_trace)
     {
-        if (!accelerated)
-            return;
-        m_app = std::make_unique<testing_support::TestApp>(m_trace);
-        m_app->CreateMainWindow();
-        m_app->fakeDisplay->is3D = true;
+        m_app.CreateMainWindow();
+        m_app.fakeDisplay->is3D = accelerated;
     }
-    bool accelerated() const { return m_app && m_app->Is3DActive(); }
+    bool accelerated() const { return m_app.Is3DActive(); }
 
 private:
     testing_support::Trace m_trace;
-    std::unique_ptr<testing_support::TestApp> m_app;
+    testing_support::TestApp m_app;
 };
 
 // The game over a list, driven as the mini-game screen drives it.
@@ -153,12 +150,21 @@ class Driver {
 public:
     static constexpr float frame = 0.05f;
 
-    Driver(const std::string& list_body, bool accelerated, std::uint32_t seed = 1) : display(accelerated)
+    // The fixture board "b" of list_body, with the fixture's pictures.
+    Driver(const std::string& list_body, bool accelerated, std::uint32_t seed = 1)
+        : Driver(list_of(list_body), "b", accelerated, seed, true)
     {
+    }
+    // The game id of a list; the pictures are the fixture's or the files'.
+    Driver(const nelvo::brisko::XmlPathMap& list, const std::string& id, bool accelerated, std::uint32_t seed,
+           bool fixture_pictures)
+        : display(accelerated)
+    {
+        if (fixture_pictures)
+            pictures.emplace();
         nelvo::srand(seed);
-        const nelvo::brisko::XmlPathMap list = list_of(list_body);
         settings = std::make_shared<nelvo::pipe::PipeSettings>(
-            list, "b", [this] { return mouse; }, [this] { actions.push_back(18); });
+            list, id, [this] { return mouse; }, [this] { actions.push_back(18); });
         game.create(settings);
     }
 
@@ -204,7 +210,7 @@ public:
     }
 
     testing_support::ToolkitSkin skin;
-    ElementPictures pictures;
+    std::optional<ElementPictures> pictures;
     testing_support::RecordingSoundManager sounds;
     Display display;
     nelvo::math::Point2<int> mouse{0, 0};

@@ -181,9 +181,17 @@ TEST(PipeSettings, InvalidDescriptionsNameTheirKey)
         {"a negative board", "<g><board rows_cols=\"-2;3\"/></g>" + one_type, prefix + "g/board/@rows_cols = -2;3"},
         {"a board too large to allocate", "<g><board rows_cols=\"100000;100000\"/></g>" + one_type,
          prefix + "g/board/@rows_cols = 100000;100000"},
+        {"a board far off the screen", "<g><board pos=\"0;-2000000\" rows_cols=\"1;1\"/></g>" + one_type,
+         prefix + "g/board/@pos = 0;-2000000"},
+        {"elements too large to place", board + "<pipe><elements size=\"20;99999\"><element0 id=\"I\"/>"
+                                                "</elements></pipe>",
+         prefix + "pipe/elements/@size = 20;99999"},
         {"an images folder outside the content",
          "<g><board rows_cols=\"1;1\" cells_images_dir=\"../secret\"/></g>" + one_type,
          prefix + "g/board/@cells_images_dir = ../secret"},
+        {"a situation that is no number",
+         "<g><board rows_cols=\"1;1\"><cell_0_0 situation=\"up\"/></board></g>" + one_type,
+         prefix + "g/board/cell_0_0/@situation = up"},
         {"a type id that climbs", board + "<pipe><elements size=\"20;20\"><element0 id=\"../../x\"/></elements></pipe>",
          prefix + "pipe/elements/element0/@id = ../../x"},
     };

@@ -199,11 +199,11 @@ TEST(PipeImages, EachFileIsLoadedOncePerGameAndATurnableElementNeedsItsPictures)
 {
     {
         Driver driver(pipe_testing::board({{{"I", std::nullopt}, {"I", std::nullopt}, {"I", 0}}}, {}), false);
-        EXPECT_EQ(driver.pictures.loads["pipe_cells/I_0"], 1);
-        EXPECT_EQ(driver.pictures.loads["pipe_cells/I_down"], 1);
-        EXPECT_EQ(driver.pictures.loads["pipe_cells/I_activation"], 1);
+        EXPECT_EQ(driver.pictures->loads["pipe_cells/I_0"], 1);
+        EXPECT_EQ(driver.pictures->loads["pipe_cells/I_down"], 1);
+        EXPECT_EQ(driver.pictures->loads["pipe_cells/I_activation"], 1);
         EXPECT_EQ(driver.game.image("pipe_cells/I_up"), driver.game.image("pipe_cells/I_up"));
-        EXPECT_EQ(driver.pictures.loads["pipe_cells/I_up"], 1);
+        EXPECT_EQ(driver.pictures->loads["pipe_cells/I_up"], 1);
     }
     for (const char* file : {"pipe_cells/I_3", "pipe_cells/I_up", "pipe_cells/I_down"}) {
         SCOPED_TRACE(file);

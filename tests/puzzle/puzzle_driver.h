@@ -112,11 +112,16 @@ public:
     void start(const PuzzleKeys& keys = PuzzleKeys())
     {
         testing_support::write_bytes(folder / "mini_games.xml", keys.xml());
+        start_from(folder / "mini_games.xml", "p");
+    }
+    // Builds the game of id from a mini-game list file.
+    void start_from(const std::string& list_file, const std::string& id)
+    {
         nelvo::brisko::XmlPathMap list;
-        if (!list.load(folder / "mini_games.xml"))
-            throw std::runtime_error("mini_games.xml did not load");
+        if (!list.load(list_file))
+            throw std::runtime_error(list_file + " did not load");
         settings = std::make_shared<nelvo::puzzle::PuzzleSettings>(
-            list, "p", [this] { return mouse; }, [this] { ++attach_events; });
+            list, id, [this] { return mouse; }, [this] { ++attach_events; });
         game = std::make_unique<nelvo::puzzle::Puzzle>();
         game->create(settings);
     }
@@ -166,15 +171,22 @@ public:
 
     const std::vector<std::shared_ptr<nelvo::puzzle::Piece>>& pieces() const { return game->pieces(); }
 
-    // A pixel of piece where it is opaque, on the screen.
-    static nelvo::math::Point2<int> opaque_point(nelvo::puzzle::Piece& piece)
+    // A point on the screen where a press takes piece: one of its opaque
+    // pixels that no later loose piece covers.
+    nelvo::math::Point2<int> grip_point(const nelvo::puzzle::Piece& piece)
     {
-        const std::uint32_t* pixels = piece.image().Pixels();
-        for (int y = 0; y < piece.height(); ++y)
-            for (int x = 0; x < piece.width(); ++x)
-                if ((pixels[y * piece.width() + x] >> 24) >= 10)
-                    return {piece.position().x + x, piece.position().y + y};
-        throw std::runtime_error("piece without an opaque pixel");
+        const nelvo::math::Point2<int> saved = mouse;
+        for (int y = 0; y < piece.height(); ++y) {
+            for (int x = 0; x < piece.width(); ++x) {
+                mouse = {piece.position().x + x, piece.position().y + y};
+                if (game->top_piece_under_mouse().get() == &piece) {
+                    const nelvo::math::Point2<int> found = mouse;
+                    mouse = saved;
+                    return found;
+                }
+            }
+        }
+        throw std::runtime_error("piece covered everywhere");
     }
 
     testing_support::TempDir folder;

@@ -79,23 +79,26 @@ TEST(PuzzleSettings, CallbacksAreTheScreens)
     EXPECT_EQ(told, 2);
 }
 
-TEST(PuzzleSettings, FileNamesOutsideTheDataAreSettingsErrors)
+TEST(PuzzleSettings, NamesOutsideTheDataAndNumbersThatAreNoneAreSettingsErrors)
 {
     struct Case {
-        const char* attribute;
-        const char* name;
+        const char* node;  // the id's element
+        const char* error;
     };
     const Case cases[] = {
-        {"image_fname", "../secret"}, {"mask_fname", "/etc/passwd"}, {"back_fname", "data/../../x"},
+        {"<jig image_fname=\"../secret\"/>", "jig/@image_fname = ../secret"},
+        {"<jig mask_fname=\"/etc/passwd\"/>", "jig/@mask_fname = /etc/passwd"},
+        {"<jig back_fname=\"data/../../x\"/>", "jig/@back_fname = data/../../x"},
+        {"<jig><piece><attach distance=\"near\"/></piece></jig>", "jig/piece/attach/@distance = near"},
+        {"<jig><piece><shadow alpha=\"half\"/></piece></jig>", "jig/piece/shadow/@alpha = half"},
     };
     for (const Case& c : cases) {
-        const auto list = list_of(std::string("<root><jig ") + c.attribute + "=\"" + c.name + "\"/></root>");
+        const auto list = list_of(std::string("<root>") + c.node + "</root>");
         try {
             PuzzleSettings settings(list, "jig", nullptr, nullptr);
-            ADD_FAILURE() << c.name << " was taken";
+            ADD_FAILURE() << c.node << " was taken";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      std::string("Invalid mini-game settings: jig/@") + c.attribute + " = " + c.name);
+            EXPECT_EQ(std::string(error.what()), std::string("Invalid mini-game settings: ") + c.error);
         }
     }
 }

@@ -63,6 +63,26 @@ TEST(PuzzleScatter, BoxOfZeroHeightPlacesPiecesOnItsTopEdge)
     }
 }
 
+TEST(PuzzleScatter, DrawAboveEveryBoxTakesTheLastBoxWithRoom)
+{
+    PuzzleDriver driver;
+    // Areas past 2^24 round in float: with the top draw the running
+    // difference stays above 0 after the last box (found by search), so no
+    // box is chosen; the piece goes to the right of the frame.
+    driver.serve(mask({"r"}), 276, 632);
+    PuzzleKeys keys;
+    keys.screen_size = "11676;188766";
+    keys.image_pos = "610;72";
+    nelvo::srand(puzzle_testing::seed_for_first(32767));
+    driver.start(keys);
+    ASSERT_EQ(driver.pieces().size(), 1u);
+    const Point2<int> at = driver.pieces()[0]->position();
+    EXPECT_GE(at.x, 610 + 276);
+    EXPECT_LE(at.x, 11676);
+    EXPECT_GE(at.y, 72);
+    EXPECT_LE(at.y, 72 + 632);
+}
+
 TEST(PuzzleScatter, PiecesLieAroundTheFrame)
 {
     PuzzleDriver driver;
@@ -253,7 +273,7 @@ TEST(PuzzlePlay, ScriptedWinCompletesAtTheLastArrival)
         if (piece->is_placed())
             continue;
         EXPECT_FALSE(driver.game->is_complete());
-        const Point2<int> grip = PuzzleDriver::opaque_point(*piece);
+        const Point2<int> grip = driver.grip_point(*piece);
         const Point2<int> home = home_on_screen(driver, *piece);
         const Point2<int> to = {grip.x + home.x - piece->position().x, grip.y + home.y - piece->position().y};
         driver.drag(grip, to);

@@ -198,6 +198,27 @@ TEST(ZoneStreams, ChildOfAnotherClassFailsTheRead)
     EXPECT_TRUE(read.zone.children().empty());
 }
 
+TEST(ZoneStreams, CompoundInsideItselfFailsTheRead)
+{
+    // The outer compound names itself as its child, the child's count
+    // record made first there; the outer's own count record then refers to it.
+    StreamBytes bytes;
+    bytes.object(2, compound_class, [](StreamBytes& body) {
+        body.u8(0).u8(0).u32(1);
+        body.u32(2).count(3);
+        body.f32(0).f32(0).f32(0).f32(0);
+    });
+    bytes.u32(3);
+    MemBuf buffer;
+    buffer.sputn(bytes.data().data(), static_cast<std::streamsize>(bytes.size()));
+    IStream in(&buffer, nullptr);
+    in.set_exceptions(0);
+    std::shared_ptr<Zone> read;
+    in >> read;
+    EXPECT_NE(in.state() & Stream::fail, 0u);
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST(ZoneStreams, NestedCompoundsRoundTripAsSharedObjects)
 {
     auto inner = std::make_shared<ZoneCompound>();

@@ -4,13 +4,17 @@
 // the music are the tests' fakes; the loop steps without drawing (draw()
 // draws the widget tree), and the clock is the fake one, 40 ms a frame.
 #include "gui/game_app.h"
+#include "Core/profiles.h"
+#include "Core/session.h"
 
+#include "gui/config_keys.h"
 #include "gui/data_folder.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
+#include "support/config_guard.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
 #include "support/working_folder.h"
@@ -118,6 +122,14 @@ protected:
     void sleep(std::uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
     void init_triangle_fill_table() override { ++fill_table_calls; }
 
+public:
+    void ChangeDisplayMode(bool windowed, bool accelerated, bool force) override
+    {
+        ++display_mode_changes;
+        GameApp::ChangeDisplayMode(windowed, accelerated, force);
+    }
+    int display_mode_changes = 0;
+
 private:
     testing_support::Trace& m_trace;
 };
@@ -158,7 +170,38 @@ protected:
     nelvo::brannoc::gui::ScreenSystem* system() const { return app->game_screen_system(); }
     nelvo::brannoc::gui::SessionControllerBase& controller() const { return *system()->session_controller(); }
     void key(std::uint32_t code) { system()->dispatch_input(0x100, code, 0); }
+    // A current player, as after the first start: the main menu then pushes
+    // no player screen over itself. After Initialize.
+    void add_player(const std::string& name = "Ann")
+    {
+        auto& session = dynamic_cast<nelvo::brannoc::core::SingleSession&>(*controller().session());
+        session.profiles().add_profile(std::make_shared<nelvo::brannoc::core::Profile>(name));
+        session.set_current_profile(session.profiles().profile_by_name(name));
+    }
     void draw() { app->widgetManager->DrawScreen(); }
+    // Initialises the application and runs frames, the logos skipped, until
+    // the main menu is the top screen (with "Ann" made the current player
+    // when none is).
+    void start_to_main_menu()
+    {
+        app->Initialize();
+        run_to_main_menu();
+    }
+    void run_to_main_menu()
+    {
+        app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
+        // On a first start the menu asks for a player over itself.
+        if (!dynamic_cast<nelvo::brannoc::core::SingleSession&>(*controller().session()).has_current_profile())
+            add_player();
+        for (int i = 0; i < 50; ++i) {
+            frame();
+            const auto& controller = system()->session_controller();
+            if (controller && controller->main_menu_slot() &&
+                system()->top_screen() == controller->main_menu_slot())
+                return;
+        }
+        FAIL() << "the main menu never came";
+    }
     // Frames until the top screen's transition is over (it takes every
     // event while it runs).
     void until_shown()
@@ -178,6 +221,7 @@ protected:
     platform::FakeClock clock{0};
     platform::ScopedClock use_clock{clock};
     testing_support::WrapperAppState state;
+    testing_support::ConfigGuard app_config;
     testing_support::Trace trace;
     std::unique_ptr<InFolder> in_program;
     std::unique_ptr<TestGameApp> app;

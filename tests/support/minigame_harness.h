@@ -47,9 +47,7 @@ class MiniGameHarness : public GameAppStart {
 protected:
     void SetUp() override
     {
-        app->Initialize();
-        for (int i = 0; i < 4; ++i)
-            frame();
+        start_to_main_menu();
         auto cursors = std::make_unique<RecordingCursorManager>();
         cursor = cursors.get();
         system()->set_cursor_manager_for_testing(std::move(cursors));

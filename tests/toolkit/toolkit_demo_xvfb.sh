@@ -19,8 +19,19 @@ background=$(colour kBackground)
 session_launch "$demo"
 session_wait_window 'Toolkit demo' 100
 [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
-# Let the first frames be drawn.
-sleep 1
+# The first frames may take a while on a busy machine (the resources load
+# first): screenshots until the background shows, for a minute at most.
+ready=0
+for _ in $(seq 1 120); do
+  import -window root "$work/shot.png"
+  if pixel_matches "$(pixel_line "$work/shot.png" $((X + 100)) $((Y + 500)))" "$background" 8; then
+    ready=1
+    break
+  fi
+  kill -0 "$pid" 2>/dev/null || fail "the demo ended"
+  sleep 0.5
+done
+((ready == 1)) || fail "the background never showed"
 
 # The pointer starts in the middle of the X screen, which may be the button's
 # centre already: it comes from elsewhere, as a player's would.

@@ -11,7 +11,8 @@ void write_startup_files(Output& out);
 // Fonts, pictures, sounds, "data/resources.xml", the skins, the texts and
 // "demo_probes.tsv".
 void write_interface(Output& out);
-// The campaign, dialogs, mini-games, object descriptions and levels.
+// The campaign, dialogs, mini-games (with the puzzle's pictures and sounds),
+// object descriptions and levels.
 void write_logic_data(Output& out);
 
 } // namespace demo

@@ -2,6 +2,9 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/pipe_game.h"
+#include "tools/make_demo_content/puzzle_content.h"
+#include "tools/make_demo_content/wobbin_content.h"
 
 #include <cmath>
 #include <cstdio>
@@ -176,13 +179,14 @@ std::vector<SkinRow> minigame_skin_rows()
         rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
                                {"background", "data/gui/backgrounds/" + std::string(game.skin)}}});
     }
-    rows.push_back({"menu/minigames/wobbin/progress", {{"speed_max", "0.8"}, {"accel", "2"}, {"back_accel_path", "0.1"}}});
+    for (SkinRow& row : wobbin_skin_rows())
+        rows.push_back(std::move(row));
     return rows;
 }
 
 std::vector<SkinRow> minigame_common_skin_rows()
 {
-    return {{"menu/minigames/wobbin/progress", {{"position", "200,560"}}}};
+    return wobbin_common_skin_rows();
 }
 
 std::vector<TextRow> minigame_text_rows()
@@ -206,7 +210,7 @@ std::vector<PictureRow> minigame_picture_rows()
 
 std::vector<SoundRow> minigame_sound_rows()
 {
-    return {
+    std::vector<SoundRow> rows = {
         {"Common", "sound/game/mini_game_complete.wav", {523.25, 659.25, 783.99, 1046.5}, 0.1},
         {"Common", "sound/game/gears/gears_rotation.wav", {110, 112}, 0.2},
         {"Common", "sound/game/gears/gears_connected.wav", {1200}, 0.04},
@@ -215,13 +219,18 @@ std::vector<SoundRow> minigame_sound_rows()
         {"Common", "sound/game/gears/element_release_attaching.wav", {600, 900}, 0.05},
         {"Common", "sound/game/gears/element_release_free.wav", {500}, 0.05},
     };
+    add_wobbin_sound_rows(rows);
+    return rows;
 }
 
 void write_minigames(Output& out)
 {
-    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node();
+    std::string list = std::string(kXmlUtf8) + "<mini_games>\n" + gears_node() + pipe_mini_game_nodes() +
+                       "  <puzzle_1 screen_skin_name=\"minigames/puzzle\"" + puzzle_list_keys() + "  </puzzle_1>\n" +
+                       wobbin_mini_game_node();
     for (const DemoGame& game : kGames) {
-        if (std::string(game.type) != "gears")
+        const std::string type = game.type;
+        if (type != "gears" && type != "pipe" && type != "puzzle" && type != "wobbin")
             list += "  <" + std::string(game.id) + " screen_skin_name=\"" + game.skin + "\"/>\n";
     }
     list += "</mini_games>\n";
@@ -229,14 +238,19 @@ void write_minigames(Output& out)
 
     write_gears_pictures(out);
     write_screen_pictures(out);
+    write_wobbin_pictures(out);
 
     // The solutions: which gear type to drop on which point.
-    std::string solutions = "# mini-game id\tpoint\tgear type\n";
+    // Each row starts with its mini-game's id; the fields after it are the
+    // game's own.
+    std::string solutions = "# mini-game id\tgears: point, gear type; pipe: row, column, orientation\n";
     for (std::size_t k = 0; k < sizeof kPoints / sizeof kPoints[0]; ++k) {
         if (kPoints[k].solution_type >= 0)
             solutions += "gears_1\t" + std::to_string(k) + "\t" + std::to_string(kPoints[k].solution_type) + "\n";
     }
-    out.write("demo_solutions.tsv", solutions);
+    out.write("demo_solutions.tsv", solutions + pipe_solution_rows());
+    write_pipe_game(out);
+    write_puzzle_content(out);
 }
 
 } // namespace demo

@@ -1,6 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/scene_view.h"
 
 namespace demo {
 
@@ -212,6 +213,10 @@ std::vector<SkinRow> make_main_skin()
     add("menu/best-results/name/font", {{"id", "menu/fonts/body"}});
     add("menu/best-results/time", {{"position", "520,150"}, {"offset", "0,32"}, {"color", "255,230,160"}});
     add("menu/best-results/time/font", {{"id", "menu/fonts/body"}});
+    // The hall of fame's rows while no player has finished the campaign.
+    add("menu/best-results/default/player1", {{"time", "1800"}});
+    add("menu/best-results/default/player2", {{"time", "3725"}});
+    add("menu/best-results/default/player3", {{"time", "7200"}});
 
     // Campaign map: the prompt, the chosen level's name and the level buttons.
     add("menu/campaign/text_choose_level", {{"color", "255,255,220"}});
@@ -280,6 +285,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/padding", {{"left", "10"}, {"top", "8"}, {"right", "10"}, {"bottom", "8"}});
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
+    add_scene_view_skin_rows(rows);
     return rows;
 }
 
@@ -313,6 +319,9 @@ std::vector<TextRow> make_texts()
     std::vector<TextRow> rows = {
         {"menu/window_name", "Brannoc"},
         {"menu/main/welcome", "Welcome, %name%!"},
+        {"menu/best-results/default/player1", "Ada"},
+        {"menu/best-results/default/player2", "Bram"},
+        {"menu/best-results/default/player3", "Cora"},
         {"menu/campaign/text_choose_level", "Choose a level"},
         {"menu/new-player/text", "Enter your name"},
         {"menu/options-screen/sound", "Sound"},
@@ -471,6 +480,7 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
     return rows;
 }
 
+
 const std::vector<SkinRow>& main_skin_rows()
 {
     static const std::vector<SkinRow> rows = joined(make_main_skin(), minigame_skin_rows());
@@ -533,6 +543,12 @@ const std::vector<SoundRow>& sound_rows()
         {"Common", "gui/sound/level_button_deactivated.wav", {587}, 0.05},
         {"Common", "gui/sound/level_button_selected.wav", {988, 1175}, 0.05},
         {"Common", "gui/sound/level_button_deselected.wav", {1175, 988}, 0.05},
+        // The level's own sounds, found on disk by name when they play.
+        {"", "sound/game/start_level.wav", {392.0, 523.25, 659.25}, 0.1},
+        {"", "sound/game/game_level_complete_0.wav", {523.25, 659.25, 783.99, 1046.5}, 0.12},
+        {"", "sound/game/game_level_complete_1.wav", {587.33, 739.99, 880.0, 1174.66}, 0.12},
+        {"", "sound/game/game_level_complete_2.wav", {659.25, 830.61, 987.77, 1318.51}, 0.12},
+        {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
     }, minigame_sound_rows());

@@ -7,12 +7,14 @@
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
 #include "nelvo/brisko/property_window.h"
+#include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/recording_controls.h"
 #include "support/wrapper_test_app.h"
 
+#include "engine/sound/SoundManager.h"
 #include "engine/widgets/Widget.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -341,6 +343,28 @@ TEST_F(WrapperApp, WidgetsLeftAtExitAreFreedOnceAndOpenDialogsByTheEngine)
     // fail under the address sanitizer).
     ASSERT_NE(app->OpenDialog(7, false, u"header", u"body", u"footer", 0), nullptr);
     app.reset();
+}
+
+TEST_F(WrapperApp, ItsEndStopsThePlayingSoundsBeforeItsSoundManagerGoes)
+{
+    // A sound that keeps sounding stays in the list of playing sounds; left
+    // there, the next application's first sound would visit an instance of a
+    // deleted manager.
+    struct Manager : Vivra::SoundManager {
+        struct Instance : Vivra::SoundInstance {
+            bool Start(bool, bool) override { return true; }
+            bool IsSounding() override { return true; }
+        };
+        int32_t FindSoundBySource(const std::string&) override { return 0; }
+        Vivra::SoundInstance* SpawnInstance(int32_t) override { return &instance; }
+        Instance instance;
+    };
+    delete app->soundManager;
+    app->soundManager = new Manager;
+    ASSERT_NE(nelvo::brisko::play_sound("data/sound/menu/click", false), 0u);
+    ASSERT_EQ(nelvo::brisko::registered_sound_count(), 1u);
+    app.reset();
+    EXPECT_EQ(nelvo::brisko::registered_sound_count(), 0u);
 }
 
 TEST_F(WrapperApp, ConfigurationFilesAtStartAndExit)

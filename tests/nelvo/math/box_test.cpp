@@ -26,3 +26,11 @@ TEST(Box, IncludeTakesTheOuterEdgesOfBoth)
     EXPECT_TRUE(Box(3, 3, 3, 9).empty());
     EXPECT_FALSE(Box(3, 3, 4, 4).empty());
 }
+
+TEST(Box, UniteWidensInPlaceAndAnswersTheBox)
+{
+    Box box(2, 3, 5, 7);
+    Box& result = box.unite(Box(-1, 4, 9, 6));
+    EXPECT_EQ(&result, &box);
+    EXPECT_EQ(box, Box(-1, 3, 9, 7));
+}

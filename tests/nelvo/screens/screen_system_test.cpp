@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,6 +293,23 @@ TEST(ScreenSystemTest, ScreenDestroyedByAHookLeavesNothingOfTheBatch)
     system.calculate();
     EXPECT_TRUE(system.top_screen() == &a);
     EXPECT_TRUE(a.is_enabled());
+    EXPECT_TRUE(system.actions_empty());
+}
+
+TEST(ScreenSystemTest, AHookThatThrowsLeavesNoBatchBehind)
+{
+    Trace trace;
+    TracingSystem system(trace);
+    auto a = std::make_unique<TracingScreen>(&system, "A", trace);
+    TracingScreen b(&system, "B", trace);
+    a->act_on = "activated";
+    a->action = [] { throw std::runtime_error("activation failed"); };
+    system.push_screen(a.get());
+    system.push_screen(&b);
+    EXPECT_THROW(system.calculate(), std::runtime_error);
+    // Destroying a screen searches the batch being applied, which is gone.
+    a.reset();
+    system.calculate();
     EXPECT_TRUE(system.actions_empty());
 }
 

@@ -1,4 +1,5 @@
 #include "nelvo/brisko/app.h"
+#include "nelvo/brisko/sounds.h"
 
 #include "nelvo/brisko/config_files.h"
 #include "nelvo/brisko/config_value.h"
@@ -257,6 +258,10 @@ App::~App()
     if (widgetManager)
         destroy_widgets();
     save_user_config_file(user_config_path());
+    // The sounds still playing belong to the engine's sound manager, which
+    // the engine application deletes after this: they go first, so that no
+    // later application finds them in the list of playing sounds.
+    stop_all_sounds();
     m_impl.reset();
 }
 

@@ -18,8 +18,8 @@ bool same_letters(char a, char b)
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
 }
 
-// The file of folder whose name is stem + "." + any extension, letter case
-// aside; empty when there is none.
+} // namespace
+
 std::string find_with_any_extension(const std::string& folder, const std::string& stem)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -41,8 +41,6 @@ std::string find_with_any_extension(const std::string& folder, const std::string
     ::closedir(dir);
     return found;
 }
-
-} // namespace
 
 std::string variant_resource_path(const std::string& path)
 {

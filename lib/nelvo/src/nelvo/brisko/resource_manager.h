@@ -20,6 +20,10 @@ namespace nelvo::brisko {
 // aside); the answer then names that file.
 std::string variant_resource_path(const std::string& path);
 
+// The file of folder whose name is stem + "." + any extension, letter case
+// aside; empty when there is none ("" is the current folder).
+std::string find_with_any_extension(const std::string& folder, const std::string& stem);
+
 class ResourceManager : public Vivra::ResourceManager {
 public:
     explicit ResourceManager(Vivra::VivraAppBase* app);

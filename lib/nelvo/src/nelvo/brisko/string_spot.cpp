@@ -114,6 +114,7 @@ void StringSpot::draw(Vivra::Graphics* g)
 }
 
 void StringSpot::set_text(const std::u16string& text) { m_impl->set_text(text); }
+const std::u16string& StringSpot::text() const { return m_impl->text; }
 void StringSpot::set_font(Vivra::Font* font) { m_impl->set_font(font); }
 void StringSpot::set_color(const Vivra::Color& color) { m_impl->set_color(color); }
 void StringSpot::set_centered() { m_impl->centered = true; }
@@ -137,6 +138,7 @@ void OrientedString::draw(Vivra::Graphics* g)
 }
 
 void OrientedString::set_text(const std::u16string& text) { m_impl->set_text(text); }
+const std::u16string& OrientedString::text() const { return m_impl->text; }
 void OrientedString::set_font(Vivra::Font* font) { m_impl->set_font(font); }
 void OrientedString::set_color(const Vivra::Color& color) { m_impl->set_color(color); }
 void OrientedString::set_angle(float angle) { m_impl->set_angle(angle); }

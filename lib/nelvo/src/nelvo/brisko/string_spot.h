@@ -32,6 +32,7 @@ public:
     void draw(Vivra::Graphics* g) override;
 
     void set_text(const std::u16string& text);
+    const std::u16string& text() const;
     // The font is shared: the spot never frees it.
     void set_font(Vivra::Font* font);
     void set_color(const Vivra::Color& color);
@@ -55,6 +56,7 @@ public:
     void draw(Vivra::Graphics* g) override;
 
     void set_text(const std::u16string& text);
+    const std::u16string& text() const;
     void set_font(Vivra::Font* font);
     void set_color(const Vivra::Color& color);
     math::Dimensions2<int> text_size() const;

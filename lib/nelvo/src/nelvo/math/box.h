@@ -31,6 +31,13 @@ struct Box {
         bottom = std::max(bottom, y2);
     }
 
+    // Widens the box to cover other too and answers it.
+    Box& unite(const Box& other)
+    {
+        include(other.left, other.top, other.right, other.bottom);
+        return *this;
+    }
+
     constexpr bool operator==(const Box& o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -3,6 +3,8 @@
 // the game model and the scene view needs.
 #include "nelvo/math/point2.h"
 
+#include <cmath>
+
 namespace nelvo::math {
 
 template <class T>
@@ -29,7 +31,10 @@ struct Vector2 {
     friend constexpr Vector2 operator-(const Vector2& a) { return {-a.x, -a.y}; }
     friend constexpr Vector2 operator*(Vector2 a, T factor) { return a *= factor; }
     friend constexpr Vector2 operator*(T factor, Vector2 a) { return a *= factor; }
+    // The product with the reciprocal, as the scene view has always divided.
+    friend constexpr Vector2 operator/(Vector2 a, T divisor) { return a *= T(1) / divisor; }
     friend constexpr bool operator==(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
+    // True when x or y differ; a coordinate that is not a number always does.
     friend constexpr bool operator!=(const Vector2& a, const Vector2& b) { return !(a == b); }
 };
 
@@ -52,6 +57,26 @@ template <class T>
 constexpr T length_squared(const Vector2<T>& a)
 {
     return dot(a, a);
+}
+
+template <class T>
+T length(const Vector2<T>& a)
+{
+    return std::sqrt(length_squared(a));
+}
+
+// a divided by its length (a zero vector gives not-a-number coordinates).
+template <class T>
+Vector2<T> normalized(const Vector2<T>& a)
+{
+    return a / length(a);
+}
+
+// Each coordinate truncated toward zero.
+template <class T>
+constexpr Point2<int> to_int_point(const Vector2<T>& a)
+{
+    return {static_cast<int>(a.x), static_cast<int>(a.y)};
 }
 
 } // namespace nelvo::math

@@ -98,16 +98,22 @@ void ScreenSystem::apply_actions()
 {
     ProfileScope scope("apply_actions", false, false);
     ScreenSystem_Impl_& impl = *m_impl;
+    // A hook that throws leaves the batch behind: the pointer to it must go
+    // with it, or a screen destroyed later would search a dead batch.
+    struct BatchReset {
+        ScreenSystem_Impl_& impl;
+        ~BatchReset() { impl.m_batch = nullptr; }
+    };
     while (!impl.m_queue.empty()) {
         std::vector<ScreenAction> batch;
         batch.swap(impl.m_queue);
+        BatchReset reset{impl};
         impl.m_batch = &batch;
         impl.m_next = 0;
         while (impl.m_next < batch.size()) {
             ScreenAction action = batch[impl.m_next++];
             impl.apply(action);
         }
-        impl.m_batch = nullptr;
     }
 }
 

@@ -1,0 +1,39 @@
+#include "gui/scene_view_helpers.h"
+
+#include "gui/game_desktop.h"
+#include "logic/Game.h"
+#include "logic/obj_drawing_params.h"
+#include "logic/play_params.h"
+
+namespace nelvo::brannoc::gui {
+
+logic::Point scene_point(const logic::Game& game, const logic::AnimationKey& place)
+{
+    const logic::LevelWindow& window = game.windows().window(place.window_index);
+    const logic::Plane* plane = game.planes().plane(static_cast<unsigned>(place.plane_index));
+    return logic::Point(window.x, window.y) + plane->position() + place.position;
+}
+
+bool DifferencesCursor::active() const
+{
+    const logic::Game& game = m_desktop->game();
+    return game.level_marking().play_params().play_mode() == logic::PlayMode::search_differences &&
+           game.windows().window_index(m_desktop->cursor_position_f()) != -1;
+}
+
+logic::Point DifferencesCursor::mirror_point() const
+{
+    const logic::WindowList& windows = m_desktop->game().windows();
+    const logic::Point cursor = m_desktop->cursor_position_f();
+    const int index = windows.window_index(cursor);
+    if (index < 0 || index > 1 || windows.size() < 2)
+        return logic::Point(0, 0);
+    const logic::Point inside = windows.window(static_cast<unsigned>(index)).from_level(cursor);
+    return windows.window(static_cast<unsigned>(1 - index)).to_level(inside);
+}
+
+// The cursor pictures come with the cursor manager; until then there is no
+// picture to show at the mirror point.
+void DifferencesCursor::draw(Vivra::Graphics*) {}
+
+} // namespace nelvo::brannoc::gui

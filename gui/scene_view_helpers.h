@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces the scene view's classes share: the level point of a place,
+// and the second cursor of the search for differences, which shows in one
+// window where the mouse is in the other.
+#include "logic/planes.h"
+
+namespace Vivra {
+class Graphics;
+}
+
+namespace nelvo::brannoc::logic {
+class AnimationKey;
+class Game;
+} // namespace nelvo::brannoc::logic
+
+namespace nelvo::brannoc::gui {
+
+class GameDesktop;
+
+// The level point of a place {window, plane, x, y}: the window's position,
+// plus the plane's, plus (x, y). Both indices must name existing ones.
+logic::Point scene_point(const logic::Game& game, const logic::AnimationKey& place);
+
+class DifferencesCursor {
+public:
+    explicit DifferencesCursor(GameDesktop* desktop) : m_desktop(desktop) {}
+
+    // The level plays the search for differences and the cursor lies in one
+    // of its windows.
+    bool active() const;
+    // The cursor carried from the window it is in to the same place of the
+    // other one; (0, 0) when it is in neither.
+    logic::Point mirror_point() const;
+    // The cursor's picture at the mirror point, over the whole scene.
+    void draw(Vivra::Graphics* g);
+
+private:
+    GameDesktop* m_desktop;
+};
+
+} // namespace nelvo::brannoc::gui

@@ -1,0 +1,399 @@
+// The desktop's drawing pass over recording renderers, the renderer list
+// changed while it is walked, the animation renderer, and the desktop's
+// input: the click's road, the keys and the level editor's keys.
+#include "gui/animation_renderer.h"
+#include "gui/basic_renderer.h"
+#include "gui/editor_interface.h"
+#include "gui/game_desktop_impl.h"
+#include "gui/game_screen_fixture.h"
+#include "gui/ghost_renderer.h"
+#include "gui/interface.h"
+#include "gui/lighting.h"
+#include "gui/node_names.h"
+#include "Core/objs_data_reader.h"
+#include "logic/game_action.h"
+#include "logic/presentation_data.h"
+#include "nelvo/brisko/events.h"
+#include "support/config_guard.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
+#include "platform/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gui = nelvo::brannoc::gui;
+namespace core = nelvo::brannoc::core;
+namespace logic = nelvo::brannoc::logic;
+using Log = std::vector<std::string>;
+
+class Recording : public gui::BasicRenderer {
+public:
+    Recording(gui::GameDesktop* desktop, std::string name, int layer, int order, Log& log)
+        : BasicRenderer(desktop, order), m_name(std::move(name)), m_log(log)
+    {
+        set_layer(layer);
+    }
+    ~Recording() override
+    {
+        if (on_destroy)
+            on_destroy();
+    }
+    bool is_finished() const override { return finished; }
+    void draw(Vivra::Graphics*) override { m_log.push_back("draw " + m_name); }
+    void pre_draw(Vivra::Graphics*) override { m_log.push_back("pre " + m_name); }
+    void update(float dt) override
+    {
+        m_log.push_back("update " + m_name + (dt == 0 ? " 0" : ""));
+        if (on_update)
+            on_update();
+    }
+    bool visible_when_paused() const override { return shown_when_paused; }
+
+    bool finished = false;
+    bool shown_when_paused = true;
+    std::function<void()> on_update;
+    std::function<void()> on_destroy;
+
+private:
+    std::string m_name;
+    Log& m_log;
+};
+
+class DesktopDrawing : public testing_support::GameScreenFixture {
+protected:
+    void SetUp() override
+    {
+        GameScreenFixture::SetUp();
+        target.Allocate(800, 600);
+    }
+    void start(bool cheating = false)
+    {
+        cheat.set("debug/@cheating", cheating, gui::g_cheating);
+        play(core::LevelID(0, 0, 0));
+        desktop()->interface().draw_observer = [this] { log.push_back("interface"); };
+        desktop()->lighting().draw_observer = [this] { log.push_back("lighting"); };
+    }
+    std::shared_ptr<Recording> add(const std::string& name, int layer, int order)
+    {
+        auto renderer = std::make_shared<Recording>(desktop(), name, layer, order, log);
+        desktop()->add_renderer(renderer);
+        return renderer;
+    }
+    // What one drawing did, updates left out unless asked for.
+    Log draw(bool with_updates = false)
+    {
+        log.clear();
+        Vivra::Graphics g(&target);
+        desktop()->draw(&g);
+        Log drawn;
+        for (const std::string& entry : log)
+            if (with_updates || entry.rfind("update", 0) != 0)
+                drawn.push_back(entry);
+        return drawn;
+    }
+
+    testing_support::ConfigGuard cheat;
+    Vivra::MemoryImage target;
+    Log log;
+};
+
+TEST_F(DesktopDrawing, RunsOfLayerAndOrderAroundTheLightingAndTheInterface)
+{
+    start();
+    add("F", -20000, 0);
+    add("E", -1, 0);
+    add("D", 0, 0);
+    add("C", 3, 2);
+    add("A", 3, 1);
+    add("B", 3, 1);
+    EXPECT_EQ(draw(), (Log{"pre A", "pre B", "draw A", "draw B", "pre C", "draw C", "pre D", "draw D", "lighting",
+                           "interface", "pre E", "draw E", "pre F", "draw F"}));
+}
+
+TEST_F(DesktopDrawing, FinishedRenderersGoAndHiddenOnesWaitOutThePause)
+{
+    start();
+    std::shared_ptr<Recording> done = add("done", 1, 0);
+    done->finished = true;
+    std::shared_ptr<Recording> effect = add("effect", 1, 0);
+    effect->shown_when_paused = false;
+    const std::size_t count = desktop()->renderers().size();
+    step();
+    EXPECT_EQ(draw(true), (Log{"update effect", "pre effect", "draw effect", "lighting", "interface"}));
+    EXPECT_EQ(desktop()->renderers().size(), count - 1);
+
+    desktop()->pause_game();
+    EXPECT_EQ(draw(true), (Log{"update effect 0", "lighting", "interface"}));
+    EXPECT_EQ(desktop()->renderers().size(), count - 1);
+    desktop()->resume_game();
+    EXPECT_EQ(draw(), (Log{"pre effect", "draw effect", "lighting", "interface"}));
+}
+
+TEST_F(DesktopDrawing, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
+{
+    start(true);
+    add("front", 2, 0);
+    add("over", -1, 0);
+    desktop()->game().set_editing(true);
+    ASSERT_NE(desktop()->editor(), nullptr);
+    desktop()->editor()->plane = 3;
+    EXPECT_EQ(draw(), (Log{"lighting", "interface", "pre over", "draw over"}));
+    EXPECT_EQ(target.Pixels()[0], 0xFFC8C8C8u);
+    desktop()->editor()->plane = 2;
+    EXPECT_EQ(draw(), (Log{"pre front", "draw front", "lighting", "interface", "pre over", "draw over"}));
+}
+
+TEST_F(DesktopDrawing, TheListChangedDuringTheWalkTakesTheChangesAfterIt)
+{
+    start();
+    // The level's first object, whose renderer is replaced during the walk.
+    std::shared_ptr<gui::BasicRenderer> replaced = desktop()->renderers().front();
+    std::shared_ptr<logic::Obj> object = replaced->obj().lock();
+    ASSERT_NE(object, nullptr);
+
+    std::shared_ptr<Recording> adder = add("adder", 1, 0);
+    adder->on_update = [this, &adder] {
+        desktop()->add_renderer(std::make_shared<Recording>(desktop(), "new", 1, 0, log));
+        adder->on_update = nullptr;
+    };
+    std::shared_ptr<Recording> changer = add("changer", 1, 0);
+    changer->on_update = [this, &changer, object] {
+        desktop()->on_obj_changed(object.get());
+        changer->on_update = nullptr;
+    };
+    {
+        std::shared_ptr<Recording> dying = add("dying", 1, 0);
+        dying->finished = true;
+        dying->on_destroy = [this] {
+            desktop()->add_renderer(std::make_shared<Recording>(desktop(), "late", 1, 0, log));
+        };
+    }
+    const std::weak_ptr<gui::BasicRenderer> old = replaced;
+    replaced.reset();
+    step();
+    EXPECT_EQ(draw(true), (Log{"update adder", "update changer", "pre adder", "pre changer", "draw adder",
+                               "draw changer", "lighting", "interface"}));
+    EXPECT_EQ(draw(), (Log{"pre adder", "pre changer", "pre new", "pre late", "draw adder", "draw changer", "draw new",
+                           "draw late", "lighting", "interface"}));
+    EXPECT_TRUE(old.expired());
+    int shown = 0;
+    for (const auto& renderer : desktop()->renderers())
+        shown += renderer->obj().lock() == object;
+    EXPECT_EQ(shown, 1);
+}
+
+// Serves one four-cell picture, 10 × 40, white, for every name.
+class FourCells : public core::ImageFileLoader {
+public:
+    std::shared_ptr<Vivra::Image> image_file(const std::string&, bool) override
+    {
+        auto image = std::make_shared<Vivra::MemoryImage>();
+        image->Allocate(10, 40);
+        std::fill(image->Pixels(), image->Pixels() + 400, 0xFFFFFFFFu);
+        return image;
+    }
+};
+
+TEST_F(DesktopDrawing, AnAnimationPlaysOnceWithItsJunctionOnThePlace)
+{
+    start();
+    core::ObjsDataReader& reader = session().objs_data();
+    const std::shared_ptr<core::ImageFileLoader> previous = reader.image_loader();
+    reader.set_image_loader(std::make_shared<FourCells>());
+    auto presentation = std::make_shared<logic::PresentationData>();
+    presentation->num_rows = 4;
+    presentation->junction_point = logic::Point(3.5f, 2.7f);
+    desktop()->game().objs_data()->presentations["test_animation"] = presentation;
+
+    const logic::AnimationKey key(0, 0, logic::Point(10, 20), 7, true);
+    gui::AnimationRenderer animation(desktop(), "test_animation", key, 1.0f);
+    reader.set_image_loader(previous);
+    desktop()->game().objs_data()->presentations.erase("test_animation");
+    EXPECT_EQ(animation.layer(), 0);
+    EXPECT_EQ(animation.order(), 7);
+
+    animation.update(0.1f);
+    Vivra::Graphics g(&target);
+    animation.draw(&g);
+    // (10, 20) − (3.5, 2.7), truncated: the 10 × 10 cell's corner at (6, 17).
+    const std::uint32_t* pixels = target.Pixels();
+    const auto lit = [pixels](int x, int y) { return (pixels[y * 800 + x] & 0xFF) > 0x80; };
+    EXPECT_TRUE(lit(6, 17));
+    EXPECT_TRUE(lit(15, 26));
+    EXPECT_FALSE(lit(6, 16));
+    EXPECT_FALSE(lit(5, 17));
+    EXPECT_FALSE(lit(6, 27));
+
+    animation.update(0.8f);
+    EXPECT_FALSE(animation.is_finished());
+    animation.update(0.2f);
+    EXPECT_TRUE(animation.is_finished());
+}
+
+// A ghost that notes the clicks it is told.
+class ClickedGhost : public gui::GhostRenderer {
+public:
+    ClickedGhost(gui::GameDesktop* desktop, Log& log) : GhostRenderer(desktop), m_log(log) {}
+    void on_press(const nelvo::math::Point2<int>& point) override
+    {
+        m_log.push_back("ghost " + std::to_string(point.x) + "," + std::to_string(point.y));
+    }
+
+private:
+    Log& m_log;
+};
+
+class DesktopInput : public DesktopDrawing {
+protected:
+    void listen(logic::GameActionType type, std::function<void(const logic::GameAction&)> also = nullptr)
+    {
+        handles.push_back(session().action_listeners().subscribe(type, [this, type, also](const logic::GameAction& action) {
+            log.push_back("action " + std::to_string(logic::action_code(type)));
+            if (also)
+                also(action);
+        }));
+    }
+    void TearDown() override
+    {
+        for (const auto& handle : handles)
+            session().action_listeners().unsubscribe(handle);
+        DesktopDrawing::TearDown();
+    }
+    void click(int x, int y)
+    {
+        log.clear();
+        system()->dispatch_input(0x200, 0, x | (y << 16));
+        system()->dispatch_input(0x201, 1, x | (y << 16));
+        system()->dispatch_input(0x202, 0, x | (y << 16));
+    }
+    bool press(std::int32_t key)
+    {
+        nelvo::brisko::KeyPressEvent event(system()->input(), key, false);
+        return desktop()->handle_event(&event).handled();
+    }
+    void release(std::int32_t key)
+    {
+        nelvo::brisko::KeyReleaseEvent event(system()->input(), key);
+        desktop()->handle_event(&event);
+    }
+
+    std::vector<logic::GameActionListeners::Handle> handles;
+};
+
+TEST_F(DesktopInput, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame)
+{
+    start();
+    step();  // input reaches the screens once no change is queued
+    listen(logic::GameActionType::player_click);
+    listen(logic::GameActionType::bad_click);
+    desktop()->add_renderer(std::make_shared<ClickedGhost>(desktop(), log));
+
+    click(100, 200);
+    EXPECT_EQ(log, (Log{"ghost 100,200", "action 21", "action 20"}));
+
+    desktop()->set_game_cursor_mode(false);  // the ghost chase
+    click(100, 200);
+    EXPECT_EQ(log, (Log{"ghost 100,200", "action 21"}));
+    desktop()->set_game_cursor_mode(true);
+
+    desktop()->interface().hits = true;
+    click(100, 200);
+    EXPECT_EQ(log, (Log{"ghost 100,200", "action 21"}));
+    desktop()->interface().hits = false;
+
+    listen(logic::GameActionType::player_click, [](const logic::GameAction& action) {
+        static_cast<logic::GameActionData_OnClick&>(*action.data).pass_to_game = false;
+    });
+    click(100, 200);
+    EXPECT_EQ(log, (Log{"ghost 100,200", "action 21", "action 21"}));
+}
+
+TEST_F(DesktopInput, OnlyEscapeIsHandledAndAReleasedArrowStopsTheScrollEvenInAPause)
+{
+    start();
+    step();
+    EXPECT_FALSE(press(37));
+    EXPECT_TRUE(desktop()->impl().scroll_left);
+    desktop()->pause_game();
+    release(37);
+    EXPECT_FALSE(desktop()->impl().scroll_left);
+    desktop()->resume_game();
+    EXPECT_FALSE(press(39));
+    EXPECT_TRUE(desktop()->impl().scroll_right);
+    EXPECT_TRUE(press(27));
+    step();
+    EXPECT_EQ(testing_support::screen_name(system()->top_screen()), gui::node_game_break);
+}
+
+TEST_F(DesktopInput, TheMissionKeysNeedTheDeveloperSwitch)
+{
+    struct Case {
+        bool cheating;
+        std::int32_t key;
+        int state;
+    };
+    const Case cases[] = {
+        {false, 67, logic::Mission::state_playing},
+        {false, 88, logic::Mission::state_playing},
+        {true, 67, logic::Mission::state_complete},
+        {true, 88, logic::Mission::state_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cheating) + " " + std::to_string(c.key));
+        start(c.cheating);
+        step();
+        press(c.key);
+        EXPECT_EQ(mission().state(), c.state);
+        system()->pop_screen();
+        step();
+        game.reset();
+    }
+}
+
+TEST_F(DesktopInput, TheEditorKeys)
+{
+    start(true);
+    step();
+    gui::EditorInterface& editor = *desktop()->editor();
+    EXPECT_FALSE(editor.is_visible());
+    for (std::int32_t key : {68, 84, 77, 83, 69})
+        press(key);
+    EXPECT_EQ(editor.calls, Log{});
+
+    std::vector<platform::MessageBoxRequest> boxes;
+    platform::MessageBoxSink previous = platform::SetMessageBoxSink([&boxes](const platform::MessageBoxRequest& box) {
+        boxes.push_back(box);
+        return 1;
+    });
+    press(115);
+    EXPECT_TRUE(desktop()->game().editing());
+    EXPECT_TRUE(editor.is_visible());
+    for (std::int32_t key : {68, 84, 77, 83, 69})
+        press(key);
+    system()->root()->focus = desktop()->widget();
+    press(46);
+    system()->root()->focus = nullptr;
+    press(46);
+    press(115);
+    platform::SetMessageBoxSink(previous);
+    EXPECT_FALSE(desktop()->game().editing());
+    EXPECT_FALSE(editor.is_visible());
+    EXPECT_EQ(editor.calls, (Log{"attach_level", "set_mode 0", "set_mode 1", "set_mode 2", "set_mode 3", "set_mode 4",
+                                 "delete_selected_place", "deselect_place"}));
+    // The level's three objects to find cannot come from no places at all.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].text, "Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием");
+    EXPECT_EQ(desktop()->interface().tasks_list_clears, 1);
+}
+
+} // namespace
