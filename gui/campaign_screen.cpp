@@ -13,7 +13,7 @@
 
 #include "Core/campaign.h"
 #include "Core/campaign_player.h"
-#include "Core/image_file_loader.h"
+#include "nelvo/path.h"
 #include "Core/profiles.h"
 #include "Core/quests.h"
 #include "Core/results.h"
@@ -416,7 +416,7 @@ void CampaignScreen::on_screen_control_draw(Vivra::Graphics* g)
 
 bool CampaignScreen::is_safe_name(const std::string& name, const char* what)
 {
-    if (core::is_contained_image_name(name))
+    if (nelvo::is_contained_name(name))
         return true;
     nelvo::log_error << "The campaign's " << what << " '" << name << "' leaves its folder; it is not used"
                      << std::endl;
