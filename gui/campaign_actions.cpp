@@ -10,6 +10,7 @@
 #include "gui/placeholder_screen.h"
 #include "gui/quest_dialog_screen.h"
 #include "gui/scenario_action_screen.h"
+#include "gui/options_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "gui/config_keys.h"
@@ -246,9 +247,9 @@ void CampaignScreen::on_break_menu_button(int id)
     if (id == 0) {
         system->pop_screen();
     } else if (id == 2) {
-        PlaceholderScreen* options = session_controller()->options_screen();
+        OptionsScreen* options = session_controller()->options_screen();
         // Whatever the options answer, they close.
-        options->set_result_callback([system] { system->pop_screen(); });
+        options->set_on_button([system](OptionsScreen::ButtonId) { system->pop_screen(); });
         system->push_modal_screen(options);
     }
 }
