@@ -12,6 +12,7 @@
 #include "gui/game_screen_impl.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/quest_dialog_screen.h"
 #include "gui/scenario_action_screen.h"
@@ -21,9 +22,15 @@
 #include "support/files.h"
 #include "support/game_app_fixture.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/imagelib/ImageLib.h"
+#include "engine/images/MemoryImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -254,14 +261,15 @@ TEST_F(CampaignMap, EscapePopsTheMapAndBackOpensTheBreakMenu)
     ASSERT_NE(top<gui::GameBreakScreen>(), nullptr);
     map->on_break_menu_button(2);
     frame();
-    auto* options = top<gui::PlaceholderScreen>();
-    ASSERT_NE(options, nullptr);
+    ASSERT_NE(top<gui::OptionsScreen>(), nullptr);
+    // Escape answers the options screen; the map closes it on any answer.
+    until_shown();
+    key(0x1B);
+    frame();
+    EXPECT_EQ(system()->top_screen(), map) << top_name();
     map->on_back();
     frame();
     map->on_break_menu_button(1);
-    frame();
-    EXPECT_EQ(system()->top_screen(), options);
-    system()->pop_screen();
     frame();
     EXPECT_EQ(system()->top_screen(), map);
 
@@ -363,6 +371,48 @@ TEST_F(CampaignMap, OverlayButtonNodesReportAndCompletedLevelsLog)
     EXPECT_GT(map->overlay_alpha(), 200.0f);
     frames(60);
     EXPECT_EQ(map->overlay_alpha(), 0.0f);
+}
+
+// The demo map after a second of frames, drawn into memory, written as PNG
+// and read back: the chapter's background where nothing covers it and the
+// first-plane overlay along the bottom.
+TEST_F(CampaignMap, TheRenderedMapShowsTheChapterBackgroundUnderItsOverlay)
+{
+    start();
+    gui::CampaignScreen* map = open();
+    frames(25);
+    Vivra::MemoryImage frame_image;
+    frame_image.Allocate(800, 600);
+    {
+        Vivra::Graphics g(&frame_image);
+        map->control()->draw_to(&g, 0, 0);
+    }
+    testing_support::TempDir dir;
+    ImageLib::Image written(800, 600);
+    std::copy(frame_image.Pixels(), frame_image.Pixels() + 800 * 600, written.bits.get());
+    ASSERT_TRUE(ImageLib::WritePngImage(dir / "campaign_map.png", &written));
+    const std::unique_ptr<ImageLib::Image> shot(ImageLib::DecodeImageFile(dir / "campaign_map.png", false));
+    ASSERT_TRUE(shot);
+    const std::unique_ptr<ImageLib::Image> background(
+        ImageLib::DecodeImageFile(state.program / "data/gui/backgrounds/chapter0.png", false));
+    const std::unique_ptr<ImageLib::Image> overlay(
+        ImageLib::DecodeImageFile(state.program / "data/gui/backgrounds/campaign-first-plane.png", false));
+    ASSERT_TRUE(background && overlay);
+    const auto pixel = [](const ImageLib::Image& image, int x, int y) {
+        return image.bits[std::size_t(y) * std::size_t(image.width) + std::size_t(x)] & 0xFFFFFFu;
+    };
+    // The display's pixel format rounds a unit or so off each channel.
+    const auto close = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3)
+                return false;
+        return true;
+    };
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{400, 200}, {100, 400}, {700, 120}})
+        EXPECT_TRUE(close(pixel(*shot, x, y), pixel(*background, x, y))) << x << "," << y;
+    // Chapter 0 keeps the overlay opaque: 80 rows at the bottom.
+    EXPECT_TRUE(close(pixel(*shot, 400, 590), pixel(*overlay, 400, 70)));
+    EXPECT_FALSE(close(pixel(*shot, 400, 590), pixel(*background, 400, 590)));
 }
 
 // Faults ---------------------------------------------------------------------------
