@@ -67,14 +67,15 @@ TEST(DemoLogicData, TheCampaignHoldsEveryActionKindAndItsQuestsAndMiniGames)
         if (auto dialog = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Dialog>(action.data)) {
             dialogs.insert(dialog->id);
             need_for_open = need_for_open || !dialog->need_for_open.empty();
-            EXPECT_TRUE(std::filesystem::exists(dialog->file_path())) << dialog->file_path();
+            // Level names go without their ".xml", as the game screen adds it.
+            EXPECT_TRUE(std::filesystem::exists(dialog->file_path() + ".xml")) << dialog->file_path();
         }
         if (auto scenario = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_ScenarioAction>(action.data))
             dialogs.insert(scenario->id);
         if (auto mini = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_MiniGame>(action.data))
             mini_games.insert(mini->id);
         if (auto game = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Game>(action.data)) {
-            EXPECT_TRUE(std::filesystem::exists(game->file_path())) << game->file_path();
+            EXPECT_TRUE(std::filesystem::exists(game->file_path() + ".xml")) << game->file_path();
         }
     }
     for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c)
