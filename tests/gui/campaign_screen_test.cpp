@@ -12,6 +12,7 @@
 #include "gui/game_screen_impl.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/quest_dialog_screen.h"
 #include "gui/scenario_action_screen.h"
@@ -254,7 +255,7 @@ TEST_F(CampaignMap, EscapePopsTheMapAndBackOpensTheBreakMenu)
     ASSERT_NE(top<gui::GameBreakScreen>(), nullptr);
     map->on_break_menu_button(2);
     frame();
-    auto* options = top<gui::PlaceholderScreen>();
+    auto* options = top<gui::OptionsScreen>();
     ASSERT_NE(options, nullptr);
     map->on_back();
     frame();
