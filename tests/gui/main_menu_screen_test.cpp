@@ -152,7 +152,7 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     player().single_mode_open = 1;
     menu().on_play();
     frames(2);
-    EXPECT_EQ(top(), "menu/select-gamemode");
+    EXPECT_TRUE(top_is<gui::SelectGameModeScreen>());
     menu().on_mode_chosen(true, gui::select_game_mode::back);
     frames(2);
     EXPECT_EQ(system()->top_screen(), &menu());
