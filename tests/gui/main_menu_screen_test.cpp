@@ -17,6 +17,8 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
+#include "gui/modal_screen_with_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +50,8 @@ protected:
     // The name of the top screen's skin node.
     std::string top() const
     {
+        if (auto* dialog = dynamic_cast<gui::ModalScreenWithText*>(system()->top_screen()))
+            return dialog->node();
         auto* screen = dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen());
         return screen ? screen->name() : "";
     }
@@ -56,14 +60,17 @@ protected:
     {
         return dynamic_cast<Screen*>(system()->top_screen()) != nullptr;
     }
-    // Starts the game and runs until the menu is on the stack.
+    // Starts the game and runs until the menu is on the stack (the logos
+    // skipped, the loading done).
     void start(const std::function<void()>& before = {})
     {
         app->Initialize();
         if (before)
             before();
-        frames();
+        skip_logos();
+        frames(8);
     }
+    void skip_logos() { app_config.set("debug/@skip_logo", true, gui::g_skip_logo); }
 };
 
 TEST_F(MainMenu, ActivationMakesSureAPlayerIsCurrent)
@@ -124,8 +131,9 @@ TEST_F(MainMenu, TheDeveloperSingleModeKeyOpensTheModeAndStopsTheActivation)
     testing_support::ConfigGuard config;
     config.set("debug/@open_single_mode", true, gui::g_open_single_mode);
     add_player("Ann");
+    skip_logos();
     try {
-        frames();
+        frames(8);
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& error) {
         EXPECT_NE(std::string(error.what()).find("NOT IMPLEMENTED"), std::string::npos) << error.what();
@@ -235,6 +243,7 @@ TEST_F(MainMenu, TheSceneryLivesWhileTheMenuIsEnabledAndStartsAfreshAfterwards)
 {
     app->Initialize();
     add_player("Ann");
+    skip_logos();
     frames(3);
     // Queued or covered by the loading screen: not yet.
     EXPECT_EQ(controller().main_menu_slot() ? menu().effects() : nullptr, nullptr);
