@@ -3,6 +3,10 @@
 // and the second cursor of the search for differences, which shows in one
 // window where the mouse is in the other.
 #include "logic/planes.h"
+#include "logic/point_text.h"
+
+#include <array>
+#include <string_view>
 
 namespace Vivra {
 class Graphics;
@@ -16,6 +20,10 @@ class Game;
 namespace nelvo::brannoc::gui {
 
 class GameDesktop;
+
+// A colour (red, green, blue) from a text "r;g;b" of the skin or the
+// configuration: the game model's one reader of such triples.
+inline std::array<int, 3> parse_color_triple(std::string_view text) { return parse_ints(text); }
 
 // The level point of a place {window, plane, x, y}: the window's position,
 // plus the plane's, plus (x, y). Both indices must name existing ones.

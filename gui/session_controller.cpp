@@ -3,6 +3,7 @@
 #include "Core/session.h"
 #include "gui/loading_screen.h"
 #include "gui/best_results_screen.h"
+#include "gui/campaign_screen.h"
 #include "gui/main_menu_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
@@ -146,9 +147,9 @@ BestResultsScreen* SessionControllerBase::best_results_screen()
 {
     return m_impl->put(slot_best_results, std::make_unique<BestResultsScreen>(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
+CampaignScreen* SessionControllerBase::campaign_screen(bool resume, bool)
 {
-    return m_impl->fill(slot_campaign, node_campaign);
+    return m_impl->put(slot_campaign, std::make_unique<CampaignScreen>(m_impl->m_system, resume));
 }
 ContinueSavedGameScreen* SessionControllerBase::continue_saved_game_screen()
 {

@@ -10,6 +10,7 @@
 //
 // The single-player controller runs the start sequence: logo, the boot
 // loading screen, then the main menu.
+#include "gui/campaign_screen.h"
 #include "gui/game_screen.h"
 #include "gui/logo_screen.h"
 
@@ -73,7 +74,7 @@ public:
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
     BestResultsScreen* best_results_screen();
-    PlaceholderScreen* campaign_screen(bool resume, bool second);
+    CampaignScreen* campaign_screen(bool resume, bool second);
     ContinueSavedGameScreen* continue_saved_game_screen();
     ConfirmRemoveResultsScreen* confirm_remove_results_screen();
     ConfirmCloseGameScreen* confirm_close_game_screen();

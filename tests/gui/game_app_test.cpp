@@ -292,6 +292,10 @@ void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->logoff_button().set_action([note] {});
 }
+void hold_note(gui::CampaignScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->back_button().set_action([note] {});
+}
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)
 {

@@ -17,8 +17,6 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
-#include "gui/modal_screen_with_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,8 +48,6 @@ protected:
     // The name of the top screen's skin node.
     std::string top() const
     {
-        if (auto* dialog = dynamic_cast<gui::ModalScreenWithText*>(system()->top_screen()))
-            return dialog->node();
         auto* screen = dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen());
         return screen ? screen->name() : "";
     }
@@ -60,17 +56,26 @@ protected:
     {
         return dynamic_cast<Screen*>(system()->top_screen()) != nullptr;
     }
-    // Starts the game and runs until the menu is on the stack (the logos
-    // skipped, the loading done).
+    // Starts the game and runs until the menu is on the stack.
     void start(const std::function<void()>& before = {})
     {
         app->Initialize();
         if (before)
             before();
-        skip_logos();
-        frames(8);
+        run_to_menu();
     }
-    void skip_logos() { app_config.set("debug/@skip_logo", true, gui::g_skip_logo); }
+    // The logos skipped, frames until the menu is on the stack and settled.
+    void run_to_menu()
+    {
+        app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
+        for (int i = 0; i < 50; ++i) {
+            frame();
+            if (controller().main_menu_slot() && system()->has_screen(controller().main_menu_slot()) &&
+                system()->actions_empty())
+                break;
+        }
+        frames(2);
+    }
 };
 
 TEST_F(MainMenu, ActivationMakesSureAPlayerIsCurrent)
@@ -131,9 +136,8 @@ TEST_F(MainMenu, TheDeveloperSingleModeKeyOpensTheModeAndStopsTheActivation)
     testing_support::ConfigGuard config;
     config.set("debug/@open_single_mode", true, gui::g_open_single_mode);
     add_player("Ann");
-    skip_logos();
     try {
-        frames(8);
+        run_to_menu();
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& error) {
         EXPECT_NE(std::string(error.what()).find("NOT IMPLEMENTED"), std::string::npos) << error.what();
@@ -148,7 +152,7 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     player().single_mode_open = 1;
     menu().on_play();
     frames(2);
-    EXPECT_EQ(top(), "menu/select-gamemode");
+    EXPECT_TRUE(top_is<gui::SelectGameModeScreen>());
     menu().on_mode_chosen(true, gui::select_game_mode::back);
     frames(2);
     EXPECT_EQ(system()->top_screen(), &menu());
@@ -243,11 +247,17 @@ TEST_F(MainMenu, TheSceneryLivesWhileTheMenuIsEnabledAndStartsAfreshAfterwards)
 {
     app->Initialize();
     add_player("Ann");
-    skip_logos();
-    frames(3);
-    // Queued or covered by the loading screen: not yet.
-    EXPECT_EQ(controller().main_menu_slot() ? menu().effects() : nullptr, nullptr);
-    frames(2);
+    app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
+    // Until the menu is the settled top, no scenery.
+    for (int i = 0; i < 50 && !(controller().main_menu_slot() && system()->top_screen() == controller().main_menu_slot());
+         ++i) {
+        // Checked before the step that may settle it.
+        if (controller().main_menu_slot() && system()->top_screen() != controller().main_menu_slot()) {
+            EXPECT_EQ(menu().effects(), nullptr);
+        }
+        frame();
+    }
+    frames(1);
     ASSERT_NE(menu().effects(), nullptr);
     gui::MainMenuEffects* first = menu().effects();
 
@@ -282,11 +292,8 @@ TEST_F(MainMenu, AMissingTitlePictureWarnsEachFrameAndTheRestIsDrawn)
         frame();
         draw();
     }
-    const std::string text = log.text();
-    std::size_t count = 0;
-    for (std::size_t at = text.find("EXPECT: title\n"); at != std::string::npos; at = text.find("EXPECT: title\n", at + 1))
-        ++count;
-    EXPECT_EQ(count, 3u);
+    // One warning for each frame drawn.
+    EXPECT_EQ(log.count("EXPECT: title\n"), 3u);
 }
 
 } // namespace

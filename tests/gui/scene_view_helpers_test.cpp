@@ -93,6 +93,14 @@ TEST(ScenePoint, WindowPlusPlanePlusPlace)
     EXPECT_EQ(gui::scene_point(game, place), logic::Point(60, 20));
 }
 
+TEST(ParseColorTriple, MissingPartsAreZeroAndBlanksLead)
+{
+    EXPECT_EQ(gui::parse_color_triple("1;2"), (std::array<int, 3>{1, 2, 0}));
+    EXPECT_EQ(gui::parse_color_triple(" 7; 8; 9"), (std::array<int, 3>{7, 8, 9}));
+    EXPECT_EQ(gui::parse_color_triple(""), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(gui::parse_color_triple("255;x;-3"), (std::array<int, 3>{255, 0, -3}));
+}
+
 TEST(CurrentPresentation, ByTheKindOfTheDescription)
 {
     logic::StaticObjData fixed;
