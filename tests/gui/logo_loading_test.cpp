@@ -265,7 +265,8 @@ TEST_F(LogoScreenTest, ASkippedLogoPopsItselfOnItsFirstFrameAndTheLoadingFollows
     EXPECT_EQ(system()->top_screen(), controller().loading_slot());
     for (int i = 0; i < 3; ++i)
         frame();
-    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    // The menu, or a player question it asked at once.
+    EXPECT_TRUE(system()->has_screen(controller().main_menu_slot()));
     EXPECT_EQ(gui::logo_screen(), nullptr);
     EXPECT_EQ(show_count(), cursor);
 }
@@ -303,9 +304,9 @@ TEST_F(LogoScreenTest, TheLogosFadeOneAfterTheOtherAndEnd)
     }
     EXPECT_GT(frames, 10);
     EXPECT_LT(frames, 2000);
-    for (int i = 0; i < 10 && system()->top_screen() != controller().main_menu_slot(); ++i)
+    for (int i = 0; i < 10 && !system()->has_screen(controller().main_menu_slot()); ++i)
         frame();
-    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    EXPECT_TRUE(system()->has_screen(controller().main_menu_slot()));
     EXPECT_EQ(show_count(), cursor);
 }
 
