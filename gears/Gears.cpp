@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace nelvo::gears {
 
@@ -106,12 +107,14 @@ void Gears::create(const std::shared_ptr<brisko::MiniGameSettingsBase>& settings
     m_impl->start_speed = s.m_start_speed;
     lay_out_column();
 
-    for (const char* name : {"/axis", "/axis_busy"}) {
+    // The axis picture is tested first.
+    const std::pair<const char*, std::shared_ptr<Vivra::Image>*> axes[] = {{"/axis", &m_impl->axis},
+                                                                            {"/axis_busy", &m_impl->axis_busy}};
+    for (const auto& [name, slot] : axes) {
         const std::string path = s.m_images_dir + name;
-        auto image = load_image(path, false);
-        if (!image)
+        *slot = load_image(path, false);
+        if (!*slot)
             throw_runtime_error(NELVO_HERE, ("Could not load image: " + path).c_str());
-        (name[5] == '\0' ? m_impl->axis : m_impl->axis_busy) = image;
     }
     if (m_impl->rotation_sound != -1)
         brisko::stop_sound(static_cast<std::uint32_t>(m_impl->rotation_sound));

@@ -8,15 +8,15 @@ ConfigValueReadOnly<unsigned int> g_loading_tick("loading_screen/@loading_tick",
 ConfigValueReadOnly<bool> g_skip_logo("debug/@skip_logo", false);
 ConfigValueReadOnly<bool> g_draw_control_rect("debug/@draw_control_rect", false);
 ConfigValueReadOnly<bool> g_open_single_mode("debug/@open_single_mode", false);
+ConfigValueReadOnly<bool> g_skip_dialogs("debug/@skip_dialogs", false);
+ConfigValueReadOnly<unsigned int> g_start_chapter_index("debug/@start_chapter_index", 0u);
+ConfigValueReadOnly<unsigned int> g_start_group_index("debug/@start_group_index", 0u);
 
 namespace {
 
 // Shell and menu screens, read by their units later.
 ConfigValueReadOnly<bool> k1("debug/@open_all_levels", false);
 ConfigValueReadOnly<std::string> k2("levels/@dir", "data/logic/levels");
-ConfigValueReadOnly<bool> k3("debug/@skip_dialogs", false);
-ConfigValueReadOnly<unsigned int> k4("debug/@start_chapter_index", 0u);
-ConfigValueReadOnly<unsigned int> k5("debug/@start_group_index", 0u);
 ConfigValueReadOnly<bool> k6("debug/@cheating", false);
 ConfigValueReadOnly<int> k7("screen/@ly", 600);
 ConfigValueReadOnly<bool> k9("debug/@skip_comics", false);

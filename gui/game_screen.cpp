@@ -1,10 +1,13 @@
 #include "gui/game_screen.h"
 
+#include "gui/options_screen.h"
+
 #include "gui/game_screen_impl.h"
 
 #include "gui/game_app.h"
 #include "gui/modal_screens.h"
 #include "gui/node_names.h"
+#include "gui/options_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -16,10 +19,11 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-// The options screen answers with a button index. The placeholder the
-// controller gives until that screen exists has no buttons: it stays until
-// the level goes.
-void set_button_callback(PlaceholderScreen*, std::function<void(int)>) {}
+// The options screen answers with a button index.
+void set_button_callback(OptionsScreen* options, std::function<void(int)> callback)
+{
+    options->set_on_button([callback = std::move(callback)](OptionsScreen::ButtonId id) { callback(int(id)); });
+}
 
 } // namespace
 
@@ -138,7 +142,7 @@ void GameScreen::on_break_button(int button)
     } else if (button == 1) {
         desktop.resume_game();
     } else if (button == 2) {
-        PlaceholderScreen* options = m_impl->controller()->options_screen();
+        OptionsScreen* options = m_impl->controller()->options_screen();
         set_button_callback(options, [impl = m_impl.get()](int closed) { impl->on_options_closed(closed); });
         system->push_modal_screen(options);
     }

@@ -4,10 +4,7 @@
 #include "Core/obj_images_cache.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
-#include "Core/objs_data_reader.h"
-#include "Core/session.h"
 #include "gui/config_keys.h"
-#include "gui/game_desktop.h"
 #include "logic/Game.h"
 #include "logic/material_obj.h"
 #include "nelvo/brisko/config.h"
@@ -113,44 +110,10 @@ void apply_torch_to_alpha(Vivra::MemoryImage& target, Vivra::MemoryImage& light,
     target.NotifyBitsChanged();
 }
 
-// The desktop's side of the lighting.
-class Lighting::DesktopScene : public Lighting::Scene {
-public:
-    explicit DesktopScene(GameDesktop* desktop) : m_desktop(desktop) {}
-    logic::Game* game() override { return &m_desktop->game(); }
-    ScreenPoint cursor_position() override
-    {
-        ScreenPoint position;
-        m_desktop->cursor_position(position);
-        return position;
-    }
-    // Until the object drawer maps picture pixels, a picture is taken as
-    // drawn unscaled with its top-left at the object's position.
-    logic::Point image_to_scene(const logic::MaterialObj& obj, const logic::Point& p) override
-    {
-        return obj.placement().position + p;
-    }
-
-private:
-    GameDesktop* m_desktop;
-};
-
 Lighting::Lighting(Scene& scene, std::shared_ptr<core::ImageFileLoader> loader)
-    : m_scene(&scene), m_software(!acceleration_on()), m_images(std::make_unique<core::ObjImagesCache>())
+    : m_scene(&scene), m_software(!acceleration_on()), m_images(std::make_unique<core::ObjImagesCache>(loader)),
+      m_loader(std::move(loader))
 {
-    take_loader(std::move(loader));
-}
-
-Lighting::Lighting(GameDesktop* desktop)
-    : m_own_scene(std::make_unique<DesktopScene>(desktop)), m_scene(m_own_scene.get()), m_desktop(desktop),
-      m_software(!acceleration_on()), m_images(std::make_unique<core::ObjImagesCache>())
-{
-}
-
-void Lighting::take_loader(std::shared_ptr<core::ImageFileLoader> loader)
-{
-    m_loader = std::move(loader);
-    m_images->set_image_loader(m_loader);
     if (m_loader)
         m_sources[1] = as_memory_image(m_loader->image_file(software_darkening_file, true));
 }
@@ -159,10 +122,6 @@ Lighting::~Lighting() = default;
 
 void Lighting::set_darkening_image(const std::string& file_name)
 {
-    if (!m_loader && m_desktop) {
-        core::SingleSession* session = m_desktop->session();
-        take_loader(session ? session->objs_data().image_loader() : nullptr);
-    }
     m_sources[0].reset();
     m_darkening.reset();
     m_torch_darkening.reset();

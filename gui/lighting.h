@@ -53,8 +53,6 @@ namespace nelvo::brannoc::gui {
 // pixel's red, green and blue that punches a hole without acceleration.
 extern nelvo::brisko::ConfigValueReadOnly<int> g_software_lighting_color_threshold;
 
-class GameDesktop;
-
 // A lit object and the top-left of its lighting picture at the last rebuild.
 struct LightRecord {
     std::weak_ptr<logic::MaterialObj> obj;
@@ -82,10 +80,6 @@ public:
     // Loads "darkening_software" through loader, which serves every picture
     // here; the path follows the user setting "screen/@acceleration_3d".
     Lighting(Scene& scene, std::shared_ptr<core::ImageFileLoader> loader);
-    // The desktop's lighting: the desktop answers for the scene, and the
-    // pictures come through its session's image loader, taken when the
-    // level's darkening is given (the desktop is complete by then).
-    explicit Lighting(GameDesktop* desktop);
     ~Lighting();
     Lighting(const Lighting&) = delete;
     Lighting& operator=(const Lighting&) = delete;
@@ -130,13 +124,7 @@ private:
     // The point light at a centre: "LightSource" around it.
     void apply_point_light(Vivra::MemoryImage& target, const ScreenPoint& centre);
 
-    class DesktopScene;
-    // Takes the loader and loads "darkening_software" through it.
-    void take_loader(std::shared_ptr<core::ImageFileLoader> loader);
-
-    std::unique_ptr<Scene> m_own_scene;  // the desktop's adapter
     Scene* m_scene;
-    GameDesktop* m_desktop = nullptr;
     bool m_software;
     std::shared_ptr<Vivra::MemoryImage> m_sources[2];
     std::shared_ptr<Vivra::MemoryImage> m_darkening;

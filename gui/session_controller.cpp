@@ -3,8 +3,11 @@
 #include "Core/session.h"
 #include "gui/loading_screen.h"
 #include "gui/best_results_screen.h"
+#include "gui/campaign_screen.h"
 #include "gui/main_menu_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
+#include "gui/player_screens.h"
 #include "gui/node_names.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -104,15 +107,18 @@ MainMenuScreen* SessionControllerBase::main_menu_screen()
 {
     return m_impl->put(slot_main_menu, std::make_unique<MainMenuScreen>(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::new_player_screen(bool)
+NewPlayerScreen* SessionControllerBase::new_player_screen(bool cancel_allowed)
 {
-    return m_impl->fill(slot_new_player, node_new_player);
+    return m_impl->put(slot_new_player, NewPlayerScreen::create(m_impl->m_system, cancel_allowed));
 }
-PlaceholderScreen* SessionControllerBase::select_player_screen()
+SelectPlayerScreen* SessionControllerBase::select_player_screen()
 {
-    return m_impl->fill(slot_select_player, node_select_player);
+    return m_impl->put(slot_select_player, SelectPlayerScreen::create(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::options_screen() { return m_impl->fill(slot_options, node_options); }
+OptionsScreen* SessionControllerBase::options_screen()
+{
+    return m_impl->put(slot_options, OptionsScreen::create(m_impl->m_system));
+}
 ConfirmRemovePlayerScreen* SessionControllerBase::confirm_remove_player_screen(const std::string& name)
 {
     return m_impl->put(slot_confirm_remove_player, ConfirmRemovePlayerScreen::create(m_impl->m_system, name));
@@ -141,9 +147,9 @@ BestResultsScreen* SessionControllerBase::best_results_screen()
 {
     return m_impl->put(slot_best_results, std::make_unique<BestResultsScreen>(m_impl->m_system));
 }
-PlaceholderScreen* SessionControllerBase::campaign_screen(bool, bool)
+CampaignScreen* SessionControllerBase::campaign_screen(bool resume, bool)
 {
-    return m_impl->fill(slot_campaign, node_campaign);
+    return m_impl->put(slot_campaign, std::make_unique<CampaignScreen>(m_impl->m_system, resume));
 }
 ContinueSavedGameScreen* SessionControllerBase::continue_saved_game_screen()
 {

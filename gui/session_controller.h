@@ -10,6 +10,7 @@
 //
 // The single-player controller runs the start sequence: logo, the boot
 // loading screen, then the main menu.
+#include "gui/campaign_screen.h"
 #include "gui/game_screen.h"
 #include "gui/logo_screen.h"
 
@@ -37,11 +38,14 @@ class ContinueSavedGameScreen;
 class GameBreakScreen;
 class GamePauseScreen;
 class LoadingScreen;
+class OptionsScreen;
 class LoseLifeScreen;
 class MissionFailedScreen;
+class NewPlayerScreen;
 class PlaceholderScreen;
 class ScreenSystem;
 class SelectGameModeScreen;
+class SelectPlayerScreen;
 class SessionControllerBase_Impl_;
 
 class SessionControllerBase {
@@ -60,9 +64,9 @@ public:
 
     LoadingScreen* loading_screen(const std::string& skin_root, bool flag);
     MainMenuScreen* main_menu_screen();
-    PlaceholderScreen* new_player_screen(bool cancel_allowed);
-    PlaceholderScreen* select_player_screen();
-    PlaceholderScreen* options_screen();
+    NewPlayerScreen* new_player_screen(bool cancel_allowed);
+    SelectPlayerScreen* select_player_screen();
+    OptionsScreen* options_screen();
     ConfirmRemovePlayerScreen* confirm_remove_player_screen(const std::string& name);
     GameBreakScreen* game_break_screen();
     GamePauseScreen* game_pause_screen();
@@ -70,7 +74,7 @@ public:
     MissionFailedScreen* mission_failed_screen();
     LoseLifeScreen* lose_life_screen();
     BestResultsScreen* best_results_screen();
-    PlaceholderScreen* campaign_screen(bool resume, bool second);
+    CampaignScreen* campaign_screen(bool resume, bool second);
     ContinueSavedGameScreen* continue_saved_game_screen();
     ConfirmRemoveResultsScreen* confirm_remove_results_screen();
     ConfirmCloseGameScreen* confirm_close_game_screen();

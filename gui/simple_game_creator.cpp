@@ -5,15 +5,28 @@
 #include "Core/session.h"
 #include "gui/game_desktop.h"
 #include "gui/level_ref.h"
+#include "gui/level_start.h"
 #include "logic/Game.h"
 #include "logic/game_action.h"
 #include "logic/mission.h"
 
 namespace nelvo::brannoc::gui {
 
+namespace {
+
+// The current player's campaign progress; null without a current profile.
+core::CampaignPlayer* current_player(const GameDesktop& desktop)
+{
+    core::SingleSession* session = desktop.session();
+    const std::shared_ptr<core::Profile> profile = session ? session->current_profile() : nullptr;
+    return profile ? profile->campaign_player().get() : nullptr;
+}
+
+} // namespace
+
 void SimpleGameCreator::init_game(nelvo::io::IStream* saved) { m_desktop->game().init(*this, saved); }
 
-void SimpleGameCreator::start_level() { m_desktop->game().init(*this, nullptr); }
+void SimpleGameCreator::start_level() { start_new_level(m_desktop->game(), *this, current_player(*m_desktop)); }
 
 std::shared_ptr<logic::Mission> SimpleGameCreator::create_mission() { return std::make_shared<logic::Mission>(); }
 
@@ -85,15 +98,7 @@ std::shared_ptr<logic::ObjsDataManager::Data> SimpleGameCreator::objs_data()
 
 logic::LevelStartState SimpleGameCreator::level_start_state()
 {
-    logic::LevelStartState state;
-    core::SingleSession* session = m_desktop->session();
-    std::shared_ptr<core::Profile> profile = session ? session->current_profile() : nullptr;
-    if (std::shared_ptr<core::CampaignPlayer> player = profile ? profile->campaign_player() : nullptr) {
-        state.reserved = static_cast<std::int32_t>(player->group_state.num_tips);
-        state.fouls = static_cast<std::int32_t>(player->group_state.num_fouls);
-        state.keys = player->group_state.keys;
-    }
-    return state;
+    return level_start_state_of(current_player(*m_desktop));
 }
 
 std::string SimpleGameCreator::level_name() { return m_desktop->level_ref().file_name; }

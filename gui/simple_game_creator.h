@@ -1,8 +1,9 @@
 #pragma once
 // The view's game creator: hands the desktop's handlers, the session's object
-// descriptions and the level's file to the game when a level starts.
-// Stand-in with what the desktop calls; the full creator (carried lives and
-// points, the mode's statistics) is built in its place.
+// descriptions and the level's file to the game when a level starts, and
+// starts the level for the current player (gui/level_start.h): a new one
+// with the carried lives and points and fresh statistics of the player's
+// mode, or a saved one from its stream alone.
 #include "logic/game_creator.h"
 
 namespace nelvo::io {

@@ -50,11 +50,7 @@ class BestResults : public testing_support::GameAppStart {
 protected:
     void start()
     {
-        app->Initialize();
-        add_player();
-        for (int i = 0; i < 4; ++i)
-            frame();
-        ASSERT_EQ(system()->top_screen(), controller().main_menu_slot());
+        start_to_main_menu();
     }
     core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }
     gui::BestResultsScreen* show()
@@ -209,12 +205,9 @@ TEST_F(BestResults, CreditsSkipAMissingPictureSilentlyAndWarnOfAMissingTitleEach
         frame();
         draw();
     }
-    const std::string text = log.text();
-    std::size_t count = 0;
-    for (std::size_t at = text.find("EXPECT: title\n"); at != std::string::npos; at = text.find("EXPECT: title\n", at + 1))
-        ++count;
-    EXPECT_EQ(count, 3u) << text;
-    EXPECT_EQ(text.find("credits-background"), std::string::npos);
+    // One warning for each frame drawn.
+    EXPECT_EQ(log.count("EXPECT: title\n"), 3u);
+    EXPECT_EQ(log.text().find("credits-background"), std::string::npos);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "gui/game_screen.h"
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/options_screen.h"
+#include "gui/player_screens.h"
 #include "gui/select_game_mode_screen.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -222,7 +224,7 @@ TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
     gui::BasicScreen* menu = controller().main_menu_slot();
     // Queued, then replaced before the step: the stack drops the push.
     system()->push_modal_screen(controller().options_screen());
-    gui::PlaceholderScreen* options = controller().options_screen();
+    gui::OptionsScreen* options = controller().options_screen();
     frame();
     EXPECT_EQ(system()->top_screen(), menu);
     // Stacked, then replaced: the destroyed screen leaves the stack.
@@ -269,6 +271,15 @@ void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_complete([note] {});
 }
+void hold_note(gui::NewPlayerScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->set_on_result([note](const std::string&) {});
+}
+// The list's callback: the screen has none of its own.
+void hold_note(gui::SelectPlayerScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->list().set_on_select([note](int) {});
+}
 void hold_note(gui::GamePauseScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->set_on_close([note] {});
@@ -280,6 +291,10 @@ void hold_note(gui::BestResultsScreen* screen, std::shared_ptr<DeathNote> note)
 void hold_note(gui::MainMenuScreen* screen, std::shared_ptr<DeathNote> note)
 {
     screen->logoff_button().set_action([note] {});
+}
+void hold_note(gui::CampaignScreen* screen, std::shared_ptr<DeathNote> note)
+{
+    screen->back_button().set_action([note] {});
 }
 template <class Screen>
 void hold_note(Screen* screen, std::shared_ptr<DeathNote> note)

@@ -78,8 +78,9 @@ TEST_F(LevelStart, EveryNewLevelRestartsTheModesStatisticsFromTheGame)
 
 TEST_F(LevelStart, WithoutAPlayerTheGameStartsPlainAndNothingIsCarried)
 {
-    start_new_level(game, creator, nullptr);
-    EXPECT_EQ(game.lifes(), 3);
+    logic::Game fresh;
+    start_new_level(fresh, creator, nullptr);
+    EXPECT_EQ(fresh.lifes(), 3);
     const logic::LevelStartState state = level_start_state_of(nullptr);
     EXPECT_EQ(state.reserved, 0);
     EXPECT_EQ(state.fouls, 0);

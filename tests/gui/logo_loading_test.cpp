@@ -237,6 +237,8 @@ protected:
     void start()
     {
         app->Initialize();
+        // A current player: the menu asks for none over itself.
+        add_player();
         system()->set_cursor_manager_for_testing(std::make_unique<NoCursors>());
     }
     int show_count()

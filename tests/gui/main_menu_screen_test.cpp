@@ -62,7 +62,19 @@ protected:
         app->Initialize();
         if (before)
             before();
-        frames();
+        run_to_menu();
+    }
+    // The logos skipped, frames until the menu is on the stack and settled.
+    void run_to_menu()
+    {
+        app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
+        for (int i = 0; i < 50; ++i) {
+            frame();
+            if (controller().main_menu_slot() && system()->has_screen(controller().main_menu_slot()) &&
+                system()->actions_empty())
+                break;
+        }
+        frames(2);
     }
 };
 
@@ -125,7 +137,7 @@ TEST_F(MainMenu, TheDeveloperSingleModeKeyOpensTheModeAndStopsTheActivation)
     config.set("debug/@open_single_mode", true, gui::g_open_single_mode);
     add_player("Ann");
     try {
-        frames();
+        run_to_menu();
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& error) {
         EXPECT_NE(std::string(error.what()).find("NOT IMPLEMENTED"), std::string::npos) << error.what();
@@ -235,10 +247,17 @@ TEST_F(MainMenu, TheSceneryLivesWhileTheMenuIsEnabledAndStartsAfreshAfterwards)
 {
     app->Initialize();
     add_player("Ann");
-    frames(3);
-    // Queued or covered by the loading screen: not yet.
-    EXPECT_EQ(controller().main_menu_slot() ? menu().effects() : nullptr, nullptr);
-    frames(2);
+    app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
+    // Until the menu is the settled top, no scenery.
+    for (int i = 0; i < 50 && !(controller().main_menu_slot() && system()->top_screen() == controller().main_menu_slot());
+         ++i) {
+        // Checked before the step that may settle it.
+        if (controller().main_menu_slot() && system()->top_screen() != controller().main_menu_slot()) {
+            EXPECT_EQ(menu().effects(), nullptr);
+        }
+        frame();
+    }
+    frames(1);
     ASSERT_NE(menu().effects(), nullptr);
     gui::MainMenuEffects* first = menu().effects();
 
@@ -273,11 +292,8 @@ TEST_F(MainMenu, AMissingTitlePictureWarnsEachFrameAndTheRestIsDrawn)
         frame();
         draw();
     }
-    const std::string text = log.text();
-    std::size_t count = 0;
-    for (std::size_t at = text.find("EXPECT: title\n"); at != std::string::npos; at = text.find("EXPECT: title\n", at + 1))
-        ++count;
-    EXPECT_EQ(count, 3u);
+    // One warning for each frame drawn.
+    EXPECT_EQ(log.count("EXPECT: title\n"), 3u);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // event 19, and a stuck board brings the shuffle prompt.
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
-#include "nelvo/brisko/skin.h"
 #include "nelvo/crt_random.h"
 #include "support/minigame_harness.h"
 #include "wobbin/wobbin.h"
@@ -25,8 +24,6 @@ class WobbinDemo : public testing_support::MiniGameHarness {
 protected:
     Wobbin& open_demo()
     {
-        // The dialogs' fonts (completion, shuffle prompt) are in "Common".
-        nelvo::brisko::skin()->load_resources("Common");
         nelvo::srand(11);
         open("wobbin", "wobbin_1");
         return game();

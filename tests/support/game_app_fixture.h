@@ -13,6 +13,7 @@
 #include "gui/session_controller.h"
 #include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/skin.h"
+#include "nelvo/brisko/sounds.h"
 #include "support/config_guard.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
@@ -150,6 +151,10 @@ protected:
     }
     ~GameAppStart() override
     {
+        // The sounds by name are registered process-wide: released while the
+        // application's sound manager still exists, so that no later test
+        // finds instances of a manager that is gone.
+        nelvo::brisko::stop_all_sounds();
         app.reset();
         in_program.reset();
         nelvo::brisko::destroy_common_skin();

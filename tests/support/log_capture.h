@@ -40,6 +40,15 @@ public:
         all << in.rdbuf();
         return all.str();
     }
+    // How often needle stands in what was logged.
+    std::size_t count(const std::string& needle) const
+    {
+        const std::string all = text();
+        std::size_t found = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
+            ++found;
+        return found;
+    }
     const std::string& path() const { return m_path; }
 
 private:

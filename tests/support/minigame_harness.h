@@ -68,6 +68,8 @@ protected:
             nelvo::brannoc::gui::set_minigame_maker_for_testing(type, nullptr);
         for (const auto& handle : handles)
             session->action_listeners().unsubscribe(handle);
+        screen.reset();
+        level.reset();
         sounds.reset();
     }
 

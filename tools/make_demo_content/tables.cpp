@@ -1,5 +1,6 @@
 #include "tools/make_demo_content/tables.h"
 
+#include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/scene_view.h"
 
@@ -487,7 +488,8 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
 
 const std::vector<SkinRow>& main_skin_rows()
 {
-    static const std::vector<SkinRow> rows = joined(make_main_skin(), minigame_skin_rows());
+    static const std::vector<SkinRow> rows =
+        joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows());
     return rows;
 }
 

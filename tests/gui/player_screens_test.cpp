@@ -1,0 +1,142 @@
+// The player screens over the demo content, with the profile "Ann" present.
+#include "gui/player_screens.h"
+
+#include "Core/profiles.h"
+#include "Core/session.h"
+#include "gui/session_controller.h"
+#include "nelvo/brisko/config.h"
+#include "nelvo/codepage.h"
+#include "support/config_guard.h"
+#include "support/game_app_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gui = nelvo::brannoc::gui;
+namespace core = nelvo::brannoc::core;
+
+class PlayerScreens : public testing_support::GameAppStart {
+protected:
+    void SetUp() override
+    {
+        start_to_main_menu();
+        user_guard.keep("profiles/@last_logged");
+        session().profiles().add_profile(std::make_shared<core::Profile>("Ann"));
+    }
+    core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }
+    template <class Screen>
+    Screen* show(Screen* screen)
+    {
+        system()->push_modal_screen(screen);
+        until_shown();
+        return screen;
+    }
+    std::vector<std::string> rows(gui::SelectPlayerScreen& screen)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < screen.list().count(); ++i)
+            out.push_back(nelvo::narrow(screen.list().item_text(i)));
+        return out;
+    }
+
+    testing_support::ConfigGuard user_guard{nelvo::brisko::user_config()};
+};
+
+TEST_F(PlayerScreens, OkIsEnabledOnlyForANewNameAndEnterReportsWhatWasTyped)
+{
+    gui::NewPlayerScreen* screen = show(controller().new_player_screen(true));
+    std::vector<std::string> reported;
+    screen->set_on_result([&reported](const std::string& name) { reported.push_back(name); });
+    const struct {
+        std::u16string name;
+        bool enabled;
+    } cases[] = {{u"", false}, {u"Ann", false}, {u"ann", true}, {u"Bob", true}};
+    for (const auto& c : cases) {
+        screen->name_box().set_text(c.name);
+        screen->on_name_changed();
+        EXPECT_EQ(screen->ok_button().is_enabled(), c.enabled) << nelvo::narrow(c.name);
+    }
+    for (const char16_t* name : {u"", u"Ann"}) {
+        screen->name_box().set_text(name);
+        screen->on_enter();
+    }
+    screen->on_escape();
+    EXPECT_EQ(reported, (std::vector<std::string>{"", "Ann", ""}));
+}
+
+TEST_F(PlayerScreens, WithoutCancelOneCentredOkAndEscapeReportsNothing)
+{
+    gui::NewPlayerScreen* screen = controller().new_player_screen(false);
+    std::vector<std::string> reported;
+    screen->set_on_result([&reported](const std::string& name) { reported.push_back(name); });
+    const int width = screen->dimensions().width;
+    EXPECT_EQ(screen->ok_button().position().x, (width - screen->ok_button().dimensions().width) / 2);
+    EXPECT_FALSE(screen->cancel_button().is_visible());
+    show(screen);
+    key(0x1B);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(PlayerScreens, TheListSelectsTheLastPlayerAndAClickMakesThatPlayerCurrent)
+{
+    session().profiles().add_profile(std::make_shared<core::Profile>("Bob"));
+    session().set_current_profile(session().profiles().profile_by_name("Bob"));
+    gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+    EXPECT_EQ(rows(*screen), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(screen->list().selected(), 1);
+    EXPECT_TRUE(session().current_profile() == session().profiles().profile_by_name("Bob"));
+    frame();
+    EXPECT_TRUE(screen->ok_button().is_enabled());
+    EXPECT_TRUE(screen->remove_button().is_enabled());
+
+    screen->on_select(0);
+    frame();
+    EXPECT_NE(system()->top_screen(), screen);
+    EXPECT_EQ(session().current_profile()->name(), "Ann");
+    EXPECT_EQ(session().last_logged_profile(), "Ann");
+
+    // Escape changes nothing.
+    screen = show(controller().select_player_screen());
+    key(0x1B);
+    frame();
+    EXPECT_NE(system()->top_screen(), screen);
+    EXPECT_EQ(session().current_profile()->name(), "Ann");
+}
+
+TEST_F(PlayerScreens, RemovingTheCurrentPlayerLeavesNoneAndTheListIsRebuilt)
+{
+    session().profiles().add_profile(std::make_shared<core::Profile>("Bob"));
+    session().set_current_profile(session().profiles().profile_by_name("Ann"));
+    gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+    ASSERT_EQ(screen->list().selected(), 0);
+    screen->on_remove();
+    until_shown();
+    key(0x0D);   // the confirmation's OK: popped, then removed
+    frame();
+    frame();
+    EXPECT_EQ(system()->top_screen(), screen);
+    EXPECT_EQ(rows(*screen), std::vector<std::string>{"Bob"});
+    EXPECT_FALSE(session().has_current_profile());
+}
+
+TEST_F(PlayerScreens, ANewPlayerFromTheListClosesBothScreensAndIsCurrent)
+{
+    gui::SelectPlayerScreen* list = show(controller().select_player_screen());
+    list->on_new_player();
+    until_shown();
+    auto* ask = dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen());
+    ASSERT_NE(ask, nullptr);
+    ask->name_box().set_text(u"Bob");
+    ask->on_enter();
+    frame();
+    frame();
+    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    EXPECT_EQ(session().current_profile()->name(), "Bob");
+    EXPECT_EQ(rows(*list), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+} // namespace
