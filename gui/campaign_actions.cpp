@@ -3,6 +3,7 @@
 #include "gui/campaign_screen.h"
 
 #include "gui/game_app.h"
+#include "gui/options_screen.h"
 #include "gui/game_screen.h"
 #include "gui/level_ref.h"
 #include "gui/minigame_screen.h"
@@ -246,9 +247,9 @@ void CampaignScreen::on_break_menu_button(int id)
     if (id == 0) {
         system->pop_screen();
     } else if (id == 2) {
-        PlaceholderScreen* options = session_controller()->options_screen();
+        OptionsScreen* options = session_controller()->options_screen();
         // Whatever the options answer, they close.
-        options->set_result_callback([system] { system->pop_screen(); });
+        options->set_on_button([system](OptionsScreen::ButtonId) { system->pop_screen(); });
         system->push_modal_screen(options);
     }
 }

@@ -3,6 +3,8 @@
 #include "gui/best_results_screen.h"
 #include "gui/config_keys.h"
 #include "gui/node_names.h"
+#include "gui/options_screen.h"
+#include "gui/player_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -213,8 +215,8 @@ void MainMenuScreen::open_campaign() { system()->push_screen(session_controller(
 
 void MainMenuScreen::on_options()
 {
-    PlaceholderScreen* options = session_controller()->options_screen();
-    options->set_result_callback([this] { on_options_closed(); });
+    OptionsScreen* options = session_controller()->options_screen();
+    options->set_on_button([this](OptionsScreen::ButtonId) { on_options_closed(); });
     system()->push_modal_screen(options);
 }
 
