@@ -3,6 +3,7 @@
 #include "gui/campaign_screen.h"
 
 #include "gui/game_app.h"
+#include "gui/options_screen.h"
 #include "gui/game_screen.h"
 #include "gui/level_ref.h"
 #include "gui/minigame_screen.h"

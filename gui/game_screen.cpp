@@ -1,14 +1,11 @@
 #include "gui/game_screen.h"
 
-#include "gui/options_screen.h"
-
 #include "gui/game_screen_impl.h"
 
 #include "gui/game_app.h"
 #include "gui/modal_screens.h"
 #include "gui/node_names.h"
 #include "gui/options_screen.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "logic/Game.h"

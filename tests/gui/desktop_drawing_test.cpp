@@ -68,7 +68,7 @@ private:
     Log& m_log;
 };
 
-class DesktopDrawing : public testing_support::GameScreenFixture {
+class DesktopDrawingThreads : public testing_support::GameScreenFixture {
 protected:
     void SetUp() override
     {
@@ -106,7 +106,7 @@ protected:
     Log log;
 };
 
-TEST_F(DesktopDrawing, RunsOfLayerAndOrderAroundTheLightingAndTheInterface)
+TEST_F(DesktopDrawingThreads, RunsOfLayerAndOrderAroundTheLightingAndTheInterface)
 {
     start();
     add("F", -20000, 0);
@@ -119,7 +119,7 @@ TEST_F(DesktopDrawing, RunsOfLayerAndOrderAroundTheLightingAndTheInterface)
                            "interface", "pre E", "draw E", "pre F", "draw F"}));
 }
 
-TEST_F(DesktopDrawing, FinishedRenderersGoAndHiddenOnesWaitOutThePause)
+TEST_F(DesktopDrawingThreads, FinishedRenderersGoAndHiddenOnesWaitOutThePause)
 {
     start();
     std::shared_ptr<Recording> done = add("done", 1, 0);
@@ -138,7 +138,7 @@ TEST_F(DesktopDrawing, FinishedRenderersGoAndHiddenOnesWaitOutThePause)
     EXPECT_EQ(draw(), (Log{"pre effect", "draw effect", "lighting", "interface"}));
 }
 
-TEST_F(DesktopDrawing, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
+TEST_F(DesktopDrawingThreads, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
 {
     start(true);
     add("front", 2, 0);
@@ -152,7 +152,7 @@ TEST_F(DesktopDrawing, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
     EXPECT_EQ(draw(), (Log{"pre front", "draw front", "lighting", "interface", "pre over", "draw over"}));
 }
 
-TEST_F(DesktopDrawing, TheListChangedDuringTheWalkTakesTheChangesAfterIt)
+TEST_F(DesktopDrawingThreads, TheListChangedDuringTheWalkTakesTheChangesAfterIt)
 {
     start();
     // The level's first object, whose renderer is replaced during the walk.
@@ -203,7 +203,7 @@ public:
     }
 };
 
-TEST_F(DesktopDrawing, AnAnimationPlaysOnceWithItsJunctionOnThePlace)
+TEST_F(DesktopDrawingThreads, AnAnimationPlaysOnceWithItsJunctionOnThePlace)
 {
     start();
     core::ObjsDataReader& reader = session().objs_data();
@@ -252,7 +252,7 @@ private:
     Log& m_log;
 };
 
-class DesktopInput : public DesktopDrawing {
+class DesktopInputThreads : public DesktopDrawingThreads {
 protected:
     void listen(logic::GameActionType type, std::function<void(const logic::GameAction&)> also = nullptr)
     {
@@ -266,7 +266,7 @@ protected:
     {
         for (const auto& handle : handles)
             session().action_listeners().unsubscribe(handle);
-        DesktopDrawing::TearDown();
+        DesktopDrawingThreads::TearDown();
     }
     void click(int x, int y)
     {
@@ -289,7 +289,7 @@ protected:
     std::vector<logic::GameActionListeners::Handle> handles;
 };
 
-TEST_F(DesktopInput, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame)
+TEST_F(DesktopInputThreads, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame)
 {
     start();
     step();  // input reaches the screens once no change is queued
@@ -317,7 +317,7 @@ TEST_F(DesktopInput, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame)
     EXPECT_EQ(log, (Log{"ghost 100,200", "action 21", "action 21"}));
 }
 
-TEST_F(DesktopInput, OnlyEscapeIsHandledAndAReleasedArrowStopsTheScrollEvenInAPause)
+TEST_F(DesktopInputThreads, OnlyEscapeIsHandledAndAReleasedArrowStopsTheScrollEvenInAPause)
 {
     start();
     step();
@@ -334,7 +334,7 @@ TEST_F(DesktopInput, OnlyEscapeIsHandledAndAReleasedArrowStopsTheScrollEvenInAPa
     EXPECT_EQ(testing_support::screen_name(system()->top_screen()), gui::node_game_break);
 }
 
-TEST_F(DesktopInput, TheMissionKeysNeedTheDeveloperSwitch)
+TEST_F(DesktopInputThreads, TheMissionKeysNeedTheDeveloperSwitch)
 {
     struct Case {
         bool cheating;
@@ -359,7 +359,7 @@ TEST_F(DesktopInput, TheMissionKeysNeedTheDeveloperSwitch)
     }
 }
 
-TEST_F(DesktopInput, TheEditorKeys)
+TEST_F(DesktopInputThreads, TheEditorKeys)
 {
     start(true);
     step();

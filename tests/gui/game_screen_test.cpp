@@ -40,9 +40,9 @@ using testing_support::level_file;
 using testing_support::played;
 using testing_support::screen_name;
 
-class GameScreenTest : public testing_support::GameScreenFixture {};
+class GameScreenThreads : public testing_support::GameScreenFixture {};
 
-TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
+TEST_F(GameScreenThreads, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
 {
     game = controller().create_game_screen(gui::LevelRef(core::LevelID(0, 0, 0), level_file));
     system()->push_screen(game.get());
@@ -59,7 +59,7 @@ TEST_F(GameScreenTest, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
     EXPECT_EQ(system()->top_screen(), game.get());
 }
 
-TEST_F(GameScreenTest, EachStepAddsTheUpdateStepToTheGameClockAndThePlayTimes)
+TEST_F(GameScreenThreads, EachStepAddsTheUpdateStepToTheGameClockAndThePlayTimes)
 {
     const core::LevelID id(0, 0, 1);
     play(id);
@@ -85,7 +85,7 @@ TEST_F(GameScreenTest, EachStepAddsTheUpdateStepToTheGameClockAndThePlayTimes)
     EXPECT_EQ(player->level_state_value(id) - level_start, desktop()->game_time() - game_start);
 }
 
-TEST_F(GameScreenTest, ACompleteMissionPushesOneCompletionScreenAndStoresTheCarriedValues)
+TEST_F(GameScreenThreads, ACompleteMissionPushesOneCompletionScreenAndStoresTheCarriedValues)
 {
     struct Case {
         std::uint32_t mode;
@@ -128,7 +128,7 @@ TEST_F(GameScreenTest, ACompleteMissionPushesOneCompletionScreenAndStoresTheCarr
     }
 }
 
-TEST_F(GameScreenTest, ASoundVariantIsDrawnAmongTheFilesOnDiskOrTheFirstAndThePlainSoundPlay)
+TEST_F(GameScreenThreads, ASoundVariantIsDrawnAmongTheFilesOnDiskOrTheFirstAndThePlainSoundPlay)
 {
     // The demo content has the variants 0 to 2: the first draw after the seed
     // 1 is 41, and 41 mod 3 is 2.
@@ -148,7 +148,7 @@ TEST_F(GameScreenTest, ASoundVariantIsDrawnAmongTheFilesOnDiskOrTheFirstAndThePl
                                                                played("data//sound//game//game_level_complete")}));
 }
 
-TEST_F(GameScreenTest, ACompletionWaitsWhileItIsNotAllowed)
+TEST_F(GameScreenThreads, ACompletionWaitsWhileItIsNotAllowed)
 {
     play(core::LevelID(0, 0, 0));
     desktop()->set_complete_allowed(false);
@@ -162,7 +162,7 @@ TEST_F(GameScreenTest, ACompletionWaitsWhileItIsNotAllowed)
     EXPECT_EQ(kept(gui::node_level_complete), 1);
 }
 
-TEST_F(GameScreenTest, AFailureWaitsForTheGameCursorAndIsHandledOnce)
+TEST_F(GameScreenThreads, AFailureWaitsForTheGameCursorAndIsHandledOnce)
 {
     play(core::LevelID(0, 0, 0));
     player->set_carry_over(true);
@@ -197,7 +197,7 @@ TEST_F(GameScreenTest, AFailureWaitsForTheGameCursorAndIsHandledOnce)
     EXPECT_FALSE(desktop()->game().started());
 }
 
-TEST_F(GameScreenTest, LosingTheFocusOnTopOpensOnePauseScreen)
+TEST_F(GameScreenThreads, LosingTheFocusOnTopOpensOnePauseScreen)
 {
     play(core::LevelID(0, 0, 0));
     system()->set_app_inactive();
@@ -218,7 +218,7 @@ TEST_F(GameScreenTest, LosingTheFocusOnTopOpensOnePauseScreen)
     EXPECT_FALSE(desktop()->is_game_paused());
 }
 
-TEST_F(GameScreenTest, TheOptionsOfTheBreakMenuCloseBackToThePlayingLevel)
+TEST_F(GameScreenThreads, TheOptionsOfTheBreakMenuCloseBackToThePlayingLevel)
 {
     play(core::LevelID(0, 0, 0));
     game->on_break();
@@ -243,7 +243,7 @@ TEST_F(GameScreenTest, TheOptionsOfTheBreakMenuCloseBackToThePlayingLevel)
     EXPECT_FALSE(desktop()->is_game_paused());
 }
 
-TEST_F(GameScreenTest, LeavingThroughTheBreakMenuSavesBeforeTheGameIsClearedAndPopsThreeScreens)
+TEST_F(GameScreenThreads, LeavingThroughTheBreakMenuSavesBeforeTheGameIsClearedAndPopsThreeScreens)
 {
     play(core::LevelID(0, 0, 0));
     std::vector<bool> started_at_save;
@@ -277,7 +277,7 @@ private:
     gui::GameScreen*& m_game;
 };
 
-TEST_F(GameScreenTest, TheLoadingThreadStopsBeforeTheDesktopGoes)
+TEST_F(GameScreenThreads, TheLoadingThreadStopsBeforeTheDesktopGoes)
 {
     play(core::LevelID(0, 0, 0));
     const std::size_t renderers = desktop()->renderers().size();
@@ -292,7 +292,7 @@ TEST_F(GameScreenTest, TheLoadingThreadStopsBeforeTheDesktopGoes)
                                                 "autosave"}));
 }
 
-TEST_F(GameScreenTest, ChangingAnObjectReplacesOnlyItsRenderer)
+TEST_F(GameScreenThreads, ChangingAnObjectReplacesOnlyItsRenderer)
 {
     play(core::LevelID(0, 0, 0));
     const gui::GameDesktop::Renderers before = desktop()->renderers();
@@ -324,7 +324,7 @@ TEST_F(GameScreenTest, ChangingAnObjectReplacesOnlyItsRenderer)
               dynamic_cast<gui::ObjRenderer&>(*after.back()).shape());
 }
 
-TEST_F(GameScreenTest, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindow)
+TEST_F(GameScreenThreads, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindow)
 {
     // Two windows side by side, 400 pixels wide.
     play(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1");

@@ -85,6 +85,17 @@ protected:
         ASSERT_EQ(screen->processed(), count);
     }
 
+    // A test that ends early still lets the worker go before it is joined.
+    struct Release {
+        LevelLoadingThreads& test;
+        Building& building;
+        ~Release()
+        {
+            building.release();
+            test.screen.reset();
+        }
+    };
+
     Renderers renderers;
     std::shared_ptr<gui::LevelLoadingScreen> screen;
     int completed = 0;
@@ -106,6 +117,7 @@ TEST_F(LevelLoadingThreads, AnEmptyListFillsTheBarAtOnceAndCompletesTheNextFrame
 TEST_F(LevelLoadingThreads, TheBarGrowsWithTheRenderersPassedAndTheWorkerIsJoinedWhenDone)
 {
     Building building(3);
+    Release release{*this, building};
     fill(building, 7);
     show();
     until_processed(3);
@@ -127,6 +139,7 @@ TEST_F(LevelLoadingThreads, TheBarGrowsWithTheRenderersPassedAndTheWorkerIsJoine
 TEST_F(LevelLoadingThreads, DestroyingTheScreenStopsTheWorkerAfterItsCurrentRenderer)
 {
     Building building(3);
+    Release release{*this, building};
     fill(building, 7);
     show();
     until_processed(3);

@@ -208,6 +208,8 @@ std::vector<SkinRow> make_main_skin()
     // Loading screen: the progress bar revealed from the left.
     add("menu/loading/progress", {{"position", "200,500"}, {"dimensions", "400,24"}});
     add("menu/loading/continue", {{"position", "330,540"}, {"dimensions", "140,36"}});
+    // The level's loading screen: its bar grows as the object pictures are made.
+    add("menu/LevelLoadingScreen/progress", {{"position", "200,500"}, {"dimensions", "400,24"}});
 
     // Best results: the rows' first places and steps.
     add("menu/best-results/name", {{"position", "200,150"}, {"offset", "0,32"}, {"color", "255,255,255"}});
@@ -380,6 +382,8 @@ std::vector<PictureRow> make_pictures()
                         style.width, style.height, style.colour, lighter(style.colour, 50), root});
     }
     rows.push_back({"Init", "menu/loading/progress", "gui/loading/progress.png", 400, 24, 0xE0C040, 0x906010, ""});
+    rows.push_back({"Common", "menu/LevelLoadingScreen/progress", "gui/loading/level_progress.png", 400, 24, 0x60C0E0,
+                    0x105070, ""});
     for (int i = 0; i < 4; ++i)
         rows.push_back({"Init", std::string("menu/loading/continue/") + kButtonStates[i],
                         std::string("gui/loading/continue_") + kButtonStates[i] + ".png", 140, 36,
