@@ -197,7 +197,8 @@ void CampaignScreen::on_calculate()
         if (update_group())
             rebuild_level_buttons();
     }
-    // The level buttons' fades advance here once the buttons exist.
+    for (const MapLevel& level : m_map_levels)
+        level.button->update(dt);
     if (m_chapter != 0) {
         m_overlay_alpha -= dt * 127.5f;
         if (m_overlay_alpha < 0.0f)
@@ -209,8 +210,13 @@ void CampaignScreen::on_calculate()
 void CampaignScreen::update_chosen_level_text()
 {
     m_chosen_level_text.set_text(std::u16string());
-    // The name of the level under the pointer shows once the level buttons
-    // exist: the first active button's "menu/campaign/levels/<image name>".
+    for (const MapLevel& level : m_map_levels) {
+        if (!level.button->is_active())
+            continue;
+        m_chosen_level_text.set_text(main_skin().text(kNode + "/levels/" + level.button->image_name()));
+        place_centered(m_chosen_level_text, kNode + "/choosed_level/position_center_by_x");
+        break;
+    }
 }
 
 void CampaignScreen::on_escape() { screen_system()->pop_screen(); }
@@ -331,9 +337,12 @@ void CampaignScreen::create_level_button(std::uint32_t level)
         return;
     const core::Campaign::Level& data =
         session()->campaign().chapter(id.chapter()).group(id.group()).level(level);
-    // The glowing LevelButton (pressed: on_level_button(level)) is made here
-    // from this skin node and button id once it exists.
-    m_map_levels.push_back({level, data.level_button_id, level_button_skin_path(id.chapter(), data.level_button_id)});
+    const std::string skin_path = level_button_skin_path(id.chapter(), data.level_button_id);
+    auto button = std::make_shared<LevelButton>(control(), skin_path, data.level_button_id);
+    button->set_action([this, level] { on_level_button(level); });
+    button->set_enabled(true);
+    button->set_active(true);
+    m_map_levels.push_back({level, data.level_button_id, skin_path, std::move(button)});
 }
 
 std::string CampaignScreen::level_button_skin_path(std::uint32_t chapter, const std::string& button_id) const
@@ -383,7 +392,8 @@ void CampaignScreen::on_screen_control_draw(Vivra::Graphics* g)
     }
     if (m_background)
         g->DrawImage(m_background.get(), 0, 0);
-    // The level buttons draw here (draw_button) once they exist.
+    for (const MapLevel& level : m_map_levels)
+        level.button->draw_button(g);
 
     nelvo::brisko::Skin& skin = main_skin();
     if (m_overlay_alpha != 0.0f) {

@@ -19,6 +19,7 @@
 #include "gui/basic_screen.h"
 
 #include "Core/level_id.h"
+#include "gui/level_button.h"
 #include "nelvo/brisko/image_text_push_button.h"
 #include "nelvo/brisko/text_spot.h"
 
@@ -84,11 +85,12 @@ public:
     std::int32_t group() const { return m_group; }
     float overlay_alpha() const { return m_overlay_alpha; }
     const std::shared_ptr<Vivra::Image>& background() const { return m_background; }
-    // The levels shown on the map, in order, with their buttons' skin nodes.
+    // The levels shown on the map, in order, with their buttons and skin nodes.
     struct MapLevel {
         std::uint32_t index;
         std::string button_id;
         std::string skin_path;
+        std::shared_ptr<LevelButton> button;
     };
     const std::vector<MapLevel>& map_levels() const { return m_map_levels; }
 
@@ -145,9 +147,7 @@ private:
 
     bool m_resume;
     nelvo::brisko::ImageTextPushButton m_back;
-    // LevelButton (the map's glowing level buttons) is not written yet: the
-    // map keeps each shown level's skin node, and the buttons themselves
-    // join here once they exist.
+    // The shown levels and their glowing buttons, in level order.
     std::vector<MapLevel> m_map_levels;
     std::unique_ptr<core::LevelID> m_level_in_progress;
     std::uint32_t m_action_index = 0;
