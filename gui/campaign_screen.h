@@ -93,6 +93,8 @@ public:
         std::shared_ptr<LevelButton> button;
     };
     const std::vector<MapLevel>& map_levels() const { return m_map_levels; }
+    // The name of the level whose button is under the pointer.
+    const nelvo::brisko::TextSpot& chosen_level_text() const { return m_chosen_level_text; }
 
     // The process-wide quest data: the holder and its quest "q" (null when
     // the file has none).

@@ -27,6 +27,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/MemoryImage.h"
+#include "nelvo/brisko/events.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,44 @@ TEST_F(CampaignMap, AResumedMapContinuesTheSavedLevelAtItsStoredActionThreads)
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->level_ref().file_name, "data/logic/levels/by_title_1");
     EXPECT_FALSE(map->control()->is_visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CampaignMap, LevelButtonsGlowInNameTheirLevelUnderThePointerAndStartItWhenClicked)
+{
+    start();
+    gui::CampaignScreen* map = open();
+    ASSERT_EQ(shown(map), (std::vector<std::uint32_t>{0, 1, 2}));
+    for (const auto& level : map->map_levels()) {
+        ASSERT_NE(level.button, nullptr);
+        EXPECT_EQ(level.button->image_name(), level.button_id);
+        EXPECT_TRUE(level.button->active());
+    }
+    gui::LevelButton& first = *map->map_levels()[0].button;
+    EXPECT_LT(first.glow_alpha(), 255.0f);
+    frames(30); // 40 ms frames: past one second
+    EXPECT_EQ(first.glow_alpha(), 255.0f);
+    EXPECT_TRUE(map->chosen_level_text().text().empty());
+
+    // The demo skin puts "button_0_0" at (160, 260).
+    nelvo::brisko::Input input;
+    input.set_position({170, 270});
+    nelvo::brisko::PositionEvent over(&input, {170, 270});
+    ASSERT_TRUE(first.accepts_event(&over).handled());
+    first.handle_event(&over);
+    ASSERT_TRUE(first.is_active());
+    frame();
+    EXPECT_EQ(map->chosen_level_text().text(), u"Chapter 1, level 1");
+
+    nelvo::brisko::SelectPressEvent press(&input);
+    first.handle_event(&press);
+    nelvo::brisko::SelectReleaseEvent release(&input);
+    first.handle_event(&release);
+    ASSERT_NE(map->level_in_progress(), nullptr);
+    EXPECT_EQ(*map->level_in_progress(), core::LevelID(0, 1, 0));
 }
 
 } // namespace
