@@ -6,8 +6,11 @@
 
 #include "gui/config_keys.h"
 
+#include "gui/campaign_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "Core/campaign_player.h"
+#include "Core/session.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
 #include "support/log_capture.h"
@@ -198,6 +201,52 @@ TEST_F(Comics, ANegativeCaptionPeriodDoesNotStallTheScreen)
     comics->on_next();
     comics->on_next();
     EXPECT_EQ(comics->index(), 1u);
+}
+
+// A comics level of the fixture campaign: the map pushes the comics, and the
+// last Next passes the level.
+class CampaignComics : public Comics {
+protected:
+    void SetUp() override
+    {
+        gui::CampaignScreen::reset_process_state_for_testing();
+        for (const char* name : {"campaign.xml", "dialogs.xml"})
+            fs::copy_file(std::string(BRANNOC_TEST_DATA) + "/campaign_map/" + name,
+                          state.program / ("data/logic/levels/" + std::string(name)),
+                          fs::copy_options::overwrite_existing);
+        start_to_main_menu();
+    }
+    void TearDown() override { gui::CampaignScreen::reset_process_state_for_testing(); }
+};
+
+TEST_F(CampaignComics, TheMapShowsAComicsActionAndPassesTheLevelAfterIt)
+{
+    auto& session = dynamic_cast<nelvo::brannoc::core::SingleSession&>(*controller().session());
+    nelvo::brannoc::core::CampaignPlayer& player = *session.current_profile()->campaign_player();
+    const nelvo::brannoc::core::LevelID comics_level(1, 0, 1);
+    // The cheat indices open the map on chapter 1, group 0.
+    testing_support::ConfigGuard config;
+    config.set("debug/@cheating", true, gui::g_cheating);
+    config.set("debug/@start_chapter_index", 1u, gui::g_start_chapter_index);
+    config.set("debug/@start_group_index", 0u, gui::g_start_group_index);
+    gui::CampaignScreen* map = controller().campaign_screen(false, false);
+    system()->push_screen(map);
+    frame();
+    frame();
+    ASSERT_EQ(map->chapter(), 1);
+    map->on_level_button(1);
+    frame();
+    auto* comics = dynamic_cast<gui::ComicsScreen*>(system()->top_screen());
+    ASSERT_NE(comics, nullptr);
+    EXPECT_EQ(comics->fragments().size(), 3u);
+    EXPECT_FALSE(player.level_state_flag(comics_level));
+
+    // Reveal, move, for each of the three panels; then the complete page closes.
+    for (int i = 0; i < 7; ++i)
+        comics->on_next();
+    frame();
+    EXPECT_EQ(system()->top_screen(), map);
+    EXPECT_TRUE(player.level_state_flag(comics_level));
 }
 
 } // namespace
