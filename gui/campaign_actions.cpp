@@ -2,6 +2,7 @@
 // each on its own screen, and the callbacks those screens call back.
 #include "gui/campaign_screen.h"
 
+#include "gui/comics_screen.h"
 #include "gui/game_app.h"
 #include "gui/options_screen.h"
 #include "gui/game_screen.h"
@@ -183,9 +184,10 @@ void CampaignScreen::run_game(const core::LevelActionData_Game& action)
 
 void CampaignScreen::run_comics(const core::LevelActionData_Comics& action)
 {
-    // The comics screen is not written yet: until it is, its step is passed.
-    nelvo::log_warning << "The comics '" << action.images_folder << "' are not shown yet" << std::endl;
-    advance_action(false);
+    // The screen checks the folder itself: one that leaves the data shows
+    // nothing and the step passes at once.
+    session_controller()->push_screen(std::make_shared<ComicsScreen>(
+        screen_system(), action.images_folder, action.fragments_skin_path, [this] { advance_action(false); }));
 }
 
 // The callbacks ---------------------------------------------------------------------

@@ -33,6 +33,7 @@ extern ConfigValueReadOnly<unsigned int> g_loading_tick;        // "loading_scre
 extern ConfigValueReadOnly<bool> g_draw_control_rect;           // "debug/@draw_control_rect"
 extern ConfigValueReadOnly<bool> g_open_single_mode;            // "debug/@open_single_mode"
 extern ConfigValueReadOnly<bool> g_skip_dialogs;                // "debug/@skip_dialogs"
+extern ConfigValueReadOnly<bool> g_skip_comics;                 // "debug/@skip_comics"
 extern ConfigValueReadOnly<unsigned int> g_start_chapter_index; // "debug/@start_chapter_index"
 extern ConfigValueReadOnly<unsigned int> g_start_group_index;   // "debug/@start_group_index"
 extern ConfigValueReadOnly<bool> g_cheating;                    // "debug/@cheating", the desktop's

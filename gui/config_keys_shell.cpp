@@ -9,6 +9,7 @@ ConfigValueReadOnly<bool> g_skip_logo("debug/@skip_logo", false);
 ConfigValueReadOnly<bool> g_draw_control_rect("debug/@draw_control_rect", false);
 ConfigValueReadOnly<bool> g_open_single_mode("debug/@open_single_mode", false);
 ConfigValueReadOnly<bool> g_skip_dialogs("debug/@skip_dialogs", false);
+ConfigValueReadOnly<bool> g_skip_comics("debug/@skip_comics", false);
 ConfigValueReadOnly<unsigned int> g_start_chapter_index("debug/@start_chapter_index", 0u);
 ConfigValueReadOnly<unsigned int> g_start_group_index("debug/@start_group_index", 0u);
 
@@ -19,7 +20,6 @@ ConfigValueReadOnly<bool> k1("debug/@open_all_levels", false);
 ConfigValueReadOnly<std::string> k2("levels/@dir", "data/logic/levels");
 ConfigValueReadOnly<bool> k6("debug/@cheating", false);
 ConfigValueReadOnly<int> k7("screen/@ly", 600);
-ConfigValueReadOnly<bool> k9("debug/@skip_comics", false);
 ConfigValueReadOnly<int> k13("screen/@lx", 800);
 ConfigValueReadOnly<int> k15("new_player_screen/@name_max_width", 100);
 ConfigValueReadOnly<bool> k16("debug/@show_all_medals", false);
