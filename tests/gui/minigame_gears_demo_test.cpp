@@ -8,12 +8,11 @@
 #include "nelvo/product.h"
 #include "support/config_guard.h"
 #include "support/minigame_harness.h"
+#include "support/demo_solutions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -28,19 +27,10 @@ struct Drop {
 
 std::vector<Drop> solution(const std::string& id)
 {
-    std::ifstream in(std::string(BRANNOC_DEMO_CONTENT) + "/demo_solutions.tsv");
     std::vector<Drop> drops;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string game;
-        Drop drop{};
-        fields >> game >> drop.point >> drop.type;
-        if (game == id)
-            drops.push_back(drop);
-    }
+    for (const std::vector<int>& row : testing_support::demo_solution_rows(BRANNOC_DEMO_CONTENT, id))
+        if (row.size() >= 2)
+            drops.push_back({row[0], row[1]});
     return drops;
 }
 

@@ -7,12 +7,11 @@
 #include "pipe/pipe_connection.h"
 #include "pipe/pipe_element.h"
 #include "support/minigame_harness.h"
+#include "support/demo_solutions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,19 +30,10 @@ struct Turn {
 // The rows of id: row, column, orientation.
 std::vector<Turn> solution(const std::string& id)
 {
-    std::ifstream in(std::string(BRANNOC_DEMO_CONTENT) + "/demo_solutions.tsv");
     std::vector<Turn> turns;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string game;
-        Turn turn{};
-        fields >> game >> turn.cell.y >> turn.cell.x >> turn.orientation;
-        if (game == id)
-            turns.push_back(turn);
-    }
+    for (const std::vector<int>& row : testing_support::demo_solution_rows(BRANNOC_DEMO_CONTENT, id))
+        if (row.size() >= 3)
+            turns.push_back({Cell(row[1], row[0]), row[2]});
     return turns;
 }
 

@@ -5,11 +5,10 @@
 
 #include "support/test_paths.h"
 #include "tests/engine/resources/resource_folder.h"
+#include "support/demo_solutions.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,19 +25,10 @@ struct Solution {
 // The rows of id in the content's solutions file.
 std::vector<Solution> solutions(const std::string& id)
 {
-    std::ifstream in(std::string(BRANNOC_DEMO_CONTENT) + "/demo_solutions.tsv");
     std::vector<Solution> found;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string game;
-        Solution s;
-        fields >> game >> s.cell.y >> s.cell.x >> s.orientation;
-        if (game == id)
-            found.push_back(s);
-    }
+    for (const std::vector<int>& row : testing_support::demo_solution_rows(BRANNOC_DEMO_CONTENT, id))
+        if (row.size() >= 3)
+            found.push_back({Cell(row[1], row[0]), row[2]});
     return found;
 }
 
