@@ -6,6 +6,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/data_folder.h"
 #include "gui/game_screen.h"
+#include "gui/logo_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
@@ -196,7 +197,9 @@ bool GameApp::on_close_request()
         return true;
     const std::shared_ptr<gui::SessionControllerBase>& controller = m_screen_system->session_controller();
     nelvo::screens::Screen* top = m_screen_system->top_screen();
-    if (!controller || (top && top == controller->loading_slot()))
+    // Over the logo and the boot loading screen the data the question needs
+    // (its fonts) may not be loaded yet: the window closes at once.
+    if (!controller || (top && (top == controller->loading_slot() || top == gui::logo_screen())))
         return true;
     // The question already asked, shown or only queued, is not asked again:
     // a second one would delete the first while its push is still queued.

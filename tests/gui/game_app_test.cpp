@@ -9,6 +9,7 @@
 #include "gui/data_folder.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_screen.h"
+#include "gui/logo_screen.h"
 #include "gui/loading_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
@@ -216,6 +217,17 @@ TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAt
     frame();   // and on top, its pop queued
     EXPECT_EQ(system()->top_screen(), controller().loading_slot());
     EXPECT_TRUE(app->on_close_request());
+}
+
+TEST_F(GameAppStart, OverTheLogoTheWindowClosesAtOnceWithoutAQuestion)
+{
+    app->Initialize();
+    frame();
+    frame();
+    ASSERT_NE(gui::logo_screen(), nullptr);
+    ASSERT_EQ(system()->top_screen(), gui::logo_screen());
+    EXPECT_TRUE(app->on_close_request());
+    EXPECT_EQ(controller().confirm_close_slot(), nullptr);
 }
 
 TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
