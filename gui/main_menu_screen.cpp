@@ -116,7 +116,9 @@ void MainMenuScreen::choose_player()
         return;
     SessionControllerBase& controller = *session_controller();
     if (s->profiles().size() == 0) {
-        system()->push_modal_screen(controller.new_player_screen(false));
+        NewPlayerScreen* ask = controller.new_player_screen(false);
+        ask->set_on_result([this](const std::string& name) { on_new_player_named(name); });
+        system()->push_modal_screen(ask);
         return;
     }
     const std::string last = s->last_logged_profile();

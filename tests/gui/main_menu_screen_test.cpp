@@ -3,6 +3,7 @@
 // The player, options, game-mode and campaign screens are still the shell's
 // stand-ins; the menu's callbacks are called as those screens will.
 #include "gui/main_menu_screen.h"
+#include "gui/player_screens.h"
 
 #include "gui/best_results_screen.h"
 #include "gui/config_keys.h"
@@ -98,7 +99,11 @@ TEST_F(MainMenu, AFirstStartAsksForANewPlayerAndGreetsHimOnceNamed)
     EXPECT_EQ(top(), "menu/new-player");
     EXPECT_EQ(session().profiles().size(), 0u);
 
-    menu().on_new_player_named("Ann");
+    // The name typed into the question and confirmed with Enter.
+    auto* ask = dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen());
+    ASSERT_NE(ask, nullptr);
+    ask->name_box().set_text(u"Ann");
+    ask->on_enter();
     frames(2);
     EXPECT_EQ(system()->top_screen(), &menu());
     EXPECT_EQ(session().current_profile()->name(), "Ann");
