@@ -84,6 +84,15 @@ std::int32_t whole_pixels(float value) { return static_cast<std::int32_t>(std::f
 
 } // namespace
 
+bool fit_quad_to_picture(logic::ObjDrawingParams& params, const Vivra::Image* picture, const logic::Point& junction)
+{
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+        return false;
+    const auto w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
+    params.set_rect(logic::Point(w, h), logic::Point(junction.x / w, junction.y / h));
+    return true;
+}
+
 PresentationAtom presentation_atom(const std::string& name)
 {
     AtomTable& table = atom_table();
@@ -109,6 +118,33 @@ ObjDrawer::ObjDrawer(GameDesktop* desktop) : m_desktop(desktop) {}
 std::shared_ptr<ObjDrawer::PresentationCache> ObjDrawer::presentation_cache(const std::string& name,
                                                                             const logic::ObjDrawingParams& params)
 {
+    return cache_for(name, params, nullptr);
+}
+
+std::shared_ptr<ObjDrawer::PresentationCache> ObjDrawer::fitted_presentation_cache(const std::string& name,
+                                                                                   logic::ObjDrawingParams params)
+{
+    if (!m_desktop)
+        return nullptr;
+    const logic::ObjsDataManager descriptions(m_desktop->game().objs_data());
+    if (!descriptions.presentation_exist(name))
+        return nullptr;
+    const Picture src = load_picture(name);
+    fit_quad_to_picture(params, src.get(), descriptions.presentation_data(name)->junction_point);
+    return cache_for(name, params, &src);
+}
+
+ObjDrawer::Picture ObjDrawer::load_picture(const std::string& name) const
+{
+    core::SingleSession* session = m_desktop->session();
+    return std::dynamic_pointer_cast<Vivra::MemoryImage>(session ? session->objs_data().load_obj_image(name, true)
+                                                                 : nullptr);
+}
+
+std::shared_ptr<ObjDrawer::PresentationCache> ObjDrawer::cache_for(const std::string& name,
+                                                                   const logic::ObjDrawingParams& params,
+                                                                   const Picture* preloaded)
+{
     if (!m_desktop)
         return nullptr;
     const logic::ObjsDataManager descriptions(m_desktop->game().objs_data());
@@ -125,16 +161,13 @@ std::shared_ptr<ObjDrawer::PresentationCache> ObjDrawer::presentation_cache(cons
         cache = std::make_shared<PresentationCache>();
         cache->key = atom;
     }
-    build(*cache, name, params, *pd);
+    build(*cache, preloaded ? *preloaded : load_picture(name), params, *pd);
     return cache;
 }
 
-void ObjDrawer::build(PresentationCache& c, const std::string& name, const logic::ObjDrawingParams& params,
+void ObjDrawer::build(PresentationCache& c, const Picture& src, const logic::ObjDrawingParams& params,
                       logic::PresentationData& pd)
 {
-    core::SingleSession* session = m_desktop->session();
-    const std::shared_ptr<Vivra::MemoryImage> src = std::dynamic_pointer_cast<Vivra::MemoryImage>(
-        session ? session->objs_data().load_obj_image(name, true) : nullptr);
     c.params = params;
     c.generation += 1;
     c.contour.reset();
@@ -171,7 +204,8 @@ void ObjDrawer::build(PresentationCache& c, const std::string& name, const logic
         c.offset = pd.junction_point * params.scale();
         return;
     }
-    WarpedImage warped = warp_image(WarpSource{params, *c.built, c.width, c.height, pd.junction_point, name});
+    WarpedImage warped =
+        warp_image(WarpSource{params, *c.built, c.width, c.height, pd.junction_point, atom_text(c.key)});
     c.image = std::move(warped.image);
     c.offset = warped.offset;
 }

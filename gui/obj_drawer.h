@@ -28,6 +28,7 @@
 
 namespace Vivra {
 class Graphics;
+class Image;
 class MemoryImage;
 } // namespace Vivra
 
@@ -38,6 +39,11 @@ class PresentationData;
 namespace nelvo::brannoc::gui {
 
 class GameDesktop;
+
+// The quad of params takes the picture's size, anchored at junction (in the
+// picture's pixels); false, params unchanged, when the picture is missing or
+// has no size.
+bool fit_quad_to_picture(logic::ObjDrawingParams& params, const Vivra::Image* picture, const logic::Point& junction);
 
 // A presentation name interned in the process-wide table: equal names give
 // equal atoms, and an atom's text lives as long as the process.
@@ -83,6 +89,11 @@ public:
     // without an image.
     std::shared_ptr<PresentationCache> presentation_cache(const std::string& name,
                                                           const logic::ObjDrawingParams& params);
+    // The same for params with the quad fitted to the picture of name (as a
+    // dynamic object's renderer fits its state's quad), the picture loaded
+    // once for both.
+    std::shared_ptr<PresentationCache> fitted_presentation_cache(const std::string& name,
+                                                                 logic::ObjDrawingParams params);
     // Draws the shadow of that name with its top-left corner at pos, turned
     // and scaled by params about its centre.
     void draw_shadow(Vivra::Graphics* g, const std::string& name, const logic::Point& pos,
@@ -113,7 +124,13 @@ public:
     const std::shared_ptr<Vivra::MemoryImage>& shadow_image() const { return m_shadow_image; }
 
 private:
-    void build(PresentationCache& cache, const std::string& name, const logic::ObjDrawingParams& params,
+    using Picture = std::shared_ptr<Vivra::MemoryImage>;
+
+    // preloaded: the picture of name when the caller has it (may be empty).
+    std::shared_ptr<PresentationCache> cache_for(const std::string& name, const logic::ObjDrawingParams& params,
+                                                 const Picture* preloaded);
+    Picture load_picture(const std::string& name) const;
+    void build(PresentationCache& cache, const Picture& src, const logic::ObjDrawingParams& params,
                logic::PresentationData& pd);
     void measure_margins() const;
 

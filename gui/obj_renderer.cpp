@@ -44,17 +44,6 @@ bool scene_point_of(const logic::Game& game, const logic::AnimationKey& key, log
     return true;
 }
 
-// The quad of params takes the size of picture, anchored at the junction
-// point; false, params unchanged, when the picture has no size.
-bool fit_to_picture(logic::ObjDrawingParams& params, const Vivra::Image* picture, const logic::Point& junction)
-{
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
-        return false;
-    const auto w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
-    params.set_rect(logic::Point(w, h), logic::Point(junction.x / w, junction.y / h));
-    return true;
-}
-
 // The shadow's offset from its anchor: the object's two place words, taken
 // as two floats.
 logic::Point shadow_offset(const logic::MaterialObj& obj)
@@ -140,7 +129,7 @@ void ObjRenderer::fit_quad(logic::MaterialObj& obj, const std::string& name)
     const std::shared_ptr<Vivra::Image> picture = desktop()->images().obj_image(name);
     // Without its picture the state keeps its quad: there is no size to
     // divide the junction point by.
-    if (!fit_to_picture(obj.placement().object_quad, picture.get(), pd->junction_point) &&
+    if (!fit_quad_to_picture(obj.placement().object_quad, picture.get(), pd->junction_point) &&
         m_warned.insert(name).second)
         obj_renderer_log_warning << "Object '" << obj.name() << "': the picture '" << name
                                  << "' of its state is missing; its quad keeps its size" << std::endl;
@@ -265,10 +254,18 @@ void ObjRenderer::create_image_cache()
     const logic::ObjData* data = obj->obj_data();
     const std::vector<std::string> names = data ? data->presentations() : std::vector<std::string>();
     const std::vector<logic::AnimationKey> keys = obj->all_placements();
+    // A dynamic object's quad is fitted to its state's picture at its first
+    // update: its caches are built for the fitted quad, so that the first
+    // frame finds them ready.
+    const bool dynamic = data && data->kind == logic::ObjData::kind_dynamic;
     for (const std::string& name : names)
         for (const logic::AnimationKey& key : keys)
-            if (key.visible)
-                m_drawer->presentation_cache(name, key.object_quad);
+            if (key.visible) {
+                if (dynamic)
+                    m_drawer->fitted_presentation_cache(name, key.object_quad);
+                else
+                    m_drawer->presentation_cache(name, key.object_quad);
+            }
 }
 
 // PlaceRenderer ------------------------------------------------------------------------
@@ -320,7 +317,7 @@ void PlaceRenderer::update(float)
         return;
     const std::shared_ptr<logic::PresentationData> pd = descriptions.presentation_data(name);
     if (pd)
-        fit_to_picture(key->object_quad, desktop()->images().obj_image(name).get(), pd->junction_point);
+        fit_quad_to_picture(key->object_quad, desktop()->images().obj_image(name).get(), pd->junction_point);
 }
 
 void PlaceRenderer::draw(Vivra::Graphics* g)
