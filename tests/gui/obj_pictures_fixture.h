@@ -21,6 +21,15 @@
 
 namespace testing_support {
 
+// The calls of one drawing on a recording target of the screen's size.
+inline std::vector<std::string> record_calls(const std::function<void(Vivra::Graphics*)>& draw)
+{
+    RecordingImage target(800, 600);
+    Vivra::Graphics g(&target);
+    draw(&g);
+    return target.calls;
+}
+
 class ObjPicturesFixture : public GameScreenFixture {
 protected:
     void SetUp() override
@@ -89,13 +98,9 @@ protected:
         EXPECT_TRUE(params.set_scale(scale));
         return params;
     }
-    // The calls of one drawing on a recording target of the screen's size.
     static std::vector<std::string> record(const std::function<void(Vivra::Graphics*)>& draw)
     {
-        RecordingImage target(800, 600);
-        Vivra::Graphics g(&target);
-        draw(&g);
-        return target.calls;
+        return record_calls(draw);
     }
 
     std::shared_ptr<TestImageLoader> loader = std::make_shared<TestImageLoader>();

@@ -7,9 +7,12 @@
 
 #include "gui/obj_pictures_fixture.h"
 #include "gui/scene_view_helpers.h"
+#include "gui/screen_system.h"
 
 #include "logic/dyn_obj_marking.h"
 #include "logic/dynamic_obj.h"
+#include "logic/game_action.h"
+#include "logic/tasks_list.h"
 #include "logic/obj_data.h"
 #include "nelvo/brisko/animation_spot.h"
 #include "support/config_guard.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +29,7 @@
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
+namespace core = nelvo::brannoc::core;
 namespace logic = nelvo::brannoc::logic;
 using testing_support::FixedObj;
 using view_test::argb;
@@ -308,6 +313,101 @@ TEST_F(ObjRendererThreads, APlaceRendererIsFinishedOutsideEditingAndDrawsAFixedP
     gui::PlaceRenderer nowhere(desktop(), nullptr);
     EXPECT_TRUE(nowhere.is_finished());
     EXPECT_TRUE(record([&](Vivra::Graphics* g) { nowhere.draw(g); }).empty());
+}
+
+// Clicks reach the game as a player's: pressed and released at a desktop
+// pixel.
+void click(gui::ScreenSystem* system, int x, int y)
+{
+    system->dispatch_input(0x200, 0, x | (y << 16));
+    system->dispatch_input(0x201, 1, x | (y << 16));
+    system->dispatch_input(0x202, 0, x | (y << 16));
+}
+
+TEST_F(ObjRendererThreads, AfterTheFirstFrameAClickOnAnOpaquePixelTakesTheObjectAndATransparentOneIsBad)
+{
+    logic::Game& game = desktop()->game();
+    record([&](Vivra::Graphics* g) { desktop()->draw(g); });
+    step();  // the game files the drawn shapes
+
+    // An object the tasks list wants, and where its picture is solid and
+    // where it is clear.
+    std::shared_ptr<logic::MaterialObj> wanted;
+    for (const auto& obj : game.objects()) {
+        auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+        if (material && material->placement().visible && game.tasks_list()->accepts(*material)) {
+            wanted = material;
+            break;
+        }
+    }
+    ASSERT_NE(wanted, nullptr);
+    ASSERT_NE(std::dynamic_pointer_cast<gui::ObjShape>(wanted->shape()), nullptr);
+    ASSERT_TRUE(wanted->shape()->is_ready());
+    const gui::ObjDrawer& drawer = renderer_of(*wanted)->drawer();
+    const std::shared_ptr<Vivra::MemoryImage> image = drawer.image();
+    ASSERT_NE(image, nullptr);
+    const logic::Point origin = drawer.position();
+    int solid_x = -1, solid_y = -1, clear_x = -1, clear_y = -1;
+    for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x) {
+            const std::uint32_t alpha = view_test::pixel(*image, x, y) >> 24;
+            const int sx = static_cast<int>(std::ceil(origin.x)) + x, sy = static_cast<int>(std::ceil(origin.y)) + y;
+            const logic::Point at(static_cast<float>(sx), static_cast<float>(sy));
+            if (alpha > 10 && solid_x < 0 && drawer.hit_test(at))
+                solid_x = sx, solid_y = sy;
+            if (alpha <= 10 && clear_x < 0 && !drawer.hit_test(at))
+                clear_x = sx, clear_y = sy;
+        }
+    ASSERT_GE(solid_x, 0);
+    ASSERT_GE(clear_x, 0);
+
+    std::vector<std::string> heard;
+    std::vector<logic::GameActionListeners::Handle> handles;
+    for (auto type : {logic::GameActionType::take_obj, logic::GameActionType::bad_click})
+        handles.push_back(session().action_listeners().subscribe(type, [&heard, type](const logic::GameAction&) {
+            heard.push_back(type == logic::GameActionType::take_obj ? "take" : "bad click");
+        }));
+    click(system(), clear_x, clear_y);
+    EXPECT_EQ(heard, std::vector<std::string>{"bad click"});
+    EXPECT_FALSE(game.pending_removal(wanted.get()));
+    heard.clear();
+    click(system(), solid_x, solid_y);
+    EXPECT_EQ(heard, std::vector<std::string>{"take"});
+    EXPECT_TRUE(game.pending_removal(wanted.get()));
+    for (const auto& handle : handles)
+        session().action_listeners().unsubscribe(handle);
+}
+
+class ObjRendererPairsThreads : public testing_support::GameScreenFixture {};
+
+TEST_F(ObjRendererPairsThreads, TheFirstObjectOfAPairIsDrawnWithItsContour)
+{
+    play(core::LevelID(0, 0, 0), "data/logic/levels/search_pairs_1");
+    testing_support::ConfigGuard user(nelvo::brisko::user_config());
+    user.set("screen/@acceleration_3d", false);
+    logic::Game& game = desktop()->game();
+    std::shared_ptr<logic::MaterialObj> first;
+    for (const auto& obj : game.objects()) {
+        auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+        if (material && material->placement().visible && material->name() != "scene") {
+            first = material;
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop()->renderer_of(first.get()));
+    ASSERT_NE(renderer, nullptr);
+    const auto draw = [&] {
+        return testing_support::record_calls([&](Vivra::Graphics* g) { renderer->draw(g); });
+    };
+    EXPECT_EQ(draw().size(), 1u);
+    game.pairs_procedure().set_selected(first);
+    const std::vector<std::string> calls = draw();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].rfind("BlitAt ", 0), 0u) << calls[1];
+    EXPECT_NE(calls[1].find(" m1"), std::string::npos) << calls[1];
+    game.pairs_procedure().set_selected({});
+    EXPECT_EQ(draw().size(), 1u);
 }
 
 } // namespace
