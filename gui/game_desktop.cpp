@@ -58,11 +58,10 @@ Lighting::ScreenPoint DesktopLightingScene::cursor_position()
     return position;
 }
 
-// The object's picture drawn unscaled at its place; the object renderers'
-// shapes, once they draw objects, give the exact mapping.
+// Through the object's shape, where its renderer drew the picture last.
 logic::Point DesktopLightingScene::image_to_scene(const logic::MaterialObj& obj, const logic::Point& p)
 {
-    return obj.placement().position + p;
+    return obj.shape() ? obj.shape()->image_to_scene(p) : logic::Point();
 }
 
 // The implementation ---------------------------------------------------------

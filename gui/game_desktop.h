@@ -109,6 +109,8 @@ public:
     void on_level_loading_complete();
 
     void add_renderer(std::shared_ptr<BasicRenderer> renderer);
+    // Appends an object renderer for obj.
+    void add_obj_renderer(std::weak_ptr<logic::MaterialObj> obj);
     // The list's pointer to raw; empty when it is not in the list.
     std::shared_ptr<BasicRenderer> shared_renderer(BasicRenderer* raw) const;
     // The first renderer of the list showing logic_object; empty when none.
