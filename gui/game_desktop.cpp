@@ -255,6 +255,10 @@ GameDesktop::~GameDesktop()
     if (has_level())
         autosave_if_running();
     clear_game();
+    // Released while the desktop is whole: an effect's destructor still
+    // talks to it.
+    m_impl->pending.clear();
+    m_impl->renderers.clear();
     m_impl->editor.reset();
 }
 

@@ -32,6 +32,11 @@ namespace nelvo::brannoc::core {
 class CampaignPlayer;
 }
 
+namespace nelvo::brannoc::logic {
+class DynamicObj;
+class GameActionRunMiniGame;
+} // namespace nelvo::brannoc::logic
+
 namespace nelvo::brannoc::gui {
 
 // The developer switch: the level editor and the developer keys.
@@ -73,6 +78,15 @@ public:
     void update_camera();
     void choose_cursor();
     void update_tip_tooltip();
+
+    // The reactions to the game's actions (game_desktop_actions.cpp).
+    void on_game_action(const logic::GameAction& action);
+    void on_play_time();
+    void on_lose_life();
+    void on_foul();
+    void on_run_mini_game(const logic::GameActionRunMiniGame& data);
+    void on_state_sound(const std::weak_ptr<logic::DynamicObj>& obj);
+    bool bad_click_counts() const;
 
     // The renderer list is never changed while the drawing pass walks it:
     // renderers added meanwhile wait in pending, objects changed meanwhile in
