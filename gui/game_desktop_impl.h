@@ -75,8 +75,10 @@ public:
     // yet is looked at again next frame.
     void on_mission_end(int state);
     void push_level_complete_screen();
-    void update_camera();
+    // The camera, the cursor and the tip tooltip (game_desktop_camera.cpp).
+    void update_camera(float dt);
     void choose_cursor();
+    void set_cursor_kind(int kind);
     void update_tip_tooltip();
 
     // The reactions to the game's actions (game_desktop_actions.cpp).
