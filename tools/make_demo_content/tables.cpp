@@ -531,6 +531,10 @@ const std::vector<FontRow>& font_rows()
                                "menu/campaign/choosed_level", "menu/new-player/text", "menu/comics/text/font",
                                "menu/options-screen/volumes_titles/font", "menu/options-screen/check_boxes_titles/font"})
             body.ids.push_back(id);
+        // The in-game interface: the tasks list and the clock.
+        for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
+            body.ids.push_back(id);
+        title.ids.push_back("menu/game/interface/tasks_list/title_font");
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
