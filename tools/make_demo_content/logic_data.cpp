@@ -17,7 +17,6 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
-#include "tools/make_demo_content/scene_effects.h"
 
 #include <list>
 #include <string>
@@ -69,7 +68,6 @@ void write_objects(Output& out)
                 "\"/>\n    <randomable value=\"true\"/>\n    <presentation file_name=\"" + row.name +
                 ".png\" title_key=\"" + row.title + "\"" + keys + "/>\n  </obj" + std::to_string(i) + ">\n";
     }
-    text += light_igniter_objects(objects().size());
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -87,9 +85,7 @@ void write_objects(Output& out)
                   "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"true\"/>\n"
                   "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
                   "      <state0 item_obj_name=\"feather\">\n"
-                  "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
-                  "          <light_source turn_on_obj_key=\"fire\" fire_point=\"20;8\"/>\n"
-                  "        </presentation>\n"
+                  "        <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
                   "      </state0>\n    </CompoundObj>\n  </obj0>\n</compound>\n");
     out.write("data/gui/objects/shadows/shadows.xml",
               std::string(kXml1251) + "<shadows>\n  <obj0 file_name=\"shadow_round.png\" junction_point=\"16;6\"/>\n"

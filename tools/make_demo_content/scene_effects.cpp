@@ -84,24 +84,6 @@ void write_scene_effect_pictures(Output& out)
         draw_star(*picture, star.colour);
         out.write_png(std::string("data/") + star.file, *picture);
     }
-
-    // The candlestick with its candle in, and the match.
-    Picture lit = blank(40, 40);
-    fill_rect(*lit, 16, 8, 8, 28, 0xFFC0A040);
-    fill_rect(*lit, 18, 2, 4, 8, 0xFFF0F0E0);
-    out.write_png("data/gui/objects/candlestick_lit.png", *lit);
-    Picture match = blank(40, 40);
-    fill_rect(*match, 8, 18, 24, 4, 0xFFD0B080);
-    fill_circle(*match, 31, 19, 3, 0xFFC02020);
-    out.write_png("data/gui/objects/match.png", *match);
-}
-
-std::string light_igniter_objects(std::size_t first_index)
-{
-    const std::string element = "obj" + std::to_string(first_index);
-    return "  <" + element + ">\n    <name value=\"match\"/>\n    <randomable value=\"false\"/>\n"
-           "    <presentation file_name=\"match.png\" title_key=\"titles/match\" key0=\"fire\"/>\n  </" +
-           element + ">\n";
 }
 
 } // namespace demo

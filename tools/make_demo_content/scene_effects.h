@@ -4,8 +4,6 @@
 // tooltip's skin with its texts.
 #include "tools/make_demo_content/tables.h"
 
-#include <cstddef>
-#include <string>
 #include <vector>
 
 namespace demo {
@@ -18,13 +16,7 @@ std::vector<TextRow> scene_effect_text_rows();
 std::vector<PictureRow> scene_effect_picture_rows();
 std::vector<SoundRow> scene_effect_sound_rows();
 
-// The star pictures, drawn over the placeholders the picture rows made, and
-// the pictures of the lit candlestick and the match.
+// The star pictures, drawn over the placeholders the picture rows made.
 void write_scene_effect_pictures(Output& out);
-
-// The objects' descriptions that light the candlestick (its part is the
-// feather): the match, which carries the key "fire"; never chosen at random.
-// first_index numbers their elements after the others of the file.
-std::string light_igniter_objects(std::size_t first_index);
 
 } // namespace demo
