@@ -109,7 +109,8 @@ void GameDesktop::Impl_::on_game_action(const logic::GameAction& action)
     case Type::take_obj:
         if (auto* data = dynamic_cast<logic::GameActionTakeObj*>(action.data.get())) {
             if (data->obj) {
-                if (std::shared_ptr<BasicRenderer> renderer = owner->renderer_of(data->obj)) {
+                if (std::shared_ptr<BasicRenderer> renderer =
+                        owner->renderer_of(static_cast<const logic::Obj*>(data->obj))) {
                     const DrawnObject drawn = drawn_object(*owner, *renderer, *data->obj);
                     owner->add_renderer(
                         make_take_effect(owner, drawn.picture, drawn.position, data->obj->placement()));
@@ -120,7 +121,8 @@ void GameDesktop::Impl_::on_game_action(const logic::GameAction& action)
         break;
     case Type::dyn_obj_unlock:
         if (auto* data = dynamic_cast<logic::GameActionDynObjUnlock*>(action.data.get())) {
-            std::shared_ptr<BasicRenderer> renderer = data->obj ? owner->renderer_of(data->obj) : nullptr;
+            std::shared_ptr<BasicRenderer> renderer =
+                data->obj ? owner->renderer_of(static_cast<const logic::Obj*>(data->obj)) : nullptr;
             if (renderer) {
                 const DrawnObject drawn = drawn_object(*owner, *renderer, *data->obj);
                 owner->add_renderer(make_open_effect(owner, drawn.picture, drawn.position, data->obj->placement(),
