@@ -59,43 +59,6 @@ std::string tip_key(const logic::Game& game, const logic::MaterialObj& obj)
     return std::string();
 }
 
-// Above and to the right of the cursor; pushed back inside at the right and
-// bottom edges, flipped below (or to the left) at the top (or left) edge. A
-// flipped tooltip keeps its side.
-void place_at_cursor(nelvo::brisko::Tooltip& tooltip, const math::Point2<int>& cursor)
-{
-    const math::Dimensions2<int> screen = nelvo::brisko::screen_size();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int w = tooltip.dimensions().width;
-        const int h = tooltip.dimensions().height;
-        const bool first = tooltip.pointer_first();
-        const bool second = tooltip.pointer_second();
-        math::Point2<int> at{first ? cursor.x - w : cursor.x, second ? cursor.y : cursor.y - h};
-        tooltip.set_position(at);
-        if (first || second)
-            return;
-        bool clamped = false;
-        if (at.x + w > screen.width) {
-            at.x = screen.width - w;
-            clamped = true;
-        }
-        if (at.y + h > screen.height) {
-            at.y = screen.height - h;
-            tooltip.set_position(at);
-            return;
-        }
-        if (clamped) {
-            tooltip.set_position(at);
-            return;
-        }
-        if (at.x >= 0 && at.y >= 0)
-            return;
-        if (at.x < 0)
-            tooltip.layout_first();
-        if (at.y < 0)
-            tooltip.layout_second();
-    }
-}
 
 } // namespace
 
@@ -148,6 +111,41 @@ std::vector<float> camera_scrolls(CameraState& state, const math::Point2<int>& c
     if (state.scroll_right || right_zone)
         scrolls.push_back(step);
     return scrolls;
+}
+
+void place_tip_tooltip(nelvo::brisko::Tooltip& tooltip, const math::Point2<int>& cursor)
+{
+    const math::Dimensions2<int> screen = nelvo::brisko::screen_size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int w = tooltip.dimensions().width;
+        const int h = tooltip.dimensions().height;
+        const bool first = tooltip.pointer_first();
+        const bool second = tooltip.pointer_second();
+        math::Point2<int> at{first ? cursor.x - w : cursor.x, second ? cursor.y : cursor.y - h};
+        tooltip.set_position(at);
+        if (first || second)
+            return;
+        bool clamped = false;
+        if (at.x + w > screen.width) {
+            at.x = screen.width - w;
+            clamped = true;
+        }
+        if (at.y + h > screen.height) {
+            at.y = screen.height - h;
+            tooltip.set_position(at);
+            return;
+        }
+        if (clamped) {
+            tooltip.set_position(at);
+            return;
+        }
+        if (at.x >= 0 && at.y >= 0)
+            return;
+        if (at.x < 0)
+            tooltip.layout_first();
+        if (at.y < 0)
+            tooltip.layout_second();
+    }
 }
 
 std::optional<float> tip_scroll_target(const std::vector<logic::Box>& boxes, float screen_width)
@@ -286,7 +284,7 @@ void GameDesktop::Impl_::update_tip_tooltip()
     }
     math::Point2<int> cursor;
     owner->cursor_position(cursor);
-    place_at_cursor(*tip_tooltip, cursor);
+    place_tip_tooltip(*tip_tooltip, cursor);
 }
 
 } // namespace nelvo::brannoc::gui

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace nelvo::brisko {
+class Tooltip;
+}
+
 namespace nelvo::brannoc::gui {
 
 // What the camera keeps from one frame to the next.
@@ -35,5 +39,10 @@ std::vector<float> camera_scrolls(CameraState& state, const math::Point2<int>& c
 // right screen edge fully into view, the side with the larger distance
 // winning; none when both sides need the same (nothing, say).
 std::optional<float> tip_scroll_target(const std::vector<logic::Box>& boxes, float screen_width);
+
+// Places a tip tooltip above and to the right of the cursor; pushed back
+// inside at the right and bottom screen edges, flipped below (or to the
+// left) at the top (or left) edge. A flipped tooltip keeps its side.
+void place_tip_tooltip(nelvo::brisko::Tooltip& tooltip, const math::Point2<int>& cursor);
 
 } // namespace nelvo::brannoc::gui

@@ -12,6 +12,7 @@
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "logic/material_obj.h"
+#include "nelvo/brisko/text_tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -202,3 +203,42 @@ TEST_F(DesktopCursorThreads, ATipPlaysItsSoundOnceAndNothingWithoutObjects)
 }
 
 } // namespace
+
+class TipTooltipThreads : public testing_support::GameScreenFixture {
+protected:
+    std::unique_ptr<nelvo::brisko::TextTooltip> tooltip() const
+    {
+        return std::make_unique<nelvo::brisko::TextTooltip>("menu/tutor/tooltip", u"A candle belongs here.");
+    }
+    static nelvo::math::Point2<int> at(const nelvo::brisko::Tooltip& tip) { return tip.position(); }
+};
+
+TEST_F(TipTooltipThreads, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBelowAtTheTop)
+{
+    using Point = nelvo::math::Point2<int>;
+    auto tip = tooltip();
+    const int w = tip->dimensions().width;
+    const int h = tip->dimensions().height;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 20);
+
+    gui::place_tip_tooltip(*tip, {400, 300});
+    EXPECT_EQ(at(*tip), (Point{400, 300 - h}));
+    gui::place_tip_tooltip(*tip, {790, 300});
+    EXPECT_EQ(at(*tip), (Point{800 - w, 300 - h}));
+    gui::place_tip_tooltip(*tip, {400, 650});
+    EXPECT_EQ(at(*tip), (Point{400, 600 - h}));
+    EXPECT_FALSE(tip->pointer_first());
+    EXPECT_FALSE(tip->pointer_second());
+
+    // At the top edge it flips below the cursor, and stays so.
+    gui::place_tip_tooltip(*tip, {400, 10});
+    EXPECT_TRUE(tip->pointer_second());
+    EXPECT_EQ(at(*tip), (Point{400, 10}));
+    gui::place_tip_tooltip(*tip, {400, 300});
+    EXPECT_EQ(at(*tip), (Point{400, 300}));
+
+    auto fresh = tooltip();
+    gui::place_tip_tooltip(*fresh, {400, 300});
+    EXPECT_EQ(at(*fresh), (Point{400, 300 - h}));
+}
