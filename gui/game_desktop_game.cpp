@@ -1,5 +1,5 @@
 // The desktop's side of the running game: the handlers the game creator binds
-// into the game, and the game's actions.
+// into the game.
 #include "gui/game_desktop.h"
 
 #include "gui/game_desktop_impl.h"
@@ -7,7 +7,6 @@
 
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
-#include "logic/game_action.h"
 #include "logic/material_obj.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/report.h"
@@ -30,14 +29,6 @@ std::string read_description(core::SingleSession* session, const std::string& fi
 }
 
 } // namespace
-
-// Actions reach the session's listeners first; the desktop's own answers to
-// them come with the reactions to game actions.
-void GameDesktop::on_game_action(std::shared_ptr<logic::GameAction> action)
-{
-    if (action && m_impl->session)
-        m_impl->session->action_listeners().dispatch(*action);
-}
 
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(const logic::MaterialObj* obj) const
 {
