@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/scene_effects.h"
 #include "tools/make_demo_content/scene_view.h"
 
@@ -290,6 +291,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_scene_view_skin_rows(rows);
+    add_ghost_skin_rows(rows);
     return rows;
 }
 
