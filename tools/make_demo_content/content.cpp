@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
 #include "tools/make_demo_content/tables.h"
@@ -203,6 +204,7 @@ void write_interface(Output& out)
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
+    write_interface_pictures(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
@@ -269,6 +271,7 @@ void write_interface(Output& out)
         };
         probes += path + "\t" + tab(position) + "\t" + tab(dimensions) + "\t" + hex_colour(centres.at(image)) + "\n";
     }
+    probes += interface_probes();
     out.write("demo_probes.tsv", probes);
 }
 
