@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/ghost_content.h"
+#include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
 #include "tools/make_demo_content/tables.h"
@@ -205,6 +206,7 @@ void write_interface(Output& out)
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
     write_ghost_content(out);
+    write_interface_pictures(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
@@ -271,6 +273,7 @@ void write_interface(Output& out)
         };
         probes += path + "\t" + tab(position) + "\t" + tab(dimensions) + "\t" + hex_colour(centres.at(image)) + "\n";
     }
+    probes += interface_probes();
     out.write("demo_probes.tsv", probes);
 }
 
