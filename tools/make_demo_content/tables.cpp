@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/scene_view.h"
+#include "tools/make_demo_content/tutor_content.h"
 
 namespace demo {
 
@@ -489,7 +490,7 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
 const std::vector<SkinRow>& main_skin_rows()
 {
     static const std::vector<SkinRow> rows =
-        joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows());
+        joined(joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows()), tutor_skin_rows());
     return rows;
 }
 
@@ -507,7 +508,7 @@ const std::vector<TextRow>& text_rows()
 
 const std::vector<PictureRow>& picture_rows()
 {
-    static const std::vector<PictureRow> rows = joined(make_pictures(), minigame_picture_rows());
+    static const std::vector<PictureRow> rows = joined(joined(make_pictures(), minigame_picture_rows()), tutor_picture_rows());
     return rows;
 }
 
@@ -557,7 +558,7 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, minigame_sound_rows());
+    }, joined(minigame_sound_rows(), tutor_sound_rows()));
     return rows;
 }
 
