@@ -1,5 +1,6 @@
 #include "tools/make_demo_content/content.h"
 
+#include "tools/make_demo_content/ambient_sounds.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/scene_view.h"
@@ -203,6 +204,7 @@ void write_interface(Output& out)
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
+    write_ambient_sounds(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
