@@ -1,6 +1,7 @@
 #include "tools/make_demo_content/content.h"
 
 #include "tools/make_demo_content/ambient_sounds.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/scene_view.h"
@@ -205,6 +206,7 @@ void write_interface(Output& out)
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
     write_ambient_sounds(out);
+    write_fairy_content(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {

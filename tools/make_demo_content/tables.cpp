@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
 
 namespace demo {
@@ -290,6 +291,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_scene_view_skin_rows(rows);
+    add_fairy_skin_rows(rows);
     return rows;
 }
 
