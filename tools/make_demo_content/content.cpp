@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/content.h"
 
+#include "tools/make_demo_content/ambient_sounds.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/ghost_content.h"
@@ -207,6 +209,8 @@ void write_interface(Output& out)
     write_scene_view_pictures(out);
     write_ghost_content(out);
     write_interface_pictures(out);
+    write_ambient_sounds(out);
+    write_fairy_content(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {

@@ -5,6 +5,7 @@
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/tutor_content.h"
 
@@ -294,6 +295,7 @@ std::vector<SkinRow> make_main_skin()
     }
     add_scene_view_skin_rows(rows);
     add_ghost_skin_rows(rows);
+    add_fairy_skin_rows(rows);
     return rows;
 }
 
