@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -40,9 +41,17 @@ protected:
     // current first, so that the menu asks for no player.
     void start_game(bool with_player = true)
     {
+        start_game([this, with_player] {
+            if (with_player)
+                add_player();
+        });
+    }
+    // The same, with before run once the game is initialised and before the
+    // menu's first activation (to add players, say).
+    void start_game(const std::function<void()>& before)
+    {
         app->Initialize();
-        if (with_player)
-            add_player();
+        before();
         app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
         for (int i = 0; i < 60; ++i) {
             frame();
