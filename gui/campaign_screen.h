@@ -56,6 +56,9 @@ public:
     CampaignScreen(ScreenSystem* system, bool resume);
     ~CampaignScreen() override;
 
+    // Whether the map was opened to continue the saved level at once.
+    bool resume() const { return m_resume; }
+
     // The callbacks handed to the actions' screens.
     // Pops the top screen when pop is set, then runs the level's next action.
     void advance_action(bool pop);

@@ -366,21 +366,6 @@ void GameDesktop::set_interface_callback(Callback callback)
 }
 void GameDesktop::set_level_ref(const LevelRef& level) { m_impl->level = level; }
 
-// The level autosave writes here while the mission plays; until it exists a
-// level is never saved, and the observer still hears each request.
-void GameDesktop::autosave_if_running()
-{
-    if (m_impl->autosave_observer)
-        m_impl->autosave_observer();
-}
-
-bool GameDesktop::load_autosave() { return false; }
-
-void GameDesktop::set_autosave_observer_for_testing(Callback observer)
-{
-    m_impl->autosave_observer = std::move(observer);
-}
-
 void GameDesktop::draw(Vivra::Graphics* g)
 {
     if (is_enabled())

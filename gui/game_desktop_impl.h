@@ -22,6 +22,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace nelvo::brisko {
@@ -73,6 +74,18 @@ public:
     void update_camera();
     void choose_cursor();
     void update_tip_tooltip();
+
+    // The level's autosave (gui/game_desktop_autosave.cpp). autosave writes
+    // it now: false, with a warning, when it could not, and the previous
+    // one stays as it was. autosave_if_running does so while the mission
+    // plays and lets nothing escape. load_autosave restores the game from
+    // it; false when there is none or it cannot be read.
+    std::string autosave_path() const;
+    bool autosave();
+    void autosave_if_running() noexcept;
+    bool load_autosave();
+    // Empties the renderer list and what waits to join it.
+    void forget_renderers();
 
     // The renderer list is never changed while the drawing pass walks it:
     // renderers added meanwhile wait in pending, objects changed meanwhile in

@@ -1,10 +1,10 @@
 #include "gui/main_menu_screen.h"
 
 #include "gui/best_results_screen.h"
+#include "gui/comics_screen.h"
 #include "gui/config_keys.h"
 #include "gui/node_names.h"
 #include "gui/options_screen.h"
-#include "gui/placeholder_screen.h"
 #include "gui/player_screens.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -23,6 +23,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
 
+#include <memory>
 #include <string>
 
 namespace nelvo::brannoc::gui {
@@ -207,10 +208,10 @@ void MainMenuScreen::on_continue_answer(ContinueSavedGameScreen::ButtonId id)
 
 void MainMenuScreen::show_opening_comics()
 {
-    // The opening comics ("data/Gui/Comics/start", skin root
-    // "menu/comics/start") come first once the comics screen exists; until
-    // then the campaign opens at once.
-    open_campaign();
+    // The session controller keeps the comics alive until they close; the
+    // folder's spelling is found whatever the case of the content's folders.
+    session_controller()->push_screen(std::make_shared<ComicsScreen>(
+        screen_system(), "data/Gui/Comics/start", "menu/comics/start", [this] { open_campaign(); }));
 }
 
 void MainMenuScreen::open_campaign() { system()->push_screen(session_controller()->campaign_screen(false, false)); }

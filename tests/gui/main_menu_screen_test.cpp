@@ -6,10 +6,11 @@
 #include "gui/player_screens.h"
 
 #include "gui/best_results_screen.h"
+#include "gui/campaign_screen.h"
+#include "gui/comics_screen.h"
 #include "gui/config_keys.h"
 #include "gui/menu_scenery.h"
 #include "gui/modal_screens.h"
-#include "gui/placeholder_screen.h"
 #include "Core/campaign_player.h"
 #include "nelvo/codepage.h"
 #include "nelvo/exception.h"
@@ -56,6 +57,21 @@ protected:
     bool top_is() const
     {
         return dynamic_cast<Screen*>(system()->top_screen()) != nullptr;
+    }
+    // The opening comics are on top: their three demo panels (the folder's
+    // spelling differs from the content's in case), read with Next until
+    // they close and the campaign opens, not resuming.
+    void read_comics_to_the_campaign()
+    {
+        auto* comics = dynamic_cast<gui::ComicsScreen*>(system()->top_screen());
+        ASSERT_NE(comics, nullptr) << top();
+        EXPECT_EQ(comics->fragments().size(), 3u);
+        for (int i = 0; i < 20 && top_is<gui::ComicsScreen>(); ++i) {
+            comics->on_next();
+            frames(1);
+        }
+        ASSERT_EQ(top(), "menu/campaign");
+        EXPECT_FALSE(dynamic_cast<gui::CampaignScreen*>(system()->top_screen())->resume());
     }
     // Starts the game and runs until the menu is on the stack.
     void start(const std::function<void()>& before = {})
@@ -163,14 +179,14 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     EXPECT_EQ(system()->top_screen(), &menu());
     EXPECT_EQ(player().game_mode, core::CampaignPlayer::campaign_mode);
 
-    // A player who never played goes to the campaign (the comics come first
-    // once they exist), in the chosen mode.
+    // A player who never played sees the opening comics, then the campaign
+    // (not resuming), in the chosen mode.
     menu().on_play();
     frames(2);
     menu().on_mode_chosen(true, gui::select_game_mode::single);
     frames(2);
-    EXPECT_EQ(top(), "menu/campaign");
     EXPECT_EQ(player().game_mode, core::CampaignPlayer::single_mode);
+    read_comics_to_the_campaign();
     system()->pop_screen();
     frames(2);
 
@@ -205,7 +221,7 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     menu().on_continue_answer(gui::ContinueSavedGameScreen::ButtonId::start_new_game);
     frames(2);
     EXPECT_EQ(player().group_state.time, 0);
-    EXPECT_EQ(top(), "menu/campaign");
+    read_comics_to_the_campaign();
 }
 
 TEST_F(MainMenu, ButtonsPushTheirScreensAndExitEndsTheGame)

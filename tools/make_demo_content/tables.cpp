@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/scene_effects.h"
 #include "tools/make_demo_content/scene_view.h"
 
 namespace demo {
@@ -507,7 +508,8 @@ const std::vector<TextRow>& text_rows()
 
 const std::vector<PictureRow>& picture_rows()
 {
-    static const std::vector<PictureRow> rows = joined(make_pictures(), minigame_picture_rows());
+    static const std::vector<PictureRow> rows =
+        joined(joined(make_pictures(), minigame_picture_rows()), scene_effect_picture_rows());
     return rows;
 }
 
@@ -529,6 +531,10 @@ const std::vector<FontRow>& font_rows()
                                "menu/campaign/choosed_level", "menu/new-player/text", "menu/comics/text/font",
                                "menu/options-screen/volumes_titles/font", "menu/options-screen/check_boxes_titles/font"})
             body.ids.push_back(id);
+        // The in-game interface: the tasks list and the clock.
+        for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
+            body.ids.push_back(id);
+        title.ids.push_back("menu/game/interface/tasks_list/title_font");
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
@@ -557,7 +563,7 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, minigame_sound_rows());
+    }, joined(minigame_sound_rows(), scene_effect_sound_rows()));
     return rows;
 }
 
