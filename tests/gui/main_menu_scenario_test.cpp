@@ -8,17 +8,22 @@
 #include "Core/profiles.h"
 #include "Core/session.h"
 #include "gui/best_results_screen.h"
+#include "gui/campaign_screen.h"
+#include "gui/comics_screen.h"
 #include "gui/config_keys.h"
 #include "gui/game_app.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/codepage.h"
 #include "support/config_guard.h"
 #include "support/fake_presenter.h"
+#include "support/log_capture.h"
 #include "support/scenario_harness.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -157,6 +162,68 @@ TEST_F(MenuScenario, TheSingleModeKeyEndsTheProgramThroughTheEntrysReport)
     ASSERT_EQ(presenter->boxes.size(), 1u);
     const std::string& text = presenter->boxes[0].text;
     EXPECT_EQ(text.substr(0, text.find('\n')), "NOT IMPLEMENTED");
+}
+
+// Play for a player who played before: the continue question's buttons,
+// clicked, with and without an autosave of the saved level. The saved level
+// lies outside the demo campaign, so a map that tries to resume it says so
+// in the log and shows itself.
+TEST_F(MenuScenario, TheContinueQuestionsAnswersAsATable)
+{
+    enum Next { resuming_map, map, comics, menu_only };
+    const struct {
+        const char* button;
+        bool autosave;
+        Next next;
+    } cases[] = {
+        {"/load-saved-game", true, resuming_map},
+        {"/load-saved-game", false, map},
+        {"/start-new-game", true, comics},
+        {"/cancel", true, menu_only},
+    };
+    start_game();
+    core::CampaignPlayer& player = *session().current_profile()->campaign_player();
+    const std::string autosave = session().autosave_path(2);
+    ASSERT_FALSE(autosave.empty());
+    const std::filesystem::path folder = std::filesystem::path(autosave).parent_path();
+    testing_support::TempDir logs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.autosave ? " with an autosave" : " without"));
+        player.group_state.time = 5;
+        player.group_state.level = core::LevelID(9, 0, 2);
+        std::filesystem::remove_all(folder);
+        if (c.autosave) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(autosave) << "saved";
+        }
+        testing_support::LogCapture log(logs / (std::string(c.button + 1) + std::to_string(c.autosave)));
+        click(menu().play_button());
+        settle();
+        ASSERT_NE(dynamic_cast<gui::ContinueSavedGameScreen*>(system()->top_screen()), nullptr);
+        nelvo::brisko::Control* button = find_control(*top(), c.button);
+        ASSERT_NE(button, nullptr);
+        click(*button);
+        settle();
+
+        const bool on_map = c.next == resuming_map || c.next == map;
+        EXPECT_EQ(dynamic_cast<gui::CampaignScreen*>(system()->top_screen()) != nullptr, on_map);
+        EXPECT_EQ(log.count("is not in the campaign"), c.next == resuming_map ? 1u : 0u);
+        EXPECT_EQ(dynamic_cast<gui::ComicsScreen*>(system()->top_screen()) != nullptr, c.next == comics);
+        EXPECT_EQ(system()->top_screen() == &menu(), c.next == menu_only);
+        // A new game forgets the progress and the autosaves; Cancel keeps
+        // them. (What a resuming map does with the autosave is its own
+        // business.)
+        if (c.next == comics || c.next == menu_only) {
+            EXPECT_EQ(std::filesystem::exists(autosave), c.next == menu_only);
+        }
+        EXPECT_EQ(player.group_state.time, c.next == comics ? 0.0f : 5.0f);
+
+        while (system()->top_screen() && system()->top_screen() != &menu()) {
+            system()->pop_screen();
+            frames(2);
+        }
+        settle();
+    }
 }
 
 } // namespace

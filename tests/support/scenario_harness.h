@@ -92,6 +92,13 @@ protected:
     }
     nelvo::brisko::BasicScreen* top() const { return dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen()); }
 
+    // The control below the screen whose skin name ends with suffix (for
+    // screens that keep their buttons to themselves), or null.
+    static nelvo::brisko::Control* find_control(nelvo::brisko::BasicScreen& screen, const std::string& suffix)
+    {
+        return find_below(screen.control()->widget(), suffix);
+    }
+
     // Pointer input: a move onto the point, then a press and a release there.
     void click_at(int x, int y)
     {
@@ -143,6 +150,20 @@ protected:
     nelvo::brisko::Config user_file;
 
 private:
+    static nelvo::brisko::Control* find_below(Vivra::Widget* widget, const std::string& suffix)
+    {
+        for (Vivra::Widget* child : widget->children) {
+            nelvo::brisko::Control* control = nelvo::brisko::Control::from_widget(child);
+            if (control) {
+                const std::string& name = control->name();
+                if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    return control;
+            }
+            if (nelvo::brisko::Control* found = find_below(child, suffix))
+                return found;
+        }
+        return nullptr;
+    }
     platform::HWND window() const { return app->mainWindow; }
 
     // Sends the pointer event at the window point that the widget manager
