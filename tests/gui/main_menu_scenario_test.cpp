@@ -1,6 +1,7 @@
-// The main menu's activation played through the event pump: whichever
-// players the session holds, the menu ends up with a current player or with
-// the screen that makes one over it.
+// The main menu played as a user plays it, through the event pump: its
+// activation ends with a current player or the screen that makes one, the
+// continue question's answers lead on, and its own drawing (the version
+// line, the brackets under the pointer, the developer's outlines).
 #include "gui/main_menu_screen.h"
 #include "gui/player_screens.h"
 
@@ -13,19 +14,28 @@
 #include "gui/config_keys.h"
 #include "gui/game_app.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/resource_manager.h"
 #include "nelvo/codepage.h"
 #include "support/config_guard.h"
+#include "support/fake_font.h"
 #include "support/fake_presenter.h"
 #include "support/log_capture.h"
+#include "support/recording_image.h"
 #include "support/scenario_harness.h"
 #include "support/temp_dir.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,6 +234,143 @@ TEST_F(MenuScenario, TheContinueQuestionsAnswersAsATable)
         }
         settle();
     }
+}
+
+// A fake font in place of a loaded font resource for the life of the object:
+// it records what is painted with it.
+class FontSwap {
+public:
+    FontSwap(Vivra::ResourceManager& resources, const std::string& id)
+        : m_resource(static_cast<Vivra::ResourceManager::FontRes&>(*resources.Fonts().at(id)))
+    {
+        auto fake = std::make_unique<testing_support::FakeFont>();
+        font = fake.get();
+        m_kept = std::move(m_resource.font);
+        m_resource.font = std::move(fake);
+    }
+    ~FontSwap() { m_resource.font = std::move(m_kept); }
+    FontSwap(const FontSwap&) = delete;
+    FontSwap& operator=(const FontSwap&) = delete;
+
+    testing_support::FakeFont* font;
+
+private:
+    Vivra::ResourceManager::FontRes& m_resource;
+    std::unique_ptr<Vivra::Font> m_kept;
+};
+
+// The menu's own drawing, onto an image of the design size.
+class MenuDrawing : public MenuScenario {
+protected:
+    void draw_menu(Vivra::Image& target)
+    {
+        Vivra::Graphics g(&target);
+        menu().control()->draw_to(&g, 0, 0);
+    }
+    // The paints of text with the fake font.
+    static std::vector<testing_support::PaintCall> paints_of(const FontSwap& swap, const std::u16string& text)
+    {
+        std::vector<testing_support::PaintCall> found;
+        for (const auto& paint : swap.font->paints)
+            if (paint.text == text)
+                found.push_back(paint);
+        return found;
+    }
+};
+
+TEST_F(MenuDrawing, TheVersionLineIsRightAlignedToTheScreenWidth)
+{
+    start_game();
+    FontSwap swap(*app->resource_manager(), "menu/fonts/body");
+    Vivra::MemoryImage target;
+    target.Allocate(800, 600);
+    draw_menu(target);
+    // "1.008" in the fake font is 50 pixels wide; the demo's common skin puts
+    // the line at y 580 in (200, 200, 200).
+    const auto version = paints_of(swap, u"1.008");
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_EQ(version[0].x, 800 - 50);
+    EXPECT_EQ(version[0].y, 580);
+    EXPECT_EQ(version[0].color.r, 200);
+}
+
+TEST_F(MenuDrawing, WithoutTheVersionFontThereIsNoLineAndNoError)
+{
+    const std::filesystem::path file = state.program / "data/common_skin.xml";
+    std::ifstream in(file, std::ios::binary);
+    std::string skin((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::regex version_font(R"((<version[^>]*>\s*<font id=")[^"]*")");
+    ASSERT_TRUE(std::regex_search(skin, version_font));
+    std::ofstream(file, std::ios::binary) << std::regex_replace(skin, version_font, "$1menu/fonts/none\"");
+    start_game();
+    FontSwap swap(*app->resource_manager(), "menu/fonts/body");
+    Vivra::MemoryImage target;
+    target.Allocate(800, 600);
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    EXPECT_NO_THROW(draw_menu(target));
+    EXPECT_TRUE(paints_of(swap, u"1.008").empty());
+    EXPECT_EQ(log.count("menu/fonts/none"), 0u);
+}
+
+TEST_F(MenuDrawing, BracketsFrameTheFourButtonsUnderThePointerNeverLogoff)
+{
+    start_game();
+    gui::MainMenuScreen& m = menu();
+    struct Case {
+        const char* name;
+        nelvo::brisko::ImageTextPushButton* button;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"play", &m.play_button(), true},       {"options", &m.options_button(), true},
+        {"results", &m.results_button(), true}, {"exit", &m.exit_button(), true},
+        {"logoff", &m.logoff_button(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = c.button->position();
+        const auto size = c.button->dimensions();
+        move_to(at.x + size.width / 2, at.y + size.height / 2);
+        ASSERT_TRUE(c.button->is_active());
+        testing_support::RecordingImage target(800, 600, "screen");
+        draw_menu(target);
+        // The demo's brackets are 16 × 48, one cel each.
+        std::vector<std::string> brackets;
+        for (const std::string& call : target.calls)
+            if (call.find("(0,0,16,48)") != std::string::npos)
+                brackets.push_back(call.substr(0, call.find(" (")));
+        const int y = at.y + (size.height - 48) / 2;
+        std::vector<std::string> expected;
+        if (c.framed)
+            expected = {"Blit ? @" + std::to_string(at.x - 16) + "," + std::to_string(y),
+                        "Blit ? @" + std::to_string(at.x + size.width) + "," + std::to_string(y)};
+        EXPECT_EQ(brackets, expected);
+    }
+}
+
+TEST_F(MenuDrawing, TheControlRectanglesOutlineTheFourButtons)
+{
+    start_game();
+    app_config.set("debug/@draw_control_rect", true, gui::g_draw_control_rect);
+    move_to(0, 0);
+    testing_support::RecordingImage target(800, 600, "screen");
+    draw_menu(target);
+    std::vector<std::string> outlines;
+    for (const std::string& call : target.calls)
+        if (call.rfind("DrawRect", 0) == 0 && call.find("#255,255,255,255") != std::string::npos)
+            outlines.push_back(call.substr(0, call.find(" #")));
+    gui::MainMenuScreen& m = menu();
+    std::vector<std::string> expected;
+    for (nelvo::brisko::ImageTextPushButton* button :
+         {&m.play_button(), &m.options_button(), &m.results_button(), &m.exit_button()}) {
+        const auto at = button->position();
+        const auto size = button->dimensions();
+        expected.push_back("DrawRect (" + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
+                           std::to_string(size.width) + "," + std::to_string(size.height) + ")");
+    }
+    EXPECT_EQ(outlines, expected);
 }
 
 } // namespace
