@@ -85,6 +85,11 @@ const ActivationCase activation_cases[] = {
          EXPECT_TRUE(ask->is_modal());
          EXPECT_FALSE(ask->cancel_button().is_visible());
          EXPECT_TRUE(t.system()->has_screen(&t.menu()));
+         // Return on the empty box: no player, and the question stays.
+         t.press_key(platform::VK_RETURN);
+         t.settle();
+         EXPECT_EQ(t.system()->top_screen(), ask);
+         EXPECT_EQ(t.session().profiles().size(), 0u);
          t.type("Ann");
          t.press_key(platform::VK_RETURN);
          t.settle();
@@ -172,6 +177,63 @@ TEST_F(MenuScenario, TheSingleModeKeyEndsTheProgramThroughTheEntrysReport)
     ASSERT_EQ(presenter->boxes.size(), 1u);
     const std::string& text = presenter->boxes[0].text;
     EXPECT_EQ(text.substr(0, text.find('\n')), "NOT IMPLEMENTED");
+}
+
+// The menu's buttons clicked, and the screens they open answered.
+TEST_F(MenuScenario, EachButtonOpensItsScreenAndExitEndsTheGameOnlyWhenConfirmed)
+{
+    start_game();
+    auto top_is = [this](const char* name) { return top() && top()->name() == name; };
+    auto answer = [this](const char* button) {
+        nelvo::brisko::Control* control = find_control(*top(), button);
+        ASSERT_NE(control, nullptr) << button;
+        click(*control);
+        settle();
+    };
+
+    // Options: closed by OK and by Escape alike.
+    click(menu().options_button());
+    settle();
+    EXPECT_TRUE(top_is("menu/options-screen"));
+    answer("/ok");
+    EXPECT_EQ(system()->top_screen(), &menu());
+    click(menu().options_button());
+    settle();
+    press_key(platform::VK_ESCAPE);
+    settle();
+    EXPECT_EQ(system()->top_screen(), &menu());
+
+    // Best results and the player list: modal, closed by Escape.
+    click(menu().results_button());
+    settle();
+    EXPECT_NE(dynamic_cast<gui::BestResultsScreen*>(system()->top_screen()), nullptr);
+    EXPECT_TRUE(system()->top_screen()->is_modal());
+    press_key(platform::VK_ESCAPE);
+    settle();
+    click(menu().logoff_button());
+    settle();
+    EXPECT_NE(dynamic_cast<gui::SelectPlayerScreen*>(system()->top_screen()), nullptr);
+    EXPECT_TRUE(system()->top_screen()->is_modal());
+    press_key(platform::VK_ESCAPE);
+    settle();
+    EXPECT_EQ(system()->top_screen(), &menu());
+
+    // Exit: Cancel only closes the question; OK closes the menu too.
+    click(menu().exit_button());
+    settle();
+    EXPECT_NE(dynamic_cast<gui::ConfirmCloseGameScreen*>(system()->top_screen()), nullptr);
+    answer("/cancel");
+    EXPECT_EQ(system()->top_screen(), &menu());
+    EXPECT_FALSE(app->need_exit());
+    click(menu().exit_button());
+    settle();
+    nelvo::brisko::Control* ok = find_control(*top(), "/ok");
+    ASSERT_NE(ok, nullptr);
+    click(*ok);
+    frames(2);
+    EXPECT_EQ(system()->top_screen(), nullptr);
+    EXPECT_TRUE(app->need_exit());
+    EXPECT_EQ(app->exit_status(), 0);
 }
 
 // Play for a player who played before: the continue question's buttons,

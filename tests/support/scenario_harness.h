@@ -77,18 +77,18 @@ protected:
         return screen;
     }
 
-    // A few frames, drawn, until the top screen stands still.
+    // A few frames, then drawn ones until the top screen stands still.
     void settle()
     {
         frames(2);
         until_shown();
     }
+    // Frames without drawing (a transition moves on only once drawn: settle
+    // draws).
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             frame();
-            draw();
-        }
     }
     nelvo::brisko::BasicScreen* top() const { return dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen()); }
 
