@@ -172,7 +172,7 @@ protected:
             return;
         for (const auto& screen : controller().kept_screens())
             if (auto* loading = dynamic_cast<nelvo::brannoc::gui::LevelLoadingScreen*>(screen.get()))
-                loading->terminate_loading_thread();
+                loading->LevelLoadingScreen::terminate_loading_thread();  // not a test's own override
     }
     void frame()
     {
