@@ -39,9 +39,11 @@ math::Box interface_panel(const Interface&) { return {}; }
 // renderers start them.
 void start_tip_lights(ObjRenderer&) {}
 
-// The stand-in ghosts show nothing and so are never under the cursor; the
-// ghosts' own hover test joins with them.
-bool ghost_hovered(const GhostRenderer&, const math::Point2<int>&) { return false; }
+// A grown, living ghost with a visible enough pixel under the cursor.
+bool ghost_hovered(const GhostRenderer& ghost, const math::Point2<int>& cursor)
+{
+    return ghost.is_active() && ghost.hit(cursor);
+}
 
 // The tip the object under the cursor asks for: the candlestick without its
 // candle needs one, the candle not lit needs a match; "" for none.
