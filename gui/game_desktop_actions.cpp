@@ -7,6 +7,7 @@
 #include "gui/animation_renderer.h"
 #include "gui/effect_renderers.h"
 #include "gui/game_desktop_impl.h"
+#include "gui/ghost.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/obj_drawer.h"
@@ -181,9 +182,13 @@ void GameDesktop::Impl_::on_lose_life()
     screen_system->push_modal_screen(screen);
 }
 
-// A ghost flies from the fouls panel; the ghosts join with their own
-// renderer, and until then a foul is only heard.
-void GameDesktop::Impl_::on_foul() {}
+// The last ghost of the fouls panel grows into the big ghost over the scene
+// (and joins the ghost list); with the panel empty a foul is only heard.
+void GameDesktop::Impl_::on_foul()
+{
+    if (std::shared_ptr<Ghost> ghost = interface.take_foul_ghost())
+        owner->add_renderer(std::make_shared<GhostRenderer>(owner, std::move(ghost)));
+}
 
 void GameDesktop::Impl_::on_run_mini_game(const logic::GameActionRunMiniGame& data)
 {

@@ -5,6 +5,7 @@
 #include "nelvo/math/point2.h"
 
 #include <functional>
+#include <memory>
 
 namespace Vivra {
 class Graphics;
@@ -13,6 +14,7 @@ class Graphics;
 namespace nelvo::brannoc::gui {
 
 class GameDesktop;
+class Ghost;
 
 class Interface {
 public:
@@ -38,11 +40,14 @@ public:
     // Whether point lies on a visible pixel of the interface.
     bool hit_test(const math::Point2<int>&) const { return hits; }
     void clear_tasks_list() { ++tasks_list_clears; }
+    // The last ghost of the fouls panel, taken out of it; empty when none.
+    std::shared_ptr<Ghost> take_foul_ghost() { return std::move(foul_ghost); }
 
     // What the stand-in lets tests see and set.
     Callback draw_observer;
     bool hits = false;
     int tasks_list_clears = 0;
+    std::shared_ptr<Ghost> foul_ghost;
 
 private:
     GameDesktop* m_desktop;
