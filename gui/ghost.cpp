@@ -221,7 +221,7 @@ void Ghost::update(float dt)
         }
         m_path_position += step;
         if (m_path_position < m_path.last_time())
-            m_centre = m_path.value_at(m_path_position);
+            m_centre = m_area.keep_inside(m_path.value_at(m_path_position), cell_size());
     } else if (now >= m_wait_end) {
         m_wait_start = never;
         build_path();

@@ -184,15 +184,13 @@ TEST_F(GhostThreads, AGhostWandersInsideItsAreaAndPausesBetweenPaths)
     ghost.set_image(solid(20, 10, white), 1.0f, {100, 100}, {300, 100}, {300, 200});
     ghost.set_motion(200.0f, 1.0f, 3.0f, 3);
     const float dt = 0.04f;
-    const float swing = 5.0f;
+    const float swing = 1e-3f;
     int pauses = 0;
     for (int frame = 0; frame < 1500; ++frame) {
         game.update(dt);
         const bool pausing = ghost.is_pausing();
         ghost.update(dt);
         const Vec2 at = ghost.centre();
-        // The points keep the cell inside; the curve through them may swing
-        // a little past them.
         ASSERT_GE(at.x, 110.0f - swing);
         ASSERT_LE(at.x, 290.0f + swing);
         ASSERT_GE(at.y, 105.0f - swing);

@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
@@ -204,6 +205,7 @@ void write_interface(Output& out)
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
+    write_ghost_content(out);
     write_interface_pictures(out);
 
     std::map<std::string, uint32_t> centres;

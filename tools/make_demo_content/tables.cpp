@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_effects.h"
 #include "tools/make_demo_content/scene_view.h"
@@ -291,6 +292,7 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_scene_view_skin_rows(rows);
+    add_ghost_skin_rows(rows);
     return rows;
 }
 
@@ -491,7 +493,7 @@ std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
 const std::vector<SkinRow>& main_skin_rows()
 {
     static const std::vector<SkinRow> rows =
-        joined(joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows()), interface_skin_rows());
+        joined(joined(joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows()), scene_effect_skin_rows()), interface_skin_rows());
     return rows;
 }
 
@@ -503,7 +505,7 @@ const std::vector<SkinRow>& common_skin_rows()
 
 const std::vector<TextRow>& text_rows()
 {
-    static const std::vector<TextRow> rows = joined(joined(make_texts(), minigame_text_rows()), interface_text_rows());
+    static const std::vector<TextRow> rows = joined(joined(joined(make_texts(), minigame_text_rows()), scene_effect_text_rows()), interface_text_rows());
     return rows;
 }
 
