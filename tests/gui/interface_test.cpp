@@ -153,19 +153,15 @@ TEST_F(InterfaceThreads, EveryFoulLeftFliesInThePanelAndBadClicksHurryThem)
     for (const auto& ghost : impl().fouls_view.ghosts)
         EXPECT_EQ(ghost->haste(), 0);
 
-    // A foul takes one ghost out of the panel; the game has one foul less,
-    // so none takes its place.
-    std::shared_ptr<gui::Ghost> taken = interface().take_foul_ghost();
-    EXPECT_NE(taken, nullptr);
-    game().foul();
-    draw();
+    // The desktop's reaction to a foul takes the last ghost out of the panel
+    // (and the game has one foul less then). The panel holds one ghost per
+    // foul left: with the fouls unchanged the next drawing adds one again.
+    const std::shared_ptr<gui::Ghost> last = impl().fouls_view.ghosts.back();
+    EXPECT_EQ(interface().take_foul_ghost(), last);
     EXPECT_EQ(impl().fouls_view.ghosts.size(), 2u);
+    draw();
+    EXPECT_EQ(impl().fouls_view.ghosts.size(), 3u);
 }
-
-class Flying : public gui::GhostRenderer {
-public:
-    using GhostRenderer::GhostRenderer;
-};
 
 TEST_F(InterfaceThreads, TheButtonsFollowTheGhostChaseTheEditorAndTheLevel)
 {
@@ -176,8 +172,8 @@ TEST_F(InterfaceThreads, TheButtonsFollowTheGhostChaseTheEditorAndTheLevel)
     EXPECT_TRUE(impl().campaign_button.is_enabled());
     EXPECT_TRUE(impl().tip_button.is_enabled());
 
-    auto ghost = std::make_shared<Flying>(desktop());
-    desktop()->add_renderer(ghost);
+    desktop()->add_renderer(
+        std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f)));
     ASSERT_TRUE(desktop()->has_ghosts());
     draw();
     EXPECT_FALSE(impl().campaign_button.is_enabled());
