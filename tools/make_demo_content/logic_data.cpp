@@ -109,6 +109,11 @@ void write_objects(Output& out)
         fill_circle(*picture, 19, 19, 17, 0xFF101010);
         fill_circle(*picture, 19, 19, 15, 0xFF000000u | row.colour);
         out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
+        // The search by image's icon (found as "Representations/Icons/"): the
+        // object on a light tile.
+        Picture icon = blank(40, 40, 0xFFE8E0C8);
+        fill_circle(*icon, 19, 19, 15, 0xFF000000u | row.colour);
+        out.write_png(std::string("data/gui/objects/representations/icons/") + row.name + ".png", *icon);
     }
     Picture clock = blank(40, 40);
     fill_circle(*clock, 19, 19, 17, 0xFF202020);
