@@ -8,6 +8,7 @@
 #include "gui/empty_screen.h"
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
 #include "gui/ghost_renderer.h"
 #include "gui/lighting.h"
 #include "gui/minigame_makers.h"
@@ -212,7 +213,8 @@ TEST_F(TutorThreads, AGhostOrAnOpenDynamicObjectHoldsBackTheBaseRuleLessonsOnly)
     EXPECT_TRUE(base->can_start());
 
     // A ghost on the scene: the walk passes the base-rule lesson by.
-    desktop()->add_renderer(std::make_shared<gui::GhostRenderer>(desktop()));
+    desktop()->add_renderer(
+        std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f)));
     ASSERT_TRUE(desktop()->has_ghosts());
     EXPECT_FALSE(base->can_start());
     t.update();
