@@ -71,6 +71,7 @@ Vec2 random_border_point(const nelvo::math::Dimensions2<int>& size)
 
 FairyRenderer::FairyRenderer(GameDesktop* desktop)
     : BasicRenderer(desktop, 0),
+      m_game(&desktop->game()),
       m_images(image_loader_of(desktop)),
       m_movement(static_cast<float>(static_cast<double>(desktop->screen_system()->time()) * 0.001))
 {
@@ -100,19 +101,19 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
     place_spot();
     m_light = m_images.image("data/gui/images/fairy_hint_light");
 
-    if (core::SingleSession* session = desktop->session())
-        m_listener = session->action_listeners().subscribe(logic::GameActionType::player_click,
-                                                           [this](const logic::GameAction& action) {
-                                                               on_click(action);
-                                                           });
+    if (core::SingleSession* session = desktop->session()) {
+        m_listeners = &session->action_listeners();
+        m_listener = m_listeners->subscribe(logic::GameActionType::player_click,
+                                            [this](const logic::GameAction& action) { on_click(action); });
+    }
 }
 
 FairyRenderer::~FairyRenderer()
 {
-    if (core::SingleSession* session = desktop()->session())
-        session->action_listeners().unsubscribe(m_listener);
+    if (m_listeners)
+        m_listeners->unsubscribe(m_listener);
     if (m_caught)
-        desktop()->game().add_tip(g_fairy_tip_progress_inc.value());
+        m_game->add_tip(g_fairy_tip_progress_inc.value());
 }
 
 bool FairyRenderer::is_finished() const { return m_movement.is_finished() || !m_spot.image(); }

@@ -151,7 +151,7 @@ TEST_F(FairyThreads, AClickCloserThan70PixelsCatchesItAndNeverReachesTheGame)
     click(400, 370);
     EXPECT_FALSE(fairy->caught());
 
-    click(441, 355);  // 68.4 pixels, truncated to 68
+    click(469, 300);  // 69 pixels
     EXPECT_TRUE(fairy->caught());
     EXPECT_EQ(passed, (std::vector<bool>{true, true, false}));
     const std::vector<std::string> sound = sounds->take_played();
@@ -200,6 +200,7 @@ TEST_F(FairyThreads, ACaughtFairyFillsTheTipMeterOnlyWhenDropped)
         running().add_tip(1.0f);  // full, so that the tip empties it
         running().give_tip();
         running().add_tip(c.meter);
+        const std::size_t listening = session().action_listeners().size(logic::GameActionType::player_click);
         auto fairy = std::make_shared<gui::FairyRenderer>(desktop());
         fairy->movement().set_position({400.0f, 300.0f});
         auto missed = std::make_shared<gui::FairyRenderer>(desktop());
@@ -212,6 +213,8 @@ TEST_F(FairyThreads, ACaughtFairyFillsTheTipMeterOnlyWhenDropped)
         EXPECT_EQ(running().tip(), c.meter);
         fairy.reset();
         EXPECT_EQ(running().tip(), c.after);
+        // Each fairy listened to the clicks while it lived.
+        EXPECT_EQ(session().action_listeners().size(logic::GameActionType::player_click), listening);
     }
 }
 
