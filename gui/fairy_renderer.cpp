@@ -87,7 +87,7 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
     const nelvo::math::Dimensions2<int> size = image_size();
     m_movement.set_position(random_border_point(size));
     // The whole fairy stays inside the play field.
-    const nelvo::math::Box play = fairy_play_rect(*desktop);
+    const nelvo::math::Box play = desktop->play_rect();
     m_movement.set_area(MovementArea::Rect{float(play.left + size.width / 2), float(play.top + size.height / 2),
                                            float(play.right - size.width / 2),
                                            float(play.bottom - size.height / 2)});
@@ -210,20 +210,13 @@ void FairyRenderer::draw(Vivra::Graphics* g)
     m_spot.paint(g);
 }
 
-// The stand-ins of the interface's tip button and the camera's play rectangle.
+// The stand-in of the interface's tip button.
 
 nelvo::math::Box fairy_tip_button_rect(GameDesktop&)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     const nelvo::math::Point2<int> at = skin ? skin->position("menu/game/interface/tip") : nelvo::math::Point2<int>();
     return {at.x, at.y, at.x, at.y};
-}
-
-nelvo::math::Box fairy_play_rect(GameDesktop& desktop)
-{
-    const nelvo::math::Point2<int> at = desktop.position();
-    const nelvo::math::Dimensions2<int> size = desktop.dimensions();
-    return {at.x, at.y, at.x + size.width, at.y + size.height};
 }
 
 } // namespace nelvo::brannoc::gui

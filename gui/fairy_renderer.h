@@ -107,8 +107,5 @@ public:
 // takes its place once the interface has its buttons; until then the skin's
 // "menu/game/interface/tip" position, with no size.
 nelvo::math::Box fairy_tip_button_rect(GameDesktop& desktop);
-// The desktop's play rectangle; until the camera gives the one the interface
-// leaves free, the whole desktop.
-nelvo::math::Box fairy_play_rect(GameDesktop& desktop);
 
 } // namespace nelvo::brannoc::gui
