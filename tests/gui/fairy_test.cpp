@@ -147,16 +147,19 @@ TEST_F(FairyThreads, AClickCloserThan70PixelsCatchesItAndNeverReachesTheGame)
     click(470, 300);  // 70 pixels: a miss
     EXPECT_FALSE(fairy->caught());
     EXPECT_EQ(passed, std::vector<bool>{true});
-    EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//fairy_miss")});
+    // The miss, and then the game's own answer to a click on nothing.
+    EXPECT_EQ(sounds->take_played(), (std::vector<std::string>{played("data//sound//game//fairy_miss"),
+                                                               played("data//sound//game//bad_click")}));
     click(400, 370);
     EXPECT_FALSE(fairy->caught());
 
     click(469, 300);  // 69 pixels
     EXPECT_TRUE(fairy->caught());
     EXPECT_EQ(passed, (std::vector<bool>{true, true, false}));
-    const std::vector<std::string> sound = sounds->take_played();
-    ASSERT_FALSE(sound.empty());
-    EXPECT_EQ(sound.back(), played("data//sound//game//fairy_kill"));
+    sounds->take_played();
+    click(469, 300);  // caught already: still a hit, and again the game hears nothing
+    EXPECT_EQ(passed.back(), false);
+    EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//fairy_kill")});
     EXPECT_TRUE(fairy->hit({469, 300}));
     EXPECT_FALSE(fairy->hit({470, 300}));
 }
