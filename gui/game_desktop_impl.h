@@ -33,6 +33,11 @@ namespace nelvo::brannoc::core {
 class CampaignPlayer;
 }
 
+namespace nelvo::brannoc::logic {
+class DynamicObj;
+class GameActionRunMiniGame;
+} // namespace nelvo::brannoc::logic
+
 namespace nelvo::brannoc::gui {
 
 // The developer switch: the level editor and the developer keys.
@@ -71,9 +76,20 @@ public:
     // yet is looked at again next frame.
     void on_mission_end(int state);
     void push_level_complete_screen();
-    void update_camera();
+    // The camera, the cursor and the tip tooltip (game_desktop_camera.cpp).
+    void update_camera(float dt);
     void choose_cursor();
+    void set_cursor_kind(int kind);
     void update_tip_tooltip();
+
+    // The reactions to the game's actions (game_desktop_actions.cpp).
+    void on_game_action(const logic::GameAction& action);
+    void on_play_time();
+    void on_lose_life();
+    void on_foul();
+    void on_run_mini_game(const logic::GameActionRunMiniGame& data);
+    void on_state_sound(const std::weak_ptr<logic::DynamicObj>& obj);
+    bool bad_click_counts() const;
 
     // The level's autosave (gui/game_desktop_autosave.cpp). autosave writes
     // it now: false, with a warning, when it could not, and the previous

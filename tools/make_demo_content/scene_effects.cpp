@@ -36,6 +36,21 @@ void draw_star(ImageLib::Image& image, uint32_t rgb)
 
 } // namespace
 
+std::vector<SkinRow> scene_effect_skin_rows()
+{
+    // The tutor's tooltip (its frame is the shell's) closes with its button.
+    return {{"menu/tutor/tooltip/ok",
+             {{"position", "150,34"}, {"type", "small"}, {"text_path", "ok"}}}};
+}
+
+std::vector<TextRow> scene_effect_text_rows()
+{
+    return {
+        {"menu/tips/need_candle", "A candle belongs here."},
+        {"menu/tips/need_match", "Something must light the candle."},
+    };
+}
+
 std::vector<PictureRow> scene_effect_picture_rows()
 {
     std::vector<PictureRow> rows;
@@ -55,6 +70,10 @@ std::vector<SoundRow> scene_effect_sound_rows()
         {"", "sound/game/compound_obj_changed.wav", {587.33, 880.0}, 0.07},
         {"", "sound/game/bad_click.wav", {196.0}, 0.08},
         {"", "sound/game/tip.wav", {1046.5, 1318.51, 1567.98}, 0.06},
+        // A dynamic object's state sound ("dyn_obj_state"), one per state.
+        {"", "sound/game/dyn_obj_state_0.wav", {440.0, 554.37}, 0.06},
+        {"", "sound/game/dyn_obj_state_1.wav", {554.37, 659.25}, 0.06},
+        {"", "sound/game/dyn_obj_state_2.wav", {659.25, 440.0}, 0.06},
     };
 }
 

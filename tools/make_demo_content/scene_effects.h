@@ -11,6 +11,8 @@ namespace demo {
 class Output;
 
 // Rows the tables add to theirs.
+std::vector<SkinRow> scene_effect_skin_rows();
+std::vector<TextRow> scene_effect_text_rows();
 std::vector<PictureRow> scene_effect_picture_rows();
 std::vector<SoundRow> scene_effect_sound_rows();
 
