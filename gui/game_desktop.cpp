@@ -8,6 +8,7 @@
 #include "Core/session.h"
 #include "gui/game_app.h"
 #include "gui/level_loading_screen.h"
+#include "gui/lives_points.h"
 #include "gui/modal_screens.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -58,11 +59,10 @@ Lighting::ScreenPoint DesktopLightingScene::cursor_position()
     return position;
 }
 
-// The object's picture drawn unscaled at its place; the object renderers'
-// shapes, once they draw objects, give the exact mapping.
+// Through the object's shape, where its renderer drew the picture last.
 logic::Point DesktopLightingScene::image_to_scene(const logic::MaterialObj& obj, const logic::Point& p)
 {
-    return obj.placement().position + p;
+    return obj.shape() ? obj.shape()->image_to_scene(p) : logic::Point();
 }
 
 // The implementation ---------------------------------------------------------
@@ -157,7 +157,7 @@ void GameDesktop::Impl_::calculate()
         core::CampaignPlayer* player = campaign_player();
         const float dt = static_cast<float>(static_cast<double>(screen_system->time()) * 0.001);
         game.update(dt);
-        update_camera();
+        update_camera(dt);
         const int state = mission_state();
         const core::LevelID* id = level.level_id.get();
         // Without a player (a level the editor opens) there is no play time to keep.
@@ -204,8 +204,7 @@ void GameDesktop::Impl_::on_mission_end(int state)
                 player->group_state.take_from_game(game);
                 if (player->game_mode == core::CampaignPlayer::campaign_mode) {
                     player->set_carry_over(true);
-                    player->set_carried_values({static_cast<std::uint32_t>(game.lifes()),
-                                                static_cast<std::uint32_t>(game.points())});
+                    player->set_carried_values(LivesPoints::of_game(game).carried());
                 }
             }
             push_level_complete_screen();
@@ -231,12 +230,6 @@ void GameDesktop::Impl_::push_level_complete_screen()
         session_controller->push_modal_screen(screen);
 }
 
-// The camera, the cursor choice and the tip tooltip come with the scene's
-// camera and cursors; until then a frame leaves all three as they are.
-void GameDesktop::Impl_::update_camera() {}
-void GameDesktop::Impl_::choose_cursor() {}
-void GameDesktop::Impl_::update_tip_tooltip() {}
-
 // The public class -------------------------------------------------------------
 
 GameDesktop::GameDesktop(nelvo::brisko::Control* parent, ScreenSystem* screen_system,
@@ -255,6 +248,9 @@ GameDesktop::~GameDesktop()
     if (has_level())
         autosave_if_running();
     clear_game();
+    // Released while the desktop is whole: an effect's destructor still
+    // talks to it.
+    m_impl->forget_renderers();
     m_impl->editor.reset();
 }
 
@@ -335,18 +331,8 @@ std::shared_ptr<BasicRenderer> GameDesktop::renderer_of(const void* logic_object
         [logic_object](const BasicRenderer& renderer) { return renderer.obj().lock().get() == logic_object; });
 }
 
-// Highlighting and scrolling to the tip's objects come with the camera.
-void GameDesktop::show_tip(const std::vector<logic::MaterialObj*>&) {}
-
 void GameDesktop::note_ghost_kick() { m_impl->last_kick_time = m_impl->game.time(); }
 float GameDesktop::last_kick_time() const { return m_impl->last_kick_time; }
-void GameDesktop::give_back_cursor()
-{
-    if (!m_impl->engine_cursor_saved)
-        return;
-    m_impl->screen_system->set_cursor(m_impl->engine_cursor);
-    m_impl->engine_cursor_saved = false;
-}
 
 void GameDesktop::set_game_cursor_mode(bool mode) { m_impl->game_cursor_mode = mode; }
 void GameDesktop::set_complete_allowed(bool allowed) { m_impl->complete_allowed = allowed; }
@@ -365,21 +351,6 @@ void GameDesktop::set_interface_callback(Callback callback)
     m_impl->interface.set_campaign_callback(std::move(callback));
 }
 void GameDesktop::set_level_ref(const LevelRef& level) { m_impl->level = level; }
-
-// The level autosave writes here while the mission plays; until it exists a
-// level is never saved, and the observer still hears each request.
-void GameDesktop::autosave_if_running()
-{
-    if (m_impl->autosave_observer)
-        m_impl->autosave_observer();
-}
-
-bool GameDesktop::load_autosave() { return false; }
-
-void GameDesktop::set_autosave_observer_for_testing(Callback observer)
-{
-    m_impl->autosave_observer = std::move(observer);
-}
 
 void GameDesktop::draw(Vivra::Graphics* g)
 {

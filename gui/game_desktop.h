@@ -14,6 +14,7 @@
 // disabled (no step, no drawing) while the level-loading screen prepares the
 // object pictures.
 #include "nelvo/brisko/control.h"
+#include "nelvo/math/box.h"
 #include "nelvo/math/point2.h"
 #include "nelvo/math/vector2.h"
 
@@ -109,10 +110,17 @@ public:
     void on_level_loading_complete();
 
     void add_renderer(std::shared_ptr<BasicRenderer> renderer);
+    // Appends an object renderer for obj.
+    void add_obj_renderer(std::weak_ptr<logic::MaterialObj> obj);
     // The list's pointer to raw; empty when it is not in the list.
     std::shared_ptr<BasicRenderer> shared_renderer(BasicRenderer* raw) const;
     // The first renderer of the list showing logic_object; empty when none.
     std::shared_ptr<BasicRenderer> renderer_of(const void* logic_object) const;
+    // The desktop less the in-game interface's panel: the camera's edge
+    // zones, the ghosts and the fairy keep to it.
+    math::Box play_rect() const;
+    // Starts the tip lights of the objects' renderers, plays the tip sound
+    // and scrolls towards the farthest object off screen.
     void show_tip(const std::vector<logic::MaterialObj*>& objs);
     void note_ghost_kick();
     float last_kick_time() const;

@@ -1,5 +1,5 @@
 // The desktop's side of the running game: the handlers the game creator binds
-// into the game, and the game's actions.
+// into the game.
 #include "gui/game_desktop.h"
 
 #include "gui/game_desktop_impl.h"
@@ -7,7 +7,6 @@
 
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
-#include "logic/game_action.h"
 #include "logic/material_obj.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/report.h"
@@ -31,22 +30,14 @@ std::string read_description(core::SingleSession* session, const std::string& fi
 
 } // namespace
 
-// Actions reach the session's listeners first; the desktop's own answers to
-// them come with the reactions to game actions.
-void GameDesktop::on_game_action(std::shared_ptr<logic::GameAction> action)
-{
-    if (action && m_impl->session)
-        m_impl->session->action_listeners().dispatch(*action);
-}
-
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(const logic::MaterialObj* obj) const
 {
-    for (const auto& renderer : m_impl->renderers) {
-        if (renderer->obj().lock().get() != obj)
-            continue;
-        if (auto* drawn = dynamic_cast<ObjRenderer*>(renderer.get()))
-            return drawn->shape();
-    }
+    // A renderer appended while the list is walked is still pending.
+    const std::shared_ptr<BasicRenderer> shown = m_impl->find_renderer([obj](const BasicRenderer& renderer) {
+        return renderer.obj().lock().get() == obj && dynamic_cast<const ObjRenderer*>(&renderer);
+    });
+    if (shown)
+        return static_cast<ObjRenderer&>(*shown).shape();
     const nelvo::Exception error("Can not find Renderer for MaterialObj");
     if (nelvo::report_exception({"gui/GameDesktop_Game", __LINE__,
                                  "nelvo::brannoc::gui::GameDesktop::obj_shape_function"},
@@ -58,8 +49,13 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(const logic::Mater
 void GameDesktop::on_obj_added(std::weak_ptr<logic::Obj> obj)
 {
     const std::shared_ptr<logic::Obj> object = obj.lock();
-    if (dynamic_cast<logic::MaterialObj*>(object.get()))
-        m_impl->append(std::make_shared<ObjRenderer>(this, obj));
+    if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(object))
+        add_obj_renderer(material);
+}
+
+void GameDesktop::add_obj_renderer(std::weak_ptr<logic::MaterialObj> obj)
+{
+    m_impl->append(std::make_shared<ObjRenderer>(this, std::move(obj)));
 }
 
 void GameDesktop::on_obj_changed(logic::Obj* obj) { m_impl->change_obj(obj); }

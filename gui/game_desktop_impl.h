@@ -22,6 +22,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace nelvo::brisko {
@@ -31,6 +32,11 @@ class TextTooltip;
 namespace nelvo::brannoc::core {
 class CampaignPlayer;
 }
+
+namespace nelvo::brannoc::logic {
+class DynamicObj;
+class GameActionRunMiniGame;
+} // namespace nelvo::brannoc::logic
 
 namespace nelvo::brannoc::gui {
 
@@ -70,9 +76,32 @@ public:
     // yet is looked at again next frame.
     void on_mission_end(int state);
     void push_level_complete_screen();
-    void update_camera();
+    // The camera, the cursor and the tip tooltip (game_desktop_camera.cpp).
+    void update_camera(float dt);
     void choose_cursor();
+    void set_cursor_kind(int kind);
     void update_tip_tooltip();
+
+    // The reactions to the game's actions (game_desktop_actions.cpp).
+    void on_game_action(const logic::GameAction& action);
+    void on_play_time();
+    void on_lose_life();
+    void on_foul();
+    void on_run_mini_game(const logic::GameActionRunMiniGame& data);
+    void on_state_sound(const std::weak_ptr<logic::DynamicObj>& obj);
+    bool bad_click_counts() const;
+
+    // The level's autosave (gui/game_desktop_autosave.cpp). autosave writes
+    // it now: false, with a warning, when it could not, and the previous
+    // one stays as it was. autosave_if_running does so while the mission
+    // plays and lets nothing escape. load_autosave restores the game from
+    // it; false when there is none or it cannot be read.
+    std::string autosave_path() const;
+    bool autosave();
+    void autosave_if_running() noexcept;
+    bool load_autosave();
+    // Empties the renderer list and what waits to join it.
+    void forget_renderers();
 
     // The renderer list is never changed while the drawing pass walks it:
     // renderers added meanwhile wait in pending, objects changed meanwhile in

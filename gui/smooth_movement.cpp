@@ -75,6 +75,28 @@ Vec2 MovementArea::random_point(const Vec2& size) const
     return m_a + u1 * s1 + u2 * s2;
 }
 
+Vec2 MovementArea::keep_inside(const Vec2& p, const Vec2& size) const
+{
+    if (m_empty)
+        return p;
+    const Vec2 e1 = m_b - m_a;
+    const Vec2 e2 = m_d - m_a;
+    const float l1 = length(e1);
+    const float l2 = length(e2);
+    const Vec2 u1 = unit(e1, l1);
+    const Vec2 u2 = unit(e2, l2);
+    // p − A = s1 u1 + s2 u2, solved on the two edge directions.
+    const float det = u1.x * u2.y - u1.y * u2.x;
+    if (det == 0.0f)
+        return p;
+    const Vec2 q = p - m_a;
+    const float m1 = half_extent(u1, size, l1);
+    const float m2 = half_extent(u2, size, l2);
+    const float s1 = std::clamp((q.x * u2.y - q.y * u2.x) / det, m1, l1 - m1);
+    const float s2 = std::clamp((u1.x * q.y - u1.y * q.x) / det, m2, l2 - m2);
+    return m_a + u1 * s1 + u2 * s2;
+}
+
 void build_arc_length_path(Path& path, const std::vector<Vec2>& points, float min_step)
 {
     path.clear_keys();

@@ -33,6 +33,10 @@ public:
     // the area; along an edge shorter than the box, the middle of the edge.
     // Draws the position along A→D first, then along A→B. (0, 0) when empty.
     Vec2 random_point(const Vec2& size) const;
+    // The nearest point to p among those random_point can give for the size:
+    // a curve through such points swings a little past them, and this holds
+    // a body on it inside. p itself when empty or flat.
+    Vec2 keep_inside(const Vec2& p, const Vec2& size) const;
 
 private:
     bool m_empty = true;

@@ -28,12 +28,18 @@ class Shape {
 public:
     virtual ~Shape() = default;
 
+    // Whether the object's picture has been drawn and the queries below
+    // describe it. A shape that draws nothing is never ready.
+    virtual bool is_ready() const { return false; }
     // The box around everything the object may cover now.
     virtual Box bounding_box() const = 0;
     // The box of the object's drawn picture.
     virtual Box image_box() const = 0;
     // Whether the object's picture covers the level point.
     virtual bool contains(const Point& point) const = 0;
+    // The level point where pixel p of the object's own picture is drawn
+    // now; (0, 0) while the shape is not ready.
+    virtual Point image_to_scene(const Point&) const { return Point(); }
     // The object shows another presentation: cached drawing data is stale.
     virtual void reset_presentation() = 0;
 };

@@ -1,5 +1,6 @@
 #include "Core/results.h"
 
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/stream_bytes.h"
@@ -7,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +23,7 @@ using nelvo::brannoc::core::PlayResult;
 using nelvo::brannoc::core::ResultEntry;
 using nelvo::brannoc::core::ResultsManager;
 using nelvo::brannoc::core::ScoreLevelResult;
+using testing_support::FileSizeLimit;
 using testing_support::read_bytes;
 using testing_support::StreamBytes;
 using testing_support::TempDir;
@@ -257,28 +257,6 @@ TEST_F(ResultsTest, DamagedFilesKeepWhatWasReadCompletely)
     EXPECT_TRUE(load(junk).empty());
     EXPECT_TRUE(load(StreamBytes()).empty());
 }
-
-// Makes file writes beyond limit bytes fail (EFBIG) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = nullptr;
-};
 
 // Runs in a current folder of its own, and goes back after.
 class CurrentFolder {

@@ -3,7 +3,7 @@
 //   screen_check [--fade] [--tolerance N] <shot.png> <content folder> <screen> CHECK...
 //
 // The probes come from "<content folder>/demo_probes.tsv" (name, rectangle,
-// centre colour, picture file); the screenshot is at design resolution, so a
+// centre colour, and mostly the picture's file); the screenshot is at design resolution, so a
 // probe's rectangle is where its picture shows. A CHECK is one of
 //   NAME            the rectangle's centre shows the probe's centre colour
 //   NAME@X,Y        the rectangle's point (X, Y) shows the picture's pixel there
@@ -80,7 +80,7 @@ private:
 struct Probe {
     int x = 0, y = 0, width = 0, height = 0;
     Rgb centre;
-    std::string picture;  // below the content folder
+    std::string picture;  // below the content folder; may be empty
 };
 
 std::map<std::string, Probe> read_probes(const std::string& path)
@@ -96,9 +96,11 @@ std::map<std::string, Probe> read_probes(const std::string& path)
         std::istringstream fields(line);
         std::string name, argb;
         Probe p;
-        if (!(fields >> name >> p.x >> p.y >> p.width >> p.height >> argb >> p.picture) || argb.size() != 8 ||
+        // The picture's file may be left out: then only the centre is known.
+        if (!(fields >> name >> p.x >> p.y >> p.width >> p.height >> argb) || argb.size() != 8 ||
             argb.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos || p.width <= 0 || p.height <= 0)
             throw std::runtime_error(path + ":" + std::to_string(number) + ": not a probe line");
+        fields >> p.picture;
         const unsigned long colour = std::strtoul(argb.c_str(), nullptr, 16);
         p.centre = {int((colour >> 16) & 255), int((colour >> 8) & 255), int(colour & 255)};
         probes[name] = p;
@@ -185,6 +187,8 @@ std::string run_check(const Check& check, const Probe& probe, const Picture& sho
                       Brightness& brightness, std::map<std::string, std::unique_ptr<Picture>>& pictures)
 {
     auto picture = [&]() -> const Picture& {
+        if (probe.picture.empty())
+            throw std::runtime_error("'" + check.text + "' needs the probe's picture, which the list does not name");
         auto& slot = pictures[probe.picture];
         if (!slot)
             slot = std::make_unique<Picture>(content + "/" + probe.picture);

@@ -6,6 +6,7 @@
 #include "gui/editor_interface.h"
 #include "gui/game_desktop_impl.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
 #include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "gui/lighting.h"
@@ -239,10 +240,15 @@ TEST_F(DesktopDrawingThreads, AnAnimationPlaysOnceWithItsJunctionOnThePlace)
     EXPECT_TRUE(animation.is_finished());
 }
 
-// A ghost that notes the clicks it is told.
+// A ghost that notes the clicks it is told. It gives game cursor mode back
+// at once, so that the test sets the mode itself.
 class ClickedGhost : public gui::GhostRenderer {
 public:
-    ClickedGhost(gui::GameDesktop* desktop, Log& log) : GhostRenderer(desktop), m_log(log) {}
+    ClickedGhost(gui::GameDesktop* desktop, Log& log)
+        : GhostRenderer(desktop, std::make_shared<gui::Ghost>(desktop, 1.0f)), m_log(log)
+    {
+        desktop->set_game_cursor_mode(true);
+    }
     void on_press(const nelvo::math::Point2<int>& point) override
     {
         m_log.push_back("ghost " + std::to_string(point.x) + "," + std::to_string(point.y));

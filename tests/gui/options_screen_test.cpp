@@ -8,9 +8,12 @@
 #include "nelvo/brisko/config.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/recording_sound_manager.h"
+#include "support/scenario_harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,58 @@ TEST_F(OptionsScreenTest, OkAndEscapeOnlyReportAndCreditsOpensOverTheOptions)
     frame();
     frame();
     EXPECT_EQ(system()->top_screen(), screen);
+}
+
+// The sound slider played through the event pump: the measuring sound is a
+// sample of a level chosen, not of every step of a drag.
+class OptionsScenario : public testing_support::ScenarioHarness {
+protected:
+    std::size_t measured()
+    {
+        const std::vector<std::string> played = sounds->take_played();
+        return std::size_t(std::count_if(played.begin(), played.end(), [](const std::string& name) {
+            return name.find("measure") != std::string::npos;
+        }));
+    }
+
+    testing_support::ConfigGuard user_guard{nelvo::brisko::user_config()};
+    std::unique_ptr<testing_support::RecordingSoundManager> sounds;
+};
+
+TEST_F(OptionsScenario, AClickOnTheTrackMeasuresOnceAndADragNotWhileHeld)
+{
+    start_game();
+    user_guard.keep("sound/@volume");
+    gui::OptionsScreen* screen = open(controller().options_screen());
+    sounds = std::make_unique<testing_support::RecordingSoundManager>();
+    nelvo::brisko::Slidebar& slider = screen->sound_slider();
+    const Vivra::WidgetPoint origin = slider.GetScreenOrigin();
+    const int y = origin.y + slider.height / 2;
+    ASSERT_GT(slider.width, slider.ThumbLength() + 20);
+
+    // A click on the track beside the thumb.
+    const int before = screen->options().sound_volume();
+    const int beside = slider.ThumbStart() > slider.width / 2 ? slider.ThumbStart() / 2
+                                                              : (slider.ThumbStart() + slider.ThumbLength() + slider.width) / 2;
+    click_at(origin.x + beside, y);
+    EXPECT_EQ(measured(), 1u);
+    EXPECT_NE(screen->options().sound_volume(), before);
+
+    // The thumb taken and dragged: the volume follows, no sample sounds.
+    const int volume = screen->options().sound_volume();
+    int x = origin.x + slider.ThumbStart() + slider.ThumbLength() / 2;
+    const int step = beside < slider.width / 2 ? 10 : -10;
+    move_to(x, y);
+    press_at(x, y);
+    for (int i = 0; i < 4; ++i) {
+        x += step;
+        move_to(x, y);
+    }
+    EXPECT_TRUE(slider.dragging);
+    EXPECT_NE(screen->options().sound_volume(), volume);
+    EXPECT_EQ(measured(), 0u);
+    release_at(x, y);
+    EXPECT_FALSE(slider.dragging);
 }
 
 } // namespace

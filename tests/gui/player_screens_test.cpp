@@ -8,9 +8,15 @@
 #include "nelvo/codepage.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/scenario_harness.h"
+
+#include "engine/font/Font.h"
+#include "engine/util/Folders.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +143,99 @@ TEST_F(PlayerScreens, ANewPlayerFromTheListClosesBothScreensAndIsCurrent)
     EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
     EXPECT_EQ(session().current_profile()->name(), "Bob");
     EXPECT_EQ(rows(*list), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+// The same screens played through the event pump.
+class PlayerScenario : public testing_support::ScenarioHarness {
+protected:
+    core::SingleSession& session() { return *dynamic_cast<core::SingleSession*>(controller().session()); }
+};
+
+TEST_F(PlayerScenario, ANewPlayerTypedIntoAnEmptyListIsSavedAndRemembered)
+{
+    start_game(false);
+    // A first start asks for a player over the menu: that question goes,
+    // and the list is opened with no player in it.
+    ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen()), nullptr);
+    system()->pop_screen();
+    settle();
+    ASSERT_EQ(session().profiles().size(), 0u);
+    const std::string profiles_file = Vivra::AppDataFolder() + "saves/profiles.dat";
+    gui::SelectPlayerScreen* list = open(controller().select_player_screen());
+
+    click(list->new_player_button());
+    settle();
+    ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen()), nullptr);
+    type("Ann");
+    press_key(platform::VK_RETURN);
+    frames(3);
+    EXPECT_FALSE(system()->has_screen(list));
+    EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+
+    shut_down();
+    core::ProfilesList saved;
+    saved.open(profiles_file);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.profile(0)->name(), "Ann");
+    EXPECT_EQ(std::string(user_file.get("profiles/@last_logged", "")), "Ann");
+}
+
+TEST_F(PlayerScenario, TypingStopsAtTheRenderedWidthOfTheName)
+{
+    app_config.set("new_player_screen/@name_max_width", 100);
+    start_game();
+    // Wide and narrow letters: far more of the narrow fit in 100 pixels.
+    std::vector<std::size_t> kept;
+    for (const char* letter : {"W", "i"}) {
+        SCOPED_TRACE(letter);
+        gui::NewPlayerScreen* ask = open(controller().new_player_screen(true));
+        Vivra::Font* font = ask->name_box().font;
+        ASSERT_NE(font, nullptr);
+        std::string typed;
+        for (int i = 0; i < 60; ++i)
+            typed += letter;
+        type(typed);
+        const std::u16string& text = ask->name_box().text();
+        EXPECT_LE(font->MeasureText(text), 100);
+        EXPECT_GT(font->MeasureText(text + nelvo::widen(letter)), 100);
+        EXPECT_EQ(text, std::u16string(text.size(), char16_t(letter[0])));
+        kept.push_back(text.size());
+        system()->pop_screen();
+        settle();
+    }
+    EXPECT_LT(kept[0], kept[1]);
+}
+
+TEST_F(PlayerScenario, AClickOnARowMakesThatPlayerCurrentAndSavesTheProfiles)
+{
+    // Ann has never played: choosing her makes her progress, which is
+    // written at once.
+    start_game([this] {
+        session().profiles().add_profile(std::make_shared<core::Profile>("Ann"));
+        add_player("Bob");
+    });
+    const std::string profiles_file = Vivra::AppDataFolder() + "saves/profiles.dat";
+    testing_support::ConfigGuard user_guard{nelvo::brisko::user_config()};
+    user_guard.keep("profiles/@last_logged");
+    gui::SelectPlayerScreen* screen = open(controller().select_player_screen());
+    std::filesystem::remove(profiles_file);
+
+    // The middle of the first row.
+    nelvo::brisko::ListBox& list = screen->list();
+    const Vivra::WidgetPoint origin = list.GetScreenOrigin();
+    const int row = list.RowHeight();
+    ASSERT_GT(row, 0);
+    move_to(origin.x + list.width / 2, origin.y + row / 2 + 4);
+    ASSERT_EQ(list.hoveredLine, 0);
+    click_at(origin.x + list.width / 2, origin.y + row / 2 + 4);
+    settle();
+    EXPECT_FALSE(system()->has_screen(screen));
+    EXPECT_EQ(session().current_profile()->name(), "Ann");
+    EXPECT_EQ(session().last_logged_profile(), "Ann");
+    core::ProfilesList saved;
+    saved.open(profiles_file);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_NE(saved.profile_by_name("Ann")->campaign_player(), nullptr);
 }
 
 } // namespace

@@ -43,6 +43,28 @@ double segment_length(Vec2 p0, Vec2 m0, Vec2 p1, Vec2 m1)
 
 } // namespace
 
+TEST(MovementArea, KeepingInsideMovesAPointToTheNearestPlaceTheBoxFits)
+{
+    MovementArea rect;
+    rect.set_area(MovementArea::Rect{0, 0, 100, 50});
+    struct Case {
+        Vec2 p, size, expected;
+    };
+    const Case cases[] = {
+        {{30, 20}, {20, 10}, {30, 20}},   // already inside
+        {{-5, 25}, {20, 10}, {10, 25}},   // past the left edge
+        {{50, 60}, {20, 10}, {50, 45}},   // below the bottom
+        {{99, -1}, {20, 10}, {90, 5}},    // a corner
+        {{10, 20}, {200, 10}, {50, 20}},  // wider than the area: its middle
+    };
+    for (const Case& c : cases) {
+        const Vec2 kept = rect.keep_inside(c.p, c.size);
+        EXPECT_FLOAT_EQ(kept.x, c.expected.x);
+        EXPECT_FLOAT_EQ(kept.y, c.expected.y);
+    }
+    EXPECT_EQ(MovementArea().keep_inside({-7, 3}, {5, 5}), Vec2(-7, 3));
+}
+
 TEST(MovementArea, RandomPointsKeepTheBoxInsideDrawingAlongTheSecondEdgeFirst)
 {
     struct Case {

@@ -1,7 +1,11 @@
 #include "tools/make_demo_content/content.h"
 
+#include "tools/make_demo_content/ambient_sounds.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/ghost_content.h"
+#include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
@@ -196,6 +200,10 @@ void write_interface(Output& out)
     const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
+    write_ghost_content(out);
+    write_interface_pictures(out);
+    write_ambient_sounds(out);
+    write_fairy_content(out);
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
@@ -229,7 +237,7 @@ void write_interface(Output& out)
     out.write("data/common_skin.xml", skin_file(common_skin_rows()));
     out.write("data/en.xml", texts_file(text_rows()));
 
-    write_probes(out, centres);
+    write_probes(out, centres, interface_probes());
 }
 
 } // namespace demo

@@ -68,6 +68,12 @@ void write_objects(Output& out)
                 "\"/>\n    <randomable value=\"true\"/>\n    <presentation file_name=\"" + row.name +
                 ".png\" title_key=\"" + row.title + "\"" + keys + "/>\n  </obj" + std::to_string(i) + ">\n";
     }
+    // The candlestick's flame: a picture of its own, never chosen.
+    text += "  <obj" + std::to_string(objects().size()) +
+            ">\n    <name value=\"candle_fire\"/>\n    <randomable value=\"false\"/>\n"
+            "    <presentation file_name=\"candle_fire.png\" title_key=\"titles/candlestick\" num_rows=\"4\""
+            " play_time=\"0.6\" additive=\"true\" junction_point=\"4;14\"/>\n  </obj" +
+            std::to_string(objects().size()) + ">\n";
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -85,7 +91,10 @@ void write_objects(Output& out)
                   "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"true\"/>\n"
                   "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
                   "      <state0 item_obj_name=\"feather\">\n"
-                  "        <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
+                  "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
+                  "          <light_source fire_presentation=\"candle_fire.png\" fire_point=\"20;8\""
+                  " turn_off_available=\"true\"/>\n"
+                  "        </presentation>\n"
                   "      </state0>\n    </CompoundObj>\n  </obj0>\n</compound>\n");
     out.write("data/gui/objects/shadows/shadows.xml",
               std::string(kXml1251) + "<shadows>\n  <obj0 file_name=\"shadow_round.png\" junction_point=\"16;6\"/>\n"
@@ -113,6 +122,16 @@ void write_objects(Output& out)
     Picture candlestick = blank(40, 40);
     fill_rect(*candlestick, 16, 8, 8, 28, 0xFFC0A040);
     out.write_png("data/gui/objects/candlestick.png", *candlestick);
+    // Completed, it holds a white candle whose wick (20, 8) takes the flame:
+    // four cells of 8 × 16 flickering about their junction (4, 14).
+    fill_rect(*candlestick, 17, 8, 6, 10, 0xFFF0F0E8);
+    out.write_png("data/gui/objects/candlestick_lit.png", *candlestick);
+    Picture fire = blank(8, 64);
+    for (int frame = 0; frame < 4; ++frame) {
+        fill_circle(*fire, 4, 16 * frame + 10, 3, 0xFFE08020);
+        fill_circle(*fire, 4, 16 * frame + 8 - frame % 2, 2, 0xFFFFE060);
+    }
+    out.write_png("data/gui/objects/candle_fire.png", *fire);
     Picture shadow = blank(32, 12);
     fill_circle(*shadow, 16, 6, 6, 0x60000000);
     out.write_png("data/gui/objects/shadows/shadow_round.png", *shadow);

@@ -5,6 +5,7 @@
 #include "nelvo/brisko/config.h"
 #include "tools/make_demo_content/content.h"
 #include "tools/make_demo_content/output.h"
+#include "tools/make_demo_content/scene_effects.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         demo::write_startup_files(out);
         demo::write_interface(out);
         demo::write_logic_data(out);
+        demo::write_scene_effect_pictures(out);
         std::printf("make_demo_content: %zu files in %s\n", out.written().size(), argv[1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_demo_content: %s\n", error.what());

@@ -95,7 +95,7 @@ std::string hex_colour(uint32_t argb)
 
 } // namespace
 
-void write_probes(Output& out, const std::map<std::string, uint32_t>& centres)
+void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, const std::string& more)
 {
     std::vector<Probe> probes;
     for (const std::string& path : probe_paths())
@@ -118,7 +118,7 @@ void write_probes(Output& out, const std::map<std::string, uint32_t>& centres)
         text += p.name + "\t" + std::to_string(p.x) + "\t" + std::to_string(p.y) + "\t" + std::to_string(p.width) +
                 "\t" + std::to_string(p.height) + "\t" + hex_colour(centre->second) + "\t" + p.file + "\n";
     }
-    out.write("demo_probes.tsv", text);
+    out.write("demo_probes.tsv", text + more);
 }
 
 } // namespace demo

@@ -2,7 +2,12 @@
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/ghost_content.h"
+#include "tools/make_demo_content/interface_content.h"
+#include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
+#include "tools/make_demo_content/tutor_content.h"
 
 namespace demo {
 
@@ -289,6 +294,8 @@ std::vector<SkinRow> make_main_skin()
         add(std::string(tooltip) + "/text", {{"color", "30,20,10"}});
     }
     add_scene_view_skin_rows(rows);
+    add_ghost_skin_rows(rows);
+    add_fairy_skin_rows(rows);
     return rows;
 }
 
@@ -477,37 +484,48 @@ std::vector<PictureRow> make_pictures()
 
 } // namespace
 
-// A table with the rows of another writer's table after its own.
-template <class Row>
-std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
+// A table with the rows of the other writers' tables after its own, in order.
+// One writer per line below keeps parallel additions apart.
+template <class Row, class... More>
+std::vector<Row> joined(std::vector<Row> rows, More... more)
 {
-    rows.insert(rows.end(), more.begin(), more.end());
+    (rows.insert(rows.end(), more.begin(), more.end()), ...);
     return rows;
 }
 
-
 const std::vector<SkinRow>& main_skin_rows()
 {
-    static const std::vector<SkinRow> rows =
-        joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows());
+    static const std::vector<SkinRow> rows = joined(make_main_skin(),
+                                                    minigame_skin_rows(),
+                                                    campaign_skin_rows(),
+                                                    scene_effect_skin_rows(),
+                                                    interface_skin_rows(),
+                                                    tutor_skin_rows());
     return rows;
 }
 
 const std::vector<SkinRow>& common_skin_rows()
 {
-    static const std::vector<SkinRow> rows = joined(make_common_skin(), minigame_common_skin_rows());
+    static const std::vector<SkinRow> rows = joined(make_common_skin(),
+                                                    minigame_common_skin_rows());
     return rows;
 }
 
 const std::vector<TextRow>& text_rows()
 {
-    static const std::vector<TextRow> rows = joined(make_texts(), minigame_text_rows());
+    static const std::vector<TextRow> rows = joined(make_texts(),
+                                                    minigame_text_rows(),
+                                                    scene_effect_text_rows(),
+                                                    interface_text_rows());
     return rows;
 }
 
 const std::vector<PictureRow>& picture_rows()
 {
-    static const std::vector<PictureRow> rows = joined(make_pictures(), minigame_picture_rows());
+    static const std::vector<PictureRow> rows = joined(make_pictures(),
+                                                       minigame_picture_rows(),
+                                                       scene_effect_picture_rows(),
+                                                       tutor_picture_rows());
     return rows;
 }
 
@@ -529,6 +547,10 @@ const std::vector<FontRow>& font_rows()
                                "menu/campaign/choosed_level", "menu/new-player/text", "menu/comics/text/font",
                                "menu/options-screen/volumes_titles/font", "menu/options-screen/check_boxes_titles/font"})
             body.ids.push_back(id);
+        // The in-game interface: the tasks list and the clock.
+        for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
+            body.ids.push_back(id);
+        title.ids.push_back("menu/game/interface/tasks_list/title_font");
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
@@ -557,7 +579,10 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, minigame_sound_rows());
+    },
+        minigame_sound_rows(),
+        scene_effect_sound_rows(),
+        tutor_sound_rows());
     return rows;
 }
 

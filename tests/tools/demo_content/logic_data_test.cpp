@@ -111,6 +111,18 @@ TEST(DemoLogicData, TheObjectDescriptionsRead)
     nelvo::brannoc::logic::ObjsDataManager manager(reader.data());
     for (const char* name : {"cup", "key", "clock", "candlestick"})
         EXPECT_TRUE(manager.obj_exist(name)) << name;
+
+    // The completed candlestick is a light source with a flame of four cells.
+    const auto lit = manager.presentation_data("candlestick_lit.png");
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(lit->light_source, nullptr);
+    EXPECT_EQ(lit->light_source->fire_point, nelvo::brannoc::logic::Point(20, 8));
+    const auto fire = manager.presentation_data(lit->light_source->fire_presentation);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->num_rows, 4u);
+    EXPECT_TRUE(fire->additive);
+    EXPECT_GT(fire->play_time, 0.0f);
+    EXPECT_FALSE(manager.obj_data("candle_fire")->randomable);
 }
 
 // Each level starts from its companion's places, with the generator seeded,
