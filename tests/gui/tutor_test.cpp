@@ -8,6 +8,7 @@
 #include "gui/empty_screen.h"
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
 #include "gui/ghost_renderer.h"
 #include "gui/lighting.h"
 #include "gui/minigame_makers.h"
@@ -195,7 +196,8 @@ TEST_F(TutorThreads, LessonsAreAskedInListOrderAndTheFirstWithTooltipsWins)
 
 TEST_F(TutorThreads, AGhostHoldsBackTheBaseRuleLessonsOnly)
 {
-    desktop()->add_renderer(std::make_shared<gui::GhostRenderer>(desktop()));
+    desktop()->add_renderer(
+        std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f)));
     ASSERT_TRUE(desktop()->has_ghosts());
     Tutor& t = make_tutor({lesson(30, log, 1), lesson(31, log, 1, true)});
     t.update();
