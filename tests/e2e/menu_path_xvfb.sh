@@ -27,6 +27,20 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/xvfb_session.sh"
 [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
 session_start "$home" menu-path
+# A game still running when the script ends (a check failed) may be waiting
+# on its quit question: asked to end, then made to.
+stop_game() {
+  if [[ -n "$pid" ]]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop_game EXIT
 kept="$home/e2e-failed"
 
 # The program folder: the content, the developer keys, the user's settings.
