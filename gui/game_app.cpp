@@ -55,7 +55,9 @@ GameApp::GameApp()
     set_config_name("config");
     const char* smoke = std::getenv("BRANNOC_SMOKE");
     m_smoke_run = smoke && std::string(smoke) == "1";
-    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // Generous: the loading screen works in time slices per frame, and a busy
+    // two-core test machine stretches its frames.
+    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
 }
 
 GameApp::~GameApp()

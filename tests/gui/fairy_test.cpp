@@ -147,7 +147,9 @@ TEST_F(FairyThreads, AClickCloserThan70PixelsCatchesItAndNeverReachesTheGame)
     click(470, 300);  // 70 pixels: a miss
     EXPECT_FALSE(fairy->caught());
     EXPECT_EQ(passed, std::vector<bool>{true});
-    EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//fairy_miss")});
+    // The click goes on to the game, which finds nothing there: a bad click.
+    EXPECT_EQ(sounds->take_played(),
+              (std::vector<std::string>{played("data//sound//game//fairy_miss"), played("data//sound//game//bad_click")}));
     click(400, 370);
     EXPECT_FALSE(fairy->caught());
 
