@@ -35,9 +35,12 @@ const char tip_tooltip_skin[] = "menu/tutor/tooltip";
 // The in-game interface's panel; the stand-in interface covers nothing.
 math::Box interface_panel(const Interface&) { return {}; }
 
-// The stand-in ghosts show nothing and so are never under the cursor; the
-// ghosts' own hover test joins with them.
-bool ghost_hovered(const GhostRenderer&, const math::Point2<int>&) { return false; }
+// Only a grown, living ghost is under the cursor; being hovered is all it
+// learns here (a press would wear it down).
+bool ghost_hovered(const GhostRenderer& ghost, const math::Point2<int>& cursor)
+{
+    return ghost.is_active() && ghost.hit(cursor);
+}
 
 // The tip the object under the cursor asks for: the candlestick without its
 // candle needs one, the candle not lit needs a match; "" for none.

@@ -10,8 +10,11 @@
 #include "gui/modal_screen_with_text.h"
 #include "logic/Game.h"
 #include "logic/mission.h"
+#include "support/fake_font.h"
 #include "support/game_app_fixture.h"
 #include "support/recording_sound_manager.h"
+
+#include "engine/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,13 @@ protected:
         return count;
     }
     std::filesystem::path profiles_file() { return session().profiles().path(); }
+    // The font resource id becomes the fixed-metric fake font (before the
+    // controls that use it are made).
+    void fake_font(const std::string& id)
+    {
+        auto& record = static_cast<Vivra::ResourceManager::FontRes&>(*app->resourceManager->Fonts().at(id));
+        record.font = std::make_unique<FakeFont>();
+    }
 
     std::unique_ptr<RecordingSoundManager> sounds;
     core::CampaignPlayer* player = nullptr;
