@@ -7,8 +7,6 @@ namespace nelvo::brannoc::gui {
 namespace {
 
 // Game scene view.
-ConfigValueReadOnly<float> k17("fairy/@appear_interval_min", 10.0f);
-ConfigValueReadOnly<float> k18("fairy/@appear_interval_max", 15.0f);
 ConfigValueReadOnly<float> k19("game/@camera_speed", 100.0f);
 ConfigValueReadOnly<unsigned int> k20("game/@scrolling_zone_width", 200u);
 ConfigValueReadOnly<float> k21("game/@ghost_kick_time", 0.5f);
@@ -72,9 +70,6 @@ ConfigValueReadOnly<float> k74("effect_open_obj/@star_inside_scale_dispersion", 
 ConfigValueReadOnly<float> k75("effect_open_obj/@stars_contour_time_creation", 0.0f);
 
 // Fairy and ghosts.
-ConfigValueReadOnly<float> k76("fairy/@disappear_interval_min", 20.0f);
-ConfigValueReadOnly<float> k77("fairy/@disappear_interval_max", 30.0f);
-ConfigValueReadOnly<float> k78("fairy/@tip_progress_inc", 0.25f);
 ConfigValueReadOnly<unsigned int> k79("fairy/@alpha_threshold", 100u);
 ConfigValueReadOnly<float> k80("game/@ghost_click_damage", 0.1001f);
 ConfigValueReadOnly<unsigned int> k81("game/@ghost_alpha_threshold", 100u);

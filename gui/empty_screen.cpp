@@ -34,7 +34,14 @@ EmptyScreen::EmptyScreen(ScreenSystem* system, Tutor* tutor)
     m_impl->overlay.FillRect(Vivra::IntRect(0, 0, size.width, size.height), Vivra::Color(0, 0, 0, 128), 0);
 }
 
-EmptyScreen::~EmptyScreen() = default;
+EmptyScreen::~EmptyScreen()
+{
+    // The lessons keep their tooltips longer than the screen: none may keep
+    // the root control as its parent.
+    for (const auto& tooltip : m_impl->tooltips)
+        if (tooltip->parent() == control())
+            tooltip->detach();
+}
 
 void EmptyScreen::add_tooltip(std::shared_ptr<TutorTooltip> tooltip)
 {

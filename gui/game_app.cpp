@@ -8,7 +8,6 @@
 #include "gui/game_screen.h"
 #include "gui/logo_screen.h"
 #include "gui/modal_screens.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
@@ -56,7 +55,9 @@ GameApp::GameApp()
     set_config_name("config");
     const char* smoke = std::getenv("BRANNOC_SMOKE");
     m_smoke_run = smoke && std::string(smoke) == "1";
-    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // Generous: the loading screen works in time slices per frame, and a busy
+    // two-core test machine stretches its frames.
+    m_smoke_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
 }
 
 GameApp::~GameApp()

@@ -8,6 +8,7 @@
 #include "Core/session.h"
 #include "gui/game_app.h"
 #include "gui/level_loading_screen.h"
+#include "gui/lives_points.h"
 #include "gui/modal_screens.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -203,8 +204,7 @@ void GameDesktop::Impl_::on_mission_end(int state)
                 player->group_state.take_from_game(game);
                 if (player->game_mode == core::CampaignPlayer::campaign_mode) {
                     player->set_carry_over(true);
-                    player->set_carried_values({static_cast<std::uint32_t>(game.lifes()),
-                                                static_cast<std::uint32_t>(game.points())});
+                    player->set_carried_values(LivesPoints::of_game(game).carried());
                 }
             }
             push_level_complete_screen();

@@ -7,8 +7,10 @@
 #include "gui/animation_renderer.h"
 #include "gui/effect_renderers.h"
 #include "gui/game_desktop_impl.h"
+#include "gui/ghost.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/obj_drawer.h"
 #include "gui/obj_renderer.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -22,6 +24,8 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/exception.h"
 #include "nelvo/report.h"
+
+#include "engine/images/MemoryImage.h"
 
 #include <string>
 
@@ -38,10 +42,12 @@ struct DrawnObject {
     math::Vector2<float> position;
 };
 
-// Until the object renderers draw through the object drawer there is no
-// drawn picture: the effects then run without stars, at the object's place.
-DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer&, const logic::MaterialObj& obj)
+// An object that was never drawn has no picture: its effect has no stars.
+// A renderer of another kind shows the object at its place.
+DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer& renderer, const logic::MaterialObj& obj)
 {
+    if (const auto* shown = dynamic_cast<const ObjRenderer*>(&renderer))
+        return {shown->drawer().image(), shown->drawer().position()};
     return {nullptr, scene_point(desktop.game(), obj.placement())};
 }
 
@@ -176,9 +182,13 @@ void GameDesktop::Impl_::on_lose_life()
     screen_system->push_modal_screen(screen);
 }
 
-// A ghost flies from the fouls panel; the ghosts join with their own
-// renderer, and until then a foul is only heard.
-void GameDesktop::Impl_::on_foul() {}
+// The last ghost of the fouls panel grows into the big ghost over the scene
+// (and joins the ghost list); with the panel empty a foul is only heard.
+void GameDesktop::Impl_::on_foul()
+{
+    if (std::shared_ptr<Ghost> ghost = interface.take_foul_ghost())
+        owner->add_renderer(std::make_shared<GhostRenderer>(owner, std::move(ghost)));
+}
 
 void GameDesktop::Impl_::on_run_mini_game(const logic::GameActionRunMiniGame& data)
 {

@@ -35,17 +35,15 @@ const char big_ghost_image[] = "data/gui/images/ghost_big";
 const char life_image[] = "data\\Gui\\Images\\ghost_life";
 const char life_background_image[] = "data\\Gui\\Images\\ghost_life_background";
 
+MovementArea::Rect as_floats(const math::Box& box)
+{
+    return {float(box.left), float(box.top), float(box.right), float(box.bottom)};
+}
+
 } // namespace
 
 int GhostRenderer::s_slide = 150;
 float GhostRenderer::s_speed_average = 0.0f;
-
-MovementArea::Rect ghost_play_rect(const GameDesktop& desktop)
-{
-    const auto at = desktop.position();
-    const auto size = desktop.dimensions();
-    return {float(at.x), float(at.y), float(at.x + size.width), float(at.y + size.height)};
-}
 
 GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
     : BasicRenderer(desktop, 0), m_ghost(std::move(ghost)),
@@ -55,7 +53,7 @@ GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
     std::shared_ptr<Vivra::Image> big = m_images->image(big_ghost_image);
     if (!big)
         nelvo::log_warning << "Could not load the big ghost's picture \"" << big_ghost_image << "\"" << std::endl;
-    m_ghost->set_big_image(big, 0.0f, ghost_play_rect(*desktop));
+    m_ghost->set_big_image(big, 0.0f, as_floats(desktop->play_rect()));
     m_ghost->enable_wave(true);
     std::uint32_t points = 0;
     if (nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
@@ -141,11 +139,11 @@ void GhostRenderer::draw_life_bar(Vivra::Graphics* g)
 {
     const std::shared_ptr<Vivra::Image> bar = m_images->image(life_image);
     const std::shared_ptr<Vivra::Image> background = m_images->image(life_background_image);
-    const MovementArea::Rect field = ghost_play_rect(*desktop());
+    const math::Box field = desktop()->play_rect();
     const int w = bar ? bar->CelWidth() : 0;
     const int h = bar ? bar->CelHeight() : 0;
-    const int x = (Vivra::TruncToInt32(field.x0) + Vivra::TruncToInt32(field.x1)) / 2 - w / 2;
-    const int y = Vivra::TruncToInt32(field.y1) - 2 * h + s_slide;
+    const int x = (field.left + field.right) / 2 - w / 2;
+    const int y = field.bottom - 2 * h + s_slide;
 
     // In view while the ghost lives, out of view after it dies.
     if (m_life > 0.0f && s_slide >= 2)

@@ -66,9 +66,5 @@ private:
     static float s_speed_average;
 };
 
-// The rectangle of the desktop that the ghosts and the fairy roam.
-// Stand-in until the desktop's camera brings its play rectangle: the
-// desktop's whole rectangle.
-MovementArea::Rect ghost_play_rect(const GameDesktop& desktop);
 
 } // namespace nelvo::brannoc::gui

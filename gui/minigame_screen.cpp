@@ -6,6 +6,7 @@
 #include "gui/screen_helpers.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "gui/tutor.h"
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
 #include "Core/session.h"
@@ -119,6 +120,8 @@ public:
     nelvo::wobbin::ApproachMotion m_progress_motion;
     math::Point2<int> m_progress_position;
     std::string m_completion_node;
+    // Before the game: the game goes first.
+    std::unique_ptr<Tutor> m_tutor;
     std::unique_ptr<nelvo::brisko::MiniGameBase> m_game;
     std::unique_ptr<ChainHooks> m_chain;
     std::string m_type;
@@ -127,8 +130,6 @@ public:
     Callback m_on_close;
     InputControl m_input;
     std::int32_t m_last_cursor = -1;
-    // The tutor's mini-game lessons come with the tutor; until then the
-    // screen runs without one.
 };
 
 MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const std::string& skin_name, const std::string& type,
@@ -136,6 +137,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const std::string& skin_name
     : m_owner(owner), m_close(owner.control(), close_button_path), m_type(type), m_input(owner.control(), *this)
 {
     m_input.set_dimensions({owner.dimensions().width, owner.dimensions().height});
+    m_tutor = std::make_unique<Tutor>(owner.session_controller(), nullptr, &owner);
 
     if (nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
         const std::string background = skin->string_value(skin_name, "background");
@@ -294,6 +296,9 @@ void MiniGameScreen::Impl_::calculate()
                              : CursorManager::kind_from_engine_cursor(m_last_cursor);
         system().cursor_manager().set_cursor(kind);
     }
+
+    if (!m_game->is_complete() && !m_game->is_paused())
+        m_tutor->update();
 }
 
 void MiniGameScreen::Impl_::step_progress(float dt)

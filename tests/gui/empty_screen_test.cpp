@@ -141,6 +141,19 @@ TEST_F(EmptyScreenTest, TwoTooltipsKeepItUpAndTheTutorIsToldInTheFrameOfThePop)
     EXPECT_FALSE(system.has_screen(screen.get()));
 }
 
+TEST_F(EmptyScreenTest, TooltipsOutliveTheirScreenWithoutItsRootAsParent)
+{
+    auto open = tooltip();
+    auto closed = tooltip();
+    {
+        auto screen = lesson_screen({open, closed});
+        closed->close();
+        EXPECT_EQ(open->parent(), screen->control());
+    }
+    EXPECT_EQ(open->parent(), nullptr);
+    EXPECT_EQ(closed->parent(), nullptr);
+}
+
 TEST_F(EmptyScreenTest, ALowerScreenWhoseTooltipsClosedPopsOnlyAfterTheUpperOne)
 {
     auto lower_tip = tooltip();

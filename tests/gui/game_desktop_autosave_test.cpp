@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,6 +77,14 @@ std::vector<std::uint32_t> done_tasks(const logic::Game& game)
         if (list->contains(i))
             done.push_back(i);
     return done;
+}
+
+// With BRANNOC_WRITE_AUTOSAVE_SEEDS naming a folder, the autosaves written
+// here become seeds of the autosave fuzz target (tests/fuzz/seeds/autosave/).
+void write_seed(const std::string& name, const std::string& bytes)
+{
+    if (const char* folder = std::getenv("BRANNOC_WRITE_AUTOSAVE_SEEDS"))
+        write_bytes(std::string(folder) + "/" + name, bytes);
 }
 
 class AutosaveThreads : public testing_support::GameScreenFixture {
@@ -154,6 +163,7 @@ TEST_F(AutosaveThreads, LeavingThroughTheBreakMenuSavesAndTheNextStartRestoresTh
     game->on_break_button(0);
     EXPECT_FALSE(running().started());
     EXPECT_EQ(read_bytes(autosave()), expected);
+    write_seed("two_finds.sav", expected);
     // The group keeps what the saved game holds.
     EXPECT_EQ(player->group_state.num_fouls, std::uint32_t(fouls));
     EXPECT_EQ(player->group_state.keys, running_keys);
@@ -285,6 +295,7 @@ TEST_F(AutosaveThreads, EachPlayerHasAFolderOfHisOwn)
     desktop()->autosave_if_running();
     const std::string ann = autosave();
     const std::string ann_bytes = read_bytes(ann);
+    write_seed("new_game.sav", ann_bytes);
     struct stat info {};
     ASSERT_EQ(stat(fs::path(ann).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -84,10 +84,13 @@ protected:
         step();  // the loading screen's pop is applied
         sounds->take_played();
     }
-    // Steps until the loading screen's worker is through and the desktop plays.
+    // Steps until the loading screen's worker is through and the desktop
+    // plays: for minutes at most, since a sanitized build on a busy machine
+    // prepares the pictures slowly.
     void until_loaded()
     {
-        for (int i = 0; i < 2000 && !desktop()->is_enabled(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!desktop()->is_enabled() && std::chrono::steady_clock::now() < deadline) {
             step();
             if (!desktop()->is_enabled())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -53,7 +53,9 @@ TEST_F(GameScreenThreads, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsI
     EXPECT_EQ(sounds->take_played(), std::vector<std::string>{});
 
     until_loaded();
-    EXPECT_EQ(sounds->take_played(), std::vector<std::string>{played("data//sound//game//start_level")});
+    // The start sound, and the level's ambient loop.
+    EXPECT_EQ(sounds->take_played(), (std::vector<std::string>{played("data//sound//game//start_level"),
+                                                               played("data//sound//game//amb//wind")}));
     step();  // its pop is applied
     EXPECT_EQ(kept(gui::node_level_loading), 0);
     EXPECT_EQ(system()->top_screen(), game.get());

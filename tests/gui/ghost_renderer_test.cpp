@@ -3,11 +3,15 @@
 // among the desktop's renderers (clicks, the faster play time, its roaming
 // and its end).
 #include "gui/ghost_renderer.h"
+#include "gui/interface_impl.h"
 
 #include "gui/game_desktop_impl.h"
 #include "gui/game_screen_fixture.h"
 #include "gui/ghost.h"
+#include "gui/interface.h"
 #include "gui/picture_support.h"
+#include "gui/cursor_manager.h"
+#include "gui/screen_system.h"
 #include "logic/game_action.h"
 #include "nelvo/crt_random.h"
 #include "support/config_guard.h"
@@ -273,20 +277,20 @@ TEST_F(GhostRendererThreads, OnTheDesktopClicksReachTheGhostAndPlayTimeRunsThree
 TEST_F(GhostRendererThreads, OverAMinuteOfPlayTheGhostStaysInsideThePlayRectangle)
 {
     make();
-    desktop()->add_renderer(renderer);
-    const gui::MovementArea::Rect field = gui::ghost_play_rect(*desktop());
+    const nelvo::math::Box field = desktop()->play_rect();
     const Ghost& ghost = *renderer->ghost();
     const Vec2 cell = ghost.cell_size();
-    float started = desktop()->game_time();
-    Vec2 first = ghost.centre();
+    const Vec2 first = ghost.centre();
     bool moved = false;
-    while (desktop()->game_time() < started + 60.0f) {
-        step();
-        draw_desktop();
-        ASSERT_GE(ghost.centre().x - cell.x / 2, field.x0);
-        ASSERT_LE(ghost.centre().x + cell.x / 2, field.x1);
-        ASSERT_GE(ghost.centre().y - cell.y / 2, field.y0);
-        ASSERT_LE(ghost.centre().y + cell.y / 2, field.y1);
+    // The renderer's own frames, as the desktop's drawing pass gives them.
+    const float dt = 0.033f;
+    for (float played_for = 0; played_for < 60.0f; played_for += dt) {
+        desktop()->game().update(dt);
+        renderer->update(dt);
+        ASSERT_GE(ghost.centre().x - cell.x / 2, float(field.left));
+        ASSERT_LE(ghost.centre().x + cell.x / 2, float(field.right));
+        ASSERT_GE(ghost.centre().y - cell.y / 2, float(field.top));
+        ASSERT_LE(ghost.centre().y + cell.y / 2, float(field.bottom));
         moved = moved || ghost.centre().x != first.x;
     }
     EXPECT_TRUE(moved);
@@ -310,8 +314,8 @@ TEST_F(GhostRendererThreads, TheGhostsEndRestoresTheGameCursorAndAWaitingFailure
     renderer.reset();
     EXPECT_FALSE(desktop()->game_cursor_mode());
     // The killed ghost fades over 1 s of game time, then the desktop drops it.
-    for (int frame = 0; frame < 60 && !watched.expired(); ++frame) {
-        desktop()->game().update(0.04f);
+    for (int frame = 0; frame < 8 && !watched.expired(); ++frame) {
+        desktop()->game().update(0.25f);
         draw_desktop();
     }
     EXPECT_TRUE(watched.expired());
@@ -319,6 +323,55 @@ TEST_F(GhostRendererThreads, TheGhostsEndRestoresTheGameCursorAndAWaitingFailure
     EXPECT_FALSE(desktop()->has_ghosts());
     step();
     EXPECT_EQ(failed, 1);
+}
+
+TEST_F(GhostRendererThreads, AFoulTurnsThePanelsLastGhostIntoTheBigGhost)
+{
+    auto small = std::make_shared<Ghost>(desktop(), 1.0f);
+    small->set_image(view_test::solid(20, 20, 0xFFFFFFFFu), 1.0f, {0, 0}, {100, 0}, {100, 100});
+    // The fouls panel holds just this ghost.
+    auto& panel = desktop()->interface().impl().fouls_view.ghosts;
+    panel.clear();
+    panel.push_back(small);
+    const std::size_t count = desktop()->renderers().size();
+    desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
+
+    ASSERT_EQ(desktop()->renderers().size(), count + 1);
+    auto big = std::dynamic_pointer_cast<GhostRenderer>(desktop()->renderers().back());
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->ghost(), small);
+    EXPECT_EQ(big->layer(), -20000);
+    EXPECT_EQ(small->image()->CelWidth(), 120);  // growing into the big picture
+    EXPECT_LT(small->scale(), 1.0f);
+    EXPECT_FALSE(desktop()->game_cursor_mode());
+    EXPECT_TRUE(desktop()->has_ghosts());
+    EXPECT_EQ(sounds->take_played(), Sounds{played("data//sound//game//foul")});
+
+    // With the panel empty, a foul is only heard.
+    desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
+    EXPECT_EQ(desktop()->renderers().size(), count + 1);
+    EXPECT_EQ(sounds->take_played(), Sounds{played("data//sound//game//foul")});
+}
+
+TEST_F(GhostRendererThreads, AKickShowsTheKickCursorForHalfASecondThenTheHoverCursor)
+{
+    make();
+    two_pixels();
+    desktop()->add_renderer(renderer);
+    const auto kind = [this] {
+        desktop()->impl().choose_cursor();
+        return system()->cursor_manager().kind();
+    };
+    const Point on = {corner().x + 11, corner().y + 10};
+    system()->dispatch_input(0x200, 0, on.x | (on.y << 16));
+    EXPECT_EQ(kind(), nelvo::brannoc::CursorManager::ghost_outside);
+
+    renderer->on_press(on);
+    EXPECT_EQ(kind(), nelvo::brannoc::CursorManager::ghost_inside);
+    desktop()->game().update(0.5f);
+    EXPECT_EQ(kind(), nelvo::brannoc::CursorManager::ghost_inside);
+    desktop()->game().update(0.01f);
+    EXPECT_EQ(kind(), nelvo::brannoc::CursorManager::ghost_outside);
 }
 
 } // namespace

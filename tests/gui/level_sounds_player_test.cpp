@@ -1,5 +1,6 @@
 #include "gui/level_sounds_player.h"
 
+#include "gui/game_screen_fixture.h"
 #include "logic/Game.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/crt_random.h"
@@ -214,4 +215,27 @@ TEST_F(LevelSoundsTest, ADamagedEntryEndsTheListWithAWarningAndTheLevelGoesOn)
     LevelSoundsPlayer none(&game);
     none.init(folder / "missing.xml");
     EXPECT_TRUE(none.sounds().empty());
+}
+
+namespace {
+
+class LevelSoundsThreads : public testing_support::GameScreenFixture {};
+
+} // namespace
+
+// The demo level's list: the wind loops from the start, and the chime comes
+// first between 6 and 12 s of game time.
+TEST_F(LevelSoundsThreads, TheDemoLevelLoopsItsWindAndRingsItsChimeOnTheGameClock)
+{
+    play(nelvo::brannoc::core::LevelID(0, 0, 0));
+    ASSERT_EQ(desktop()->game().level_marking().ambient_file(), "data/sound/game/amb/by_title_1.xml");
+    float first = -1.0f;
+    for (int i = 0; i < 400 && first < 0.0f; ++i) {
+        step();
+        for (const std::string& name : sounds->take_played())
+            if (name == testing_support::played("data//sound//game//amb//clock_chime"))
+                first = desktop()->game_time();
+    }
+    EXPECT_GE(first, 6.0f);
+    EXPECT_LE(first, 12.0f + 0.034f);
 }

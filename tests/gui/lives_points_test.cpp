@@ -3,6 +3,7 @@
 #include "Core/campaign_player.h"
 #include "logic/Game.h"
 #include "logic/settings.h"
+#include "gui/game_screen_fixture.h"
 #include "support/config_guard.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,52 @@ TEST(LivesPoints, TheCampaignRecordKeepsAll32Bits)
     EXPECT_EQ(negative.carried(), std::make_pair(0xFFFFFFFFu, 0xFFFFFFFBu));
     EXPECT_EQ(LivesPoints::from_carried(negative.carried()), negative);
     EXPECT_EQ(LivesPoints::from_carried({0x80000000u, 7u}), LivesPoints(INT32_MIN, 7));
+}
+
+namespace {
+
+class LivesPointsThreads : public testing_support::GameScreenFixture {};
+
+} // namespace
+
+TEST_F(LivesPointsThreads, TheDesktopHandsACompletedCampaignLevelsLivesAndPointsToTheNextGame)
+{
+    using nelvo::brannoc::core::LevelID;
+    struct Case {
+        const char* what;
+        std::uint32_t mode;
+        bool completed;
+        LivesPoints next;
+    };
+    // A game's own start: "game/@num_lifes" (3) lives and no points.
+    const Case cases[] = {
+        {"campaign, completed", CampaignPlayer::campaign_mode, true, {2, 150}},
+        {"campaign, failed", CampaignPlayer::campaign_mode, false, {3, 0}},
+        {"single, completed", CampaignPlayer::single_mode, true, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->game_mode = c.mode;
+        player->set_carry_over(false);
+        play(LevelID(0, 0, 0));
+        copy_lives_points_to_game({2, 150}, desktop()->game());
+        if (c.completed)
+            mission().complete();
+        else
+            mission().fail();
+        for (int i = 0; i < 3; ++i)
+            step();
+        // The closing screen and the level's screen go.
+        system()->pop_screen();
+        system()->pop_screen();
+        step();
+        game.reset();
+
+        play(LevelID(0, 0, 1));
+        EXPECT_EQ(LivesPoints::of_game(desktop()->game()), c.next);
+        desktop()->clear_game();
+        system()->pop_screen();
+        step();
+        game.reset();
+    }
 }

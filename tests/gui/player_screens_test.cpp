@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,38 @@ TEST_F(PlayerScenario, TypingStopsAtTheRenderedWidthOfTheName)
         settle();
     }
     EXPECT_LT(kept[0], kept[1]);
+}
+
+TEST_F(PlayerScenario, AClickOnARowMakesThatPlayerCurrentAndSavesTheProfiles)
+{
+    // Ann has never played: choosing her makes her progress, which is
+    // written at once.
+    start_game([this] {
+        session().profiles().add_profile(std::make_shared<core::Profile>("Ann"));
+        add_player("Bob");
+    });
+    const std::string profiles_file = Vivra::AppDataFolder() + "saves/profiles.dat";
+    testing_support::ConfigGuard user_guard{nelvo::brisko::user_config()};
+    user_guard.keep("profiles/@last_logged");
+    gui::SelectPlayerScreen* screen = open(controller().select_player_screen());
+    std::filesystem::remove(profiles_file);
+
+    // The middle of the first row.
+    nelvo::brisko::ListBox& list = screen->list();
+    const Vivra::WidgetPoint origin = list.GetScreenOrigin();
+    const int row = list.RowHeight();
+    ASSERT_GT(row, 0);
+    move_to(origin.x + list.width / 2, origin.y + row / 2 + 4);
+    ASSERT_EQ(list.hoveredLine, 0);
+    click_at(origin.x + list.width / 2, origin.y + row / 2 + 4);
+    settle();
+    EXPECT_FALSE(system()->has_screen(screen));
+    EXPECT_EQ(session().current_profile()->name(), "Ann");
+    EXPECT_EQ(session().last_logged_profile(), "Ann");
+    core::ProfilesList saved;
+    saved.open(profiles_file);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_NE(saved.profile_by_name("Ann")->campaign_player(), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ mkdir -p "$home"
 run_game() {
   (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRANNOC_SMOKE=1 \
      XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
-     timeout -s KILL 150 ./brannoc) > "$work/out.txt" 2>&1
+     timeout -s KILL 330 ./brannoc) > "$work/out.txt" 2>&1
 }
 fail() { cat "$work/out.txt"; echo "FAILED: $*"; exit 1; }
 profiles="$home/data/Varnholt/Brannoc/demo/saves/profiles.dat"

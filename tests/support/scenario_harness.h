@@ -29,20 +29,34 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
 
 class ScenarioHarness : public GameAppStart {
 protected:
+    // The display runs without 3D, as on a machine that has none: the
+    // screens' push transitions then end at once, and a scenario spends its
+    // frames on the user's input rather than on waves.
+    ScenarioHarness() { app->acceleration_verdict = "No 3D device in the scenarios."; }
+
     // Initialises the game and runs it, the logos skipped, until the main
     // menu is on the stack and nothing is moving; with_player makes "Ann"
     // current first, so that the menu asks for no player.
     void start_game(bool with_player = true)
     {
+        start_game([this, with_player] {
+            if (with_player)
+                add_player();
+        });
+    }
+    // The same, with before run once the game is initialised and before the
+    // menu's first activation (to add players, say).
+    void start_game(const std::function<void()>& before)
+    {
         app->Initialize();
-        if (with_player)
-            add_player();
+        before();
         app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
         for (int i = 0; i < 60; ++i) {
             frame();
@@ -68,20 +82,27 @@ protected:
         return screen;
     }
 
-    // A few frames, drawn, until the top screen stands still.
+    // A few frames, then drawn ones until the top screen stands still.
     void settle()
     {
         frames(2);
         until_shown();
     }
+    // Frames without drawing (a transition moves on only once drawn: settle
+    // draws).
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             frame();
-            draw();
-        }
     }
     nelvo::brisko::BasicScreen* top() const { return dynamic_cast<nelvo::brisko::BasicScreen*>(system()->top_screen()); }
+
+    // The control below the screen whose skin name ends with suffix (for
+    // screens that keep their buttons to themselves), or null.
+    static nelvo::brisko::Control* find_control(nelvo::brisko::BasicScreen& screen, const std::string& suffix)
+    {
+        return find_below(screen.control()->widget(), suffix);
+    }
 
     // Pointer input: a move onto the point, then a press and a release there.
     void click_at(int x, int y)
@@ -134,6 +155,20 @@ protected:
     nelvo::brisko::Config user_file;
 
 private:
+    static nelvo::brisko::Control* find_below(Vivra::Widget* widget, const std::string& suffix)
+    {
+        for (Vivra::Widget* child : widget->children) {
+            nelvo::brisko::Control* control = nelvo::brisko::Control::from_widget(child);
+            if (control) {
+                const std::string& name = control->name();
+                if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    return control;
+            }
+            if (nelvo::brisko::Control* found = find_below(child, suffix))
+                return found;
+        }
+        return nullptr;
+    }
     platform::HWND window() const { return app->mainWindow; }
 
     // Sends the pointer event at the window point that the widget manager

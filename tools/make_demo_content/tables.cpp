@@ -5,7 +5,9 @@
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
+#include "tools/make_demo_content/tutor_content.h"
 
 namespace demo {
 
@@ -293,6 +295,7 @@ std::vector<SkinRow> make_main_skin()
     }
     add_scene_view_skin_rows(rows);
     add_ghost_skin_rows(rows);
+    add_fairy_skin_rows(rows);
     return rows;
 }
 
@@ -394,8 +397,8 @@ std::vector<PictureRow> make_pictures()
                         lighter(0x3A6EA5, percent[i] + 30), lighter(0x3A6EA5, percent[i]), "continue"});
     rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0x303030, 0x101010, "publisher"});
     rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0x303030, 0x101010, "developer"});
-    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0x202020, 0x000000, "Varnholt"});
-    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x202020, 0x000000, "Brannoc team"});
+    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0xD09850, 0x704818, "Varnholt"});
+    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x5080C0, 0x183050, "Brannoc team"});
     // Controls.
     for (const char* state : {"normal", "active", "selected"}) {
         for (const char* arrow : {"up", "down"})
@@ -481,38 +484,48 @@ std::vector<PictureRow> make_pictures()
 
 } // namespace
 
-// A table with the rows of another writer's table after its own.
-template <class Row>
-std::vector<Row> joined(std::vector<Row> rows, std::vector<Row> more)
+// A table with the rows of the other writers' tables after its own, in order.
+// One writer per line below keeps parallel additions apart.
+template <class Row, class... More>
+std::vector<Row> joined(std::vector<Row> rows, More... more)
 {
-    rows.insert(rows.end(), more.begin(), more.end());
+    (rows.insert(rows.end(), more.begin(), more.end()), ...);
     return rows;
 }
 
-
 const std::vector<SkinRow>& main_skin_rows()
 {
-    static const std::vector<SkinRow> rows =
-        joined(joined(joined(joined(make_main_skin(), minigame_skin_rows()), campaign_skin_rows()), scene_effect_skin_rows()), interface_skin_rows());
+    static const std::vector<SkinRow> rows = joined(make_main_skin(),
+                                                    minigame_skin_rows(),
+                                                    campaign_skin_rows(),
+                                                    scene_effect_skin_rows(),
+                                                    interface_skin_rows(),
+                                                    tutor_skin_rows());
     return rows;
 }
 
 const std::vector<SkinRow>& common_skin_rows()
 {
-    static const std::vector<SkinRow> rows = joined(make_common_skin(), minigame_common_skin_rows());
+    static const std::vector<SkinRow> rows = joined(make_common_skin(),
+                                                    minigame_common_skin_rows());
     return rows;
 }
 
 const std::vector<TextRow>& text_rows()
 {
-    static const std::vector<TextRow> rows = joined(joined(joined(make_texts(), minigame_text_rows()), scene_effect_text_rows()), interface_text_rows());
+    static const std::vector<TextRow> rows = joined(make_texts(),
+                                                    minigame_text_rows(),
+                                                    scene_effect_text_rows(),
+                                                    interface_text_rows());
     return rows;
 }
 
 const std::vector<PictureRow>& picture_rows()
 {
-    static const std::vector<PictureRow> rows =
-        joined(joined(make_pictures(), minigame_picture_rows()), scene_effect_picture_rows());
+    static const std::vector<PictureRow> rows = joined(make_pictures(),
+                                                       minigame_picture_rows(),
+                                                       scene_effect_picture_rows(),
+                                                       tutor_picture_rows());
     return rows;
 }
 
@@ -566,7 +579,10 @@ const std::vector<SoundRow>& sound_rows()
         {"", "sound/game/game_level_failed.wav", {392.0, 349.23, 311.13, 261.63}, 0.15},
         {"", "music/menu.ogg", {261.63, 329.63, 392.0, 523.25, 392.0, 329.63, 293.66, 349.23, 440.0, 349.23, 293.66, 246.94}, 0.3},
         {"", "music/campaign.ogg", {220.0, 261.63, 329.63, 261.63, 196.0, 246.94, 293.66, 246.94, 174.61, 220.0, 261.63, 220.0}, 0.3},
-    }, joined(minigame_sound_rows(), scene_effect_sound_rows()));
+    },
+        minigame_sound_rows(),
+        scene_effect_sound_rows(),
+        tutor_sound_rows());
     return rows;
 }
 
