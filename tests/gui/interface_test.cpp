@@ -273,7 +273,7 @@ TEST_F(InterfaceThreads, ClicksOnThePanelDoNotReachTheGame)
     click(300, 300);
     EXPECT_EQ(bad_clicks, 1);
     session().action_listeners().unsubscribe(handle);
-    EXPECT_EQ(interface().rect(), nelvo::math::Box(0, 0, 800, 600));
+    EXPECT_EQ(interface().rect(), nelvo::math::Box(0, 0, 800, 112));
 }
 
 } // namespace
