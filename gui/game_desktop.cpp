@@ -18,6 +18,7 @@
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/resource_manager.h"
 #include "nelvo/brisko/sounds.h"
+#include "nelvo/brisko/text_tooltip.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/crt_random.h"
 #include "nelvo/folders.h"
@@ -251,6 +252,9 @@ GameDesktop::~GameDesktop()
     // Released while the desktop is whole: an effect's destructor still
     // talks to it.
     m_impl->forget_renderers();
+    // The tip tooltip is a child control: it leaves before its parent does.
+    if (m_impl->tip_tooltip)
+        m_impl->tip_tooltip->detach();
     m_impl->editor.reset();
 }
 

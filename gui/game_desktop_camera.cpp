@@ -32,9 +32,6 @@ nelvo::brisko::ConfigValueReadOnly<float> g_ghost_kick_time("game/@ghost_kick_ti
 
 const char tip_tooltip_skin[] = "menu/tutor/tooltip";
 
-// The in-game interface's panel; the stand-in interface covers nothing.
-math::Box interface_panel(const Interface&) { return {}; }
-
 // Only a grown, living ghost is under the cursor; being hovered is all it
 // learns here (a press would wear it down).
 bool ghost_hovered(const GhostRenderer& ghost, const math::Point2<int>& cursor)
@@ -189,7 +186,7 @@ math::Box GameDesktop::play_rect() const
 {
     const math::Point2<int> at = position();
     const math::Dimensions2<int> size = dimensions();
-    const math::Box panel = interface_panel(m_impl->interface);
+    const math::Box panel = m_impl->interface.rect();
     return play_rect_within({at.x, at.y, at.x + size.width, at.y + size.height}, panel.right - panel.left,
                             panel.bottom - panel.top);
 }
