@@ -7,7 +7,6 @@
 #include "gui/game_app.h"
 #include "gui/modal_screens.h"
 #include "gui/best_results_screen.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 

@@ -2,6 +2,8 @@
 
 #include "gui/game_desktop.h"
 #include "gui/image_contours.h"
+#include "gui/obj_drawer.h"
+#include "gui/obj_renderer.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/spot_renderer.h"
 #include "nelvo/brisko/config_value.h"
@@ -25,6 +27,10 @@ ConfigValueReadOnly<float> g_take_stars_interval("effect_take_obj/@stars_interva
 ConfigValueReadOnly<float> g_take_star_life_time("effect_take_obj/@star_life_time", 1.0f);
 ConfigValueReadOnly<unsigned int> g_take_stars_num_max("effect_take_obj/@stars_num_max", 200u);
 ConfigValueReadOnly<float> g_take_alpha_speed("effect_take_obj/@alpha_speed", 255.0f);
+
+ConfigValueReadOnly<float> g_tip_stars_interval("effect_tip/@stars_interval", 1.0f);
+ConfigValueReadOnly<float> g_tip_star_life_time("effect_tip/@star_life_time", 1.0f);
+ConfigValueReadOnly<unsigned int> g_tip_stars_num_max("effect_tip/@stars_num_max", 200u);
 
 ConfigValueReadOnly<float> g_open_stars_interval("effect_open_obj/@stars_interval", 1.0f);
 ConfigValueReadOnly<float> g_open_star_life_time("effect_open_obj/@star_life_time", 1.0f);
@@ -139,6 +145,31 @@ void EffectRendererSimple::move_stars(const Vector& delta)
     for (const EffectStar& entry : m_stars)
         if (auto* star = dynamic_cast<SpotRenderer*>(entry.star.get()))
             star->move_by(delta);
+}
+
+// Following a tip ------------------------------------------------------------------
+
+EffectTipRenderer::EffectTipRenderer(GameDesktop* desktop, EffectStars stars, std::weak_ptr<ObjRenderer> obj_renderer,
+                                     std::int32_t order)
+    : EffectRendererSimple(desktop, std::move(stars), order), m_obj_renderer(std::move(obj_renderer))
+{
+    if (const std::shared_ptr<ObjRenderer> renderer = m_obj_renderer.lock())
+        m_last_position = renderer->drawer().position();
+}
+
+bool EffectTipRenderer::is_finished() const
+{
+    return m_obj_renderer.expired() || EffectRendererSimple::is_finished();
+}
+
+void EffectTipRenderer::update(float dt)
+{
+    EffectRendererSimple::update(dt);
+    if (const std::shared_ptr<ObjRenderer> renderer = m_obj_renderer.lock()) {
+        const Vector at = renderer->drawer().position();
+        move_stars(at - m_last_position);
+        m_last_position = at;
+    }
 }
 
 // Taking -------------------------------------------------------------------------
@@ -273,6 +304,28 @@ std::shared_ptr<BasicRenderer> make_open_effect(GameDesktop* desktop, const std:
     }
     return std::make_shared<OpenObjRenderer>(desktop, std::move(stars), position, key, std::move(on_finished),
                                              effect_order);
+}
+
+std::shared_ptr<BasicRenderer> make_tip_effect(GameDesktop* desktop, const std::shared_ptr<Vivra::Image>& picture,
+                                               const logic::ObjDrawingParams& params,
+                                               const std::weak_ptr<ObjRenderer>& obj_renderer)
+{
+    Vivra::Image* image = star_image("effect_tip_star");
+    const float life = g_tip_star_life_time.value();
+    const std::shared_ptr<ObjRenderer> renderer = obj_renderer.lock();
+    const Vector base = renderer ? renderer->drawer().position() : Vector();
+    const Vector size = picture ? Vector(static_cast<float>(picture->CelWidth()), static_cast<float>(picture->CelHeight()))
+                                : Vector();
+    EffectStars stars;
+    // Each star flies in a straight line from the outline to the outline
+    // enlarged 1.75 times about the picture's centre, over its life.
+    along_outlines(ImageContours(memory_image(picture), params), g_tip_stars_interval.value(),
+                   g_tip_stars_num_max.value(), [&](float, float, const Vector& p) {
+                       const Vector target = base + p * 1.75f - size * 0.375f;
+                       const Vector velocity = (target - (base + p)) / life;
+                       stars.push_back({0.0f, make_star(desktop, image, base + p, 0.0f, velocity, {}, life)});
+                   });
+    return std::make_shared<EffectTipRenderer>(desktop, std::move(stars), obj_renderer, effect_order);
 }
 
 } // namespace nelvo::brannoc::gui

@@ -7,6 +7,8 @@
 // the outlines of the object's current picture.
 //
 //     desktop->add_renderer(make_take_effect(desktop, picture, draw_position, obj.placement()));
+//
+// The object renderer starts the tip effects itself, one per tip light.
 #include "gui/basic_renderer.h"
 #include "logic/obj_drawing_params.h"
 #include "nelvo/math/vector2.h"
@@ -20,6 +22,8 @@ class Image;
 }
 
 namespace nelvo::brannoc::gui {
+
+class ObjRenderer;
 
 // Every effect and every star of one is drawn at this order.
 inline constexpr std::int32_t effect_order = 5000;
@@ -59,6 +63,21 @@ protected:
 private:
     EffectStars m_stars;
     float m_time = 0.0f;
+};
+
+// Follows its object's renderer; done when the renderer is gone.
+class EffectTipRenderer : public EffectRendererSimple {
+public:
+    EffectTipRenderer(GameDesktop* desktop, EffectStars stars, std::weak_ptr<ObjRenderer> obj_renderer,
+                      std::int32_t order);
+
+    bool is_finished() const override;
+    // The stars, then every star moves as far as the object's picture did.
+    void update(float dt) override;
+
+private:
+    std::weak_ptr<ObjRenderer> m_obj_renderer;
+    Vector m_last_position;
 };
 
 // While it lives the level cannot complete: the last object taken fades out
@@ -117,5 +136,10 @@ std::shared_ptr<BasicRenderer> make_take_effect(GameDesktop* desktop, const std:
 std::shared_ptr<BasicRenderer> make_open_effect(GameDesktop* desktop, const std::shared_ptr<Vivra::Image>& picture,
                                                 const nelvo::math::Vector2<float>& position,
                                                 const logic::AnimationKey& key, std::function<void()> on_finished);
+// A tip light: stars drifting outwards from the outline of the picture the
+// renderer's drawer shows, following it.
+std::shared_ptr<BasicRenderer> make_tip_effect(GameDesktop* desktop, const std::shared_ptr<Vivra::Image>& picture,
+                                               const logic::ObjDrawingParams& params,
+                                               const std::weak_ptr<ObjRenderer>& obj_renderer);
 
 } // namespace nelvo::brannoc::gui

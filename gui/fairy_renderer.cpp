@@ -71,6 +71,7 @@ Vec2 random_border_point(const nelvo::math::Dimensions2<int>& size)
 
 FairyRenderer::FairyRenderer(GameDesktop* desktop)
     : BasicRenderer(desktop, 0),
+      m_game(&desktop->game()),
       m_images(image_loader_of(desktop)),
       m_movement(static_cast<float>(static_cast<double>(desktop->screen_system()->time()) * 0.001))
 {
@@ -86,7 +87,7 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
     const nelvo::math::Dimensions2<int> size = image_size();
     m_movement.set_position(random_border_point(size));
     // The whole fairy stays inside the play field.
-    const nelvo::math::Box play = fairy_play_rect(*desktop);
+    const nelvo::math::Box play = desktop->play_rect();
     m_movement.set_area(MovementArea::Rect{float(play.left + size.width / 2), float(play.top + size.height / 2),
                                            float(play.right - size.width / 2),
                                            float(play.bottom - size.height / 2)});
@@ -100,19 +101,19 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
     place_spot();
     m_light = m_images.image("data/gui/images/fairy_hint_light");
 
-    if (core::SingleSession* session = desktop->session())
-        m_listener = session->action_listeners().subscribe(logic::GameActionType::player_click,
-                                                           [this](const logic::GameAction& action) {
-                                                               on_click(action);
-                                                           });
+    if (core::SingleSession* session = desktop->session()) {
+        m_listeners = &session->action_listeners();
+        m_listener = m_listeners->subscribe(logic::GameActionType::player_click,
+                                            [this](const logic::GameAction& action) { on_click(action); });
+    }
 }
 
 FairyRenderer::~FairyRenderer()
 {
-    if (core::SingleSession* session = desktop()->session())
-        session->action_listeners().unsubscribe(m_listener);
+    if (m_listeners)
+        m_listeners->unsubscribe(m_listener);
     if (m_caught)
-        desktop()->game().add_tip(g_fairy_tip_progress_inc.value());
+        m_game->add_tip(g_fairy_tip_progress_inc.value());
 }
 
 bool FairyRenderer::is_finished() const { return m_movement.is_finished() || !m_spot.image(); }
@@ -209,20 +210,13 @@ void FairyRenderer::draw(Vivra::Graphics* g)
     m_spot.paint(g);
 }
 
-// The stand-ins of the interface's tip button and the camera's play rectangle.
+// The stand-in of the interface's tip button.
 
 nelvo::math::Box fairy_tip_button_rect(GameDesktop&)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     const nelvo::math::Point2<int> at = skin ? skin->position("menu/game/interface/tip") : nelvo::math::Point2<int>();
     return {at.x, at.y, at.x, at.y};
-}
-
-nelvo::math::Box fairy_play_rect(GameDesktop& desktop)
-{
-    const nelvo::math::Point2<int> at = desktop.position();
-    const nelvo::math::Dimensions2<int> size = desktop.dimensions();
-    return {at.x, at.y, at.x + size.width, at.y + size.height};
 }
 
 } // namespace nelvo::brannoc::gui

@@ -22,6 +22,10 @@
 
 #include <memory>
 
+namespace nelvo::brannoc::logic {
+class Game;
+}
+
 namespace Vivra {
 class Image;
 }
@@ -77,6 +81,9 @@ private:
     // Where the glow's top-left corner goes: the centre less half its cell.
     nelvo::math::Point2<int> light_corner() const;
 
+    // Kept from the construction: the desktop may be going when the fairy is.
+    logic::Game* m_game;
+    logic::GameActionListeners* m_listeners = nullptr;
     logic::GameActionListeners::Handle m_listener;
     core::ObjImagesCache m_images;
     SmoothMovement m_movement;
@@ -100,8 +107,5 @@ public:
 // takes its place once the interface has its buttons; until then the skin's
 // "menu/game/interface/tip" position, with no size.
 nelvo::math::Box fairy_tip_button_rect(GameDesktop& desktop);
-// The desktop's play rectangle; until the camera gives the one the interface
-// leaves free, the whole desktop.
-nelvo::math::Box fairy_play_rect(GameDesktop& desktop);
 
 } // namespace nelvo::brannoc::gui

@@ -8,7 +8,6 @@
 #include "gui/game_screen.h"
 #include "gui/logo_screen.h"
 #include "gui/modal_screens.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"

@@ -10,6 +10,7 @@
 #include "gui/ghost.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
+#include "gui/obj_drawer.h"
 #include "gui/obj_renderer.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
@@ -23,6 +24,8 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/exception.h"
 #include "nelvo/report.h"
+
+#include "engine/images/MemoryImage.h"
 
 #include <string>
 
@@ -39,10 +42,12 @@ struct DrawnObject {
     math::Vector2<float> position;
 };
 
-// Until the object renderers draw through the object drawer there is no
-// drawn picture: the effects then run without stars, at the object's place.
-DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer&, const logic::MaterialObj& obj)
+// An object that was never drawn has no picture: its effect has no stars.
+// A renderer of another kind shows the object at its place.
+DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer& renderer, const logic::MaterialObj& obj)
 {
+    if (const auto* shown = dynamic_cast<const ObjRenderer*>(&renderer))
+        return {shown->drawer().image(), shown->drawer().position()};
     return {nullptr, scene_point(desktop.game(), obj.placement())};
 }
 

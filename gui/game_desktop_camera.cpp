@@ -35,11 +35,8 @@ const char tip_tooltip_skin[] = "menu/tutor/tooltip";
 // The in-game interface's panel; the stand-in interface covers nothing.
 math::Box interface_panel(const Interface&) { return {}; }
 
-// The stand-in object renderers have no tip lights; the object drawer's
-// renderers start them.
-void start_tip_lights(ObjRenderer&) {}
-
-// A grown, living ghost with a visible enough pixel under the cursor.
+// Only a grown, living ghost is under the cursor; being hovered is all it
+// learns here (a press would wear it down).
 bool ghost_hovered(const GhostRenderer& ghost, const math::Point2<int>& cursor)
 {
     return ghost.is_active() && ghost.hit(cursor);
@@ -204,7 +201,7 @@ void GameDesktop::show_tip(const std::vector<logic::MaterialObj*>& objs)
         for (const auto& renderer : m_impl->renderers)
             if (auto* shown = dynamic_cast<ObjRenderer*>(renderer.get()))
                 if (shown->obj().lock().get() == obj)
-                    start_tip_lights(*shown);
+                    shown->start_tip_lights();
         if (obj && obj->shape())
             boxes.push_back(obj->shape()->bounding_box());
     }

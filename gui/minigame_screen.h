@@ -3,7 +3,8 @@
 // it builds the game from the mini-games list by its type text, feeds it the
 // mouse buttons, steps it every frame, pauses it whenever the player cannot
 // see it, draws it in a frame with the chain game's progress bar and a close
-// button, and on completion shows the completion screen.
+// button, and on completion shows the completion screen. Its own tutor
+// teaches the mini-game lessons while the game runs.
 //
 //     auto screen = create_minigame_screen(system, "gears", "gears_demo");
 //     screen->set_on_complete([level] { level->on_minigame(true); });

@@ -4,7 +4,7 @@
 #include "gui/image_contours.h"
 #include "gui/log_channels.h"
 #include "gui/scene_view_helpers.h"
-#include "gui/tip_effect.h"
+#include "gui/effect_renderers.h"
 
 #include "Core/obj_images_cache.h"
 #include "logic/Game.h"

@@ -9,7 +9,6 @@
 #include "gui/options_screen.h"
 #include "gui/player_screens.h"
 #include "gui/node_names.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/select_game_mode_screen.h"
 
@@ -64,10 +63,6 @@ public:
 
     // Replaces the slot's screen: the new one is made first, then the old
     // one goes (leaving the stack or its queued push if it was there).
-    PlaceholderScreen* fill(Slot slot, const std::string& node)
-    {
-        return put(slot, std::make_unique<PlaceholderScreen>(m_system, node));
-    }
     template <class Screen>
     Screen* put(Slot slot, std::unique_ptr<Screen> screen)
     {

@@ -42,7 +42,6 @@ class OptionsScreen;
 class LoseLifeScreen;
 class MissionFailedScreen;
 class NewPlayerScreen;
-class PlaceholderScreen;
 class ScreenSystem;
 class SelectGameModeScreen;
 class SelectPlayerScreen;

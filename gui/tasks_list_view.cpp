@@ -115,6 +115,8 @@ math::Box TasksListView::rect() const { return math::Box(m_x, m_y, m_x + m_width
 
 int TasksListView::element_alpha(int i) const
 {
+    if (i < 0 || i >= size())
+        return 0;
     return static_cast<int>(std::next(m_elements.begin(), i)->alpha);
 }
 

@@ -65,7 +65,7 @@ public:
     // x, y, x + width, y + height of the column as it stands now.
     math::Box rect() const;
     int size() const { return static_cast<int>(m_elements.size()); }
-    // Alpha of the i-th element (0 = top), truncated; i below size().
+    // Alpha of the i-th element (0 = top), truncated; 0 past the end.
     int element_alpha(int i) const;
     const std::list<TasksListElement>& elements() const { return m_elements; }
     const std::shared_ptr<Vivra::Image>& title_image() const { return m_title_image; }

@@ -5,10 +5,10 @@
 // the draw surface of an 800 × 600 display at 32 bits without acceleration
 // (SDL's dummy video driver). Reported beside "picture_pipeline/frame_memcpy"
 // (picture_pipeline_bench.cpp) as "picture_pipeline/level_frame".
+#include "bench/gui/software_surface.h"
 #include "Core/image_file_loader.h"
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
-#include "engine/display/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/imagelib/ImageLib.h"
 #include "gui/color_adjust.h"
@@ -18,10 +18,7 @@
 #include "logic/objs_data_manager.h"
 #include "logic/settings.h"
 #include "nelvo/crt_random.h"
-#include "platform/debug.h"
-#include "platform/window.h"
 #include "support/config_guard.h"
-#include "support/test_app.h"
 #include "support/test_game_creator.h"
 
 #include <benchmark/benchmark.h>
@@ -57,12 +54,6 @@ struct Placed {
     Point junction;
     Point position;  // the place's level point
 };
-
-platform::LRESULT PlainProc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-                            platform::LPARAM lParam)
-{
-    return platform::DefWindowProcW(window, message, wParam, lParam);
-}
 
 // The objects of the started level: its windows and planes place them.
 std::vector<Placed> level_objects(const std::string& run)
@@ -116,29 +107,12 @@ void LevelFrame(benchmark::State& state)
         return;
     }
 
-    testing_support::Trace trace;
-    testing_support::TestApp app(trace);
-    app.width = 800;
-    app.height = 600;
-    app.bitDepth = 32;
-    platform::WNDCLASSW windowClass;
-    windowClass.lpfnWndProc = &PlainProc;
-    windowClass.lpszClassName = u"PicturePipelineBench";
-    platform::RegisterClassW(windowClass);
-    const platform::HWND window = platform::CreateWindowExW(0, u"PicturePipelineBench", u"bench",
-                                                            platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 800,
-                                                            600, nullptr);
-    Vivra::DDInterface display(&app);
-    display.is3D = false;
-    // Init's report of the display sizes is not the benchmark's output.
-    const platform::DebugOutputSink previous = platform::SetDebugOutputSink([](const char*) {});
-    const bool ready = window && display.Init(window, true) == 0;
-    platform::SetDebugOutputSink(previous);
-    if (!ready) {
+    bench_support::SoftwareSurface surface(u"PicturePipelineBench");
+    if (!surface.ready()) {
         state.SkipWithError("no software display");
         return;
     }
-    Vivra::Graphics g(display.GetScreenImage());
+    Vivra::Graphics g(surface.image());
 
     for (auto _ : state) {
         for (const Placed& p : placed) {
@@ -160,8 +134,6 @@ void LevelFrame(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["objects"] = static_cast<double>(placed.size());
-    display.Cleanup();
-    platform::DestroyWindow(window);
 }
 
 } // namespace

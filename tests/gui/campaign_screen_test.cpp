@@ -13,7 +13,6 @@
 #include "gui/minigame_screen.h"
 #include "gui/modal_screens.h"
 #include "gui/options_screen.h"
-#include "gui/placeholder_screen.h"
 #include "gui/quest_dialog_screen.h"
 #include "gui/scenario_action_screen.h"
 #include "Core/campaign_player.h"

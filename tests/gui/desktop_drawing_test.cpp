@@ -8,7 +8,7 @@
 #include "gui/game_screen_fixture.h"
 #include "gui/ghost.h"
 #include "gui/ghost_renderer.h"
-#include "gui/interface.h"
+#include "gui/interface_impl.h"
 #include "gui/lighting.h"
 #include "gui/node_names.h"
 #include "Core/objs_data_reader.h"
@@ -49,11 +49,11 @@ public:
             on_destroy();
     }
     bool is_finished() const override { return finished; }
-    void draw(Vivra::Graphics*) override { m_log.push_back("draw " + m_name); }
-    void pre_draw(Vivra::Graphics*) override { m_log.push_back("pre " + m_name); }
+    void draw(Vivra::Graphics*) override { log("draw " + m_name); }
+    void pre_draw(Vivra::Graphics*) override { log("pre " + m_name); }
     void update(float dt) override
     {
-        m_log.push_back("update " + m_name + (dt == 0 ? " 0" : ""));
+        log("update " + m_name + (dt == 0 ? " 0" : ""));
         if (on_update)
             on_update();
     }
@@ -63,8 +63,17 @@ public:
     bool shown_when_paused = true;
     std::function<void()> on_update;
     std::function<void()> on_destroy;
+    // Runs before each entry is logged.
+    std::function<void()> before_log;
 
 private:
+    void log(const std::string& entry)
+    {
+        if (before_log)
+            before_log();
+        m_log.push_back(entry);
+    }
+
     std::string m_name;
     Log& m_log;
 };
@@ -80,21 +89,36 @@ protected:
     {
         cheat.set("debug/@cheating", cheating, gui::g_cheating);
         play(core::LevelID(0, 0, 0));
-        desktop()->interface().draw_observer = [this] { log.push_back("interface"); };
-        desktop()->lighting().draw_observer = [this] { log.push_back("lighting"); };
+        desktop()->lighting().draw_observer = [this] {
+            note_interface();
+            log.push_back("lighting");
+        };
     }
     std::shared_ptr<Recording> add(const std::string& name, int layer, int order)
     {
         auto renderer = std::make_shared<Recording>(desktop(), name, layer, order, log);
+        renderer->before_log = [this] { note_interface(); };
         desktop()->add_renderer(renderer);
         return renderer;
+    }
+    // The interface's drawing shows its menu button, which each drawing
+    // starts hidden: "interface" is logged where that is first seen.
+    void note_interface()
+    {
+        if (!interface_noted && desktop()->interface().impl().menu_button.is_visible()) {
+            log.push_back("interface");
+            interface_noted = true;
+        }
     }
     // What one drawing did, updates left out unless asked for.
     Log draw(bool with_updates = false)
     {
         log.clear();
+        desktop()->interface().hide_buttons();
+        interface_noted = false;
         Vivra::Graphics g(&target);
         desktop()->draw(&g);
+        note_interface();
         Log drawn;
         for (const std::string& entry : log)
             if (with_updates || entry.rfind("update", 0) != 0)
@@ -105,6 +129,7 @@ protected:
     testing_support::ConfigGuard cheat;
     Vivra::MemoryImage target;
     Log log;
+    bool interface_noted = false;
 };
 
 TEST_F(DesktopDrawingThreads, RunsOfLayerAndOrderAroundTheLightingAndTheInterface)
@@ -147,10 +172,11 @@ TEST_F(DesktopDrawingThreads, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
     desktop()->game().set_editing(true);
     ASSERT_NE(desktop()->editor(), nullptr);
     desktop()->editor()->plane = 3;
-    EXPECT_EQ(draw(), (Log{"lighting", "interface", "pre over", "draw over"}));
+    // The interface shows nothing while the editor works.
+    EXPECT_EQ(draw(), (Log{"lighting", "pre over", "draw over"}));
     EXPECT_EQ(target.Pixels()[0], 0xFFC8C8C8u);
     desktop()->editor()->plane = 2;
-    EXPECT_EQ(draw(), (Log{"pre front", "draw front", "lighting", "interface", "pre over", "draw over"}));
+    EXPECT_EQ(draw(), (Log{"pre front", "draw front", "lighting", "pre over", "draw over"}));
 }
 
 TEST_F(DesktopDrawingThreads, TheListChangedDuringTheWalkTakesTheChangesAfterIt)
@@ -311,10 +337,9 @@ TEST_F(DesktopInputThreads, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame
     EXPECT_EQ(log, (Log{"ghost 100,200", "action 21"}));
     desktop()->set_game_cursor_mode(true);
 
-    desktop()->interface().hits = true;
-    click(100, 200);
-    EXPECT_EQ(log, (Log{"ghost 100,200", "action 21"}));
-    desktop()->interface().hits = false;
+    // An opaque pixel of the interface's panel, along the top.
+    click(200, 54);
+    EXPECT_EQ(log, (Log{"ghost 200,54", "action 21"}));
 
     listen(logic::GameActionType::player_click, [](const logic::GameAction& action) {
         static_cast<logic::GameActionData_OnClick&>(*action.data).pass_to_game = false;
@@ -369,6 +394,11 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
 {
     start(true);
     step();
+    Vivra::MemoryImage target;
+    target.Allocate(800, 600);
+    Vivra::Graphics g(&target);
+    desktop()->interface().draw(&g, 0.1f, 0.033f);
+    EXPECT_GT(desktop()->interface().tasks_list_size(), 0);
     gui::EditorInterface& editor = *desktop()->editor();
     EXPECT_FALSE(editor.is_visible());
     for (std::int32_t key : {68, 84, 77, 83, 69})
@@ -399,7 +429,7 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием");
-    EXPECT_EQ(desktop()->interface().tasks_list_clears, 1);
+    EXPECT_EQ(desktop()->interface().tasks_list_size(), 0);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
 #include "gui/node_names.h"
+#include "gui/obj_drawer.h"
+#include "gui/obj_renderer.h"
 #include "gui/picture_support.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/spot_renderer.h"
+#include "logic/material_obj.h"
 #include "nelvo/crt_random.h"
 #include "support/config_guard.h"
 
@@ -289,6 +292,37 @@ TEST_F(EffectRenderersThreads, TheFirstOpenStarIsDrawnFromTheSeededGenerator)
     EXPECT_EQ(first.acceleration(), Vector());
     EXPECT_EQ(first.position(), place());
     EXPECT_FLOAT_EQ(stars.front().start, 0.01f);
+}
+
+TEST_F(EffectRenderersThreads, TipStarsDriftOutwardsFollowTheRendererAndEndWithIt)
+{
+    std::shared_ptr<logic::MaterialObj> obj;
+    for (const auto& candidate : desktop()->game().objects())
+        if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(candidate); material && !obj)
+            obj = material;
+    ASSERT_NE(obj, nullptr);
+    auto renderer = std::make_shared<gui::ObjRenderer>(desktop(), obj);
+    renderer->drawer().position() = {100.0f, 50.0f};
+
+    // Two pixels: one star at the outline's start (0, 0), flying to
+    // 1.75 × (0, 0) − 0.375 × (2, 1) within its life of 1 s.
+    auto effect = gui::make_tip_effect(desktop(), rectangles(2, 1, {{0, 0, 2, 1}}), key.object_quad, renderer);
+    auto& tip = as<gui::EffectTipRenderer>(effect);
+    ASSERT_EQ(tip.stars().size(), 1u);
+    const gui::SpotRenderer& first = star(tip.stars().front());
+    EXPECT_EQ(first.position(), (Vector{100.0f, 50.0f}));
+    EXPECT_EQ(first.velocity(), (Vector{-0.75f, -0.375f}));
+    EXPECT_EQ(first.life(), 1.0f);
+    EXPECT_EQ(tip.stars().front().start, 0.0f);
+
+    // The object's picture moves by (10, -5): the star moves with it.
+    renderer->drawer().position() = {110.0f, 45.0f};
+    tip.update(0.0f);
+    EXPECT_EQ(first.position(), (Vector{110.0f, 45.0f}));
+
+    EXPECT_FALSE(tip.is_finished());
+    renderer.reset();
+    EXPECT_TRUE(tip.is_finished());
 }
 
 } // namespace

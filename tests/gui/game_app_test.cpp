@@ -1,5 +1,5 @@
 // The game's application started under the dummy video driver over a copy of
-// the demo content: the start sequence through the placeholders, and the
+// the demo content: the start sequence to the main menu, and the
 // close requests. The display and the music are the tests' fakes.
 #include "gui/game_app.h"
 
@@ -15,7 +15,6 @@
 #include "gui/options_screen.h"
 #include "gui/player_screens.h"
 #include "gui/select_game_mode_screen.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/config.h"
@@ -252,8 +251,8 @@ TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
 TEST_F(GameAppStart, AKeptScreenIsReleasedInTheFrameOfItsPop)
 {
     start_to_main_menu();
-    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
-    std::weak_ptr<gui::PlaceholderScreen> watch = kept;
+    auto kept = std::make_shared<gui::BasicScreen>(system(), "menu/credits");
+    std::weak_ptr<gui::BasicScreen> watch = kept;
     controller().push_screen(std::move(kept));
     frame();
     EXPECT_FALSE(watch.expired());
@@ -274,10 +273,18 @@ private:
     std::vector<std::string>& m_deaths;
 };
 
+// A screen pushed through the controller that keeps a callback, as the
+// screens it pushes do.
+class KeptScreen : public gui::BasicScreen {
+public:
+    using gui::BasicScreen::BasicScreen;
+    std::function<void()> callback;
+};
+
 // Hangs note on a callback the screen keeps.
-void hold_note(gui::PlaceholderScreen* screen, std::shared_ptr<DeathNote> note)
+void hold_note(KeptScreen* screen, std::shared_ptr<DeathNote> note)
 {
-    screen->set_result_callback([note] {});
+    screen->callback = [note] {};
 }
 void hold_note(gui::LoadingScreen* screen, std::shared_ptr<DeathNote> note)
 {
@@ -322,7 +329,7 @@ TEST_F(GameAppStart, TheControllersScreensGoKeptFirstThenSelectGameModeThenTheSl
         hold_note(screen, std::make_shared<DeathNote>(name, deaths));
     };
     gui::SessionControllerBase& c = controller();
-    auto kept = std::make_shared<gui::PlaceholderScreen>(system(), "menu/credits");
+    auto kept = std::make_shared<KeptScreen>(system(), "menu/credits");
     note(kept.get(), "kept");
     c.push_screen(std::move(kept));
     note(c.loading_screen("menu/loading", true), "loading");

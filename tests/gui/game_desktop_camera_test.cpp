@@ -11,7 +11,15 @@
 #include "gui/node_names.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "gui/effect_renderers.h"
+#include "logic/compound_obj.h"
+#include "logic/keys_holder.h"
 #include "logic/material_obj.h"
+#include "logic/objs_data_manager.h"
+#include "logic/placed_obj.h"
+#include "nelvo/brisko/skin.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
 #include "nelvo/brisko/text_tooltip.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +249,112 @@ TEST_F(TipTooltipThreads, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBel
     auto fresh = tooltip();
     gui::place_tip_tooltip(*fresh, {400, 300});
     EXPECT_EQ(at(*fresh), (Point{400, 300 - h}));
+}
+
+// The demo candlestick, whose part is the feather and which the match lights.
+class CandlestickThreads : public TipTooltipThreads {
+protected:
+    void SetUp() override
+    {
+        TipTooltipThreads::SetUp();
+        play(core::LevelID(0, 0, 0));
+        target.Allocate(800, 600);
+        // Above the level's picture, which is an object too.
+        logic::AnimationKey place(0, 0, {400.0f, 300.0f}, 1000, true);
+        place.object_quad.set_rect({40.0f, 40.0f}, {0.0f, 0.0f});  // its picture's size, unscaled
+        candlestick = std::dynamic_pointer_cast<logic::CompoundObj>(
+            logic::create_obj(desktop()->game(), logic::PlacedObj("candlestick", "", {0, 0}, place, "", {}, false)));
+        ASSERT_NE(candlestick, nullptr);
+        frame();
+    }
+    // The level's step, drawn.
+    void frame()
+    {
+        step();
+        Vivra::Graphics g(&target);
+        desktop()->draw(&g);
+    }
+    void move_to(int x, int y)
+    {
+        system()->dispatch_input(0x200, 0, std::uint32_t(x) | (std::uint32_t(y) << 16));
+        frame();
+    }
+    std::u16string shown() const
+    {
+        const auto& tooltip = desktop()->impl().tip_tooltip;
+        return tooltip ? tooltip->text() : u"";
+    }
+    static std::u16string text(const char* key) { return nelvo::brisko::skin()->text(key); }
+
+    Vivra::MemoryImage target;
+    std::shared_ptr<logic::CompoundObj> candlestick;
+};
+
+TEST_F(CandlestickThreads, TheTipSaysWhatTheCandlestickNeedsAndStaysOverTheBackground)
+{
+    const auto names = logic::light_compound_names(logic::ObjsDataManager(desktop()->game().objs_data()));
+    ASSERT_EQ(names.compound_name, "candlestick");
+    ASSERT_EQ(names.igniter_name, "match");
+
+    // The stick's picture is opaque from (16, 8) to (23, 35).
+    move_to(420, 320);
+    EXPECT_EQ(shown(), text("menu/tips/need_candle"));
+    const auto* first = desktop()->impl().tip_tooltip.get();
+    move_to(421, 321);
+    EXPECT_EQ(desktop()->impl().tip_tooltip.get(), first);  // the same tip is kept
+    // The level's picture is an object too: hidden, the background is bare.
+    logic::MaterialObj* other = nullptr;
+    for (const auto& obj : desktop()->game().objects()) {
+        auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+        if (!material || material == candlestick.get())
+            continue;
+        if (material->name().rfind("scene", 0) == 0)
+            material->placement().visible = false;
+        else if (!other && material->placement().visible)
+            other = material;
+    }
+    ASSERT_NE(other, nullptr);
+    move_to(10, 590);
+    EXPECT_EQ(shown(), text("menu/tips/need_candle"));
+    // An object that needs nothing takes it away.
+    const logic::Box box = other->shape()->image_box();
+    move_to(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2));
+    EXPECT_EQ(desktop()->impl().tip_tooltip, nullptr);
+
+    // With the feather it is completed, but not lit: it needs the match.
+    desktop()->game().keys_holder().set_keys({{"feather", 1}});
+    ASSERT_TRUE(candlestick->on_click());
+    move_to(420, 320);
+    EXPECT_EQ(shown(), text("menu/tips/need_match"));
+    EXPECT_NE(text("menu/tips/need_match"), u"menu/tips/need_match");
+
+    // Holding the match, no tip is due: it goes.
+    desktop()->game().keys_holder().set_keys({{"match", 1}});
+    move_to(421, 320);
+    EXPECT_EQ(desktop()->impl().tip_tooltip, nullptr);
+}
+
+TEST_F(CandlestickThreads, EveryObjectOfATipStartsItsLightsThreeEffectsOneAGameSecond)
+{
+    std::vector<std::weak_ptr<gui::BasicRenderer>> seen;
+    auto count_new = [&] {
+        for (const auto& renderer : desktop()->renderers()) {
+            if (!dynamic_cast<gui::EffectTipRenderer*>(renderer.get()))
+                continue;
+            bool known = false;
+            for (const auto& old : seen)
+                known = known || (!old.owner_before(renderer) && !renderer.owner_before(old));
+            if (!known)
+                seen.push_back(renderer);
+        }
+    };
+    desktop()->show_tip({candlestick.get()});
+    for (int i = 0; i < 70; ++i) {  // 2.3 s
+        frame();
+        count_new();
+        if (i == 10) {
+            EXPECT_EQ(seen.size(), 1u);
+        }
+    }
+    EXPECT_EQ(seen.size(), 3u);
 }

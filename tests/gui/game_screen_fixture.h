@@ -10,8 +10,11 @@
 #include "gui/modal_screen_with_text.h"
 #include "logic/Game.h"
 #include "logic/mission.h"
+#include "support/fake_font.h"
 #include "support/game_app_fixture.h"
 #include "support/recording_sound_manager.h"
+
+#include "engine/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +84,13 @@ protected:
         step();  // the loading screen's pop is applied
         sounds->take_played();
     }
-    // Steps until the loading screen's worker is through and the desktop plays.
+    // Steps until the loading screen's worker is through and the desktop
+    // plays: for minutes at most, since a sanitized build on a busy machine
+    // prepares the pictures slowly.
     void until_loaded()
     {
-        for (int i = 0; i < 2000 && !desktop()->is_enabled(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!desktop()->is_enabled() && std::chrono::steady_clock::now() < deadline) {
             step();
             if (!desktop()->is_enabled())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,6 +107,13 @@ protected:
         return count;
     }
     std::filesystem::path profiles_file() { return session().profiles().path(); }
+    // The font resource id becomes the fixed-metric fake font (before the
+    // controls that use it are made).
+    void fake_font(const std::string& id)
+    {
+        auto& record = static_cast<Vivra::ResourceManager::FontRes&>(*app->resourceManager->Fonts().at(id));
+        record.font = std::make_unique<FakeFont>();
+    }
 
     std::unique_ptr<RecordingSoundManager> sounds;
     core::CampaignPlayer* player = nullptr;

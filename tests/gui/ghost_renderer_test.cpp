@@ -3,6 +3,7 @@
 // among the desktop's renderers (clicks, the faster play time, its roaming
 // and its end).
 #include "gui/ghost_renderer.h"
+#include "gui/interface_impl.h"
 
 #include "gui/game_desktop_impl.h"
 #include "gui/game_screen_fixture.h"
@@ -331,7 +332,10 @@ TEST_F(GhostRendererThreads, AFoulTurnsThePanelsLastGhostIntoTheBigGhost)
 {
     auto small = std::make_shared<Ghost>(desktop(), 1.0f);
     small->set_image(view_test::solid(20, 20, 0xFFFFFFFFu), 1.0f, {0, 0}, {100, 0}, {100, 100});
-    desktop()->interface().foul_ghost = small;
+    // The fouls panel holds just this ghost.
+    auto& panel = desktop()->interface().impl().fouls_view.ghosts;
+    panel.clear();
+    panel.push_back(small);
     const std::size_t count = desktop()->renderers().size();
     desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
 

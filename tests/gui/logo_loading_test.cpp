@@ -6,7 +6,6 @@
 
 #include "gui/config_keys.h"
 #include "gui/cursor_manager.h"
-#include "gui/placeholder_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "support/config_guard.h"
@@ -276,7 +275,7 @@ TEST_F(LogoScreenTest, ALogoThatIsNotTheTopWaits)
     app->Initialize();
     app_config.set("debug/@skip_logo", true, gui::g_skip_logo);
     frame();
-    gui::PlaceholderScreen above(system(), "menu/credits");
+    gui::BasicScreen above(system(), "menu/credits");
     system()->push_screen(&above);
     frame();
     frame();

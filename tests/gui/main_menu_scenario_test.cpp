@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ struct ActivationCase {
     void (*arrange)(MenuScenario&);
     void (*play)(MenuScenario&);
 };
+
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const ActivationCase& c, std::ostream* out) { *out << c.name; }
 
 class MenuActivation : public MenuScenario, public testing::WithParamInterface<ActivationCase> {};
 

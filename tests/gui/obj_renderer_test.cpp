@@ -64,6 +64,29 @@ protected:
     {
         return logic::AnimationKey(0, 0, logic::Point(x, y), level, visible);
     }
+    // A dynamic object's description with one presentation per state.
+    void add_dynamic_description(const std::string& name, const std::vector<std::string>& presentations)
+    {
+        auto data = std::make_shared<logic::DynamicObjData>();
+        data->name = name;
+        for (const std::string& presentation : presentations)
+            data->add_presentation(presentation);
+        add_description(name, data);
+    }
+    // A dynamic object of that description, one state per presentation, all
+    // at key, in its first state, added to the game.
+    std::shared_ptr<logic::DynamicObj> add_dynamic(const std::string& name, const std::vector<std::string>& states,
+                                                   const logic::AnimationKey& key)
+    {
+        auto obj = std::make_shared<logic::DynamicObj>();
+        obj->set_name(name);
+        for (const std::string& presentation : states)
+            obj->add_state({presentation, key, false});
+        obj->set_placement(key);
+        desktop()->game().add_object(obj);
+        objects.push_back(obj);
+        return obj;
+    }
     logic::Point scene(const logic::AnimationKey& key) { return gui::scene_point(desktop()->game(), key); }
     std::shared_ptr<FixedObj> add_fixed(const std::string& name, const std::string& presentation,
                                         const logic::AnimationKey& key)
@@ -98,6 +121,16 @@ TEST_F(ObjRendererThreads, AnObjectThatIsNotShownDrawsNeitherItselfNorItsShadow)
                 }).empty());
     renderer->start_tip_lights();
     EXPECT_EQ(renderer->tips_left(), 0u);
+
+    // Inside a container, the container is pointed at instead.
+    add_solid("t_cupboard.png", 128, 128, argb(255, 60, 40, 20));
+    add_dynamic_description("t_cupboard", {"t_cupboard.png"});
+    auto cupboard = add_dynamic("t_cupboard", {"t_cupboard.png"}, key_at(500, 177));
+    cup->set_parent(cupboard, {cup->placement()});
+    renderer->start_tip_lights();
+    EXPECT_EQ(renderer->tips_left(), 0u);
+    EXPECT_EQ(renderer_of(*cupboard)->tips_left(), 3u);
+    cup->set_parent({}, {});
 
     // Shown: the shadow with its offset (the place words, two floats), then
     // the object.
@@ -210,20 +243,8 @@ TEST_F(ObjRendererThreads, ADynamicObjectsQuadFollowsTheSizeOfItsStatesPicture)
 {
     add_solid("t_door_a.png", 128, 128, argb(255, 0, 90, 0));
     add_solid("t_door_b.png", 64, 32, argb(255, 0, 0, 90));
-    add_description("t_door", [] {
-        auto data = std::make_shared<logic::DynamicObjData>();
-        data->name = "t_door";
-        data->add_presentation("t_door_a.png");
-        data->add_presentation("t_door_b.png");
-        return data;
-    }());
-    auto door = std::make_shared<logic::DynamicObj>();
-    door->set_name("t_door");
-    door->add_state({"t_door_a.png", key_at(250, 120), false});
-    door->add_state({"t_door_b.png", key_at(250, 120), false});
-    door->set_placement(door->states()[0].placement);
-    desktop()->game().add_object(door);
-    objects.push_back(door);
+    add_dynamic_description("t_door", {"t_door_a.png", "t_door_b.png"});
+    auto door = add_dynamic("t_door", {"t_door_a.png", "t_door_b.png"}, key_at(250, 120));
     const auto renderer = renderer_of(*door);
 
     renderer->update(0);
@@ -251,19 +272,9 @@ TEST_F(ObjRendererThreads, ADynamicObjectsQuadFollowsTheSizeOfItsStatesPicture)
 TEST_F(ObjRendererThreads, AStatePictureThatIsMissingKeepsTheQuad)
 {
     add("t_chest_gone.png", nullptr, logic::Point(10, 10));
-    add_description("t_chest", [] {
-        auto data = std::make_shared<logic::DynamicObjData>();
-        data->name = "t_chest";
-        data->add_presentation("t_chest_gone.png");
-        return data;
-    }());
-    auto chest = std::make_shared<logic::DynamicObj>();
-    chest->set_name("t_chest");
-    chest->add_state({"t_chest_gone.png", key_at(250, 120), false});
-    chest->set_placement(chest->states()[0].placement);
-    const logic::ObjDrawingParams before = chest->placement().object_quad;
-    desktop()->game().add_object(chest);
-    objects.push_back(chest);
+    add_dynamic_description("t_chest", {"t_chest_gone.png"});
+    const logic::ObjDrawingParams before = key_at(250, 120).object_quad;
+    auto chest = add_dynamic("t_chest", {"t_chest_gone.png"}, key_at(250, 120));
     renderer_of(*chest)->update(0);
     EXPECT_EQ(chest->placement().object_quad, before);
     EXPECT_TRUE(record([&](Vivra::Graphics* g) { renderer_of(*chest)->draw(g); }).empty());
@@ -290,12 +301,7 @@ TEST_F(ObjRendererThreads, ShadowsOfARunLieBeneathAllItsObjects)
 TEST_F(ObjRendererThreads, APlaceRendererIsFinishedOutsideEditingAndDrawsAFixedPictureRecord)
 {
     add_solid("t_frame.png", 128, 128, argb(255, 7, 7, 7));
-    add_description("t_frame", [] {
-        auto data = std::make_shared<logic::DynamicObjData>();
-        data->name = "t_frame";
-        data->add_presentation("t_frame.png");
-        return data;
-    }());
+    add_dynamic_description("t_frame", {"t_frame.png"});
     logic::DynObjMarking record_of_frame;
     record_of_frame.name = "t_frame";
     record_of_frame.states.push_back({"t_frame.png", key_at(150, 90, true, 3), false});

@@ -15,11 +15,9 @@
 #include "nelvo/brisko/skin.h"
 #include "nelvo/codepage.h"
 #include "support/config_guard.h"
-#include "support/fake_font.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
-#include "engine/resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +73,6 @@ protected:
         target.Allocate(800, 600);
     }
 
-    void fake_font(const std::string& id)
-    {
-        auto& record = static_cast<Vivra::ResourceManager::FontRes&>(*app->resourceManager->Fonts().at(id));
-        record.font = std::make_unique<testing_support::FakeFont>();
-    }
     static void set(const std::string& key, const std::u16string& value) { nelvo::brisko::skin()->set_value(key, value); }
 
     // The level played and a view of its own over a list of n titles, shown

@@ -13,6 +13,7 @@
 #include "gui/lighting.h"
 #include "gui/minigame_makers.h"
 #include "gui/tutor_tooltip.h"
+#include "logic/dynamic_obj.h"
 #include "nelvo/brisko/screen_control.h"
 #include "support/minigame_harness.h"
 #include "support/temp_dir.h"
@@ -194,12 +195,28 @@ TEST_F(TutorThreads, LessonsAreAskedInListOrderAndTheFirstWithTooltipsWins)
     EXPECT_TRUE(t.showing());
 }
 
-TEST_F(TutorThreads, AGhostHoldsBackTheBaseRuleLessonsOnly)
+TEST_F(TutorThreads, AGhostOrAnOpenDynamicObjectHoldsBackTheBaseRuleLessonsOnly)
 {
+    auto base = lesson(30, log, 1);
+    auto always = lesson(31, log, 1, true);
+    Tutor& t = make_tutor({base, always});
+    ASSERT_TRUE(t.may_teach());
+    EXPECT_TRUE(base->can_start());
+
+    // A dynamic object open in its own window.
+    auto door = std::make_shared<nelvo::brannoc::logic::DynamicObj>();
+    desktop()->game().open_separate_window(door);
+    ASSERT_TRUE(desktop()->has_dynamic_object());
+    EXPECT_FALSE(base->can_start());
+    EXPECT_TRUE(always->can_start());
+    desktop()->game().close_separate_window(door.get());
+    EXPECT_TRUE(base->can_start());
+
+    // A ghost on the scene: the walk passes the base-rule lesson by.
     desktop()->add_renderer(
         std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f)));
     ASSERT_TRUE(desktop()->has_ghosts());
-    Tutor& t = make_tutor({lesson(30, log, 1), lesson(31, log, 1, true)});
+    EXPECT_FALSE(base->can_start());
     t.update();
     EXPECT_EQ(log, Log{"targets 31"});
 }

@@ -9,6 +9,7 @@
 
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
+#include "gui/level_loading_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/basic_screen.h"
@@ -155,12 +156,23 @@ protected:
         // application's sound manager still exists, so that no later test
         // finds instances of a manager that is gone.
         nelvo::brisko::stop_all_sounds();
+        stop_loading_workers();
         app.reset();
         in_program.reset();
         nelvo::brisko::destroy_common_skin();
         nelvo::brannoc::reset_name_files_for_testing();
         Vivra::ResetAppDataFolderForTesting();
         platform::ResetWindowsForTesting();
+    }
+    // A level-loading worker still at work (a test that ended before the
+    // level loaded) stops before the application it uses goes.
+    void stop_loading_workers()
+    {
+        if (!app || !system() || !system()->session_controller())
+            return;
+        for (const auto& screen : controller().kept_screens())
+            if (auto* loading = dynamic_cast<nelvo::brannoc::gui::LevelLoadingScreen*>(screen.get()))
+                loading->LevelLoadingScreen::terminate_loading_thread();  // not a test's own override
     }
     void frame()
     {

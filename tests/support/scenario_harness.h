@@ -36,6 +36,11 @@ namespace testing_support {
 
 class ScenarioHarness : public GameAppStart {
 protected:
+    // The display runs without 3D, as on a machine that has none: the
+    // screens' push transitions then end at once, and a scenario spends its
+    // frames on the user's input rather than on waves.
+    ScenarioHarness() { app->acceleration_verdict = "No 3D device in the scenarios."; }
+
     // Initialises the game and runs it, the logos skipped, until the main
     // menu is on the stack and nothing is moving; with_player makes "Ann"
     // current first, so that the menu asks for no player.

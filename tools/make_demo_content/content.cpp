@@ -6,6 +6,7 @@
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
+#include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
 #include "tools/make_demo_content/tables.h"
@@ -13,7 +14,6 @@
 
 #include "nelvo/codepage.h"
 
-#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -98,13 +98,6 @@ std::string texts_file(const std::vector<TextRow>& rows)
                 " " + row.key.substr(at + 2) + "=\"" + xml_escape(row.text) + "\"";
     }
     return tree_file(root);
-}
-
-std::string hex_colour(uint32_t argb)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", argb);
-    return text;
 }
 
 // The main menu's title: the letters drawn on the otherwise clear
@@ -216,8 +209,8 @@ void write_interface(Output& out)
     for (const PictureRow& row : picture_rows()) {
         Picture picture = panel(row.width, row.height, row.top, row.bottom, label_font, row.label);
         out.write_png("data/" + row.file, *picture);
+        centres["data/" + row.file] = centre_colour(*picture);
         if (!row.id.empty()) {
-            centres[row.id] = centre_colour(*picture);
             declare(row.group, "<Image id=\"" + xml_escape(row.id) + "\" path=\"" + row.file + "\"/>");
         }
     }
@@ -244,41 +237,7 @@ void write_interface(Output& out)
     out.write("data/common_skin.xml", skin_file(common_skin_rows()));
     out.write("data/en.xml", texts_file(text_rows()));
 
-    // The probes: a control's rectangle on the screen and its picture's
-    // centre colour, for the screenshot checks.
-    std::string probes = "# skin path\tx\ty\twidth\theight\tcentre colour (AARRGGBB)\n";
-    for (const std::string& path : probe_paths()) {
-        std::string position = "0,0", dimensions = "800,600", type;
-        for (const SkinRow& row : main_skin_rows()) {
-            if (row.path != path)
-                continue;
-            for (const auto& [name, value] : row.attributes) {
-                if (name == "position")
-                    position = value;
-                else if (name == "dimensions")
-                    dimensions = value;
-                else if (name == "type")
-                    type = value;
-            }
-        }
-        std::string image = path + "/background";
-        if (!type.empty()) {
-            image = "menu/buttons/" + type + "/normal";
-            for (const SkinRow& row : main_skin_rows())
-                for (const auto& [name, value] : row.attributes)
-                    if (row.path == "menu/buttons/" + type && name == "dimensions")
-                        dimensions = value;
-        }
-        auto tab = [](std::string text) {
-            for (char& c : text)
-                if (c == ',')
-                    c = '\t';
-            return text;
-        };
-        probes += path + "\t" + tab(position) + "\t" + tab(dimensions) + "\t" + hex_colour(centres.at(image)) + "\n";
-    }
-    probes += interface_probes();
-    out.write("demo_probes.tsv", probes);
+    write_probes(out, centres, interface_probes());
 }
 
 } // namespace demo

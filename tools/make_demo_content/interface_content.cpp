@@ -30,9 +30,10 @@ const Rect kClock{470, 4, 60, 18};
 
 std::string point(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
 
+// Only as high as its lowest part: the panel is drawn every frame.
 Picture panel_picture()
 {
-    Picture picture = blank(800, 600);
+    Picture picture = blank(800, kColumnBottom);
     fill_rect(*picture, 0, 0, 800, kBandHeight, kPanel);
     fill_rect(*picture, kColumnX, kBandHeight, 800 - kColumnX, kColumnBottom - kBandHeight, kPanel);
     fill_rect(*picture, 0, kBandHeight - 2, kColumnX, 2, kPanelEdge);
@@ -162,7 +163,7 @@ std::string interface_probes()
         {"menu/game/interface/fouls", kFouls},
     };
     for (const auto& [path, r] : probes) {
-        const uint32_t centre = panel->bits[size_t(r.y + r.h / 2) * 800 + size_t(r.x + r.w / 2)];
+        const uint32_t centre = panel->bits[size_t(r.y + r.h / 2) * size_t(panel->width) + size_t(r.x + r.w / 2)];
         char colour[16];
         std::snprintf(colour, sizeof colour, "%08X", centre);
         lines += std::string(path) + "\t" + std::to_string(r.x) + "\t" + std::to_string(r.y) + "\t" +

@@ -17,6 +17,7 @@
 #include "logic/place.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/scene_effects.h"
 
 #include <list>
 #include <string>
@@ -74,6 +75,7 @@ void write_objects(Output& out)
             "    <presentation file_name=\"candle_fire.png\" title_key=\"titles/candlestick\" num_rows=\"4\""
             " play_time=\"0.6\" additive=\"true\" junction_point=\"4;14\"/>\n  </obj" +
             std::to_string(objects().size()) + ">\n";
+    text += light_igniter_objects(objects().size() + 1);
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -93,7 +95,7 @@ void write_objects(Output& out)
                   "      <state0 item_obj_name=\"feather\">\n"
                   "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
                   "          <light_source fire_presentation=\"candle_fire.png\" fire_point=\"20;8\""
-                  " turn_off_available=\"true\"/>\n"
+                  " turn_off_available=\"true\" turn_on_obj_key=\"fire\"/>\n"
                   "        </presentation>\n"
                   "      </state0>\n    </CompoundObj>\n  </obj0>\n</compound>\n");
     out.write("data/gui/objects/shadows/shadows.xml",
@@ -107,6 +109,11 @@ void write_objects(Output& out)
         fill_circle(*picture, 19, 19, 17, 0xFF101010);
         fill_circle(*picture, 19, 19, 15, 0xFF000000u | row.colour);
         out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
+        // The search by image's icon (found as "Representations/Icons/"): the
+        // object on a light tile.
+        Picture icon = blank(40, 40, 0xFFE8E0C8);
+        fill_circle(*icon, 19, 19, 15, 0xFF000000u | row.colour);
+        out.write_png(std::string("data/gui/objects/representations/icons/") + row.name + ".png", *icon);
     }
     Picture clock = blank(40, 40);
     fill_circle(*clock, 19, 19, 17, 0xFF202020);

@@ -84,6 +84,18 @@ void write_scene_effect_pictures(Output& out)
         draw_star(*picture, star.colour);
         out.write_png(std::string("data/") + star.file, *picture);
     }
+    Picture match = blank(40, 40);
+    fill_rect(*match, 8, 18, 24, 4, 0xFFD0B080);
+    fill_circle(*match, 31, 19, 3, 0xFFC02020);
+    out.write_png("data/gui/objects/match.png", *match);
+}
+
+std::string light_igniter_objects(std::size_t index)
+{
+    const std::string element = "obj" + std::to_string(index);
+    return "  <" + element + ">\n    <name value=\"match\"/>\n    <randomable value=\"false\"/>\n"
+           "    <presentation file_name=\"match.png\" title_key=\"titles/match\" key0=\"fire\"/>\n  </" +
+           element + ">\n";
 }
 
 } // namespace demo

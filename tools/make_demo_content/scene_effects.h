@@ -4,6 +4,8 @@
 // tooltip's skin with its texts.
 #include "tools/make_demo_content/tables.h"
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace demo {
@@ -16,7 +18,13 @@ std::vector<TextRow> scene_effect_text_rows();
 std::vector<PictureRow> scene_effect_picture_rows();
 std::vector<SoundRow> scene_effect_sound_rows();
 
-// The star pictures, drawn over the placeholders the picture rows made.
+// The star pictures, drawn over the placeholders the picture rows made, and
+// the match's picture.
 void write_scene_effect_pictures(Output& out);
+
+// The description that lights the candlestick (whose part is the feather):
+// the match, which carries the key "fire" and is never chosen at random.
+// index numbers its element after the others of the file.
+std::string light_igniter_objects(std::size_t index);
 
 } // namespace demo

@@ -397,8 +397,8 @@ std::vector<PictureRow> make_pictures()
                         lighter(0x3A6EA5, percent[i] + 30), lighter(0x3A6EA5, percent[i]), "continue"});
     rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0x303030, 0x101010, "publisher"});
     rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0x303030, 0x101010, "developer"});
-    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0x202020, 0x000000, "Varnholt"});
-    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x202020, 0x000000, "Brannoc team"});
+    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0xD09850, 0x704818, "Varnholt"});
+    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x5080C0, 0x183050, "Brannoc team"});
     // Controls.
     for (const char* state : {"normal", "active", "selected"}) {
         for (const char* arrow : {"up", "down"})
