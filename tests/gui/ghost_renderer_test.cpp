@@ -208,9 +208,12 @@ TEST_F(GhostRendererThreads, TheLifeBarSlidesIntoViewWhileTheGhostLivesAndOutAft
         renderer->draw(&g);
         ASSERT_EQ(GhostRenderer::slide(), expected);
     }
-    // The bar (200 × 16) at the bottom of the 800 × 600 field: x = 400 −
-    // 100, y = 600 − 2 × 16 + 6; the red bar runs over w × life columns and
-    // the frame shows beyond.
+    // The bar (200 × 16) at the bottom middle of the play rectangle: x =
+    // its middle − 100, y = its bottom − 2 × 16 + 6; the red bar runs over
+    // w × life columns and the frame shows beyond.
+    const nelvo::math::Box field = desktop()->play_rect();
+    const int left = (field.left + field.right) / 2 - 100;
+    const int middle = field.bottom - 32 + 6 + 8;
     const auto at = [this](int x, int y) { return view_test::pixel(target, x, y); };
     // Drawn through the blend, which may leave a channel one step short.
     const auto near = [](std::uint32_t p, std::uint32_t q) {
@@ -220,16 +223,16 @@ TEST_F(GhostRendererThreads, TheLifeBarSlidesIntoViewWhileTheGhostLivesAndOutAft
         return true;
     };
     renderer->draw(&g);
-    EXPECT_PRED2(near, at(300 + 20, 574 + 8), 0xFFC03030u);
-    EXPECT_PRED2(near, at(300 + 180, 574 + 8), 0xFFC03030u);
+    EXPECT_PRED2(near, at(left + 20, middle), 0xFFC03030u);
+    EXPECT_PRED2(near, at(left + 180, middle), 0xFFC03030u);
 
     two_pixels();
     for (int hit = 0; hit < 5; ++hit)
         press_at(11, 10);
     target.FillRect(Vivra::IntRect(0, 0, 800, 600), Vivra::Color(0, 0, 0), 0);
     renderer->draw(&g);  // life 0.4995: 99 columns of the bar
-    EXPECT_PRED2(near, at(300 + 98, 574 + 8), 0xFFC03030u);
-    EXPECT_PRED2(near, at(300 + 99, 574 + 8), 0xFF403848u);
+    EXPECT_PRED2(near, at(left + 98, middle), 0xFFC03030u);
+    EXPECT_PRED2(near, at(left + 99, middle), 0xFF403848u);
 
     for (int hit = 0; hit < 5; ++hit)
         press_at(11, 10);
