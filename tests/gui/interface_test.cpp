@@ -215,6 +215,8 @@ TEST_F(InterfaceThreads, TheCampaignButtonSavesTheLevelEvenWithoutACallback)
     click(impl().campaign_button);
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(calls, 1);
+    // The desktop saves once more when it goes, after this scope.
+    desktop()->set_autosave_observer_for_testing(nullptr);
 }
 
 TEST_F(InterfaceThreads, TheSearchForDifferencesHasItsFrameUnderThePanel)
