@@ -9,6 +9,7 @@
 #include "gui/game_screen_fixture.h"
 #include "gui/ghost.h"
 #include "gui/interface.h"
+#include "gui/interface_impl.h"
 #include "gui/picture_support.h"
 #include "gui/cursor_manager.h"
 #include "gui/screen_system.h"
@@ -330,29 +331,28 @@ TEST_F(GhostRendererThreads, TheGhostsEndRestoresTheGameCursorAndAWaitingFailure
 
 TEST_F(GhostRendererThreads, AFoulTurnsThePanelsLastGhostIntoTheBigGhost)
 {
-    auto small = std::make_shared<Ghost>(desktop(), 1.0f);
-    small->set_image(view_test::solid(20, 20, 0xFFFFFFFFu), 1.0f, {0, 0}, {100, 0}, {100, 100});
-    // The fouls panel holds just this ghost.
-    auto& panel = desktop()->interface().impl().fouls_view.ghosts;
-    panel.clear();
-    panel.push_back(small);
+    // Before the first drawing the fouls panel holds no ghost: a foul is
+    // only heard.
     const std::size_t count = desktop()->renderers().size();
+    desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
+    EXPECT_EQ(desktop()->renderers().size(), count);
+    EXPECT_TRUE(desktop()->game_cursor_mode());
+    EXPECT_EQ(sounds->take_played(), Sounds{played("data//sound//game//foul")});
+
+    draw_desktop();
+    ASSERT_FALSE(desktop()->interface().impl().fouls_view.ghosts.empty());
+    const std::shared_ptr<Ghost> last = desktop()->interface().impl().fouls_view.ghosts.back();
     desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
 
     ASSERT_EQ(desktop()->renderers().size(), count + 1);
     auto big = std::dynamic_pointer_cast<GhostRenderer>(desktop()->renderers().back());
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->ghost(), small);
+    EXPECT_EQ(big->ghost(), last);
     EXPECT_EQ(big->layer(), -20000);
-    EXPECT_EQ(small->image()->CelWidth(), 120);  // growing into the big picture
-    EXPECT_LT(small->scale(), 1.0f);
+    EXPECT_EQ(last->image()->CelWidth(), 120);  // growing into the big picture
+    EXPECT_LT(last->scale(), 1.0f);
     EXPECT_FALSE(desktop()->game_cursor_mode());
     EXPECT_TRUE(desktop()->has_ghosts());
-    EXPECT_EQ(sounds->take_played(), Sounds{played("data//sound//game//foul")});
-
-    // With the panel empty, a foul is only heard.
-    desktop()->on_game_action(std::make_shared<logic::GameAction>(logic::GameActionType::foul, nullptr));
-    EXPECT_EQ(desktop()->renderers().size(), count + 1);
     EXPECT_EQ(sounds->take_played(), Sounds{played("data//sound//game//foul")});
 }
 
