@@ -3,6 +3,7 @@
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
 #include "gui/game_desktop.h"
+#include "gui/interface.h"
 #include "gui/screen_system.h"
 #include "logic/Game.h"
 #include "nelvo/brisko/skin.h"
@@ -125,7 +126,7 @@ nelvo::math::Dimensions2<int> FairyRenderer::image_size() const
     return {m_image->CelWidth(), m_image->CelHeight()};
 }
 
-Vec2 FairyRenderer::tip_target() const { return middle_of(fairy_tip_button_rect(*desktop())); }
+Vec2 FairyRenderer::tip_target() const { return middle_of(desktop()->interface().tip_button_rect()); }
 
 bool FairyRenderer::hit(const nelvo::math::Point2<int>& point) const
 {
@@ -208,15 +209,6 @@ void FairyRenderer::draw(Vivra::Graphics* g)
         g->SetDrawMode(mode);
     }
     m_spot.paint(g);
-}
-
-// The stand-in of the interface's tip button.
-
-nelvo::math::Box fairy_tip_button_rect(GameDesktop&)
-{
-    nelvo::brisko::Skin* skin = nelvo::brisko::skin();
-    const nelvo::math::Point2<int> at = skin ? skin->position("menu/game/interface/tip") : nelvo::math::Point2<int>();
-    return {at.x, at.y, at.x, at.y};
 }
 
 } // namespace nelvo::brannoc::gui

@@ -103,9 +103,5 @@ public:
     std::weak_ptr<FairyRenderer> fairy;
 };
 
-// The tip button's rectangle on the desktop. The interface's own rectangle
-// takes its place once the interface has its buttons; until then the skin's
-// "menu/game/interface/tip" position, with no size.
-nelvo::math::Box fairy_tip_button_rect(GameDesktop& desktop);
 
 } // namespace nelvo::brannoc::gui

@@ -8,6 +8,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/interface.h"
 #include "logic/game_action.h"
 #include "nelvo/crt_random.h"
 #include "support/recording_image.h"
@@ -170,6 +171,10 @@ TEST_F(FairyThreads, ACaughtFairyFadesOnItsWayToTheTipButton)
     click(400, 300);
     ASSERT_TRUE(fairy->caught());
     const gui::Vec2 button = fairy->tip_target();
+    // The middle of the interface's tip button, in whole pixels.
+    const nelvo::math::Box tip = desktop()->interface().tip_button_rect();
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(button, (gui::Vec2{float(tip.left + (tip.right - tip.left) / 2), float(tip.top + (tip.bottom - tip.top) / 2)}));
 
     struct Case {
         float distance;
