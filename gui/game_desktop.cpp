@@ -111,7 +111,8 @@ void GameDesktop::Impl_::prepare_game()
     nelvo::ProfileScope scope("GameDesktop::Impl_::prepare_game()", false, false);
     renderers.clear();
     ghosts.clear();
-    const core::LevelID* id = level.level_id.get();
+    // A copy: reading the autosave puts another reference in place of level.
+    const auto id = level.level_id;
     if (id && session && session->autosave_exists(id->level())) {
         game.clear();
         if (!owner->load_autosave()) {
@@ -160,7 +161,8 @@ void GameDesktop::Impl_::calculate()
         game.update(dt);
         update_camera(dt);
         const int state = mission_state();
-        const core::LevelID* id = level.level_id.get();
+        // A copy: reading the autosave puts another reference in place of level.
+    const auto id = level.level_id;
         // Without a player (a level the editor opens) there is no play time to keep.
         if (id && state == logic::Mission::state_playing && player) {
             player->group_state.time += dt;
