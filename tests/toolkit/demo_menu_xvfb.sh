@@ -29,7 +29,8 @@ done
 mkdir -p "$work/content"
 cp -r "$content/data" "$work/content/"
 session_launch "$demo" --game-pictures "$work/content" menu/main "${buttons[@]}"
-session_wait_window 'Toolkit demo' 200
+# Up to 90 s: the sanitizer build loads its content slowly on a busy machine.
+session_wait_window 'Toolkit demo' 900
 [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
 # The pointer outside the window, so that no button is lit.
 xdotool mousemove --sync $((X + WIDTH + 100)) $((Y + HEIGHT + 100))

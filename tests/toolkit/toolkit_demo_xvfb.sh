@@ -17,7 +17,8 @@ button=$(colour kButton)
 background=$(colour kBackground)
 
 session_launch "$demo"
-session_wait_window 'Toolkit demo' 100
+# Up to 90 s: the sanitizer build loads its content slowly on a busy machine.
+session_wait_window 'Toolkit demo' 900
 [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
 # The first frames may take a while on a busy machine (the resources load
 # first): screenshots until the background shows, for a minute at most.
