@@ -29,10 +29,11 @@ public:
     explicit Impl_(PipeConnection* owner) : m_owner(owner) {}
 
     // Follows the water of pair from its first cell, depth first, through
-    // idle elements only. True as soon as it enters target through an end
-    // of target's; with no target (off the board), false after marking in
-    // m_reached every cell it enters through one of that cell's openings.
-    bool follow(const PipeSettings::NeedConnect& pair, Cell target) const
+    // idle elements only. True as soon as it enters *target through an end
+    // of target's; with no target, false after marking in m_reached every
+    // cell it enters through one of that cell's openings. A target off the
+    // board is never entered, so its pair never connects.
+    bool follow(const PipeSettings::NeedConnect& pair, const Cell* target) const
     {
         const PipeSettings& settings = *m_settings;
         const PipeElement& source = *element_at(pair.first);
@@ -66,9 +67,9 @@ public:
             if (!element.is_idle())
                 continue;
             const int entry = opposite(d);
-            if (next == target && element.has_end(entry))
+            if (target && next == *target && element.has_end(entry))
                 return true;
-            if (!settings.on_board(target) && element.has_opening(entry))
+            if (!target && element.has_opening(entry))
                 m_reached[index(next)] = true;
             for (int exit : element.exits(entry))
                 if (flag(next, exit))
@@ -85,7 +86,7 @@ public:
         if (!m_reach_known) {
             m_reached.assign(m_elements.size(), false);
             for (const PipeSettings::NeedConnect& pair : m_settings->need_connect())
-                follow(pair, Cell{-1, -1});
+                follow(pair, nullptr);
             m_reach_known = true;
         }
         return m_reached[std::size_t(m_settings->columns()) * std::size_t(cell.y) + std::size_t(cell.x)];
@@ -180,7 +181,7 @@ bool PipeConnection::is_complete()
     if (!m_impl->m_settings)
         return false;
     for (const PipeSettings::NeedConnect& pair : m_impl->m_settings->need_connect())
-        if (!m_impl->follow(pair, pair.second))
+        if (!m_impl->follow(pair, &pair.second))
             return false;
     return true;
 }

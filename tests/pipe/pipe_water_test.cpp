@@ -46,6 +46,8 @@ TEST(PipeWater, CompletionAndReachOnTinyBoards)
         {"two pairs, one unsolved", {{{"E", 1}, {"E", 3}}, {{"E", 1}, {"E", 0}}}, {{"0;0", "0;1"}, {"1;0", "1;1"}},
          false, {{1, 0}}, {{1, 1}}},
         {"no pairs", {{{"E", 1}, {"E", 3}}}, {}, true, {}, {{0, 0}, {1, 0}}},
+        {"a second cell off the board is never reached", {{{"E", 1}, {"I", 1}, {"E", 3}}}, {{"0;0", "0;5"}},
+         false, {{1, 0}, {2, 0}}, {{0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
