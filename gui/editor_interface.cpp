@@ -210,6 +210,8 @@ void EditorInterface::set_controls_shown(bool shown)
 void EditorInterface::attach_level()
 {
     m_moved_point.reset();
+    // Renderers of an earlier attach must not outlive the places they show.
+    clear_place_renderers();
     m_places_doc.set_places(m_desktop->game().level_marking().places());
     m_selected_place = m_places_doc.places().end();
     rebuild_renderers();
