@@ -218,6 +218,37 @@ BRANNOC_STEP __m128i NativeOver4(__m128i d, __m128i n)
     return Select(_mm_cmpeq_epi32(_mm_srli_epi32(n, 24), zero), d, out);
 }
 
+// blend::NativeEntry32 of four pixels: c × (alpha + 1) stays below 2^16.
+BRANNOC_STEP __m128i NativeEntries4(__m128i p)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i lo = _mm_unpacklo_epi8(p, zero);
+    const __m128i hi = _mm_unpackhi_epi8(p, zero);
+    const __m128i scaledLo = _mm_srli_epi16(_mm_mullo_epi16(lo, _mm_add_epi16(AlphaLanes(lo), one)), 8);
+    const __m128i scaledHi = _mm_srli_epi16(_mm_mullo_epi16(hi, _mm_add_epi16(AlphaLanes(hi), one)), 8);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    return Select(alpha, p, _mm_packus_epi16(scaledLo, scaledHi));
+}
+
+// blend::TintOver32 of four pixels whose entries' channels are at most
+// their alpha, each pixel's inv in its lanes of invLo and invHi, tint
+// holding blue, green, red, 0 in each pixel's lanes: d × inv + n × tint
+// then stays below 2^16 (inv = 256 − e with e = a × ca / 255, so the sum
+// is at most 255 × (256 − e) + a × ca ≤ 65280 + 254), and no channel
+// carries into the next as the scalar word sums would let it.
+BRANNOC_STEP __m128i TintOverBytes(__m128i d, __m128i n, __m128i invLo, __m128i invHi, __m128i tint)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invLo),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(n, zero), tint)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invHi),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(n, zero), tint)),
+                                      8);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+}
+
 // blend::Tinted32 of four entries, tint holding blue, green, red, 0 in
 // each pixel's lanes: n × tint stays below 2^16.
 BRANNOC_STEP __m128i TintedBytes(__m128i n, __m128i tint)

@@ -172,11 +172,8 @@ struct ColourForm {
             return Translucent(d, n, 255);
         if (spread)
             return surface::Fold(((surface::SpreadNative(n, k) * grey) >> 5) & k);
-        if (t.policy == Policy::Rgb32) {
-            const uint32_t rb = (((n & 0xFF0000u) * tint.c[0] + (n & 0xFFu) * tint.c[2]) >> 8) & 0xFF00FFu;
-            const uint32_t g = (((n & 0xFF00u) * tint.c[1]) >> 8) & 0xFF00u;
-            return rb | g;
-        }
+        if (t.policy == Policy::Rgb32)
+            return blend::Tinted32(n, tint.c);
         uint32_t out = 0;
         for (int c = 0; c < 3; ++c)
             out += (((n & t.ch[c].mask) * tint.c[c]) >> 8) & t.ch[c].mask;
@@ -188,12 +185,8 @@ struct ColourForm {
         if (spread)
             return surface::Fold(
                 ((surface::SpreadNative(n, k) * grey + surface::Spread(d, k) * (inv >> 3)) >> 5) & k);
-        if (t.policy == Policy::Rgb32) {
-            const uint32_t rb =
-                (((d & 0xFF00FFu) * inv + (n & 0xFF0000u) * tint.c[0] + (n & 0xFFu) * tint.c[2]) >> 8) & 0xFF00FFu;
-            const uint32_t g = (((d & 0xFF00u) * inv + (n & 0xFF00u) * tint.c[1]) >> 8) & 0xFF00u;
-            return rb | g;
-        }
+        if (t.policy == Policy::Rgb32)
+            return blend::TintOver32(d, n, inv, tint.c);
         uint32_t out = 0;
         for (int c = 0; c < 3; ++c) {
             const uint32_t m = t.ch[c].mask;
@@ -261,11 +254,18 @@ void BlendBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, cons
     Target t;
     if (!surface::Begin(image, lock, t))
         return;
-    if (!mirrored && color == Color::White && RowsApply(t, native)) {
+    if (!mirrored && RowsApply(t, native)) {
         // Each entry's own alpha classes it: no run-length table is needed.
-        for (int32_t row = 0; row < place.from.height; ++row)
-            blend::NativeOverRow<blend::Active>(t.Row<uint32_t>(place.y + row) + place.x,
-                                                native.table + place.SourceIndex(row), size_t(place.from.width));
+        const bool white = color == Color::White;
+        const surface::Tint tint = surface::TintOf(color);
+        for (int32_t row = 0; row < place.from.height; ++row) {
+            uint32_t* d = t.Row<uint32_t>(place.y + row) + place.x;
+            const uint32_t* n = native.table + place.SourceIndex(row);
+            if (white)
+                blend::NativeOverRow<blend::Active>(d, n, size_t(place.from.width));
+            else
+                blend::NativeTintRow<blend::Active>(d, n, size_t(place.from.width), tint.c, uint32_t(color.a));
+        }
         return;
     }
     const uint8_t* runs = source.RunLengthAlphaTable();

@@ -8,10 +8,24 @@ namespace Vivra {
 namespace blend {
 
 template <>
+void NativeEntryRow<Scalar>(uint32_t* out, const uint32_t* p, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = NativeEntry32(p[i]);
+}
+
+template <>
 void NativeOverRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         d[i] = NativeOver32(d[i], n[i]);
+}
+
+template <>
+void NativeTintRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
+{
+    for (size_t i = 0; i < count; ++i)
+        d[i] = NativeTint32(d[i], n[i], tint, ca);
 }
 
 template <>

@@ -39,6 +39,20 @@ BRANNOC_STEP int TopFull(__m128i p)
 } // namespace
 
 template <>
+void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = Load(p + i), b = Load(p + i + 4);
+        // Opaque pixels are their own entries.
+        Store(out + i, TopFull(a) == 0xF ? a : NativeEntries4(a));
+        Store(out + i + 4, TopFull(b) == 0xF ? b : NativeEntries4(b));
+    }
+    for (; i < count; ++i)
+        out[i] = NativeEntry32(p[i]);
+}
+
+template <>
 void NativeOverRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count)
 {
     size_t i = 0;
@@ -54,6 +68,37 @@ void NativeOverRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count)
     }
     for (; i < count; ++i)
         d[i] = NativeOver32(d[i], n[i]);
+}
+
+template <>
+void NativeTintRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_setr_epi16(int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0, int16_t(tint[2]),
+                                     int16_t(tint[1]), int16_t(tint[0]), 0);
+    const __m128i caLanes = _mm_set1_epi32(int(ca));
+    const bool opaqueColour = ca == 255;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i nv = Load(n + i);
+        const __m128i alpha = _mm_srli_epi32(nv, 24);
+        const __m128i transparent = _mm_cmpeq_epi32(alpha, zero);
+        const int transparentLanes = _mm_movemask_ps(_mm_castsi128_ps(transparent));
+        if (transparentLanes == 0xF)
+            continue;
+        const __m128i dv = Load(d + i);
+        __m128i invLo, invHi;
+        Spread(_mm_sub_epi32(_mm_set1_epi32(256), Div255(MulSmall(alpha, caLanes))), invLo, invHi);
+        __m128i out = TintOverBytes(dv, nv, invLo, invHi, k);
+        if (opaqueColour) {
+            const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 0)
+                out = Select(full, TintedBytes(nv, k), out);
+        }
+        Store(d + i, transparentLanes == 0 ? out : Select(transparent, dv, out));
+    }
+    for (; i < count; ++i)
+        d[i] = NativeTint32(d[i], n[i], tint, ca);
 }
 
 template <>

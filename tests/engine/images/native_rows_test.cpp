@@ -3,6 +3,7 @@
 // rows of every length and offset so that the four-pixel steps meet the
 // scalar tails.
 #include "engine/images/BlendSse2.h"
+#include "engine/images/MemoryImage.h"
 #include "engine/images/NativeRows.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,19 @@ TEST(NativeRows, ScalarRulesOnHandWorkedPixels)
     const std::vector<uint32_t> entries = {0x00FFFFFFu, 0xFF000000u};
     blend::NativeCopyRow<blend::Scalar>(keyed.data(), entries.data(), 2, true);
     EXPECT_EQ(keyed, (std::vector<uint32_t>{1u, 0xFF000000u}));
+}
+
+TEST(NativeRows, EntriesAreThePicturesNativeEntriesForEveryAlphaAndChannel)
+{
+    const PixelFormat& f = PixelFormat::XRGB8888;
+    ASSERT_TRUE(blend::IsNative32(f));
+    EXPECT_FALSE(blend::IsNative32(PixelFormat::RGB565));
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t p = a << 24 | c << 16 | (255u - c) << 8 | ((c * 7u + 3u) & 0xFFu);
+            ASSERT_EQ(blend::NativeEntry32(p), MemoryImage::NativeEntry(p, f)) << std::hex << p;
+        }
+    }
 }
 
 #if BRANNOC_SSE2_DRAWING
@@ -93,6 +107,51 @@ TEST(NativeSteps, OverEveryAlphaDestinationAndEntryChannel)
                 for (int i = 0; i < 4; ++i)
                     ASSERT_EQ(Lane(out, i), blend::NativeOver32(d[i], n[i])) << std::hex << d[i] << " " << n[i];
             }
+        }
+    }
+}
+
+TEST(NativeSteps, TintOverEveryAlphaColourAlphaAndDestination)
+{
+    // Entries and tints at their largest (every channel the alpha, every
+    // tint the colour's alpha), where the sums come nearest 2^16, against
+    // every destination value; then every entry channel up to the alpha.
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t ca = 0; ca < 256; ++ca) {
+            const uint32_t inv = 256u - a * ca / 255u;
+            const uint32_t tint[3] = {ca, ca, ca * 3u / 4u};
+            const __m128i k = _mm_setr_epi16(int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0,
+                                             int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0);
+            const __m128i invLanes = _mm_set1_epi16(int16_t(inv));
+            const uint32_t full[4] = {a * 0x01010101u, a * 0x01010101u, a * 0x01010101u, a * 0x01010101u};
+            for (uint32_t c = 0; c < 256; c += 4) {
+                uint32_t d[4], n[4];
+                for (uint32_t i = 0; i < 4; ++i) {
+                    d[i] = Spread(c ^ i, c + i);
+                    const uint32_t e = (c + i) * (a + 1u) >> 8;  // 0..a
+                    n[i] = a << 24 | e << 16 | (a - e) << 8 | (e * 7u) % (a + 1u);
+                }
+                const __m128i worst = blend::sse2::TintOverBytes(Four(d), Four(full), invLanes, invLanes, k);
+                const __m128i any = blend::sse2::TintOverBytes(Four(d), Four(n), invLanes, invLanes, k);
+                for (int i = 0; i < 4; ++i) {
+                    ASSERT_EQ(Lane(worst, i), blend::TintOver32(d[i], full[i], inv, tint)) << a << " " << ca;
+                    ASSERT_EQ(Lane(any, i), blend::TintOver32(d[i], n[i], inv, tint)) << std::hex << n[i];
+                }
+            }
+        }
+    }
+}
+
+TEST(NativeSteps, EntriesForEveryAlphaAndChannel)
+{
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; c += 4) {
+            uint32_t p[4];
+            for (uint32_t i = 0; i < 4; ++i)
+                p[i] = Spread(a, c + i);
+            const __m128i out = blend::sse2::NativeEntries4(Four(p));
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(Lane(out, i), blend::NativeEntry32(p[i])) << std::hex << p[i];
         }
     }
 }
@@ -153,6 +212,14 @@ TEST(NativeRows, RandomRowsOfEveryLengthAndOffset)
             ASSERT_EQ(a, b) << "round " << round;
         };
         check(blend::NativeOverRow<blend::Scalar>, blend::NativeOverRow<blend::Sse2>);
+        for (uint32_t ca : {255u, 1u + random() % 254u}) {
+            // As the blit makes it: each colour channel × its alpha / 255.
+            const uint32_t scaled[3] = {tint[0] * ca / 255u, tint[1] * ca / 255u, tint[2] * ca / 255u};
+            check([&](P d, C s, size_t k) { blend::NativeTintRow<blend::Scalar>(d, s, k, scaled, ca); },
+                  [&](P d, C s, size_t k) { blend::NativeTintRow<blend::Sse2>(d, s, k, scaled, ca); });
+        }
+        check([&](P d, C s, size_t k) { blend::NativeEntryRow<blend::Scalar>(d, s, k); },
+              [&](P d, C s, size_t k) { blend::NativeEntryRow<blend::Sse2>(d, s, k); });
         for (bool keyed : {false, true})
             check([&](P d, C s, size_t k) { blend::NativeCopyRow<blend::Scalar>(d, s, k, keyed); },
                   [&](P d, C s, size_t k) { blend::NativeCopyRow<blend::Sse2>(d, s, k, keyed); });
