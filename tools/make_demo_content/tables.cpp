@@ -4,6 +4,7 @@
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
+#include "tools/make_demo_content/lesson_content.h"
 #include "tools/make_demo_content/scene_effects.h"
 #include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
@@ -507,7 +508,8 @@ const std::vector<SkinRow>& main_skin_rows()
 const std::vector<SkinRow>& common_skin_rows()
 {
     static const std::vector<SkinRow> rows = joined(make_common_skin(),
-                                                    minigame_common_skin_rows());
+                                                    minigame_common_skin_rows(),
+                                                    lesson_common_skin_rows());
     return rows;
 }
 
@@ -516,7 +518,8 @@ const std::vector<TextRow>& text_rows()
     static const std::vector<TextRow> rows = joined(make_texts(),
                                                     minigame_text_rows(),
                                                     scene_effect_text_rows(),
-                                                    interface_text_rows());
+                                                    interface_text_rows(),
+                                                    lesson_text_rows());
     return rows;
 }
 
@@ -525,7 +528,8 @@ const std::vector<PictureRow>& picture_rows()
     static const std::vector<PictureRow> rows = joined(make_pictures(),
                                                        minigame_picture_rows(),
                                                        scene_effect_picture_rows(),
-                                                       tutor_picture_rows());
+                                                       tutor_picture_rows(),
+                                                       lesson_picture_rows());
     return rows;
 }
 
