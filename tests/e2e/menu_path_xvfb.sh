@@ -172,9 +172,11 @@ expect "main menu" 120 menu/main menu/main@100,300 "${buttons[@]}" 'menu/main!30
 # Play: a new player sees the opening comics first.
 click 400 274
 expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
-campaign=(data/gui/backgrounds/chapter0 data/gui/backgrounds/chapter0@700,150
-          menu/campaign/level-button/chapter0/button0 menu/campaign/level-button/chapter0/button1
-          menu/campaign/level-button/chapter0/button2 menu/campaign/back@12,18)
+# The opening group: one level button per play mode.
+campaign=(data/gui/backgrounds/chapter0 data/gui/backgrounds/chapter0@700,150 menu/campaign/back@12,18)
+for n in 3 4 5 6 7; do
+  campaign+=("menu/campaign/level-button/chapter0/button$n")
+done
 opened=0
 for _ in $(seq 1 30); do
   click 710 568

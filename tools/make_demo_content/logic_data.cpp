@@ -3,6 +3,7 @@
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/play_modes_group.h"
 
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
@@ -340,8 +341,9 @@ void write_campaign(Output& out)
     out.write(kLevels + "campaign.xml",
               std::string(kXmlUtf8) +
                   "<campaign>\n"
-                  "  <chapter0 background=\"chapter0.png\">\n"
-                  "    <group0 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "  <chapter0 background=\"chapter0.png\">\n" +
+                  play_modes_group_xml(0) +
+                  "    <group1 num_tips=\"3\" num_fouls=\"5\">\n"
                   "      <level0 level_button_id=\"button_0_0\">\n"
                   "        <action0 type=\"comics\" images_folder=\"data/gui/comics/start\" "
                   "fragments_skin_path=\"menu/comics/start\"/>\n"
@@ -357,7 +359,7 @@ void write_campaign(Output& out)
                   "need_for_open_0=\"0\" need_for_open_1=\"1\"/>\n"
                   "        <action1 type=\"game\" fname=\"by_image_1\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n"
+                  "    </group1>\n"
                   "  </chapter0>\n"
                   "  <chapter1 background=\"chapter1.png\">\n"
                   "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"
