@@ -103,9 +103,11 @@ void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, c
         probes.push_back(skin_probe(path));
     // The scripted run from the logo to the campaign map: the publisher's
     // logo, the new-player question, the comics' Next button, the first
-    // chapter's map with its buttons, and the question's box.
+    // chapter's map with its buttons, and the boxes of the questions (the quit
+    // question, and the menu that asks whether to continue a saved game).
     probes.push_back(picture_probe("data/logo/publisher", 0, 0));
-    for (const char* path : {"menu/new-player", "menu/comics/next", "menu/campaign/back", "menu/dialogs/question"})
+    for (const char* path : {"menu/new-player", "menu/comics/next", "menu/campaign/back", "menu/dialogs/question",
+                             "menu/dialogs/menu"})
         probes.push_back(skin_probe(path));
     probes.push_back(picture_probe("data/gui/backgrounds/chapter0", 0, 0));
     for (int n = 0; n < 3; ++n)
