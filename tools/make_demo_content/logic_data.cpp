@@ -3,6 +3,7 @@
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/play_modes_group.h"
 
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
@@ -28,6 +29,9 @@ namespace demo {
 namespace {
 
 const char kXml1251[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+// The key of the objects found with one click (no part to attach, no
+// animation): the levels of the campaign's opening group hold only those.
+const char kPlain[] = "plain";
 const char kXmlUtf8[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const std::string kLevels = "data/logic/levels/";
 
@@ -43,8 +47,10 @@ const std::vector<ObjectRow>& objects()
     static const std::vector<ObjectRow> rows = {
         {"cup", "titles/cup", {"kitchen"}, 0xC04040},
         {"plate", "titles/plate", {"kitchen"}, 0xE0E0E0},
-        {"spoon", "titles/spoon", {"kitchen", "metal"}, 0xB0B0C0},
-        {"kettle", "titles/kettle", {"kitchen", "metal"}, 0x707080},
+        // One group key each: an object that fitted both groups of the
+        // search by keys could be taken for one and leave the other short.
+        {"spoon", "titles/spoon", {"metal"}, 0xB0B0C0},
+        {"kettle", "titles/kettle", {"kitchen"}, 0x707080},
         {"book", "titles/book", {}, 0x805030},
         {"rose", "titles/rose", {}, 0xE03060},
         {"lamp", "titles/lamp", {"metal"}, 0xE0C040},
@@ -65,6 +71,8 @@ void write_objects(Output& out)
         std::string keys;
         for (size_t k = 0; k < row.keys.size(); ++k)
             keys += " key" + std::to_string(k) + "=\"" + row.keys[k] + "\"";
+        // Every object that is found with one click carries kPlain.
+        keys += " key" + std::to_string(row.keys.size()) + "=\"" + kPlain + "\"";
         text += "  <obj" + std::to_string(i) + ">\n    <name value=\"" + row.name +
                 "\"/>\n    <randomable value=\"true\"/>\n    <presentation file_name=\"" + row.name +
                 ".png\" title_key=\"" + row.title + "\"" + keys + "/>\n  </obj" + std::to_string(i) + ">\n";
@@ -152,6 +160,7 @@ struct LevelRow {
     std::string windows;
     std::vector<std::pair<int, int>> places;
     std::vector<std::string> keys;  // per place, "" for any object
+    bool plain = false;             // every place takes only kPlain objects
 };
 
 std::vector<LevelRow> levels()
@@ -161,8 +170,10 @@ std::vector<LevelRow> levels()
                                    "    <plane0 dimensions=\"800;600\"/>\n";
     const std::vector<std::pair<int, int>> grid = {{100, 120}, {260, 420}, {380, 160}, {520, 460},
                                                    {640, 220}, {720, 520}, {180, 300}, {460, 300}};
+    // The second level of each mode opens the campaign: plain objects only.
     for (int n = 1; n <= 2; ++n) {
         const std::string suffix = "_" + std::to_string(n);
+        const std::size_t first = rows.size();
         rows.push_back({"by_title" + suffix,
                         "<play_params play_mode=\"by_title\" random_filling_percentage=\"60\" "
                         "tasks_list_title_key=\"menu/tasks_lists/titles\">\n"
@@ -193,6 +204,8 @@ std::vector<LevelRow> levels()
                         "        <group1 title=\"groups/metal\" num=\"1\" key0=\"metal\"/>\n"
                         "      </necessary_objects>\n    </play_params>\n",
                         one_window, grid, {"kitchen", "metal", "", "kitchen", "", "metal", "", ""}});
+        for (std::size_t i = first; i < rows.size(); ++i)
+            rows[i].plain = n == 2;
     }
     // The scenes behind the quest dialogs (the campaign's "background_level").
     for (const char* scene : {"dialogs/hall", "dialogs/cellar"})
@@ -325,6 +338,8 @@ void write_levels(Output& out)
                 int32_t(10 + i), true));
             if (i < row.keys.size() && !row.keys[i].empty())
                 place.keys.add(row.keys[i]);
+            if (row.plain)
+                place.keys.add(kPlain);
             places.push_back(place);
         }
         marking.set_places(places);
@@ -340,8 +355,9 @@ void write_campaign(Output& out)
     out.write(kLevels + "campaign.xml",
               std::string(kXmlUtf8) +
                   "<campaign>\n"
-                  "  <chapter0 background=\"chapter0.png\">\n"
-                  "    <group0 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "  <chapter0 background=\"chapter0.png\">\n" +
+                  play_modes_group_xml(0) +
+                  "    <group1 num_tips=\"3\" num_fouls=\"5\">\n"
                   "      <level0 level_button_id=\"button_0_0\">\n"
                   "        <action0 type=\"comics\" images_folder=\"data/gui/comics/start\" "
                   "fragments_skin_path=\"menu/comics/start\"/>\n"
@@ -357,7 +373,7 @@ void write_campaign(Output& out)
                   "need_for_open_0=\"0\" need_for_open_1=\"1\"/>\n"
                   "        <action1 type=\"game\" fname=\"by_image_1\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n"
+                  "    </group1>\n"
                   "  </chapter0>\n"
                   "  <chapter1 background=\"chapter1.png\">\n"
                   "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"

@@ -9,6 +9,7 @@
 #include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/tutor_content.h"
+#include "tools/make_demo_content/play_modes_group.h"
 
 namespace demo {
 
@@ -501,6 +502,7 @@ const std::vector<SkinRow>& main_skin_rows()
                                                     campaign_skin_rows(),
                                                     scene_effect_skin_rows(),
                                                     interface_skin_rows(),
+                                                    play_modes_skin_rows(),
                                                     tutor_skin_rows());
     return rows;
 }
@@ -518,6 +520,7 @@ const std::vector<TextRow>& text_rows()
     static const std::vector<TextRow> rows = joined(make_texts(),
                                                     minigame_text_rows(),
                                                     scene_effect_text_rows(),
+                                                    play_modes_text_rows(),
                                                     interface_text_rows(),
                                                     lesson_text_rows());
     return rows;
@@ -528,6 +531,7 @@ const std::vector<PictureRow>& picture_rows()
     static const std::vector<PictureRow> rows = joined(make_pictures(),
                                                        minigame_picture_rows(),
                                                        scene_effect_picture_rows(),
+                                                       play_modes_picture_rows(),
                                                        tutor_picture_rows(),
                                                        lesson_picture_rows());
     return rows;
