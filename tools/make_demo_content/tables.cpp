@@ -1,6 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
 #include "tools/make_demo_content/campaign_map.h"
+#include "tools/make_demo_content/editor_content.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
@@ -503,7 +504,8 @@ const std::vector<SkinRow>& main_skin_rows()
                                                     scene_effect_skin_rows(),
                                                     interface_skin_rows(),
                                                     play_modes_skin_rows(),
-                                                    tutor_skin_rows());
+                                                    tutor_skin_rows(),
+                                                    editor_skin_rows());
     return rows;
 }
 
@@ -522,7 +524,8 @@ const std::vector<TextRow>& text_rows()
                                                     scene_effect_text_rows(),
                                                     play_modes_text_rows(),
                                                     interface_text_rows(),
-                                                    lesson_text_rows());
+                                                    lesson_text_rows(),
+                                                    editor_text_rows());
     return rows;
 }
 
@@ -533,7 +536,8 @@ const std::vector<PictureRow>& picture_rows()
                                                        scene_effect_picture_rows(),
                                                        play_modes_picture_rows(),
                                                        tutor_picture_rows(),
-                                                       lesson_picture_rows());
+                                                       lesson_picture_rows(),
+                                                       editor_picture_rows());
     return rows;
 }
 
@@ -559,6 +563,8 @@ const std::vector<FontRow>& font_rows()
         for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
             body.ids.push_back(id);
         title.ids.push_back("menu/game/interface/tasks_list/title_font");
+        for (const std::string& id : editor_font_ids())
+            body.ids.push_back(id);
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
