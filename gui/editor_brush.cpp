@@ -1,8 +1,11 @@
 #include "gui/editor_brush.h"
 
 #include "Core/mask_data.h"
+#include "Core/objs_data_reader.h"
 #include "engine/graphics/Graphics.h"
 #include "logic/Game.h"
+#include "logic/current_presentation.h"
+#include "logic/place.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,29 @@ namespace {
 constexpr float soft_edge = 4.0f;
 
 } // namespace
+
+std::shared_ptr<core::MaskData> make_place_mask(core::ObjsDataReader& reader, const logic::Game& game,
+                                                logic::Place& target, const logic::Place& source)
+{
+    const logic::ObjsDataManager descriptions(game.objs_data());
+    const auto description = descriptions.obj_data(source.obj_name);
+    // A dynamic description shows no presentation of its own.
+    if (!description || description->kind == logic::ObjData::kind_dynamic)
+        return nullptr;
+    const std::string presentation = logic::current_presentation(*description);
+    if (!descriptions.presentation_exist(presentation))
+        return nullptr;
+    if (const auto old = reader.find_mask(target.obj_name))
+        reader.remove_mask(old->name());
+    auto mask = std::make_shared<core::MaskData>(reader.unique_mask_name(presentation),
+                                                 target.current_placement(game).position, presentation,
+                                                 source.current_placement(game).position);
+    mask->attach(reader);
+    mask->expand();
+    reader.add_mask(mask);
+    target.obj_name = mask->name();
+    return mask;
+}
 
 std::shared_ptr<Brush> make_brush(float size)
 {

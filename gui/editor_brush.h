@@ -19,11 +19,13 @@ class Graphics;
 
 namespace nelvo::brannoc::core {
 class MaskData;
-}
+class ObjsDataReader;
+} // namespace nelvo::brannoc::core
 
 namespace nelvo::brannoc::logic {
 class Game;
-}
+class Place;
+} // namespace nelvo::brannoc::logic
 
 namespace nelvo::brannoc::gui {
 
@@ -34,6 +36,15 @@ struct BrushPixel {
 };
 
 using Brush = std::vector<BrushPixel>;
+
+// Makes the source place's picture, cut by a new empty mask, the target
+// place's object: the mask is named after the source's current presentation
+// ("mask_" + name + "_" + n), lines up with the source (the target's position
+// less the source's), replaces the mask the target's object named before,
+// and is left expanded for painting. None, nothing changed, when the source
+// names no description or its description no existing current presentation.
+std::shared_ptr<core::MaskData> make_place_mask(core::ObjsDataReader& reader, const logic::Game& game,
+                                                logic::Place& target, const logic::Place& source);
 
 // The brush of that size: (2R + 1)² pixels, R = 1 + size / 2 rounded down,
 // ordered by dx, then dy, transparent ones included. Alpha is 255 up to

@@ -4,6 +4,7 @@
 #include "gui/obj_renderer.h"
 #include "gui/scene_view_helpers.h"
 #include "logic/Game.h"
+#include "logic/dynamic_obj.h"
 #include "nelvo/math/line.h"
 #include "nelvo/report.h"
 
@@ -125,6 +126,28 @@ PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& pla
                                             const PlaceRenderers& renderers)
 {
     return selected_place_by_image(desktop->game(), desktop->cursor_position_f(), places, plane, renderers);
+}
+
+logic::Place new_place_at(const logic::Game& game, const PlaceList& places, unsigned plane, const logic::Point& q,
+                          const logic::Point& cursor)
+{
+    std::int32_t level = 0;
+    const auto take = [&](const logic::AnimationKey& key) {
+        if (on_plane(key, plane))
+            level = std::max(level, key.level + 1);
+    };
+    for (const auto& record : game.level_marking().markings())
+        for (const auto& state : record.states)
+            take(state.placement);
+    for (const logic::Place& place : places)
+        for (const logic::AnimationKey& key : place.placements)
+            take(key);
+
+    const logic::AnimationKey state(0, std::int32_t(plane), q, level, true);
+    for (const auto& object : game.objects_at(cursor))
+        if (const auto* dynamic = dynamic_cast<const logic::DynamicObj*>(object.get()))
+            return logic::Place(*dynamic, state);
+    return logic::Place(state);
 }
 
 int texture_point_at(const logic::AnimationKey& state, const logic::Point& at, const logic::Point& offset,

@@ -60,6 +60,14 @@ PlaceList::iterator selected_place_by_image(const logic::Game& game, const logic
 PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& places, unsigned plane,
                                             const PlaceRenderers& renderers);
 
+// The place a press adds at the point q of plane (in window 0), cursor being
+// the press's level point: its level one above the highest that an
+// object-record placement or a place's state uses on plane (0 when none
+// does). Over a dynamic object (the first under the cursor) it follows that
+// object: its id and one copy of the state per state of the object.
+logic::Place new_place_at(const logic::Game& game, const PlaceList& places, unsigned plane, const logic::Point& q,
+                          const logic::Point& cursor);
+
 // Where a mode-1 press at cursor grabs the quad of state, whose level point
 // is at and whose anchor lies at offset inside the quad: corner i (0 to 3)
 // or the midpoint of side i (4 + i), the first within 5 units, corner before

@@ -136,5 +136,50 @@ TEST_F(MaskPainting, AStrokeStampsEveryUnitBothEndsIncluded)
         EXPECT_EQ(at(x, 2), x >= 2 && x <= 8 ? 59 : 0) << x;
 }
 
+class PlaceMasks : public testing_support::EditorPartsFixture {
+protected:
+    void SetUp() override
+    {
+        EditorPartsFixture::SetUp();
+        add_picture("box.png", 20, 10, Point(5, 2));
+        add_static("box", "box.png");
+        source.obj_name = "box";
+    }
+    logic::Place target{logic::AnimationKey(0, 0, Point(130, 250), 1, true)};
+    logic::Place source{logic::AnimationKey(0, 0, Point(100, 200), 1, true)};
+};
+
+TEST_F(PlaceMasks, ASourceGivesTheTargetANewMaskThatReplacesTheOld)
+{
+    const auto first = make_place_mask(reader(), game, target, source);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name(), "mask_box.png_0");
+    EXPECT_EQ(target.obj_name, "mask_box.png_0");
+    EXPECT_EQ(reader().find_mask("mask_box.png_0"), first);
+    EXPECT_TRUE(first->expanded());
+    EXPECT_EQ(first->bits(), std::vector<std::uint8_t>(200, 0));
+    // The cut-out lines up with the source: the target less the source.
+    EXPECT_EQ(data().presentations.at("mask_box.png_0")->junction_point, Point(30, 50));
+    EXPECT_TRUE(data().objects.count("mask_box.png_0"));
+
+    const auto second = make_place_mask(reader(), game, target, source);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name(), "mask_box.png_1");
+    EXPECT_EQ(target.obj_name, "mask_box.png_1");
+    EXPECT_FALSE(reader().find_mask("mask_box.png_0"));
+    EXPECT_EQ(reader().masks().size(), 1u);
+}
+
+TEST_F(PlaceMasks, ASourceWithoutADescriptionOrPresentationChangesNothing)
+{
+    add_static("lost", "nowhere.png");
+    for (const char* name : {"", "missing", "lost"}) {
+        source.obj_name = name;
+        EXPECT_FALSE(make_place_mask(reader(), game, target, source)) << name;
+    }
+    EXPECT_TRUE(target.obj_name.empty());
+    EXPECT_TRUE(reader().masks().empty());
+}
+
 } // namespace
 } // namespace nelvo::brannoc::gui

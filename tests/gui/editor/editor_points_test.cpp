@@ -5,6 +5,7 @@
 
 #include "gui/editor/editor_parts_fixture.h"
 #include "gui/scene_view_helpers.h"
+#include "logic/dynamic_obj.h"
 #include "support/config_guard.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,50 @@ TEST_F(EditorPoints, ASideMidpointSlidesItsSideAlongItself)
     EXPECT_EQ(quad.corner(2), Point(64, 68));
     EXPECT_EQ(quad.corner(0), Point(-64, -64));
     EXPECT_EQ(quad.corner(3), Point(-64, 64));
+}
+
+TEST_F(EditorPoints, ANewPlaceStandsAboveEverythingOnItsPlane)
+{
+    set_layout(logic::LevelWindow(0, 0, 800, 600), {Point(0, 0), Point(0, 0), Point(0, 0)});
+    logic::DynObjMarking record;
+    for (const auto& [plane, level] : {std::pair{0, 3}, {0, 5}, {1, 9}})
+        record.states.push_back({"box.png", AnimationKey(0, plane, Point(), level, true), false});
+    game.level_marking().markings().push_back(record);
+    add(0, 0, 6, 0);
+    places.front().placements.push_back(AnimationKey(0, 1, Point(), 12, true));
+
+    const struct {
+        unsigned plane;
+        std::int32_t level;
+    } cases[] = {{0, 7}, {1, 13}, {2, 0}};
+    for (const auto& c : cases) {
+        const logic::Place place = new_place_at(game, places, c.plane, Point(40, 30), Point(500, 500));
+        ASSERT_EQ(place.placements.size(), 1u);
+        const AnimationKey& state = place.placements.front();
+        EXPECT_EQ(state, AnimationKey(0, std::int32_t(c.plane), Point(40, 30), c.level, true)) << c.plane;
+        EXPECT_TRUE(place.parent_id.empty());
+        EXPECT_TRUE(place.obj_name.empty());
+        EXPECT_TRUE(place.shadow.empty());
+        EXPECT_FALSE(place.light_on);
+    }
+}
+
+TEST_F(EditorPoints, ANewPlaceOverADynamicObjectFollowsIt)
+{
+    set_layout(logic::LevelWindow(0, 0, 800, 600), {Point(0, 0)});
+    add_picture("door.png", 40, 40, Point(0, 0));
+    auto door = std::make_shared<logic::DynamicObj>();
+    door->set_id("door1");
+    for (int i = 0; i < 2; ++i)
+        door->add_state({"door.png", AnimationKey(0, 0, Point(100, 100), 1, true), false});
+    game.add_object(door);
+    game.update(0.01f);
+    ASSERT_FALSE(game.objects_at(Point(110, 110)).empty());
+
+    const logic::Place place = new_place_at(game, places, 0, Point(10, 10), Point(110, 110));
+    EXPECT_EQ(place.parent_id, "door1");
+    EXPECT_EQ(place.placements,
+              std::vector<AnimationKey>(2, AnimationKey(0, 0, Point(10, 10), 0, true)));
 }
 
 } // namespace
