@@ -1,8 +1,11 @@
 #include "gui/editor_points.h"
 
+#include "Core/obj_images_cache.h"
+#include "engine/images/Image.h"
 #include "gui/game_desktop.h"
 #include "gui/obj_renderer.h"
 #include "gui/scene_view_helpers.h"
+#include "gui/shadow_position.h"
 #include "logic/Game.h"
 #include "logic/dynamic_obj.h"
 #include "nelvo/math/line.h"
@@ -126,6 +129,19 @@ PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& pla
                                             const PlaceRenderers& renderers)
 {
     return selected_place_by_image(desktop->game(), desktop->cursor_position_f(), places, plane, renderers);
+}
+
+std::optional<FloatRect> shadow_rect(const logic::Game& game, core::ObjImagesCache& images,
+                                     const logic::AnimationKey& state, const std::string& shadow,
+                                     const logic::Point& offset)
+{
+    if (!logic::ObjsDataManager(game.objs_data()).shadow_exist(shadow))
+        return std::nullopt;
+    const auto image = images.shadow_image(shadow);
+    if (!image)
+        return std::nullopt;
+    const logic::Point t = place_shadow_position(game, state, shadow, offset);
+    return FloatRect{t.x, t.y, t.x + float(image->Width()), t.y + float(image->Height())};
 }
 
 logic::Place new_place_at(const logic::Game& game, const PlaceList& places, unsigned plane, const logic::Point& q,

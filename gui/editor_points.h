@@ -60,6 +60,13 @@ PlaceList::iterator selected_place_by_image(const logic::Game& game, const logic
 PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& places, unsigned plane,
                                             const PlaceRenderers& renderers);
 
+// The rectangle, in level coordinates, of the state's shadow picture drawn
+// with the place's shadow offset: where a right press starts a shadow drag.
+// None when shadow names no shadow description or its picture is missing.
+std::optional<FloatRect> shadow_rect(const logic::Game& game, core::ObjImagesCache& images,
+                                     const logic::AnimationKey& state, const std::string& shadow,
+                                     const logic::Point& offset);
+
 // The place a press adds at the point q of plane (in window 0), cursor being
 // the press's level point: its level one above the highest that an
 // object-record placement or a place's state uses on plane (0 when none

@@ -213,6 +213,35 @@ TEST_F(EditorPoints, ASideMidpointSlidesItsSideAlongItself)
     EXPECT_EQ(quad.corner(3), Point(-64, 64));
 }
 
+TEST_F(EditorPoints, TheShadowRectangleStartsAtTheShadowPoint)
+{
+    // (110, 100) less the anchor (12, 8) plus the offset (3, -2).
+    auto shadow = std::make_shared<logic::ShadowData>();
+    shadow->file_name = "cup_shadow.png";
+    shadow->junction_point = Point(12, 8);
+    data().shadows["cup_shadow.png"] = shadow;
+    pictures["cup_shadow.png"] = testing_support::make_image(30, 20, [](int, int) { return 0x80000000u; });
+    const AnimationKey state(0, 1, Point(30, 40), 0, true);
+
+    const auto rect = shadow_rect(game, images, state, "cup_shadow.png", Point(3, -2));
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->left, 101);
+    EXPECT_EQ(rect->top, 90);
+    EXPECT_EQ(rect->right, 131);
+    EXPECT_EQ(rect->bottom, 110);
+    const struct {
+        Point cursor;
+        bool inside;
+    } cases[] = {{{101, 90}, true}, {{130.9f, 109.9f}, true}, {{131, 95}, false}, {{110, 110}, false},
+                 {{100.9f, 95}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rect_contains(*rect, c.cursor), c.inside) << c.cursor.x << "," << c.cursor.y;
+
+    EXPECT_FALSE(shadow_rect(game, images, state, "none.png", Point()));
+    data().shadows["lost.png"] = std::make_shared<logic::ShadowData>();
+    EXPECT_FALSE(shadow_rect(game, images, state, "lost.png", Point()));
+}
+
 TEST_F(EditorPoints, ANewPlaceStandsAboveEverythingOnItsPlane)
 {
     set_layout(logic::LevelWindow(0, 0, 800, 600), {Point(0, 0), Point(0, 0), Point(0, 0)});
