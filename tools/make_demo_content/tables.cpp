@@ -1,6 +1,7 @@
 #include "tools/make_demo_content/tables.h"
 
 #include "tools/make_demo_content/campaign_map.h"
+#include "tools/make_demo_content/dark_level.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
@@ -500,7 +501,8 @@ const std::vector<SkinRow>& main_skin_rows()
                                                     campaign_skin_rows(),
                                                     scene_effect_skin_rows(),
                                                     interface_skin_rows(),
-                                                    tutor_skin_rows());
+                                                    tutor_skin_rows(),
+                                                    dark_level_skin_rows());
     return rows;
 }
 
@@ -516,7 +518,8 @@ const std::vector<TextRow>& text_rows()
     static const std::vector<TextRow> rows = joined(make_texts(),
                                                     minigame_text_rows(),
                                                     scene_effect_text_rows(),
-                                                    interface_text_rows());
+                                                    interface_text_rows(),
+                                                    dark_level_text_rows());
     return rows;
 }
 
@@ -525,7 +528,8 @@ const std::vector<PictureRow>& picture_rows()
     static const std::vector<PictureRow> rows = joined(make_pictures(),
                                                        minigame_picture_rows(),
                                                        scene_effect_picture_rows(),
-                                                       tutor_picture_rows());
+                                                       tutor_picture_rows(),
+                                                       dark_level_picture_rows());
     return rows;
 }
 
