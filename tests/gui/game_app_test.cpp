@@ -401,4 +401,25 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     EXPECT_EQ(show_count(), start);
 }
 
+// From an empty per-user folder the custom cursors are on: the registered
+// setting puts its default into the user tree, and the first frame after the
+// loading screen draws the game's pointer with the system one hidden.
+TEST_F(GameAppStart, AFreshStartShowsTheGamesCursorsFromTheFirstFrameAfterLoading)
+{
+    app->Initialize();
+    const int start = show_count();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
+    e.motion.x = 10;
+    e.motion.y = 10;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(system()->cursor_manager().enabled());
+    run_to_main_menu();
+    EXPECT_TRUE(nelvo::brisko::user_config().get("screen/@custom_cursors", false));
+    EXPECT_TRUE(system()->cursor_manager().enabled());
+    EXPECT_NE(system()->cursor_manager().current_image(), nullptr);
+    EXPECT_EQ(show_count(), start - 1);
+}
+
 } // namespace
