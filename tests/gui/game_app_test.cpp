@@ -376,6 +376,17 @@ int show_count()
     return count;
 }
 
+// The pointer moves to (10, 10) of the window at the next frame.
+void pointer_into_window(const Vivra::VivraAppBase& app)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = platform::SdlWindowId(app.mainWindow);
+    e.motion.x = 10;
+    e.motion.y = 10;
+    SDL_PushEvent(&e);
+}
+
 TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursorsDraw)
 {
     app->Initialize();
@@ -383,12 +394,7 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
     run_to_main_menu();
     const int start = show_count();
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
-    e.motion.x = 10;
-    e.motion.y = 10;
-    SDL_PushEvent(&e);
+    pointer_into_window(*app);
     frame();
     EXPECT_EQ(show_count(), start);
     on = true;
@@ -408,12 +414,7 @@ TEST_F(GameAppStart, AFreshStartShowsTheGamesCursorsFromTheFirstFrameAfterLoadin
 {
     app->Initialize();
     const int start = show_count();
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
-    e.motion.x = 10;
-    e.motion.y = 10;
-    SDL_PushEvent(&e);
+    pointer_into_window(*app);
     EXPECT_FALSE(system()->cursor_manager().enabled());
     run_to_main_menu();
     EXPECT_TRUE(nelvo::brisko::user_config().get("screen/@custom_cursors", false));
