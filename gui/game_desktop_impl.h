@@ -15,6 +15,7 @@
 #include "gui/level_ref.h"
 #include "gui/level_sounds_player.h"
 #include "gui/lighting.h"
+#include "gui/scene_probes.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/simple_game_creator.h"
 #include "gui/tutor.h"
@@ -193,6 +194,7 @@ public:
     bool walking = false;
     Renderers pending;
     std::vector<logic::Obj*> pending_changes;
+    SceneProbes probes;
 };
 
 } // namespace nelvo::brannoc::gui
