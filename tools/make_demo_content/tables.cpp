@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/editor_content.h"
+#include "tools/make_demo_content/dark_level.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
@@ -505,7 +506,8 @@ const std::vector<SkinRow>& main_skin_rows()
                                                     interface_skin_rows(),
                                                     play_modes_skin_rows(),
                                                     tutor_skin_rows(),
-                                                    editor_skin_rows());
+                                                    editor_skin_rows(),
+                                                    dark_level_skin_rows());
     return rows;
 }
 
@@ -525,7 +527,8 @@ const std::vector<TextRow>& text_rows()
                                                     play_modes_text_rows(),
                                                     interface_text_rows(),
                                                     lesson_text_rows(),
-                                                    editor_text_rows());
+                                                    editor_text_rows(),
+                                                    dark_level_text_rows());
     return rows;
 }
 
@@ -537,7 +540,8 @@ const std::vector<PictureRow>& picture_rows()
                                                        play_modes_picture_rows(),
                                                        tutor_picture_rows(),
                                                        lesson_picture_rows(),
-                                                       editor_picture_rows());
+                                                       editor_picture_rows(),
+                                                       dark_level_picture_rows());
     return rows;
 }
 
