@@ -250,5 +250,7 @@ private:
 
 // The rectangle of the tutor's root control, where plain tooltips centre.
 math::Box root_area(const Tutor& tutor);
+// The skin's text of a lesson key ("menu/tutor/…").
+std::u16string lesson_text(const std::string& key);
 
 } // namespace nelvo::brannoc

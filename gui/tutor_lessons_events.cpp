@@ -21,8 +21,6 @@ namespace {
 
 using logic::GameActionType;
 
-std::u16string lesson_text(const std::string& key) { return nelvo::brisko::widget_skin().text(key); }
-
 // One plain tooltip centred on the tutor's root control.
 TutorLesson::Tooltips centred_lesson(const Tutor& tutor, const std::string& key)
 {
@@ -46,6 +44,8 @@ const char* mini_game_type_of(std::uint32_t id)
 }
 
 } // namespace
+
+std::u16string lesson_text(const std::string& key) { return nelvo::brisko::widget_skin().text(key); }
 
 math::Box root_area(const Tutor& tutor)
 {

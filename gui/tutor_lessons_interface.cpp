@@ -16,6 +16,8 @@
 
 #include "engine/images/MemoryImage.h"
 
+#include <iterator>
+
 namespace nelvo::brannoc {
 
 namespace {
@@ -24,8 +26,6 @@ using logic::GameActionType;
 
 const char* const mode_names[] = {"search_by_title", "search_pairs", "search_differences", "search_by_image",
                                   "search_by_keys"};
-
-std::u16string lesson_text(const std::string& key) { return nelvo::brisko::widget_skin().text(key); }
 
 std::shared_ptr<math::Point2<int>> centre_of(const math::Box& r)
 {
@@ -98,6 +98,8 @@ TutorLesson::Tooltips TutorLesson_TasksList::targets()
 
 std::u16string TutorLesson_TasksList::text() const
 {
+    if (m_mode < 0 || m_mode >= int(std::size(mode_names)))
+        return std::u16string();
     return lesson_text(std::string("menu/tutor/") + mode_names[m_mode]);
 }
 

@@ -28,8 +28,6 @@ namespace {
 
 using logic::GameActionType;
 
-std::u16string lesson_text(const std::string& key) { return nelvo::brisko::widget_skin().text(key); }
-
 // Whether the object's picture has been drawn (hidden objects and those
 // without a picture never are).
 bool is_drawn(const logic::MaterialObj& obj) { return obj.shape() && obj.shape()->is_ready(); }
