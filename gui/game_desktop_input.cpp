@@ -111,10 +111,10 @@ EventResult GameDesktop::Impl_::on_event(events::Event* e)
             result.set_handled(true);
         }
         if (editor)
-            editor->begin_drag_place();
+            editor->begin_shadow_drag();
     } else if (is<ContextReleaseEvent>(e)) {
         if (editor)
-            editor->end_drag();
+            editor->end_shadow_drag();
     }
     return result;
 }
