@@ -6,6 +6,9 @@
 
 #include "gui/editor/editor_fixture.h"
 #include "gui/editor_modes.h"
+#include "Core/mask_data.h"
+#include "Core/objs_data_reader.h"
+#include "Core/session.h"
 #include "support/recording_image.h"
 
 #include "engine/graphics/Graphics.h"
@@ -158,6 +161,28 @@ TEST_F(EditorCommandsThreads, MarkersAndTheCountAreDrawnForThePlane)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), marker), 1);
     press(key_x);  // nothing to redo: nothing changes
     EXPECT_EQ(places().size(), 3u);
+}
+
+TEST_F(EditorCommandsThreads, F4ShrinksTheMasksOnLeavingAndExpandsThemOnEntering)
+{
+    core::ObjsDataReader& reader = session().objs_data();
+    auto mask = std::make_shared<core::MaskData>(reader.unique_mask_name("book.png"), Point(10, 10), "book.png",
+                                                 Point(0, 0));
+    mask->attach(reader);
+    ASSERT_NE(mask->source_image(), nullptr);
+    mask->expand();
+    reader.add_mask(mask);
+    const logic::ObjsDataManager descriptions(reader.data());
+    mask->paint(descriptions, {3, 4}, 200, core::MaskData::raise);
+
+    press(0x73);  // editing ends
+    EXPECT_FALSE(mask->expanded());
+    EXPECT_EQ(mask->rect_width(), 1u);
+    EXPECT_EQ(mask->rect_height(), 1u);
+    press(0x73);  // and starts again
+    EXPECT_TRUE(mask->expanded());
+    EXPECT_EQ(mask->bits().at(3 + 4 * mask->rect_width()), 200);
+    reader.remove_mask(mask->name());
 }
 
 } // namespace
