@@ -6,6 +6,7 @@
 
 #include "gui/editor/editor_fixture.h"
 #include "gui/editor_modes.h"
+#include "gui/editor_points.h"
 #include "Core/mask_data.h"
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
@@ -49,6 +50,17 @@ protected:
     void left_release()
     {
         nelvo::brisko::SelectReleaseEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    void right_press(int x, int y)
+    {
+        move(x, y);
+        nelvo::brisko::ContextPressEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    void right_release()
+    {
+        nelvo::brisko::ContextReleaseEvent event(system()->input());
         desktop()->handle_event(&event);
     }
     void frame()
@@ -161,6 +173,48 @@ TEST_F(EditorCommandsThreads, MarkersAndTheCountAreDrawnForThePlane)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), marker), 1);
     press(key_x);  // nothing to redo: nothing changes
     EXPECT_EQ(places().size(), 3u);
+}
+
+TEST_F(EditorCommandsThreads, ATextureCornerIsGrabbedWithinFiveUnitsAndAMissingObjectGivesNoOffset)
+{
+    left_press(400, 250);
+    left_release();
+    press(key_t);
+    // No description by that name: the corners are taken from the place's
+    // point itself. Corner 2 of the default quad is at (464, 314).
+    place(1)->obj_name = "missing";
+    left_press(469, 314);  // 5 units off: nothing there, and the marker is far
+    move(470, 314);
+    frame();
+    EXPECT_EQ(state(1).object_quad.corner(2), Point(64, 64));
+    left_release();
+    left_press(468, 314);  // 4 units off: corner 2, dragged along side 2
+    move(469, 314);
+    frame();
+    EXPECT_EQ(state(1).object_quad.corner(2), Point(65, 64));
+    EXPECT_EQ(state(1).object_quad.corner(3), Point(-65, 64));
+    left_release();
+}
+
+TEST_F(EditorCommandsThreads, ARightPressInsideTheShadowDragsItsOffset)
+{
+    editor().select_place(place(0));
+    const auto rect = gui::shadow_rect(desktop()->game(), desktop()->images(), state(0), place(0)->shadow,
+                                       gui::place_shadow_offset(*place(0)));
+    ASSERT_TRUE(rect);
+    const int x = int((rect->left + rect->right) / 2);
+    const int y = int((rect->top + rect->bottom) / 2);
+    right_press(x, y);
+    move(x + 10, y - 5);
+    frame();
+    right_release();
+    EXPECT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
+
+    right_press(int(rect->right) + 20, y);
+    move(int(rect->right) + 40, y);
+    frame();
+    right_release();
+    EXPECT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
 }
 
 TEST_F(EditorCommandsThreads, F4ShrinksTheMasksOnLeavingAndExpandsThemOnEntering)
