@@ -12,7 +12,9 @@
 //
 // The panel's construction, the lists and the renderers are in
 // editor_interface.cpp; loading and editing a place, and "/save", in
-// editor_panel.cpp.
+// editor_panel.cpp; modes, keys, presses and drags in
+// editor_scene_press.cpp; the frame step and the overlay in editor_frame.cpp;
+// object choice, re-reading, levels and drawing order in editor_objects.cpp.
 #include "gui/level_ref.h"
 #include "gui/places_with_undo.h"
 #include "gui/slidebar_with_edit.h"
