@@ -82,17 +82,23 @@ protected:
     // Editing switched on with F4: the editor attaches to the level.
     void edit()
     {
-        boxes_sink = platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) {
-            boxes.push_back(box);
-            return 1;
-        });
+        const platform::MessageBoxSink previous =
+            platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& box) {
+                boxes.push_back(box);
+                return 1;
+            });
+        if (!sink_set)
+            boxes_sink = previous;
+        sink_set = true;
         nelvo::brisko::KeyPressEvent f4(system()->input(), 115, false);
         desktop()->handle_event(&f4);
         ASSERT_TRUE(desktop()->game().editing());
     }
     void TearDown() override
     {
-        if (boxes_sink)
+        // The recording sink goes even when none was there before: it
+        // holds this fixture.
+        if (sink_set)
             platform::SetMessageBoxSink(boxes_sink);
         GameScreenFixture::TearDown();
     }
@@ -126,6 +132,7 @@ protected:
     testing_support::ConfigGuard cheat;
     std::vector<platform::MessageBoxRequest> boxes;
     platform::MessageBoxSink boxes_sink;
+    bool sink_set = false;
 };
 
 } // namespace editor_test
