@@ -27,8 +27,6 @@ std::string at(const char* child) { return std::string(editor_skin) + child; }
 // The angles' range: 2π in single precision.
 constexpr float two_pi = 6.2831855f;
 
-// The item that stands for the empty name in "/group-list" and "/shadows".
-const std::u16string empty_item = u"<empty>";
 
 } // namespace
 
@@ -262,7 +260,7 @@ void EditorInterface::fill_group_list()
     const std::int32_t group = m_groups_list.selected();
     if (group < 0)
         return;
-    m_group_list.add_item(empty_item);
+    m_group_list.add_item(editor_empty_item);
     const auto& data = m_desktop->game().objs_data();
     if (!data)
         return;
@@ -276,7 +274,7 @@ void EditorInterface::fill_group_list()
 void EditorInterface::fill_shadows_list()
 {
     m_shadows.clear();
-    m_shadows.add_item(empty_item);
+    m_shadows.add_item(editor_empty_item);
     const auto& data = m_desktop->game().objs_data();
     if (!data)
         return;
@@ -331,29 +329,6 @@ void EditorInterface::fill_levels_list()
         add(name, LevelRef(level));
     }
     m_levels.set_selected(to_select);
-}
-
-// Bound for now: each records its snapshot -----------------------------------------
-
-void EditorInterface::on_obj_up() { take_snapshot(); }
-void EditorInterface::on_obj_down() { take_snapshot(); }
-void EditorInterface::on_groups_list_select() { fill_group_list(); }
-void EditorInterface::on_group_list_select() { take_snapshot(); }
-void EditorInterface::on_shadows_select() { take_snapshot(); }
-void EditorInterface::on_reread_objs() {}
-void EditorInterface::on_levels_select() {}
-void EditorInterface::delete_selected_place() { take_snapshot(); }
-
-void EditorInterface::plane_inc()
-{
-    if (m_plane + 1 < m_desktop->game().planes().size())
-        ++m_plane;
-}
-
-void EditorInterface::plane_dec()
-{
-    if (m_plane > 0)
-        --m_plane;
 }
 
 } // namespace nelvo::brannoc::gui

@@ -12,7 +12,9 @@
 //
 // The panel's construction, the lists and the renderers are in
 // editor_interface.cpp; loading and editing a place, and "/save", in
-// editor_panel.cpp.
+// editor_panel.cpp; modes, keys, presses and drags in
+// editor_scene_press.cpp; the frame step and the overlay in editor_frame.cpp;
+// object choice, re-reading, levels and drawing order in editor_objects.cpp.
 #include "gui/level_ref.h"
 #include "gui/places_with_undo.h"
 #include "gui/slidebar_with_edit.h"
@@ -30,6 +32,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,8 @@ class PlaceRenderer;
 
 // The skin section of the editor; every control's path starts with it.
 extern const char editor_skin[];
+// The item that stands for the empty name in "/group-list" and "/shadows".
+inline const char16_t editor_empty_item[] = u"<empty>";
 
 class EditorInterface : public nelvo::brisko::Control {
 public:
@@ -126,18 +131,26 @@ public:
     void plane_inc();
     void plane_dec();
 
-    // Still to come: modes, keys, scene presses, drags and the overlay.
-    void draw(Vivra::Graphics*) override {}
-    void on_scene_press() {}
-    void grab_moveable_point() {}
-    void release_moveable_point() {}
-    void begin_drag_place() {}
-    void end_drag() {}
-    void copy_place_params() {}
-    void paste_place_params() {}
-    void undo() {}
-    void redo() {}
-    void set_mode(int mode) { m_mode = static_cast<std::uint32_t>(mode); }
+    // Modes, keys, scene presses and drags (editor_scene_press.cpp); the
+    // frame step and the overlay (editor_frame.cpp).
+    void draw(Vivra::Graphics* g) override;
+    // A left press on the scene, by the mode: select, add, or choose the
+    // mask source. The keyboard focus leaves the panel.
+    void on_scene_press();
+    // Adds a place at the point q of plane m_plane in window 0 and selects it.
+    void add_place(const logic::Point& q);
+    void grab_moveable_point();
+    void release_moveable_point();
+    void begin_shadow_drag();
+    void end_shadow_drag();
+    void copy_place_params();
+    void paste_place_params();
+    void undo();
+    void redo();
+    // A new mode drops the point being dragged; the same mode keeps it.
+    void set_mode(int mode);
+    // The document takes the running game's places, no selection.
+    void reload_places();
 
     // Reading the state (tests, the overlay).
     std::uint32_t mode() const { return m_mode; }
@@ -187,9 +200,32 @@ private:
         bool active = false;
         math::Point2<float> start_offset;
         math::Point2<float> start_cursor;
+        // The place whose shadow moves; the drag ends when another is selected.
+        const logic::Place* place = nullptr;
     };
 
     void bind_callbacks();
+    // The editor control is shown and holds the cursor.
+    bool over_panel() const;
+    // The mode-1 anchor offset of the selected state: (0, 0) when its
+    // description, presentation or picture is missing.
+    logic::Point selected_anchor_offset() const;
+    // The mode-2 paint step of the frame.
+    void paint_mask();
+    // Steps 1 to 11 of the frame, while editing.
+    void draw_editing(Vivra::Graphics* g);
+    void draw_colour_lines(Vivra::Graphics* g);
+    void draw_mode_info(Vivra::Graphics* g);
+    void draw_planes_info(Vivra::Graphics* g);
+    // Drops the dragged point and any shadow drag: the places they refer to
+    // are about to be replaced or erased.
+    void drop_drags();
+    // Shared by "/obj_up" and "/obj_down".
+    void move_selected_in_drawing_order(int direction);
+    // The selected item's name, "<empty>" as the empty name; none without a
+    // selection.
+    static std::optional<std::string> picked_name(const nelvo::brisko::ListBox& list);
+
     void set_controls_shown(bool shown);
     // The state the panel edits: the selected place's current one; null
     // without a selection.
@@ -245,6 +281,9 @@ private:
     math::Point2<std::int32_t> m_last_cursor;
     nelvo::brisko::EditBox m_lighting_image;
 };
+
+// A coordinate as the panel shows it: truncated toward zero, in decimal.
+std::u16string whole_text(float value);
 
 // The colour of shift on the six-sector colour wheel (shift 0 red, ±1
 // cyan), alpha 255.

@@ -22,16 +22,6 @@ namespace {
 
 nelvo::Logger editor_log_error("Brannoc.Editor", nelvo::level_error);
 
-// A coordinate as the panel shows it: truncated toward zero, in decimal.
-std::u16string whole_text(float value)
-{
-    double whole = std::trunc(double(value));
-    if (!std::isfinite(whole))
-        whole = 0.0;
-    whole = std::clamp(whole, -1e15, 1e15);
-    return nelvo::widen(std::to_string(static_cast<long long>(whole)));
-}
-
 // A decimal float from the start of a text, blanks skipped; 0 when the text
 // does not begin with a number.
 float text_number(const std::u16string& text)
@@ -51,6 +41,15 @@ void set_tint(logic::ObjDrawingParams& params, float shift)
 }
 
 } // namespace
+
+std::u16string whole_text(float value)
+{
+    double whole = std::trunc(double(value));
+    if (!std::isfinite(whole))
+        whole = 0.0;
+    whole = std::clamp(whole, -1e15, 1e15);
+    return nelvo::widen(std::to_string(static_cast<long long>(whole)));
+}
 
 Vivra::Color hue_color(float shift)
 {

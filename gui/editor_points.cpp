@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace nelvo::brannoc::gui {
@@ -129,6 +130,21 @@ PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& pla
                                             const PlaceRenderers& renderers)
 {
     return selected_place_by_image(desktop->game(), desktop->cursor_position_f(), places, plane, renderers);
+}
+
+logic::Point place_shadow_offset(const logic::Place& place)
+{
+    float xy[2];
+    static_assert(sizeof(xy) == sizeof(place.place_words));
+    std::memcpy(xy, place.place_words.data(), sizeof(xy));
+    return logic::Point(xy[0], xy[1]);
+}
+
+void set_place_shadow_offset(logic::Place& place, const logic::Point& offset)
+{
+    const float xy[2] = {offset.x, offset.y};
+    static_assert(sizeof(xy) == sizeof(place.place_words));
+    std::memcpy(place.place_words.data(), xy, sizeof(xy));
 }
 
 std::optional<FloatRect> shadow_rect(const logic::Game& game, core::ObjImagesCache& images,

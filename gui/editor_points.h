@@ -60,6 +60,11 @@ PlaceList::iterator selected_place_by_image(const logic::Game& game, const logic
 PlaceList::iterator selected_place_by_image(GameDesktop* desktop, PlaceList& places, unsigned plane,
                                             const PlaceRenderers& renderers);
 
+// A place's shadow offset: its two place words taken as two floats, bit for
+// bit, so the ".dat" keeps its bytes.
+logic::Point place_shadow_offset(const logic::Place& place);
+void set_place_shadow_offset(logic::Place& place, const logic::Point& offset);
+
 // The rectangle, in level coordinates, of the state's shadow picture drawn
 // with the place's shadow offset: where a right press starts a shadow drag.
 // None when shadow names no shadow description or its picture is missing.

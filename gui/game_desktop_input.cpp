@@ -7,6 +7,7 @@
 #include "gui/game_desktop_impl.h"
 #include "gui/screen_system.h"
 
+#include "Core/objs_data_reader.h"
 #include "Core/session.h"
 #include "logic/dynamic_obj.h"
 #include "logic/game_action.h"
@@ -111,10 +112,10 @@ EventResult GameDesktop::Impl_::on_event(events::Event* e)
             result.set_handled(true);
         }
         if (editor)
-            editor->begin_drag_place();
+            editor->begin_shadow_drag();
     } else if (is<ContextReleaseEvent>(e)) {
         if (editor)
-            editor->end_drag();
+            editor->end_shadow_drag();
     }
     return result;
 }
@@ -295,6 +296,9 @@ void GameDesktop::Impl_::toggle_editor()
     if (game.editing()) {
         editor->hide();
         images.release_images();
+        // Masks are painted expanded and kept shrunk.
+        if (session)
+            session->objs_data().shrink_masks();
         game.level_marking().set_places(editor->dyn_objs());
         if (!game.level_marking().check_places(game)) {
             const std::string text = nelvo::narrow(nelvo::from_utf8(
@@ -304,6 +308,9 @@ void GameDesktop::Impl_::toggle_editor()
         interface.clear_tasks_list();
     } else {
         editor->show();
+        // Expanded before the pictures load again, so that they load whole.
+        if (session)
+            session->objs_data().expand_masks();
         images.restore_images();
     }
     game.set_editing(!game.editing());
