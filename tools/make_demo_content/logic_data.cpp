@@ -2,6 +2,8 @@
 // its dialogs name, the mini-game list, the object descriptions with their
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
+#include "tools/make_demo_content/dark_level.h"
+#include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/play_modes_group.h"
 
@@ -84,6 +86,7 @@ void write_objects(Output& out)
             " play_time=\"0.6\" additive=\"true\" junction_point=\"4;14\"/>\n  </obj" +
             std::to_string(objects().size()) + ">\n";
     text += light_igniter_objects(objects().size() + 1);
+    text += dark_level_objects(objects().size() + 2);
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -213,94 +216,10 @@ std::vector<LevelRow> levels()
     return rows;
 }
 
-// What the game needs to read a level's layout for its companion: the
-// level's name, the descriptions' reader for the objects the level file
-// describes itself, and harmless answers to everything else.
-class MarkingCreator : public nelvo::brannoc::logic::GameCreator {
-public:
-    MarkingCreator(std::string level, nelvo::brannoc::core::ObjsDataReader& reader)
-        : m_level(std::move(level)), m_reader(reader)
-    {
-        if (!m_map.load(m_level + ".xml"))
-            throw std::runtime_error("cannot read " + m_level + ".xml");
-    }
-
-    std::shared_ptr<nelvo::brannoc::logic::Mission> create_mission() override
-    {
-        return std::make_shared<nelvo::brannoc::logic::Mission>();
-    }
-    nelvo::brannoc::logic::ObjectAddedFunction object_added_function() override
-    {
-        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
-    }
-    nelvo::brannoc::logic::ObjectFunction object_function() override
-    {
-        return [](nelvo::brannoc::logic::Obj*) {};
-    }
-    nelvo::brannoc::logic::ObjectRemovedFunction object_removed_function() override
-    {
-        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
-    }
-    nelvo::brannoc::logic::ActionFunction action_function() override
-    {
-        return [](std::shared_ptr<nelvo::brannoc::logic::GameAction>) {};
-    }
-    nelvo::brannoc::logic::CursorFunction cursor_function() override
-    {
-        return [] { return nelvo::brannoc::logic::Point(0, 0); };
-    }
-    nelvo::brannoc::logic::ShapeFunction shape_function() override
-    {
-        return [](const nelvo::brannoc::logic::MaterialObj*) {
-            return std::shared_ptr<nelvo::brannoc::logic::Shape>();
-        };
-    }
-    // The level file is the only file the readers are asked about.
-    nelvo::brannoc::logic::PresentationReaderFunction presentation_reader_function() override
-    {
-        return [this](const std::string& obj_name, const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.add_presentation(name, obj_name, m_map, prefix);
-            return name;
-        };
-    }
-    nelvo::brannoc::logic::ObjDataReaderFunction dyn_obj_data_reader_function() override
-    {
-        return [this](const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.read_dyn_obj_data(name, m_map, prefix);
-            return name;
-        };
-    }
-    nelvo::brannoc::logic::ObjDataReaderFunction static_obj_data_reader_function() override
-    {
-        return [this](const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.read_static_obj_data(name, m_map, prefix);
-            return name;
-        };
-    }
-    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> objs_data() override { return m_reader.data(); }
-    nelvo::brannoc::logic::LevelStartState level_start_state() override { return {}; }
-    std::string level_name() override { return m_level; }
-
-private:
-    std::string m_level;
-    nelvo::brannoc::core::ObjsDataReader& m_reader;
-    nelvo::brisko::XmlPathMap m_map;
-};
-
 void write_levels(Output& out)
 {
-    // The play parameters check the tasks against the descriptions just
-    // written.
-    nelvo::brisko::Config& config = nelvo::brisko::app_config();
-    config.set(nelvo::brannoc::core::objects_folder.key(), out.path("data/logic/objects"));
-    config.set(nelvo::brannoc::core::objects_images_folder.key(), out.path("data/gui/objects"));
-    nelvo::brannoc::core::objects_folder.load();
-    nelvo::brannoc::core::objects_images_folder.load();
     nelvo::brannoc::core::ObjsDataReader reader;
-    reader.read_all(false);
+    read_written_descriptions(out, reader);
     for (const LevelRow& row : levels()) {
         const std::string file = kLevels + row.name;
         // The scene: one picture behind everything, which is never taken.
@@ -318,19 +237,6 @@ void write_levels(Output& out)
         for (size_t i = 0; i < row.places.size(); ++i)
             fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
         out.write_png("data/gui/objects/" + scene, *picture);
-        // The companion comes from the game's own writer, over the level as
-        // the game reads it.
-        MarkingCreator creator(out.path(file), reader);
-        nelvo::brannoc::logic::Game game;
-        try {
-            game.init(creator, nullptr);
-        } catch (const std::exception&) {
-            // A level without places cannot be filled yet: the layout is
-            // read all the same, and that is all the companion needs.
-            if (game.level_marking().name() != out.path(file) || game.level_marking().windows().empty())
-                throw;
-        }
-        nelvo::brannoc::logic::LevelMarking& marking = game.level_marking();
         std::list<nelvo::brannoc::logic::Place> places;
         for (size_t i = 0; i < row.places.size(); ++i) {
             nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(
@@ -342,9 +248,7 @@ void write_levels(Output& out)
                 place.keys.add(kPlain);
             places.push_back(place);
         }
-        marking.set_places(places);
-        marking.save_dat();
-        out.mark_written(file + ".dat");
+        write_level_companion(out, file, places, reader);
         // The level's music list, named after the level without its folder.
         out.write("data/music/" + row.name.substr(row.name.rfind('/') + 1) + ".txt", "data/music/campaign.ogg\n");
     }
@@ -390,7 +294,8 @@ void write_campaign(Output& out)
                   "        <action1 type=\"mini_game\" mini_game_type=\"wobbin\" id=\"wobbin_1\"/>\n"
                   "        <action2 type=\"game\" fname=\"by_title_2\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n"
+                  "    </group0>\n" +
+                  dark_level_campaign_group(1) +
                   "  </chapter1>\n"
                   "</campaign>\n");
 
@@ -436,6 +341,7 @@ void write_logic_data(Output& out)
     write_objects(out);
     write_campaign(out);
     write_levels(out);
+    write_dark_level(out);
     write_minigames(out);
 }
 
