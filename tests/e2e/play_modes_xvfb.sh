@@ -253,13 +253,26 @@ start_level() {
 finish_level() {
   wait_probe "the level-complete screen" 60 complete
   # The probe file goes with each click: a level still drawing writes it
-  # again, a level gone leaves none.
-  local tries=0
-  while read_probe && complete; do
-    ((tries++ < 10)) || level_failed "the level-complete screen" "continue clicked 10 times"
+  # again, a level gone leaves none for 3 s. Continue is clicked again only
+  # while the screen still shows: once the map is back, the same place may
+  # be another level's button.
+  local tries=0 quiet
+  while true; do
+    ((tries++ < 5)) || level_failed "the level-complete screen" "continue clicked 5 times"
     rm -f "$probe_file"
     click 400 364
-    sleep 1
+    quiet=0
+    for _ in $(seq 1 16); do
+      sleep 0.5
+      if [[ -f "$probe_file" ]]; then
+        read_probe || true
+        complete || level_failed "the level-complete screen" "screen $p_screen after continue"
+        rm -f "$probe_file"
+        quiet=0
+      elif ((++quiet >= 6)); then
+        break 2
+      fi
+    done
   done
   pointer_away
   local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
