@@ -155,9 +155,12 @@ name_new_player() {   # name_new_player <name>
   xdotool type --delay 150 "$1"
   sleep 0.5
   xdotool key Return
-  # On a loaded machine a Return is now and then lost (the name stays typed
-  # in the box): while the question still shows, Return is pressed again, a
-  # few times at most.
+  # The question's transition takes every toolkit event until it ends, and
+  # it moves on one step per drawn frame: on a loaded machine it can outlast
+  # the screenshot that passed, and a Return then is lost, while the letters
+  # reach the text box through the engine's own widgets (the name stays
+  # typed). While the question still shows, Return is pressed again, a few
+  # times at most.
   for _ in 1 2 3; do
     sleep 3
     take_shot

@@ -40,6 +40,7 @@ column=560,0,240,116
 read_probe() {
   p_frame="" p_screen="" p_mode="" p_paused="" p_error="" p_left="" p_done=""
   tasks=() oks=() points=()
+  rm -f "$work/probe.now"
   cp "$probe_file" "$work/probe.now" 2>/dev/null || return 1
   local key rest
   while IFS=$'\t' read -r key rest; do
@@ -252,13 +253,26 @@ start_level() {
 finish_level() {
   wait_probe "the level-complete screen" 60 complete
   # The probe file goes with each click: a level still drawing writes it
-  # again, a level gone leaves none.
-  local tries=0
-  while read_probe && complete; do
-    ((tries++ < 10)) || level_failed "the level-complete screen" "continue clicked 10 times"
+  # again, a level gone leaves none for 3 s. Continue is clicked again only
+  # while the screen still shows: once the map is back, the same place may
+  # be another level's button.
+  local tries=0 quiet
+  while true; do
+    ((tries++ < 5)) || level_failed "the level-complete screen" "continue clicked 5 times"
     rm -f "$probe_file"
     click 400 364
-    sleep 1
+    quiet=0
+    for _ in $(seq 1 16); do
+      sleep 0.5
+      if [[ -f "$probe_file" ]]; then
+        read_probe || true
+        complete || level_failed "the level-complete screen" "screen $p_screen after continue"
+        rm -f "$probe_file"
+        quiet=0
+      elif ((++quiet >= 6)); then
+        break 2
+      fi
+    done
   done
   pointer_away
   local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
@@ -304,7 +318,22 @@ for level in 0 1 2 3 4; do
     click 400 274
     expect "continue question" 40 menu/dialogs/menu@30,200 menu/dialogs/menu@330,200
     rm -f "$probe_file"
-    click 400 290  # the first answer: the saved game
+    # The first answer: the saved game. A modal screen takes no input while
+    # its transition runs, and on a loaded machine the transition can
+    # outlast the screenshot that passed: clicked again while the question
+    # still shows.
+    for try in 1 2 3 4 5; do
+      click 400 290
+      for _ in $(seq 1 20); do
+        [[ -f "$probe_file" ]] && break
+        sleep 0.5
+      done
+      [[ -f "$probe_file" ]] && break
+      take_shot
+      "$checker" "$shot" "$run" "continue question" menu/dialogs/menu@30,200 menu/dialogs/menu@330,200 \
+        > /dev/null 2>&1 || break
+      echo "continue question: still asked; clicked again"
+    done
     wait_probe "the resumed level's pause screen" 120 eval '[[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]'
     # Space closes it, or a click; not while its transition still runs.
     for try in 1 2 3 4 5 6 7 8 9 10; do
