@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace nelvo::brannoc::core {
@@ -40,11 +41,29 @@ public:
     ImagePtr obj_image(const std::string& name);
     ImagePtr shadow_image(const std::string& name);
 
+    // Around the level editor. release_images lets go of every picture the
+    // cache holds; a released name is loaded again when it is next asked
+    // for. restore_images loads every name the cache knows afresh, so that
+    // the editor sees the pictures as they are on disk now.
+    void release_images();
+    void restore_images();
+
 private:
-    std::map<std::string, ImagePtr> m_images;
+    // Pictures by name; the names released wait to be loaded again.
+    struct Shelf {
+        std::map<std::string, ImagePtr> images;
+        std::set<std::string> released;
+    };
+    template <class Load>
+    static ImagePtr cached(Shelf& shelf, const std::string& name, Load load);
+    ImagePtr load_image(const std::string& name);
+    ImagePtr load_obj_image(const std::string& name);
+    ImagePtr load_shadow_image(const std::string& name);
+
+    Shelf m_images;
     ObjsDataReader* m_reader = nullptr;
-    std::map<std::string, ImagePtr> m_obj_images;
-    std::map<std::string, ImagePtr> m_shadow_images;
+    Shelf m_obj_images;
+    Shelf m_shadow_images;
     std::shared_ptr<ImageFileLoader> m_loader;
 };
 

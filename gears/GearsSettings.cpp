@@ -16,8 +16,15 @@ constexpr float inverse_two_pi = 0.15915494f;
 constexpr int max_loose_gears = 256;
 constexpr float max_tip_radius = 1024.0f;
 
-math::Point2<int> truncated(const math::Point2<float>& p)
+// A corner of the game field: a point truncated to whole pixels. One that
+// no int holds (huge, infinite, not a number) is invalid settings.
+math::Point2<int> field_corner(const brisko::XmlPathMap& map, const std::string& key)
 {
+    const std::string text = map.get(key);
+    const math::Point2<float> p = brannoc::parse_point(text);
+    const auto fits = [](float v) { return v >= -2147483648.0f && v < 2147483648.0f; };
+    if (!fits(p.x) || !fits(p.y))
+        brannoc::throw_invalid_settings(key, text);
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
@@ -50,8 +57,8 @@ void GearsSettings::reread()
     m_shadow_shift_free = parse_point(map.get(id + "/gear_shadow_shift/@free"));
     m_shadow_shift_attached = parse_point(map.get(id + "/gear_shadow_shift/@attached"));
     m_alpha_min = settings_number<float>(map, id + "/gears/@alpha_min");
-    m_field_min = truncated(parse_point(map.get(id + "/game_field/@min")));
-    m_field_max = truncated(parse_point(map.get(id + "/game_field/@max")));
+    m_field_min = field_corner(map, id + "/game_field/@min");
+    m_field_max = field_corner(map, id + "/game_field/@max");
     m_border_image = settings_name(map, id + "/@game_field_border");
     m_tooth_h = settings_number<float>(map, id + "/gears/tooth/@h");
     m_tooth_l0 = settings_number<float>(map, id + "/gears/tooth/@l0");

@@ -360,8 +360,10 @@ void GameDesktop::set_level_ref(const LevelRef& level) { m_impl->level = level; 
 
 void GameDesktop::draw(Vivra::Graphics* g)
 {
-    if (is_enabled())
-        m_impl->draw(g);
+    if (!is_enabled())
+        return;
+    m_impl->draw(g);
+    m_impl->probes.after_draw(*this);
 }
 
 // Free helpers ------------------------------------------------------------------

@@ -35,22 +35,6 @@ namespace {
 
 void play(const std::string& name) { nelvo::brisko::play_sound("data//sound//game//" + name, false); }
 
-// The object's current picture and its top-left in the scene, as its
-// renderer drew it last.
-struct DrawnObject {
-    std::shared_ptr<Vivra::Image> picture;
-    math::Vector2<float> position;
-};
-
-// An object that was never drawn has no picture: its effect has no stars.
-// A renderer of another kind shows the object at its place.
-DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer& renderer, const logic::MaterialObj& obj)
-{
-    if (const auto* shown = dynamic_cast<const ObjRenderer*>(&renderer))
-        return {shown->drawer().image(), shown->drawer().position()};
-    return {nullptr, scene_point(desktop.game(), obj.placement())};
-}
-
 // k − 1 brought into 0 … n − 1.
 std::uint32_t previous_state(std::uint32_t current, std::size_t count)
 {
@@ -63,6 +47,15 @@ std::uint32_t previous_state(std::uint32_t current, std::size_t count)
 }
 
 } // namespace
+
+// An object that was never drawn has no picture: its effect has no stars.
+// A renderer of another kind shows the object at its place.
+DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer& renderer, const logic::MaterialObj& obj)
+{
+    if (const auto* shown = dynamic_cast<const ObjRenderer*>(&renderer))
+        return {shown->drawer().image(), shown->drawer().position()};
+    return {nullptr, scene_point(desktop.game(), obj.placement())};
+}
 
 void GameDesktop::on_game_action(std::shared_ptr<logic::GameAction> action)
 {

@@ -22,14 +22,15 @@
 
 namespace nelvo::brannoc::gui {
 
-namespace {
-
 using nelvo::brisko::ConfigValueReadOnly;
 
 ConfigValueReadOnly<bool> g_draw_stats("debug/@draw_stats", false);
 ConfigValueReadOnly<bool> g_draw_shapes("debug/@draw_shapes", false);
 ConfigValueReadOnly<bool> g_draw_shapes_rects("debug/@draw_shapes_rects", false);
 ConfigValueReadOnly<bool> g_draw_level_name("debug/@draw_level_name", false);
+
+namespace {
+
 ConfigValueReadOnly<int> g_dark_alpha("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
 
 struct Triple {

@@ -15,6 +15,7 @@
 #include "gui/level_ref.h"
 #include "gui/level_sounds_player.h"
 #include "gui/lighting.h"
+#include "gui/scene_probes.h"
 #include "gui/scene_view_helpers.h"
 #include "gui/simple_game_creator.h"
 #include "gui/tutor.h"
@@ -36,12 +37,20 @@ class CampaignPlayer;
 namespace nelvo::brannoc::logic {
 class DynamicObj;
 class GameActionRunMiniGame;
+class MaterialObj;
 } // namespace nelvo::brannoc::logic
 
 namespace nelvo::brannoc::gui {
 
 // The developer switch: the level editor and the developer keys.
 extern nelvo::brisko::ConfigValueReadOnly<bool> g_cheating;
+// The developer overlays of the drawing pass.
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_stats;
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_shapes;
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_shapes_rects;
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_level_name;
+// A click shows every drawn dynamic object's open effect.
+extern nelvo::brisko::ConfigValueReadOnly<bool> g_play_open_obj;
 
 // What the lighting asks of the desktop: the game, the mouse, and where an
 // object's picture shows one of its pixels.
@@ -56,6 +65,14 @@ private:
     GameDesktop* m_desktop;
     logic::Game* m_game;
 };
+
+// The object's current picture and its top-left in the scene, as its
+// renderer drew it last: what the open and take effects start from.
+struct DrawnObject {
+    std::shared_ptr<Vivra::Image> picture;
+    math::Vector2<float> position;
+};
+DrawnObject drawn_object(const GameDesktop& desktop, const BasicRenderer& renderer, const logic::MaterialObj& obj);
 
 class GameDesktop::Impl_ {
 public:
@@ -131,6 +148,7 @@ public:
     nelvo::brisko::EventResult on_event(nelvo::brisko::events::Event* e);
     void on_key_press(std::int32_t key, nelvo::brisko::EventResult& result);
     void on_click();
+    void play_open_effects();
     void on_editor_scene_press();
     void on_editor_right_click();
     void toggle_editor();
@@ -176,6 +194,7 @@ public:
     bool walking = false;
     Renderers pending;
     std::vector<logic::Obj*> pending_changes;
+    SceneProbes probes;
 };
 
 } // namespace nelvo::brannoc::gui

@@ -3,6 +3,7 @@
 #include "gui/game_desktop.h"
 
 #include "gui/config_keys.h"
+#include "gui/effect_renderers.h"
 #include "gui/game_desktop_impl.h"
 #include "gui/screen_system.h"
 
@@ -23,10 +24,11 @@
 
 namespace nelvo::brannoc::gui {
 
+nelvo::brisko::ConfigValueReadOnly<bool> g_play_open_obj("debug/@play_open_obj", false);
+
 namespace {
 
 using namespace nelvo::brisko;
-
 
 enum Key : std::int32_t {
     key_escape = 27,
@@ -131,9 +133,24 @@ void GameDesktop::Impl_::on_click()
         session->action_listeners().dispatch(action);
     if (game_cursor_mode && !interface.hit_test(cursor) && click->pass_to_game)
         game.on_click();
-    // "debug/@play_open_obj" plays the open effect of every dynamic object;
-    // that effect comes with the star effects, and until then the aid shows
-    // nothing.
+    if (g_play_open_obj.value())
+        play_open_effects();
+}
+
+// A developer aid: every dynamic object that is drawn shows its open effect,
+// with nothing to do when it ends.
+void GameDesktop::Impl_::play_open_effects()
+{
+    for (std::size_t i = 0;; ++i) {
+        const std::shared_ptr<logic::DynamicObj> obj = game.dyn_obj(i).lock();
+        if (!obj)
+            break;
+        const std::shared_ptr<BasicRenderer> renderer = owner->renderer_of(static_cast<const logic::Obj*>(obj.get()));
+        if (!renderer)
+            continue;
+        const DrawnObject drawn = drawn_object(*owner, *renderer, *obj);
+        owner->add_renderer(make_open_effect(owner, drawn.picture, drawn.position, obj->placement(), nullptr));
+    }
 }
 
 void GameDesktop::Impl_::on_editor_scene_press()
@@ -277,6 +294,7 @@ void GameDesktop::Impl_::toggle_editor()
 {
     if (game.editing()) {
         editor->hide();
+        images.release_images();
         game.level_marking().set_places(editor->dyn_objs());
         if (!game.level_marking().check_places(game)) {
             const std::string text = nelvo::narrow(nelvo::from_utf8(
@@ -286,6 +304,7 @@ void GameDesktop::Impl_::toggle_editor()
         interface.clear_tasks_list();
     } else {
         editor->show();
+        images.restore_images();
     }
     game.set_editing(!game.editing());
     if (game.editing())

@@ -40,6 +40,8 @@ public:
 
     bool ready() const { return m_ready; }
     Vivra::Image* image() { return m_display.GetScreenImage(); }
+    Vivra::DDInterface* display() { return &m_display; }
+    testing_support::TestApp& app() { return m_app; }
 
 private:
     static platform::LRESULT plain_proc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

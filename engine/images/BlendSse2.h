@@ -192,6 +192,80 @@ BRANNOC_STEP __m128i AlphaLanes(__m128i p16)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
+// The surface rows' steps, on four 32-bit native pixels.
+
+// blend::Keep32 of four pixels, each pixel's inv (1..256) in its four 16-bit
+// lanes of invLo (pixels 0, 1) and invHi (pixels 2, 3): d × 256 stays
+// below 2^16, so each product and its high byte fit a lane.
+BRANNOC_STEP __m128i KeepBytes(__m128i d, __m128i invLo, __m128i invHi)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invLo), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invHi), 8);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+}
+
+// blend::NativeOver32 of four pixels: the kept part plus the entry, added
+// as 32-bit numbers as the scalar form adds them; transparent entries
+// leave d.
+BRANNOC_STEP __m128i NativeOver4(__m128i d, __m128i n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i invLo = _mm_sub_epi16(full, AlphaLanes(_mm_unpacklo_epi8(n, zero)));
+    const __m128i invHi = _mm_sub_epi16(full, AlphaLanes(_mm_unpackhi_epi8(n, zero)));
+    const __m128i out = _mm_add_epi32(KeepBytes(d, invLo, invHi), n);
+    return Select(_mm_cmpeq_epi32(_mm_srli_epi32(n, 24), zero), d, out);
+}
+
+// blend::NativeEntry32 of four pixels: c × (alpha + 1) stays below 2^16.
+BRANNOC_STEP __m128i NativeEntries4(__m128i p)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i lo = _mm_unpacklo_epi8(p, zero);
+    const __m128i hi = _mm_unpackhi_epi8(p, zero);
+    const __m128i scaledLo = _mm_srli_epi16(_mm_mullo_epi16(lo, _mm_add_epi16(AlphaLanes(lo), one)), 8);
+    const __m128i scaledHi = _mm_srli_epi16(_mm_mullo_epi16(hi, _mm_add_epi16(AlphaLanes(hi), one)), 8);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    return Select(alpha, p, _mm_packus_epi16(scaledLo, scaledHi));
+}
+
+// blend::TintOver32 of four pixels whose entries' channels are at most
+// their alpha, each pixel's inv in its lanes of invLo and invHi, tint
+// holding blue, green, red, 0 in each pixel's lanes: d × inv + n × tint
+// then stays below 2^16 (inv = 256 − e with e = a × ca / 255, so the sum
+// is at most 255 × (256 − e) + a × ca ≤ 65280 + 254), and no channel
+// carries into the next as the scalar word sums would let it.
+BRANNOC_STEP __m128i TintOverBytes(__m128i d, __m128i n, __m128i invLo, __m128i invHi, __m128i tint)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invLo),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(n, zero), tint)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invHi),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(n, zero), tint)),
+                                      8);
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+}
+
+// blend::Tinted32 of four entries, tint holding blue, green, red, 0 in
+// each pixel's lanes: n × tint stays below 2^16.
+BRANNOC_STEP __m128i TintedBytes(__m128i n, __m128i tint)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(n, zero), tint), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(n, zero), tint), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// blend::Saturate32 of four pixels: a saturating byte add, the top byte
+// cleared.
+BRANNOC_STEP __m128i SaturateBytes(__m128i d, __m128i add)
+{
+    return _mm_and_si128(_mm_adds_epu8(d, add), _mm_set1_epi32(0x00FFFFFF));
+}
+
 } // namespace sse2
 } // namespace blend
 } // namespace Vivra

@@ -5,6 +5,7 @@
 // which hold each colour premultiplied and packed in the display's layout.
 #include "engine/display/DDInterface.h"
 #include "engine/images/DDImage.h"
+#include "engine/images/NativeRows.h"
 #include "engine/images/SurfaceBlit.h"
 
 #include <algorithm>
@@ -63,6 +64,13 @@ template <bool mirrored>
 inline int32_t Column(const BlitPlace& place, int32_t i)
 {
     return mirrored ? place.x + place.from.width - 1 - i : place.x + i;
+}
+
+// The 32-bit rows (NativeRows.h) serve the red-green-blue layout with one
+// entry per source pixel.
+bool RowsApply(const Target& t, const NativeSource& native)
+{
+    return t.policy == surface::Policy::Rgb32 && !native.indices;
 }
 
 // The run-length blend: per row the source's alpha runs are copied (or
@@ -127,7 +135,7 @@ struct WhiteForm {
     {
         const uint32_t inv = 256u - alpha;
         if (t.bitCount == 32)
-            return ((((d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * inv) >> 8) & 0xFF00u) + n;
+            return blend::Keep32(d, inv) + n;
         if (t.policy == Policy::Rgb565 || t.policy == Policy::Rgb555) {
             const uint32_t k = t.policy == Policy::Rgb565 ? surface::kSpread565 : surface::kSpread555;
             return surface::Fold(((surface::Spread(d, k) * (inv >> 3)) >> 5) & k) + n;
@@ -164,11 +172,8 @@ struct ColourForm {
             return Translucent(d, n, 255);
         if (spread)
             return surface::Fold(((surface::SpreadNative(n, k) * grey) >> 5) & k);
-        if (t.policy == Policy::Rgb32) {
-            const uint32_t rb = (((n & 0xFF0000u) * tint.c[0] + (n & 0xFFu) * tint.c[2]) >> 8) & 0xFF00FFu;
-            const uint32_t g = (((n & 0xFF00u) * tint.c[1]) >> 8) & 0xFF00u;
-            return rb | g;
-        }
+        if (t.policy == Policy::Rgb32)
+            return blend::Tinted32(n, tint.c);
         uint32_t out = 0;
         for (int c = 0; c < 3; ++c)
             out += (((n & t.ch[c].mask) * tint.c[c]) >> 8) & t.ch[c].mask;
@@ -180,12 +185,8 @@ struct ColourForm {
         if (spread)
             return surface::Fold(
                 ((surface::SpreadNative(n, k) * grey + surface::Spread(d, k) * (inv >> 3)) >> 5) & k);
-        if (t.policy == Policy::Rgb32) {
-            const uint32_t rb =
-                (((d & 0xFF00FFu) * inv + (n & 0xFF0000u) * tint.c[0] + (n & 0xFFu) * tint.c[2]) >> 8) & 0xFF00FFu;
-            const uint32_t g = (((d & 0xFF00u) * inv + (n & 0xFF00u) * tint.c[1]) >> 8) & 0xFF00u;
-            return rb | g;
-        }
+        if (t.policy == Policy::Rgb32)
+            return blend::TintOver32(d, n, inv, tint.c);
         uint32_t out = 0;
         for (int c = 0; c < 3; ++c) {
             const uint32_t m = t.ch[c].mask;
@@ -249,11 +250,25 @@ void BlendBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, cons
     NativeSource native;
     if (!surface::NativeTableOf(source, image.display->pixelFormat, native))
         return;
-    const uint8_t* runs = source.RunLengthAlphaTable();
     SurfaceLock lock(image);
     Target t;
     if (!surface::Begin(image, lock, t))
         return;
+    if (!mirrored && RowsApply(t, native)) {
+        // Each entry's own alpha classes it: no run-length table is needed.
+        const bool white = color == Color::White;
+        const surface::Tint tint = surface::TintOf(color);
+        for (int32_t row = 0; row < place.from.height; ++row) {
+            uint32_t* d = t.Row<uint32_t>(place.y + row) + place.x;
+            const uint32_t* n = native.table + place.SourceIndex(row);
+            if (white)
+                blend::NativeOverRow<blend::Active>(d, n, size_t(place.from.width));
+            else
+                blend::NativeTintRow<blend::Active>(d, n, size_t(place.from.width), tint.c, uint32_t(color.a));
+        }
+        return;
+    }
+    const uint8_t* runs = source.RunLengthAlphaTable();
     WithPixelType(t, [&](auto* type) {
         using P = std::remove_pointer_t<decltype(type)>;
         if (color == Color::White)
@@ -271,13 +286,20 @@ void CombineBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, co
     NativeSource native;
     if (!surface::NativeTableOf(source, image.display->pixelFormat, native))
         return;
-    const uint8_t* runs = source.RunLengthAdditiveTable(image.display->pixelFormat);
     SurfaceLock lock(image);
     Target t;
     if (!surface::Begin(image, lock, t))
         return;
     const Tint tint = surface::TintOf(color);
     const bool white = color == Color::White;
+    if (combine == Combine::Add && !mirrored && RowsApply(t, native)) {
+        for (int32_t row = 0; row < place.from.height; ++row)
+            blend::NativeAddRow<blend::Active>(t.Row<uint32_t>(place.y + row) + place.x,
+                                               native.table + place.SourceIndex(row), size_t(place.from.width),
+                                               white ? nullptr : tint.c);
+        return;
+    }
+    const uint8_t* runs = source.RunLengthAdditiveTable(image.display->pixelFormat);
     WithPixelType(t, [&](auto* type) {
         using P = std::remove_pointer_t<decltype(type)>;
         if constexpr (combine == Combine::Multiply) {
@@ -369,6 +391,13 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
         Target t;
         if (!surface::Begin(*this, lock, t))
             return;
+        if (t.bitCount == 32 && !native.indices) {
+            for (int32_t row = 0; row < place.from.height; ++row)
+                blend::NativeCopyRow<blend::Active>(t.Row<uint32_t>(place.y + row) + place.x,
+                                                    native.table + place.SourceIndex(row), size_t(place.from.width),
+                                                    keyed);
+            return;
+        }
         WithPixelType(t, [&](auto* type) {
             using P = std::remove_pointer_t<decltype(type)>;
             for (int32_t row = 0; row < place.from.height; ++row) {

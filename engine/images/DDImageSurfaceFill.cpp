@@ -8,6 +8,7 @@
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/DDImage.h"
 #include "engine/images/LineWalk.h"
+#include "engine/images/NativeRows.h"
 #include "engine/images/SurfaceTarget.h"
 
 #include <algorithm>
@@ -197,6 +198,11 @@ void DDImage::SurfaceFillRect(const IntRect& rect, const Color& color)
             return ((((v * a + (wide ? 0x7Fu : 0x80u)) >> 8) + 1u) * m) >> 8;
         });
         const uint32_t inv = 256u - a;
+        if (t.policy == surface::Policy::Rgb32) {
+            for (int32_t y = r.y; y < r.y + r.height; ++y)
+                blend::KeepAddRow<blend::Active>(t.Row<uint32_t>(y) + r.x, size_t(r.width), inv, source);
+            return;
+        }
         MapRect(t, r, [&](uint32_t d) { return KeepTerm(t, d, inv, !wide, false) + source; });
     });
 }
@@ -207,6 +213,12 @@ void DDImage::SurfaceFillRectAdditive(const IntRect& rect, const Color& color)
         return;
     OnLockedRect(*this, rect, [&](const Target& t, const IntRect& r) {
         const Addends add = AddendsOf(t, color.Clamped());
+        if (t.policy == surface::Policy::Rgb32) {
+            const uint32_t packed = uint32_t(add.v[0]) << 16 | uint32_t(add.v[1]) << 8 | uint32_t(add.v[2]);
+            for (int32_t y = r.y; y < r.y + r.height; ++y)
+                blend::SaturateRow<blend::Active>(t.Row<uint32_t>(y) + r.x, size_t(r.width), packed);
+            return;
+        }
         MapRect(t, r, [&](uint32_t d) { return AddPixel(t, d, add); });
     });
 }

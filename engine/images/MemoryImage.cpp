@@ -1,4 +1,5 @@
 #include "engine/images/MemoryImage.h"
+#include "engine/images/NativeRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -212,9 +213,15 @@ const uint32_t* MemoryImage::NativeAlphaTable(const PixelFormat& format)
     } else {
         const uint32_t* px = Pixels();
         const size_t count = PixelCount();
-        auto table = std::make_unique<uint32_t[]>(count);
-        for (size_t i = 0; i < count; ++i)
-            table[i] = NativeEntry(px[i], format);
+        // Every entry is written below: the table is not cleared first.
+        std::unique_ptr<uint32_t[]> table(new uint32_t[count]);
+        if (!px)
+            std::fill_n(table.get(), count, 0u);
+        else if (blend::IsNative32(format))
+            blend::NativeEntryRow<blend::Active>(table.get(), px, count);
+        else
+            for (size_t i = 0; i < count; ++i)
+                table[i] = NativeEntry(px[i], format);
         nativeAlphaTable = std::move(table);
         m_nativeFromPalette = false;
     }

@@ -201,6 +201,42 @@ TEST_F(Pictures, TheCacheLoadsEachNameOnceAndRemembersFailures)
     EXPECT_EQ(loader->loads("pics/shadows/cup.png"), 1);
 }
 
+// Around the level editor: released pictures are let go and loaded again on
+// the next ask; restoring loads every known name afresh, failures included.
+TEST_F(Pictures, ReleasedPicturesComeBackOnTheNextAskAndRestoreReloadsEveryName)
+{
+    loader->add("gui/fairy.png", small_picture);
+    loader->add("pics/cup.png", small_picture);
+    loader->add("pics/shadows/round.png", small_picture);
+    ObjsDataReader reader(loader);
+    ObjImagesCache cache(loader);
+    cache.set_objs_data(&reader);
+    std::weak_ptr<Vivra::Image> fairy = cache.image("gui/fairy.png");
+    std::weak_ptr<Vivra::Image> cup = cache.obj_image("cup.png");
+    std::weak_ptr<Vivra::Image> round = cache.shadow_image("round.png");
+    EXPECT_FALSE(cache.image("gui/missing.png"));
+
+    cache.release_images();
+    EXPECT_TRUE(fairy.expired());
+    EXPECT_TRUE(cup.expired());
+    EXPECT_TRUE(round.expired());
+    const ImagePtr again = cache.obj_image("cup.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(cache.obj_image("cup.png"), again);
+    EXPECT_EQ(loader->loads("pics/cup.png"), 2);
+
+    cache.restore_images();
+    EXPECT_EQ(loader->loads("gui/fairy.png"), 2);
+    EXPECT_EQ(loader->loads("pics/cup.png"), 3);
+    EXPECT_EQ(loader->loads("pics/shadows/round.png"), 2);
+    EXPECT_EQ(loader->loads("gui/missing.png"), 2);
+    EXPECT_NE(cache.obj_image("cup.png"), again);
+    EXPECT_TRUE(cache.image("gui/fairy.png"));
+    EXPECT_TRUE(cache.shadow_image("round.png"));
+    EXPECT_EQ(loader->loads("gui/fairy.png"), 2);
+    EXPECT_EQ(loader->loads("pics/shadows/round.png"), 2);
+}
+
 // The level-loading worker makes the contours while the main thread asks for
 // the same names and for other pictures.
 TEST(ObjImagesThreads, AWorkerAndTheMainThreadShareOneContourPerName)

@@ -28,6 +28,14 @@ std::string gears_list(const std::string& body, const std::string& attributes = 
            body + "\n</g1>\n</mini_games>\n";
 }
 
+// gears_list with another game field.
+std::string with_field(const std::string& field_attributes)
+{
+    std::string list = gears_list("");
+    const std::string old = "min=\"10.9;20.9\" max=\"700;580\"";
+    return list.replace(list.find(old), old.size(), field_attributes);
+}
+
 const std::string standard_gears =
     "<gears alpha_min=\"80\"><tooth h=\"5\" l0=\"8\" l1=\"4\" d=\"8\"/>"
     "<gear0 image=\"small\" n=\"12\" num=\"2\"/><gear1 image=\"big\" n=\"24\" num=\"1\"/></gears>"
@@ -200,6 +208,10 @@ TEST(GearsSettings, ValuesNoGameCanPlayWithAreInvalidSettings)
          "g1/@gears_images_dir = ../secret"},
         {gears_list("<gears>" + tooth + "<gear0 image=\"/etc/passwd\" n=\"12\" num=\"1\"/></gears>"),
          "g1/gears/gear0/@image = /etc/passwd"},
+        // Field corners that no int holds.
+        {with_field("min=\"3e9;0\" max=\"700;580\""), "g1/game_field/@min = 3e9;0"},
+        {with_field("min=\"0;0\" max=\"700;-inf\""), "g1/game_field/@max = 700;-inf"},
+        {with_field("min=\"nan;0\" max=\"700;580\""), "g1/game_field/@min = nan;0"},
     };
     for (const Case& c : cases) {
         SettingsFile file(c.list);

@@ -2,6 +2,7 @@
 // changed while it is walked, the animation renderer, and the desktop's
 // input: the click's road, the keys and the level editor's keys.
 #include "gui/animation_renderer.h"
+#include "gui/effect_renderers.h"
 #include "gui/basic_renderer.h"
 #include "gui/editor_interface.h"
 #include "gui/game_desktop_impl.h"
@@ -12,10 +13,13 @@
 #include "gui/lighting.h"
 #include "gui/node_names.h"
 #include "Core/objs_data_reader.h"
+#include "logic/dynamic_obj.h"
 #include "logic/game_action.h"
 #include "logic/presentation_data.h"
 #include "nelvo/brisko/events.h"
+#include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
+#include "support/fake_font.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
@@ -49,7 +53,12 @@ public:
             on_destroy();
     }
     bool is_finished() const override { return finished; }
-    void draw(Vivra::Graphics*) override { log("draw " + m_name); }
+    void draw(Vivra::Graphics* g) override
+    {
+        log("draw " + m_name);
+        if (on_draw)
+            on_draw(g);
+    }
     void pre_draw(Vivra::Graphics*) override { log("pre " + m_name); }
     void update(float dt) override
     {
@@ -58,8 +67,11 @@ public:
             on_update();
     }
     bool visible_when_paused() const override { return shown_when_paused; }
+    std::weak_ptr<logic::Obj> obj() const override { return shown; }
 
     bool finished = false;
+    std::weak_ptr<logic::Obj> shown;
+    std::function<void(Vivra::Graphics*)> on_draw;
     bool shown_when_paused = true;
     std::function<void()> on_update;
     std::function<void()> on_destroy;
@@ -218,6 +230,63 @@ TEST_F(DesktopDrawingThreads, TheListChangedDuringTheWalkTakesTheChangesAfterIt)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(DesktopDrawingThreads, TheDynamicObjectWindowDarkensWhatLiesBehindTheObject)
+{
+    start();
+    auto dyn = std::make_shared<logic::DynamicObj>();
+    std::shared_ptr<Recording> behind = add("behind", 4, 0);
+    behind->on_draw = [](Vivra::Graphics* g) {
+        g->SetColor(Vivra::Color(255, 255, 255));
+        g->FillRect(0, 0, 800, 600);
+        g->SetColor(Vivra::Color(10, 20, 30));
+    };
+    std::shared_ptr<Recording> window = add("window", 3, 0);
+    window->shown = dyn;
+    std::uint32_t pixel = 0;
+    Vivra::Color colour;
+    window->on_draw = [&](Vivra::Graphics* g) {
+        pixel = target.Pixels()[400 * 800 + 700];
+        colour = g->GetColor();
+    };
+    add("front", 2, 0);
+
+    desktop()->game().open_separate_window(dyn);
+    EXPECT_EQ(draw(), (Log{"pre behind", "draw behind", "pre window", "lighting", "draw window", "pre front",
+                           "draw front", "interface"}));
+    // White under black at alpha 150: 255 × (255 − 150) / 255 = 105.
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), 105, 1) << shift;
+    EXPECT_EQ(colour, Vivra::Color(10, 20, 30));
+
+    desktop()->game().close_separate_window(dyn.get());
+    EXPECT_EQ(draw(), (Log{"pre behind", "draw behind", "pre window", "draw window", "pre front", "draw front",
+                           "lighting", "interface"}));
+}
+
+TEST_F(DesktopDrawingThreads, TheStatsAndTheLevelNameOverlaysWriteWithTheDebugFont)
+{
+    fake_font("DebugFont");
+    start();
+    auto& font = dynamic_cast<testing_support::FakeFont&>(*nelvo::brisko::skin()->font("DebugFont"));
+    draw();
+    EXPECT_TRUE(font.paints.empty());
+
+    cheat.set("debug/@draw_stats", true, gui::g_draw_stats);
+    cheat.set("debug/@draw_level_name", true, gui::g_draw_level_name);
+    draw();
+    ASSERT_EQ(font.paints.size(), 3u);
+    const struct {
+        std::u16string text;
+        int x, y;
+    } expected[] = {{u"Lifes: 3", 30, 100}, {u"Points: 0", 30, 120}, {u"data/logic/levels/by_title_1", 0, 20}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(font.paints[i].text, expected[i].text);
+        EXPECT_EQ(font.paints[i].x, expected[i].x);
+        EXPECT_EQ(font.paints[i].y, expected[i].y);
+        EXPECT_EQ(font.paints[i].color, Vivra::Color(255, 255, 255));
+    }
+}
+
 // Serves one four-cell picture, 10 × 40, white, for every name.
 class FourCells : public core::ImageFileLoader {
 public:
@@ -348,6 +417,27 @@ TEST_F(DesktopInputThreads, AClickGoesToTheGhostsAndTheListenersAndThenToTheGame
     EXPECT_EQ(log, (Log{"ghost 100,200", "action 21", "action 21"}));
 }
 
+// The developer aid: every drawn dynamic object (the level's scene picture)
+// shows its open effect on a click.
+TEST_F(DesktopInputThreads, WithPlayOpenObjAClickOpensEveryDrawnDynamicObject)
+{
+    start();
+    step();
+    draw();
+    const auto effects = [this] {
+        int count = 0;
+        for (const auto& renderer : desktop()->renderers())
+            if (auto* effect = dynamic_cast<gui::OpenObjRenderer*>(renderer.get()))
+                count += !effect->stars().empty();
+        return count;
+    };
+    click(100, 200);
+    EXPECT_EQ(effects(), 0);
+    cheat.set("debug/@play_open_obj", true, gui::g_play_open_obj);
+    click(100, 200);
+    EXPECT_EQ(effects(), 1);
+}
+
 TEST_F(DesktopInputThreads, OnlyEscapeIsHandledAndAReleasedArrowStopsTheScrollEvenInAPause)
 {
     start();
@@ -410,9 +500,15 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
         boxes.push_back(box);
         return 1;
     });
+    // Entering reloads the cached pictures; leaving lets them go.
+    const char scene[] = "scene_by_title_1.png";
+    const std::shared_ptr<Vivra::Image> before = desktop()->images().obj_image(scene);
+    ASSERT_NE(before, nullptr);
     press(115);
     EXPECT_TRUE(desktop()->game().editing());
     EXPECT_TRUE(editor.is_visible());
+    std::weak_ptr<Vivra::Image> reloaded = desktop()->images().obj_image(scene);
+    EXPECT_NE(reloaded.lock(), before);
     for (std::int32_t key : {68, 84, 77, 83, 69})
         press(key);
     system()->root()->focus = desktop()->widget();
@@ -421,6 +517,7 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
     press(46);
     press(115);
     platform::SetMessageBoxSink(previous);
+    EXPECT_TRUE(reloaded.expired());
     EXPECT_FALSE(desktop()->game().editing());
     EXPECT_FALSE(editor.is_visible());
     EXPECT_EQ(editor.calls, (Log{"attach_level", "set_mode 0", "set_mode 1", "set_mode 2", "set_mode 3", "set_mode 4",

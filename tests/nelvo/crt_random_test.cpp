@@ -25,3 +25,16 @@ TEST(CrtRandom, SeedingAgainRestartsAndDrawsStayInRange)
     nelvo::srand(0xFFFFFFFFu);
     EXPECT_EQ(nelvo::rand(), first);
 }
+
+TEST(CrtRandom, TheSavedStateSeedsTheSameDrawsAgain)
+{
+    nelvo::srand(1);
+    EXPECT_EQ(nelvo::rand_state(), 1u);
+    nelvo::rand();  // 41: the state is now 1 * 214013 + 2531011
+    const std::uint32_t saved = nelvo::rand_state();
+    EXPECT_EQ(saved, 2745024u);
+    nelvo::rand();
+    nelvo::rand();
+    nelvo::srand(saved);
+    EXPECT_EQ(nelvo::rand(), 18467);
+}

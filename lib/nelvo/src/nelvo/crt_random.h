@@ -10,6 +10,9 @@ namespace nelvo {
 constexpr int rand_max = 0x7FFF;
 
 void srand(std::uint32_t seed);
+// The state as it stands: srand(rand_state()) later puts it back, so that
+// draws made in between leave no trace.
+std::uint32_t rand_state();
 // 0 .. rand_max.
 int rand();
 

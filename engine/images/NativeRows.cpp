@@ -1,0 +1,67 @@
+// The scalar row loops of the surface image's 32-bit drawing: the reference
+// the SSE2 rows are held to, and the form used where SSE2 is not built.
+#include "engine/images/NativeRows.h"
+
+#include <cstring>
+
+namespace Vivra {
+namespace blend {
+
+template <>
+void NativeEntryRow<Scalar>(uint32_t* out, const uint32_t* p, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = NativeEntry32(p[i]);
+}
+
+template <>
+void NativeOverRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        d[i] = NativeOver32(d[i], n[i]);
+}
+
+template <>
+void NativeTintRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
+{
+    for (size_t i = 0; i < count; ++i)
+        d[i] = NativeTint32(d[i], n[i], tint, ca);
+}
+
+template <>
+void NativeCopyRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, bool keyed)
+{
+    if (!keyed) {
+        std::memcpy(d, n, count * sizeof(uint32_t));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (n[i] >> 24 != 0)
+            d[i] = n[i];
+}
+
+template <>
+void NativeAddRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if ((n[i] & 0xFFFFFFu) != 0)
+            d[i] = Saturate32(d[i], tint ? Tinted32(n[i], tint) : n[i]);
+    }
+}
+
+template <>
+void KeepAddRow<Scalar>(uint32_t* d, size_t count, uint32_t inv, uint32_t source)
+{
+    for (size_t i = 0; i < count; ++i)
+        d[i] = Keep32(d[i], inv) + source;
+}
+
+template <>
+void SaturateRow<Scalar>(uint32_t* d, size_t count, uint32_t add)
+{
+    for (size_t i = 0; i < count; ++i)
+        d[i] = Saturate32(d[i], add);
+}
+
+} // namespace blend
+} // namespace Vivra

@@ -1,0 +1,177 @@
+// The SSE2 row loops of the surface image's 32-bit drawing: four pixels a
+// step, with shortcuts for steps whose entries are all transparent or all
+// opaque; the last pixels of a row go through the scalar rules.
+#include "engine/images/BlendSse2.h"
+#include "engine/images/NativeRows.h"
+
+#if BRANNOC_SSE2_DRAWING
+
+#include <cstring>
+
+namespace Vivra {
+namespace blend {
+
+using namespace sse2;
+
+namespace {
+
+BRANNOC_STEP __m128i Load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+BRANNOC_STEP void Store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// A four-bit mask of the lanes whose top byte is 0 and one of those whose
+// top byte is 255.
+BRANNOC_STEP int TopZero(__m128i p)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_setzero_si128())));
+}
+BRANNOC_STEP int TopFull(__m128i p)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), _mm_set1_epi32(255))));
+}
+
+} // namespace
+
+template <>
+void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = Load(p + i), b = Load(p + i + 4);
+        // Opaque pixels are their own entries.
+        Store(out + i, TopFull(a) == 0xF ? a : NativeEntries4(a));
+        Store(out + i + 4, TopFull(b) == 0xF ? b : NativeEntries4(b));
+    }
+    for (; i < count; ++i)
+        out[i] = NativeEntry32(p[i]);
+}
+
+template <>
+void NativeOverRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i nv = Load(n + i);
+        if (TopZero(nv) == 0xF)
+            continue;
+        if (TopFull(nv) == 0xF) {
+            Store(d + i, nv);
+            continue;
+        }
+        Store(d + i, NativeOver4(Load(d + i), nv));
+    }
+    for (; i < count; ++i)
+        d[i] = NativeOver32(d[i], n[i]);
+}
+
+template <>
+void NativeTintRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_setr_epi16(int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0, int16_t(tint[2]),
+                                     int16_t(tint[1]), int16_t(tint[0]), 0);
+    const __m128i caLanes = _mm_set1_epi32(int(ca));
+    const bool opaqueColour = ca == 255;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i nv = Load(n + i);
+        const __m128i alpha = _mm_srli_epi32(nv, 24);
+        const __m128i transparent = _mm_cmpeq_epi32(alpha, zero);
+        const int transparentLanes = _mm_movemask_ps(_mm_castsi128_ps(transparent));
+        if (transparentLanes == 0xF)
+            continue;
+        const __m128i dv = Load(d + i);
+        __m128i invLo, invHi;
+        Spread(_mm_sub_epi32(_mm_set1_epi32(256), Div255(MulSmall(alpha, caLanes))), invLo, invHi);
+        __m128i out = TintOverBytes(dv, nv, invLo, invHi, k);
+        if (opaqueColour) {
+            const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 0)
+                out = Select(full, TintedBytes(nv, k), out);
+        }
+        Store(d + i, transparentLanes == 0 ? out : Select(transparent, dv, out));
+    }
+    for (; i < count; ++i)
+        d[i] = NativeTint32(d[i], n[i], tint, ca);
+}
+
+template <>
+void NativeCopyRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, bool keyed)
+{
+    if (!keyed) {
+        std::memcpy(d, n, count * sizeof(uint32_t));
+        return;
+    }
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i nv = Load(n + i);
+        const int zero = TopZero(nv);
+        if (zero == 0xF)
+            continue;
+        if (zero == 0)
+            Store(d + i, nv);
+        else
+            Store(d + i, Select(_mm_cmpeq_epi32(_mm_srli_epi32(nv, 24), _mm_setzero_si128()), Load(d + i), nv));
+    }
+    for (; i < count; ++i)
+        if (n[i] >> 24 != 0)
+            d[i] = n[i];
+}
+
+template <>
+void NativeAddRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint)
+{
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = tint ? _mm_setr_epi16(int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0,
+                                            int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0)
+                           : zero;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i nv = Load(n + i);
+        const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(nv, colour), zero);
+        const int blackLanes = _mm_movemask_ps(_mm_castsi128_ps(black));
+        if (blackLanes == 0xF)
+            continue;
+        const __m128i dv = Load(d + i);
+        const __m128i out = SaturateBytes(dv, tint ? TintedBytes(nv, k) : nv);
+        Store(d + i, blackLanes == 0 ? out : Select(black, dv, out));
+    }
+    for (; i < count; ++i)
+        if ((n[i] & 0xFFFFFFu) != 0)
+            d[i] = Saturate32(d[i], tint ? Tinted32(n[i], tint) : n[i]);
+}
+
+template <>
+void KeepAddRow<Sse2>(uint32_t* d, size_t count, uint32_t inv, uint32_t source)
+{
+    const __m128i invLanes = _mm_set1_epi16(int16_t(inv));
+    const __m128i s = _mm_set1_epi32(int(source));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        Store(d + i, _mm_add_epi32(KeepBytes(Load(d + i), invLanes, invLanes), s));
+    for (; i < count; ++i)
+        d[i] = Keep32(d[i], inv) + source;
+}
+
+template <>
+void SaturateRow<Sse2>(uint32_t* d, size_t count, uint32_t add)
+{
+    const __m128i a = _mm_set1_epi32(int(add));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        Store(d + i, SaturateBytes(Load(d + i), a));
+    for (; i < count; ++i)
+        d[i] = Saturate32(d[i], add);
+}
+
+} // namespace blend
+} // namespace Vivra
+
+#endif
