@@ -111,7 +111,7 @@ expect() {
   for _ in $(seq 1 "$tries"); do
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
-      echo "$screen: passed ($(basename "$shot"))"
+      echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
       return 0
     fi
     sleep 0.5

@@ -2,9 +2,9 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/probes.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace demo {
 
@@ -59,13 +59,10 @@ std::string picture_name(const Chest& chest, bool open)
     return std::string(chest.id) + (open ? "_open.png" : ".png");
 }
 
-std::string probe_line(const std::string& name, const Chest& chest, bool open)
+std::string chest_probe(const std::string& name, const Chest& chest, bool open)
 {
-    const uint32_t centre = centre_colour(*chest_picture(chest.plate, open));
-    char colour[16];
-    std::snprintf(colour, sizeof colour, "%08X", centre);
-    return name + "\t" + std::to_string(chest.x) + "\t" + std::to_string(chest.y) + "\t" + std::to_string(kWidth) +
-           "\t" + std::to_string(kHeight) + "\t" + colour + "\tdata/gui/objects/" + picture_name(chest, open) + "\n";
+    return probe_line(name, chest.x, chest.y, kWidth, kHeight, centre_colour(*chest_picture(chest.plate, open)),
+                      "data/gui/objects/" + picture_name(chest, open));
 }
 
 } // namespace
@@ -116,8 +113,8 @@ std::string four_locks_probes()
     std::string lines;
     for (const Chest& chest : kChests) {
         const std::string name = std::string(kFourLocksLevel) + "/" + chest.id;
-        lines += probe_line(name, chest, false);
-        lines += probe_line(name + "/open", chest, true);
+        lines += chest_probe(name, chest, false);
+        lines += chest_probe(name + "/open", chest, true);
     }
     return lines;
 }
