@@ -1,21 +1,28 @@
-# Shared steps of the scripted runs of the game under xvfb-run, over
-# tests/support/xvfb_session.sh. Source it after setting
-#   game     the game's executable
-#   checker  screen_check
-#   run      the run folder (the demo content and "demo_probes.tsv")
-#   home     the test home (failed screenshots go to $home/e2e-failed)
-# then call e2e_start <name> <debug attributes>: a work folder, a program
-# folder with a copy of the content and its configuration (the debug element
-# gets the attributes, debug_keys="true" among them, so that F11 takes
-# screenshots), a user configuration (windowed, the system's cursor, no
-# sound) and empty per-user folders; the game started and its window found.
+# Shared steps of the scripted runs of the game under xvfb-run (tests/e2e/),
+# over tests/support/xvfb_session.sh. Source it after setting game, checker,
+# run and home (the game, screen_check, the run folder, the test home); then:
 #
-# Then: click <x> <y>, take_shot, expect <screen> <tries> <checks...>,
-# check_failed <screen> <report> <picture>, create_player <name>,
-# expect_main_menu, comics_to_campaign_map <checks...>, quit_with_alt_f4. A failed check names the screen and the probe,
-# keeps the screenshot under $home/e2e-failed and prints its path. Every
-# wait is bounded; the bounds are generous for a busy two-core machine.
-
+#   game_session <name>       the work folder (removed on exit), the program
+#                             folder (a copy of the content and configuration
+#                             with the developer keys on, so that F11 takes
+#                             screenshots; a user configuration: windowed,
+#                             the system's cursor, no sound) and empty
+#                             per-user folders
+#   game_start                starts the game and waits for its 800 × 600
+#                             window
+#   click X Y, pointer_away, alive
+#   take_shot                 F11, waits for the numbered screenshot; $shot
+#   expect SCREEN TRIES CHECK...
+#                             screenshots half a second apart until one
+#                             passes screen_check
+#   check_failed SCREEN REPORT PICTURE
+#                             keeps the picture under <home>/e2e-failed,
+#                             prints its path and fails
+#   name_new_player NAME      answers the first start's question
+#   main_menu_checks          sets menu_checks: the main menu's probes
+#   game_quit                 Alt+F4, the question, Return: status 0
+#
+# Every wait is bounded; the bounds are generous for a busy two-core machine.
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 
 # A game still running when the script ends (a check failed) may be waiting
@@ -32,7 +39,7 @@ stop_game() {
   rm -rf "$work"
 }
 
-e2e_start() {   # e2e_start <name> <debug attributes>
+game_session() {   # game_session <name>
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   session_start "$home" "$1"
   trap stop_game EXIT
@@ -41,7 +48,7 @@ e2e_start() {   # e2e_start <name> <debug attributes>
   program="$work/program"
   mkdir -p "$program"
   cp -r "$run/data" "$run/config" "$program/"
-  sed -i "s|</root>|  <debug $2/>\n</root>|" "$program/config/config.cfg.xml"
+  sed -i 's|</root>|  <debug debug_keys="true"/>\n</root>|' "$program/config/config.cfg.xml"
   grep -q 'debug_keys="true"' "$program/config/config.cfg.xml" || fail "the application configuration has no </root>"
   cat > "$program/config/config_user.cfg.xml" <<'EOF'
 <?xml version="1.0" encoding="windows-1251"?>
@@ -56,7 +63,9 @@ EOF
   player_folder="$work/data/Varnholt/Brannoc"
   shots="$player_folder/_screenshots"
   count=0
+}
 
+game_start() {
   session_launch "$game"
   session_wait_window Brannoc 600
   [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
@@ -119,9 +128,8 @@ expect() {
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
 }
 
-# create_player <name>: the first start's question over the menu answered
-# with the name.
-create_player() {
+# The first start's question over the menu answered with the name.
+name_new_player() {   # name_new_player <name>
   pointer_away
   local new_player=(menu/new-player@400,200 menu/new-player@100,500 menu/new-player@700,100)
   expect "new player" 120 "${new_player[@]}"
@@ -140,38 +148,17 @@ create_player() {
   done
 }
 
-# The main menu: background, five buttons, a welcome line over the
-# background.
-expect_main_menu() {
-  local buttons=() button
+# The main menu with its five buttons and a welcome line.
+main_menu_checks() {
+  local button
+  menu_checks=(menu/main menu/main@100,300 'menu/main!300,200,200,16')
   for button in play options results logoff exit; do
-    buttons+=("menu/main/$button@12,24" "menu/main/$button@208,24")
+    menu_checks+=("menu/main/$button@12,24" "menu/main/$button@208,24")
   done
-  expect "main menu" 120 menu/main menu/main@100,300 "${buttons[@]}" 'menu/main!300,200,200,16'
 }
 
-# comics_to_campaign_map <checks...>: the opening comics, Next clicked
-# until the campaign map passes the checks, and the map settled.
-comics_to_campaign_map() {
-  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
-  local opened=0
-  for _ in $(seq 1 30); do
-    click 710 568
-    sleep 0.5
-    take_shot
-    if "$checker" "$shot" "$run" "campaign map" "$@" > "$work/report.txt" 2>&1; then
-      opened=1
-      break
-    fi
-  done
-  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
-  # The level buttons glow in: the map settles.
-  expect "campaign map" 40 "$@"
-}
-
-# Alt+F4 asks whether to quit; Return answers yes: the game ends with
-# status 0.
-quit_with_alt_f4() {
+# Alt+F4 asks whether to quit; Return answers yes; the game ends with 0.
+game_quit() {
   xdotool key --clearmodifiers alt+F4
   expect "quit question" 40 menu/dialogs/question@30,150 menu/dialogs/question@390,150
   xdotool key Return

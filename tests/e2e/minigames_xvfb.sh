@@ -38,12 +38,35 @@ group=$(sed -n '/<chapter0/,/<\/chapter0>/p' "$campaign_file" | grep -o '<group[
 # Its button: the level is the group's first, with the button id button_0_0.
 lock_button=menu/campaign/level-button/chapter0/button0
 
-e2e_start minigames "debug_keys=\"true\" cheating=\"true\" skip_logo=\"true\" start_group_index=\"$group\""
+game_session minigames
+sed -i "s|debug_keys=\"true\"|& cheating=\"true\" skip_logo=\"true\" start_group_index=\"$group\"|" \
+  "$program/config/config.cfg.xml"
+grep -q "start_group_index=\"$group\"" "$program/config/config.cfg.xml" || fail "the developer switch is not set"
+game_start
 
 # probe_centre <name>: the centre of the probe's rectangle, "x y".
 probe_centre() {
   awk -F '\t' -v n="$1" '$1 == n { print int($2 + $4 / 2), int($3 + $5 / 2); found = 1 }
                          END { exit !found }' "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
+}
+
+# comics_to_campaign_map <checks...>: the opening comics, Next clicked
+# until the campaign map passes the checks, and the map settled.
+comics_to_campaign_map() {
+  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
+  local opened=0
+  for _ in $(seq 1 30); do
+    click 710 568
+    sleep 0.5
+    take_shot
+    if "$checker" "$shot" "$run" "campaign map" "$@" > "$work/report.txt" 2>&1; then
+      opened=1
+      break
+    fi
+  done
+  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
+  # The level buttons glow in: the map settles.
+  expect "campaign map" 40 "$@"
 }
 
 # act_until <screen> <tries> <command...> -- <checks...>: runs the command,
@@ -120,8 +143,9 @@ win() {
   act_until "$2 won" 30 click "${continue_at[@]}" -- "four_locks/$1/open"
 }
 
-create_player Ann
-expect_main_menu
+name_new_player Ann
+main_menu_checks
+expect "main menu" 120 "${menu_checks[@]}"
 click 400 274
 comics_to_campaign_map data/gui/backgrounds/chapter0 "$lock_button"
 # shellcheck disable=SC2046
@@ -142,5 +166,5 @@ win chest_puzzle puzzle
 open_minigame chest_wobbin wobbin 'data/gui/backgrounds/minigames/wobbin!260,160,280,280'
 win chest_wobbin wobbin
 
-quit_with_alt_f4
+game_quit
 echo "the four mini-games from the four-lock level: passed"
