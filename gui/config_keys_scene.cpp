@@ -1,5 +1,7 @@
 // The keys of the game scene view, registered now so that a fresh
-// configuration holds them; the scene view's units read them.
+// configuration holds them; the scene view's units read them. A key that
+// one unit reads is declared there alone (the desktop's drawing and input,
+// the star effects).
 #include "gui/config_keys.h"
 
 namespace nelvo::brannoc::gui {
@@ -11,18 +13,12 @@ ConfigValueReadOnly<float> k19("game/@camera_speed", 100.0f);
 ConfigValueReadOnly<unsigned int> k20("game/@scrolling_zone_width", 200u);
 ConfigValueReadOnly<float> k21("game/@ghost_kick_time", 0.5f);
 ConfigValueReadOnly<bool> k22("debug/@cheating", false);
-ConfigValueReadOnly<bool> k23("debug/@draw_stats", false);
-ConfigValueReadOnly<bool> k24("debug/@draw_shapes", false);
-ConfigValueReadOnly<bool> k25("debug/@draw_shapes_rects", false);
 ConfigValueReadOnly<int> k26("screen/@lx", 800);
 ConfigValueReadOnly<int> k27("screen/@ly", 600);
-ConfigValueReadOnly<bool> k28("debug/@draw_level_name", false);
-ConfigValueReadOnly<int> k29("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
 ConfigValueReadOnly<float> k30("bonuses/@speed_rotation", 6.2831855f);
 ConfigValueReadOnly<unsigned int> k31("bonuses/@high_speed_bonus_increment", 20u);
 ConfigValueReadOnly<float> k32("game/@foul_dtime", 30.0f);
 ConfigValueReadOnly<float> k33("editor/@place_radius", 3.0f);
-ConfigValueReadOnly<bool> k34("debug/@play_open_obj", false);
 ConfigValueReadOnly<float> k35("render/@bonusfall_shadow_offset0_x", 1.0f);
 ConfigValueReadOnly<float> k36("render/@bonusfall_shadow_offset0_y", 1.0f);
 ConfigValueReadOnly<float> k37("render/@bonusfall_shadow_offset1_x", 10.0f);
@@ -43,31 +39,9 @@ ConfigValueReadOnly<float> k49("tutor_lesson_time/@time_to_teach", 30.0f);
 ConfigValueReadOnly<float> k50("tutor_lesson_tip/@time_to_teach", 10.0f);
 ConfigValueReadOnly<float> k51("tutor_lesson_tip/@remind_interval", 180.0f);
 
-// Star effects.
-ConfigValueReadOnly<float> k52("effect_tip/@stars_interval", 1.0f);
-ConfigValueReadOnly<float> k53("effect_tip/@star_life_time", 1.0f);
+// Star effects (the rest are the effects' own, gui/effect_renderers.cpp).
 ConfigValueReadOnly<float> k54("effect_tip/@star_speed", 50.0f);
 ConfigValueReadOnly<float> k55("effect_tip/@speed_dispersion", 0.4f);
-ConfigValueReadOnly<unsigned int> k56("effect_tip/@stars_num_max", 200u);
-ConfigValueReadOnly<float> k57("effect_take_obj/@stars_interval", 1.0f);
-ConfigValueReadOnly<float> k58("effect_take_obj/@star_life_time", 1.0f);
-ConfigValueReadOnly<unsigned int> k59("effect_take_obj/@stars_num_max", 200u);
-ConfigValueReadOnly<float> k60("effect_take_obj/@alpha_speed", 255.0f);
-ConfigValueReadOnly<float> k61("effect_open_obj/@stars_interval", 1.0f);
-ConfigValueReadOnly<float> k62("effect_open_obj/@star_life_time", 1.0f);
-ConfigValueReadOnly<float> k63("effect_open_obj/@star_life_time_dispersion", 0.1f);
-ConfigValueReadOnly<float> k64("effect_open_obj/@star_scale_dispersion", 0.1f);
-ConfigValueReadOnly<unsigned int> k65("effect_open_obj/@stars_num_max", 200u);
-ConfigValueReadOnly<float> k66("effect_open_obj/@star_speed", 50.0f);
-ConfigValueReadOnly<float> k67("effect_open_obj/@speed_dispersion", 0.4f);
-ConfigValueReadOnly<float> k68("effect_open_obj/@friction", 0.0f);
-ConfigValueReadOnly<float> k69("effect_open_obj/@gravitation", 0.0f);
-ConfigValueReadOnly<float> k70("effect_open_obj/@stars_inside_rate", 0.01f);
-ConfigValueReadOnly<float> k71("effect_open_obj/@stars_inside_time_creation", 0.0f);
-ConfigValueReadOnly<float> k72("effect_open_obj/@star_inside_life_time", 1.0f);
-ConfigValueReadOnly<float> k73("effect_open_obj/@star_inside_life_time_dispersion", 0.1f);
-ConfigValueReadOnly<float> k74("effect_open_obj/@star_inside_scale_dispersion", 0.1f);
-ConfigValueReadOnly<float> k75("effect_open_obj/@stars_contour_time_creation", 0.0f);
 
 // Fairy and ghosts.
 ConfigValueReadOnly<unsigned int> k79("fairy/@alpha_threshold", 100u);

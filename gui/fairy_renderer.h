@@ -67,6 +67,9 @@ public:
     const Vec2& position() const { return m_movement.position(); }
     // The cell size of the fairy's picture; 0 × 0 without it.
     nelvo::math::Dimensions2<int> image_size() const;
+    // The glow drawn under the fairy ("data/gui/images/fairy_hint_light");
+    // empty when it did not load.
+    const std::shared_ptr<Vivra::Image>& light_image() const { return m_light; }
     bool caught() const { return m_caught; }
     float leave_time() const { return m_leave_time; }
     // Where a caught fairy flies: the middle of the tip button.

@@ -14,6 +14,7 @@
 #include "gui/obj_renderer.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "gui/tutor_lessons.h"
 
 #include "Core/campaign_player.h"
 #include "Core/session.h"
@@ -214,8 +215,14 @@ void GameDesktop::Impl_::on_state_sound(const std::weak_ptr<logic::DynamicObj>& 
     play(data->change_state_sound + "_" + std::to_string(k));
 }
 
-// Every bad click counts unless the tutor's bad-clicks lesson lets it pass;
-// the tutor has no lessons yet.
-bool GameDesktop::Impl_::bad_click_counts() const { return true; }
+// Every bad click counts unless the tutor's bad-clicks lesson lets it pass.
+bool GameDesktop::Impl_::bad_click_counts() const
+{
+    for (const auto& lesson : tutor.lessons())
+        if (lesson->id() == 0)
+            if (const auto* bad_clicks = dynamic_cast<const TutorLesson_BadClicks*>(lesson.get()))
+                return bad_clicks->lets_bad_click_count();
+    return true;
+}
 
 } // namespace nelvo::brannoc::gui

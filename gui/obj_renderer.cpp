@@ -8,7 +8,8 @@
 
 #include "Core/obj_images_cache.h"
 #include "logic/Game.h"
-#include "logic/dyn_obj_marking.h"
+#include "logic/current_presentation.h"
+#include "logic/place.h"
 #include "logic/obj_data.h"
 #include "logic/objs_data_manager.h"
 #include "nelvo/brisko/animation_spot.h"
@@ -44,13 +45,12 @@ bool scene_point_of(const logic::Game& game, const logic::AnimationKey& key, log
     return true;
 }
 
-// The shadow's offset from its anchor: the object's two place words, taken
-// as two floats.
-logic::Point shadow_offset(const logic::MaterialObj& obj)
+// The shadow's offset from its anchor: two place words, taken as two floats.
+logic::Point shadow_offset(const logic::MaterialObj::PlaceWords& words)
 {
     float xy[2];
     static_assert(sizeof(xy) == sizeof(logic::MaterialObj::PlaceWords));
-    std::memcpy(xy, obj.place_words().data(), sizeof(xy));
+    std::memcpy(xy, words.data(), sizeof(xy));
     return logic::Point(xy[0], xy[1]);
 }
 
@@ -225,7 +225,7 @@ void ObjRenderer::pre_draw(Vivra::Graphics* g)
         !scene_point_of(game, key, pos))
         return;
     const std::shared_ptr<logic::ShadowData> sd = descriptions.shadow_data(obj->shadow());
-    m_drawer->draw_shadow(g, obj->shadow(), pos - sd->junction_point + shadow_offset(*obj), key.shadow_quad);
+    m_drawer->draw_shadow(g, obj->shadow(), pos - sd->junction_point + shadow_offset(obj->place_words()), key.shadow_quad);
 }
 
 void ObjRenderer::start_tip_lights()
@@ -270,7 +270,7 @@ void ObjRenderer::create_image_cache()
 
 // PlaceRenderer ------------------------------------------------------------------------
 
-PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::DynObjMarking* place)
+PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place)
     : BasicRenderer(desktop, 0), m_place(place), m_drawer(desktop)
 {
     if (const logic::AnimationKey* key = current_key(nullptr))
@@ -281,27 +281,29 @@ bool PlaceRenderer::is_finished() const { return !m_place || !desktop()->game().
 
 logic::AnimationKey* PlaceRenderer::current_key(std::string* presentation) const
 {
-    if (!m_place || m_place->states.empty())
+    if (!m_place || m_place->placements.empty())
         return nullptr;
-    // The game made one dynamic object of each record, in record order; the
-    // record's current state is that object's. A record the game has not
-    // made shows its first state.
-    std::size_t state = 0;
     const logic::Game& game = desktop()->game();
-    const auto& records = game.level_marking().markings();
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (&records[i] != m_place)
-            continue;
-        if (const auto made = game.dyn_obj(i).lock())
-            state = made->current_state();
-        break;
+    logic::AnimationKey& key = m_place->current_placement(game);
+    if (presentation) {
+        presentation->clear();
+        if (!game.objs_data())
+            return &key;
+        const logic::ObjsDataManager descriptions(game.objs_data());
+        if (const auto description = descriptions.obj_data(m_place->obj_name)) {
+            if (description->kind != logic::ObjData::kind_dynamic) {
+                *presentation = logic::current_presentation(*description);
+            } else {
+                // A dynamic description has no current presentation of its
+                // own: the place's state picks one of its states'.
+                const std::vector<std::string> names = description->presentations();
+                const auto state = static_cast<std::size_t>(&key - m_place->placements.data());
+                if (!names.empty())
+                    *presentation = names[state < names.size() ? state : 0];
+            }
+        }
     }
-    if (state >= m_place->states.size())
-        state = 0;
-    logic::DynamicObj::State& current = m_place->states[state];
-    if (presentation)
-        *presentation = current.presentation;
-    return &current.placement;
+    return &key;
 }
 
 void PlaceRenderer::update(float)
@@ -312,11 +314,10 @@ void PlaceRenderer::update(float)
         return;
     set_layer(key->plane_index);
     set_order(key->level);
-    const logic::ObjsDataManager descriptions(desktop()->game().objs_data());
-    if (!descriptions.obj_exist(m_place->name))
+    if (name.empty())
         return;
-    const std::shared_ptr<logic::PresentationData> pd = descriptions.presentation_data(name);
-    if (pd)
+    const logic::ObjsDataManager descriptions(desktop()->game().objs_data());
+    if (const std::shared_ptr<logic::PresentationData> pd = descriptions.presentation_data(name))
         fit_quad_to_picture(key->object_quad, desktop()->images().obj_image(name).get(), pd->junction_point);
 }
 
@@ -324,11 +325,25 @@ void PlaceRenderer::draw(Vivra::Graphics* g)
 {
     std::string name;
     const logic::AnimationKey* key = current_key(&name);
-    const logic::Game& game = desktop()->game();
     logic::Point pos;
-    if (!key || !logic::ObjsDataManager(game.objs_data()).obj_exist(m_place->name) || !scene_point_of(game, *key, pos))
+    if (!key || name.empty() || !scene_point_of(desktop()->game(), *key, pos))
         return;
     m_drawer.draw(g, name, pos, key->object_quad, false);
+}
+
+void PlaceRenderer::pre_draw(Vivra::Graphics* g)
+{
+    const logic::AnimationKey* key = current_key(nullptr);
+    const logic::Game& game = desktop()->game();
+    if (!key || !game.objs_data())
+        return;
+    const logic::ObjsDataManager descriptions(game.objs_data());
+    logic::Point pos;
+    if (!descriptions.shadow_exist(m_place->shadow) || !scene_point_of(game, *key, pos))
+        return;
+    const std::shared_ptr<logic::ShadowData> sd = descriptions.shadow_data(m_place->shadow);
+    m_drawer.draw_shadow(g, m_place->shadow, pos - sd->junction_point + shadow_offset(m_place->place_words),
+                         key->shadow_quad);
 }
 
 } // namespace nelvo::brannoc::gui

@@ -6,7 +6,7 @@
 // flame of a lit light source, emits the tip lights that point the player to
 // a hinted object, and lends its drawer to the game model as the object's
 // shape. While the level editor works on a level, a PlaceRenderer shows each
-// dynamic-object record of the level description in its current state.
+// place of the editor's document in its current state.
 //
 //     desktop->add_obj_renderer(obj);          // the desktop, for each new object
 //     obj->attached();                         // the object takes its shape
@@ -32,8 +32,8 @@ class AnimationSpot;
 }
 
 namespace nelvo::brannoc::logic {
+class Place;
 class PresentationData;
-struct DynObjMarking;
 } // namespace nelvo::brannoc::logic
 
 namespace nelvo::brannoc::gui {
@@ -115,26 +115,32 @@ private:
     std::set<std::string> m_warned;  // pictures already named as missing
 };
 
-// One dynamic-object record of the level description, drawn in its current
-// state while the level editor works; finished as soon as it stops. The
-// record belongs to the level description, which outlives the renderer.
+// One place of the level editor's document, drawn with its shadow in its
+// current state while the editor works; finished as soon as editing stops
+// or the editor detaches it. The editor detaches it before the place goes.
 class PlaceRenderer : public BasicRenderer {
 public:
-    PlaceRenderer(GameDesktop* desktop, logic::DynObjMarking* place);
+    PlaceRenderer(GameDesktop* desktop, logic::Place* place);
 
     bool is_finished() const override;
     void draw(Vivra::Graphics* g) override;
+    // The place's shadow.
+    void pre_draw(Vivra::Graphics* g) override;
     // Layer and order of the current state; its quad fitted to its picture.
     void update(float dt) override;
     bool visible_when_paused() const override { return true; }
 
+    // Forgets the place: the renderer is finished.
+    void detach() { m_place = nullptr; }
+    logic::Place* place() const { return m_place; }
     ObjDrawer& drawer() { return m_drawer; }
 
 private:
-    // The record's current state; null when it has none.
+    // The place's current state and the presentation it shows; null without
+    // a place or a state.
     logic::AnimationKey* current_key(std::string* presentation) const;
 
-    logic::DynObjMarking* m_place;
+    logic::Place* m_place;
     ObjDrawer m_drawer;
 };
 

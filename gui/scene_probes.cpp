@@ -3,6 +3,7 @@
 #include "gui/game_desktop.h"
 #include "gui/interface.h"
 #include "gui/interface_impl.h"
+#include "gui/modal_screen_with_text.h"
 #include "gui/screen_system.h"
 #include "gui/tutor.h"
 #include "gui/tutor_tooltip.h"
@@ -57,11 +58,15 @@ std::uint32_t finds_left(const logic::TasksList& list)
     return list.remaining_count();
 }
 
+// A dialog's own node, not its dialog style's.
 std::string top_screen_name(GameDesktop& desktop)
 {
     ScreenSystem* system = desktop.screen_system();
-    auto* top = system ? dynamic_cast<nelvo::brisko::BasicScreen*>(system->top_screen()) : nullptr;
-    return top ? top->name() : std::string();
+    nelvo::screens::Screen* top = system ? system->top_screen() : nullptr;
+    if (auto* dialog = dynamic_cast<ModalScreenWithText*>(top))
+        return dialog->node();
+    auto* named = dynamic_cast<nelvo::brisko::BasicScreen*>(top);
+    return named ? named->name() : std::string();
 }
 
 std::string number(float value)
@@ -128,8 +133,13 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
     text += std::string("paused\t") + (game.paused() ? "1" : "0") + "\n";
     text += "error\t" + number(game.error()) + "\n";
     const std::shared_ptr<logic::TasksList>& list = game.tasks_list();
-    if (list)
+    if (list) {
         text += "left\t" + std::to_string(finds_left(*list)) + "\n";
+        text += "done";
+        for (std::uint32_t id : list->done())
+            text += "\t" + std::to_string(id);
+        text += "\n";
+    }
 
     const TasksListView& view = desktop.interface().impl().tasks_list_view;
     const math::Box column = view.rect();

@@ -21,6 +21,7 @@
 //     left    3                      finds still to make (each find lowers it)
 //     task    ID L T R B ALPHA DONE  one per element of the tasks column, top
 //                                    first; ID -1 is the action's element
+//     done    ID ID ...              the tasks found so far
 //     ok      X Y                    the ok button's centre of each open
 //                                    tutor tooltip
 //     click   X Y NAME               one per object the tip would point at

@@ -8,6 +8,7 @@
 #include "gui/game_desktop.h"
 #include "gui/minigame_screen.h"
 #include "gui/session_controller.h"
+#include "gui/tutor_lessons.h"
 #include "gui/tutor_tooltip.h"
 #include "logic/Game.h"
 #include "logic/game_action.h"
@@ -34,12 +35,27 @@ nelvo::brisko::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_
 // The lesson lists -----------------------------------------------------------
 
 // The level's lessons in their priority order: bad clicks, the four search
-// modes, the ghost, the ghosts panel, the tip, the dynamic, compound and
-// light objects, the time panel and the fairy. The lesson classes join here.
-Tutor::Lessons make_level_lessons() { return {}; }
+// modes (searching by keys is not taught), the ghost, the ghosts panel, the
+// tip, the dynamic, compound and candle-set objects, the lighting object,
+// the time panel and the fairy.
+Tutor::Lessons make_level_lessons()
+{
+    return {std::make_shared<TutorLesson_BadClicks>(), std::make_shared<TutorLesson_TasksList>(1),
+            std::make_shared<TutorLesson_TasksList>(2),    std::make_shared<TutorLesson_TasksList>(3),
+            std::make_shared<TutorLesson_TasksList>(4),    std::make_shared<TutorLesson_Ghost>(),
+            std::make_shared<TutorLesson_Ghosts>(),        std::make_shared<TutorLesson_Tip>(),
+            std::make_shared<TutorLesson_DynObj>(),        std::make_shared<TutorLesson_CompoundObj>(),
+            std::make_shared<TutorLesson_Obj>(14),         std::make_shared<TutorLesson_Obj>(15),
+            std::make_shared<TutorLesson_Obj>(16),         std::make_shared<TutorLesson_LightingObj>(),
+            std::make_shared<TutorLesson_Time>(),          std::make_shared<TutorLesson_Fairy>()};
+}
 
 // The four mini-game lessons: gears, chain game, puzzle, pipe.
-Tutor::Lessons make_mini_game_lessons() { return {}; }
+Tutor::Lessons make_mini_game_lessons()
+{
+    return {std::make_shared<TutorLesson_MiniGame>(6), std::make_shared<TutorLesson_MiniGame>(7),
+            std::make_shared<TutorLesson_MiniGame>(8), std::make_shared<TutorLesson_MiniGame>(9)};
+}
 
 // Tutor ----------------------------------------------------------------------
 
@@ -163,6 +179,10 @@ TutorLesson::TutorLesson(std::uint32_t id) : m_id(id), m_subscriptions(std::make
 
 TutorLesson::~TutorLesson()
 {
+    // A tooltip still open may outlive its lesson on a lesson screen: its
+    // close must not call back into the lesson.
+    for (const auto& tooltip : m_tooltips)
+        tooltip->set_on_close(nullptr);
     if (m_subscriptions->listeners)
         for (const auto& handle : m_subscriptions->handles)
             m_subscriptions->listeners->unsubscribe(handle);

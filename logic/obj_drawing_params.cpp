@@ -20,9 +20,10 @@ constexpr int max_subdivisions = 1000;
 // A fit never needs more triplings than this; anything beyond is a runaway.
 constexpr int max_triplings = 64;
 
-// Edge line i runs from corner edge_from[i] to corner edge_to[i].
-constexpr unsigned edge_from[4] = {0, 2, 3, 3};
-constexpr unsigned edge_to[4] = {1, 1, 2, 0};
+// Edge line i runs from corner edge_from[i] to corner edge_to[i]; lines 4
+// and 5 are the diagonals.
+constexpr unsigned edge_from[6] = {0, 2, 3, 3, 3, 2};
+constexpr unsigned edge_to[6] = {1, 1, 2, 0, 1, 0};
 
 Point position(const Vivra::TriVertex& v) { return Point(v.x, v.y); }
 
@@ -31,7 +32,7 @@ Vivra::TriVertex vertex(const Point& p, float u, float v)
     return Vivra::TriVertex{p.x, p.y, u, v, 0xFFFFFFFFu};
 }
 
-Line edge_line(const std::array<Point, 4>& c, unsigned i)
+Line corner_edge_line(const std::array<Point, 4>& c, unsigned i)
 {
     return Line::through(c[edge_from[i]], c[edge_to[i]]);
 }
@@ -40,8 +41,8 @@ Line edge_line(const std::array<Point, 4>& c, unsigned i)
 // of the two edge lines, or parallel to the first when they are parallel.
 Line mid_line(const std::array<Point, 4>& c, unsigned pair, const Point& centre)
 {
-    Line first = edge_line(c, pair);
-    Line second = edge_line(c, pair + 2);
+    Line first = corner_edge_line(c, pair);
+    Line second = corner_edge_line(c, pair + 2);
     Point vanishing;
     if (nelvo::math::intersect_lines(first, second, vanishing))
         return Line::through(centre, vanishing);
@@ -153,6 +154,11 @@ Point ObjDrawingParams::to_box(const Point& p, float w, float h) const
     return Point(box_w != 0 ? x / box_w + 0.5f : 0.5f, box_h != 0 ? y / box_h + 0.5f : 0.5f);
 }
 
+nelvo::math::Line ObjDrawingParams::edge_line(unsigned i) const
+{
+    return corner_edge_line(m_corners, i % 6);
+}
+
 nelvo::math::Line ObjDrawingParams::vanishing_line(unsigned pair, const Point& p) const
 {
     return mid_line(m_corners, pair % 2, p);
@@ -170,10 +176,10 @@ Point ObjDrawingParams::map_box_point(const Point& target) const
             break;
         Line horizontal = mid_line(c, 0, centre);
         Line vertical = mid_line(c, 1, centre);
-        if (!nelvo::math::intersect_lines(vertical, edge_line(c, 0), top) ||
-            !nelvo::math::intersect_lines(vertical, edge_line(c, 2), bottom) ||
-            !nelvo::math::intersect_lines(horizontal, edge_line(c, 1), right) ||
-            !nelvo::math::intersect_lines(horizontal, edge_line(c, 3), left))
+        if (!nelvo::math::intersect_lines(vertical, corner_edge_line(c, 0), top) ||
+            !nelvo::math::intersect_lines(vertical, corner_edge_line(c, 2), bottom) ||
+            !nelvo::math::intersect_lines(horizontal, corner_edge_line(c, 1), right) ||
+            !nelvo::math::intersect_lines(horizontal, corner_edge_line(c, 3), left))
             break;
         float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[3].v;
         float uc = (u0 + u1) * 0.5f, vc = (v0 + v1) * 0.5f;
@@ -343,7 +349,7 @@ void ObjDrawingParams::move_edge(unsigned i, float a, float b)
     // Neither corner may reach the point where this edge's line meets the
     // opposite edge's line.
     Point x;
-    if (nelvo::math::intersect_lines(Line(from, u), edge_line(m_corners, (i + 2) % 4), x)) {
+    if (nelvo::math::intersect_lines(Line(from, u), corner_edge_line(m_corners, (i + 2) % 4), x)) {
         float d_to = nelvo::math::dot(x - to, u);
         float d_from = nelvo::math::dot(x - from, u);
         bool from_nearer = std::fabs(d_from) <= std::fabs(d_to);

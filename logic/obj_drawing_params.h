@@ -55,6 +55,11 @@ public:
     Point map_box_point(const Point& target) const;
     Point map_point(const Point& p, float w, float h) const { return map_box_point(to_box(p, w, h)); }
 
+    // Edge line i (0 to 3), or diagonal 4 (corner 3 to 1) or 5 (2 to 0): its
+    // first corner and unit direction. Edges run 0 to 1, 2 to 1, 3 to 2 and
+    // 3 to 0; a degenerate one has a zero direction.
+    nelvo::math::Line edge_line(unsigned i) const;
+
     // The line through p toward the vanishing point of an opposite-edge pair
     // of this quad (pair 0: edges 0 and 2; pair 1: edges 1 and 3), or
     // parallel to the pair's first edge line when its edges are parallel.

@@ -9,7 +9,7 @@
 
 With repetitions the medians are used, else the single runs.
 
-- "mem/<scene>/ours" is paired with every "mem/<scene>/<anchor>" (pixman,
+- "mem/<scene>/ours" (and "surf/<scene>/ours") is paired with every "mem/<scene>/<anchor>" (pixman,
   memcpy, memset, sdl): ours and the anchor in Mpixel/s and ours / anchor
   (above 1: ours is faster).
 - "mem/first_blit/<picture>_fresh" beside "..._steady": fresh time / steady
@@ -51,7 +51,7 @@ def main(path):
     scenes = defaultdict(dict)
     for name, value in r.items():
         group, _, impl = name.rpartition("/")
-        if group.startswith("mem/"):
+        if group.startswith(("mem/", "surf/")):
             scenes[group][impl] = value
     print("| scene | ours Mpx/s | anchor | anchor Mpx/s | ours / anchor |")
     print("|---|---|---|---|---|")
@@ -62,15 +62,16 @@ def main(path):
         for impl, rate in impls.items():
             if impl != "ours":
                 print(f"| {scene} | {ours[0] / 1e6:.0f} | {impl} | {rate[0] / 1e6:.0f} | {ours[0] / rate[0]:.2f} |")
-    first = scenes.get("mem/first_blit", {})
-    if first:
-        print()
-        print("| picture | fresh / steady (time) |")
-        print("|---|---|")
-        for impl, value in first.items():
-            if impl.endswith("_fresh") and impl[:-6] + "_steady" in first:
-                steady = first[impl[:-6] + "_steady"]
-                print(f"| {impl[:-6]} | {steady[0] / value[0]:.2f} |")
+    for layer in ("mem", "surf"):
+        first = scenes.get(layer + "/first_blit", {})
+        if first:
+            print()
+            print(f"| {layer} picture | fresh / steady (time) |")
+            print("|---|---|")
+            for impl, value in first.items():
+                if impl.endswith("_fresh") and impl[:-6] + "_steady" in first:
+                    steady = first[impl[:-6] + "_steady"]
+                    print(f"| {impl[:-6]} | {steady[0] / value[0]:.2f} |")
     frame = r.get("picture_pipeline/frame_memcpy")
     if frame:
         print()

@@ -210,12 +210,11 @@ BRANNOC_STEP __m128i KeepBytes(__m128i d, __m128i invLo, __m128i invHi)
 // leave d.
 BRANNOC_STEP __m128i NativeOver4(__m128i d, __m128i n)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(256);
-    const __m128i invLo = _mm_sub_epi16(full, AlphaLanes(_mm_unpacklo_epi8(n, zero)));
-    const __m128i invHi = _mm_sub_epi16(full, AlphaLanes(_mm_unpackhi_epi8(n, zero)));
+    const __m128i alpha = _mm_srli_epi32(n, 24);
+    __m128i invLo, invHi;
+    Spread(_mm_sub_epi32(_mm_set1_epi32(256), alpha), invLo, invHi);
     const __m128i out = _mm_add_epi32(KeepBytes(d, invLo, invHi), n);
-    return Select(_mm_cmpeq_epi32(_mm_srli_epi32(n, 24), zero), d, out);
+    return Select(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), d, out);
 }
 
 // blend::NativeEntry32 of four pixels: c × (alpha + 1) stays below 2^16.

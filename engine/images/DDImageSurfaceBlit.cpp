@@ -66,11 +66,34 @@ inline int32_t Column(const BlitPlace& place, int32_t i)
     return mirrored ? place.x + place.from.width - 1 - i : place.x + i;
 }
 
-// The 32-bit rows (NativeRows.h) serve the red-green-blue layout with one
-// entry per source pixel.
-bool RowsApply(const Target& t, const NativeSource& native)
+// The 32-bit rows (NativeRows.h) of a blit onto the red-green-blue layout:
+// draw(destination row, entries, count) for each row of place. A source
+// whose native table does not exist yet has it made here, each row drawn
+// as soon as its entries are made, while they are still in the cache. False
+// when the rows do not serve (another layout, a palette source, no table):
+// nothing was drawn.
+template <class DrawRow>
+bool DrawRows(MemoryImage& source, const PixelFormat& format, const Target& t, const BlitPlace& place,
+              DrawRow draw)
 {
-    return t.policy == surface::Policy::Rgb32 && !native.indices;
+    if (t.policy != surface::Policy::Rgb32)
+        return false;
+    const auto drawRow = [&](int32_t row, const uint32_t* entries) {
+        draw(t.Row<uint32_t>(place.y + row) + place.x, entries, size_t(place.from.width));
+    };
+    if (!source.nativeAlphaTable && !source.palette) {
+        source.NativeAlphaTableByRow(format, [&](int32_t y, const uint32_t* entries) {
+            if (y >= place.from.y && y - place.from.y < place.from.height)
+                drawRow(y - place.from.y, entries + place.from.x);
+        });
+        return true;
+    }
+    NativeSource native;
+    if (!surface::NativeTableOf(source, format, native) || native.indices)
+        return false;
+    for (int32_t row = 0; row < place.from.height; ++row)
+        drawRow(row, native.table + place.SourceIndex(row));
+    return true;
 }
 
 // The run-length blend: per row the source's alpha runs are copied (or
@@ -247,27 +270,27 @@ void VolatileRows(const Target& t, const BlitPlace& place, Source src)
 template <bool mirrored>
 void BlendBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, const Color& color)
 {
-    NativeSource native;
-    if (!surface::NativeTableOf(source, image.display->pixelFormat, native))
-        return;
+    const PixelFormat& format = image.display->pixelFormat;
     SurfaceLock lock(image);
     Target t;
     if (!surface::Begin(image, lock, t))
         return;
-    if (!mirrored && RowsApply(t, native)) {
-        // Each entry's own alpha classes it: no run-length table is needed.
-        const bool white = color == Color::White;
-        const surface::Tint tint = surface::TintOf(color);
-        for (int32_t row = 0; row < place.from.height; ++row) {
-            uint32_t* d = t.Row<uint32_t>(place.y + row) + place.x;
-            const uint32_t* n = native.table + place.SourceIndex(row);
-            if (white)
-                blend::NativeOverRow<blend::Active>(d, n, size_t(place.from.width));
-            else
-                blend::NativeTintRow<blend::Active>(d, n, size_t(place.from.width), tint.c, uint32_t(color.a));
-        }
+    // Each entry's own alpha classes it: the rows need no run-length table.
+    if (!mirrored && color == Color::White &&
+        DrawRows(source, format, t, place, [](uint32_t* d, const uint32_t* n, size_t count) {
+            blend::NativeOverRow<blend::Active>(d, n, count);
+        }))
         return;
-    }
+    const surface::Tint tint = surface::TintOf(color);
+    const uint32_t ca = uint32_t(color.a);
+    if (!mirrored && color != Color::White &&
+        DrawRows(source, format, t, place, [&](uint32_t* d, const uint32_t* n, size_t count) {
+            blend::NativeTintRow<blend::Active>(d, n, count, tint.c, ca);
+        }))
+        return;
+    NativeSource native;
+    if (!surface::NativeTableOf(source, format, native))
+        return;
     const uint8_t* runs = source.RunLengthAlphaTable();
     WithPixelType(t, [&](auto* type) {
         using P = std::remove_pointer_t<decltype(type)>;
@@ -283,22 +306,21 @@ enum class Combine { Add, Multiply };
 template <Combine combine, bool mirrored>
 void CombineBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, const Color& color)
 {
-    NativeSource native;
-    if (!surface::NativeTableOf(source, image.display->pixelFormat, native))
-        return;
+    const PixelFormat& format = image.display->pixelFormat;
     SurfaceLock lock(image);
     Target t;
     if (!surface::Begin(image, lock, t))
         return;
     const Tint tint = surface::TintOf(color);
     const bool white = color == Color::White;
-    if (combine == Combine::Add && !mirrored && RowsApply(t, native)) {
-        for (int32_t row = 0; row < place.from.height; ++row)
-            blend::NativeAddRow<blend::Active>(t.Row<uint32_t>(place.y + row) + place.x,
-                                               native.table + place.SourceIndex(row), size_t(place.from.width),
-                                               white ? nullptr : tint.c);
+    if (combine == Combine::Add && !mirrored &&
+        DrawRows(source, format, t, place, [&](uint32_t* d, const uint32_t* n, size_t count) {
+            blend::NativeAddRow<blend::Active>(d, n, count, white ? nullptr : tint.c);
+        }))
         return;
-    }
+    NativeSource native;
+    if (!surface::NativeTableOf(source, format, native))
+        return;
     const uint8_t* runs = source.RunLengthAdditiveTable(image.display->pixelFormat);
     WithPixelType(t, [&](auto* type) {
         using P = std::remove_pointer_t<decltype(type)>;
@@ -382,22 +404,19 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
         }
         if (displayTarget)
             return;
-        NativeSource native;
-        if (!surface::NativeTableOf(*src, display->pixelFormat, native))
-            return;
         const bool keyed = src->hasTransparent;
         GetSurface();
         SurfaceLock lock(*this);
         Target t;
         if (!surface::Begin(*this, lock, t))
             return;
-        if (t.bitCount == 32 && !native.indices) {
-            for (int32_t row = 0; row < place.from.height; ++row)
-                blend::NativeCopyRow<blend::Active>(t.Row<uint32_t>(place.y + row) + place.x,
-                                                    native.table + place.SourceIndex(row), size_t(place.from.width),
-                                                    keyed);
+        if (DrawRows(*src, display->pixelFormat, t, place, [keyed](uint32_t* d, const uint32_t* n, size_t count) {
+                blend::NativeCopyRow<blend::Active>(d, n, count, keyed);
+            }))
             return;
-        }
+        NativeSource native;
+        if (!surface::NativeTableOf(*src, display->pixelFormat, native))
+            return;
         WithPixelType(t, [&](auto* type) {
             using P = std::remove_pointer_t<decltype(type)>;
             for (int32_t row = 0; row < place.from.height; ++row) {

@@ -201,6 +201,12 @@ void MemoryImage::ClearRect(const IntRect& rect)
 
 const uint32_t* MemoryImage::NativeAlphaTable(const PixelFormat& format)
 {
+    return NativeAlphaTableByRow(format, nullptr);
+}
+
+const uint32_t* MemoryImage::NativeAlphaTableByRow(const PixelFormat& format,
+                                                   const std::function<void(int32_t, const uint32_t*)>& rowMade)
+{
     if (nativeAlphaTable)
         return nativeAlphaTable.get();
     CommitPixels();
@@ -210,21 +216,28 @@ const uint32_t* MemoryImage::NativeAlphaTable(const PixelFormat& format)
             table[i] = NativeEntry(palette[i], format);
         nativeAlphaTable = std::move(table);
         m_nativeFromPalette = true;
-    } else {
-        const uint32_t* px = Pixels();
-        const size_t count = PixelCount();
-        // Every entry is written below: the table is not cleared first.
-        std::unique_ptr<uint32_t[]> table(new uint32_t[count]);
-        if (!px)
-            std::fill_n(table.get(), count, 0u);
-        else if (blend::IsNative32(format))
-            blend::NativeEntryRow<blend::Active>(table.get(), px, count);
-        else
-            for (size_t i = 0; i < count; ++i)
-                table[i] = NativeEntry(px[i], format);
-        nativeAlphaTable = std::move(table);
-        m_nativeFromPalette = false;
+        m_nativeFormat = format;
+        return nativeAlphaTable.get();
     }
+    const uint32_t* px = Pixels();
+    const size_t count = PixelCount();
+    // Every entry is written below: the table is not cleared first.
+    std::unique_ptr<uint32_t[]> table(new uint32_t[count]);
+    const bool native32 = blend::IsNative32(format);
+    const size_t w = size_t(std::max(width, 0));
+    for (size_t y = 0; w > 0 && y < count / w; ++y) {
+        uint32_t* row = table.get() + y * w;
+        const uint32_t* from = px + y * w;
+        if (native32)
+            blend::NativeEntryRow<blend::Active>(row, from, w);
+        else
+            for (size_t i = 0; i < w; ++i)
+                row[i] = NativeEntry(from[i], format);
+        if (rowMade)
+            rowMade(int32_t(y), row);
+    }
+    nativeAlphaTable = std::move(table);
+    m_nativeFromPalette = false;
     m_nativeFormat = format;
     return nativeAlphaTable.get();
 }

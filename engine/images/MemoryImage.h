@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Vivra {
@@ -130,6 +131,12 @@ public:
                               const Color& color);
 
     virtual const uint32_t* NativeAlphaTable(const PixelFormat& format);
+    // NativeAlphaTable; a table of one entry a pixel made by this call is
+    // made row by row, rowMade(y, entries of row y) called as each row is
+    // written, so that a first blit can draw each row while its entries are
+    // still in the cache.
+    const uint32_t* NativeAlphaTableByRow(const PixelFormat& format,
+                                          const std::function<void(int32_t, const uint32_t*)>& rowMade);
     virtual const uint8_t* RunLengthAlphaTable();
     virtual const uint8_t* RunLengthAdditiveTable(const PixelFormat& format);
     // Drops the 32-bit pixels once another form holds the picture.

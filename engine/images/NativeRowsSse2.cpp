@@ -133,6 +133,16 @@ void NativeAddRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint
                                             int16_t(tint[2]), int16_t(tint[1]), int16_t(tint[0]), 0)
                            : zero;
     size_t i = 0;
+    if (!tint) {
+        // Without a branch: sprites' edges alternate black and coloured
+        // groups, where a skip test costs more than the adds it saves.
+        for (; i + 4 <= count; i += 4) {
+            const __m128i nv = Load(n + i);
+            const __m128i dv = Load(d + i);
+            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(nv, colour), zero);
+            Store(d + i, Select(black, dv, SaturateBytes(dv, nv)));
+        }
+    }
     for (; i + 4 <= count; i += 4) {
         const __m128i nv = Load(n + i);
         const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(nv, colour), zero);

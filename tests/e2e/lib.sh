@@ -1,15 +1,12 @@
-# Shared steps of the scripted runs of the game under xvfb-run (tests/e2e/),
-# over tests/support/xvfb_session.sh. Source it after setting game, checker,
-# run and home (the game, screen_check, the run folder, the test home); then:
+# Shared steps of the scripted runs of the game under xvfb-run (tests/e2e/).
+# Source it after setting game, checker, run and home; then:
 #
 #   game_session <name>       the work folder (removed on exit), the program
-#                             folder (a copy of the content and configuration
-#                             with the developer keys on, so that F11 takes
-#                             screenshots; a user configuration: windowed,
-#                             the system's cursor, no sound) and empty
-#                             per-user folders
+#                             folder (content, developer keys, the pre-seeded
+#                             user configuration: windowed, the system's
+#                             cursor, no sound) and empty per-user folders
 #   game_start                starts the game and waits for its 800 × 600
-#                             window
+#                             window; may be called again after game_quit
 #   click X Y, pointer_away, alive
 #   take_shot                 F11, waits for the numbered screenshot; $shot
 #   expect SCREEN TRIES CHECK...
@@ -18,33 +15,21 @@
 #   check_failed SCREEN REPORT PICTURE
 #                             keeps the picture under <home>/e2e-failed,
 #                             prints its path and fails
+#   pass_logo                 waits for the publisher's logo at full
+#                             brightness and checks the game's screenshot
 #   name_new_player NAME      answers the first start's question
-#   main_menu_checks          sets menu_checks: the main menu's probes
+#   pass_comics               clicks Next until the campaign map shows
 #   game_quit                 Alt+F4, the question, Return: status 0
 #
 # Every wait is bounded; the bounds are generous for a busy two-core machine.
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
-
-# A game still running when the script ends (a check failed) may be waiting
-# on its quit question: asked to end, then made to.
-stop_game() {
-  if [[ -n "$pid" ]]; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../support/xvfb_session.sh"
 
 game_session() {   # game_session <name>
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   session_start "$home" "$1"
   trap stop_game EXIT
   kept="$home/e2e-failed"
-  # The program folder: the content, the developer keys, the user's settings.
   program="$work/program"
   mkdir -p "$program"
   cp -r "$run/data" "$run/config" "$program/"
@@ -65,9 +50,23 @@ EOF
   count=0
 }
 
+# A game still running when the script ends (a check failed) may be waiting
+# on its quit question: asked to end, then made to.
+stop_game() {
+  if [[ -n "$pid" ]]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+
 game_start() {
   session_launch "$game"
-  session_wait_window Brannoc 600
+  session_wait_window Brannoc 1200
   [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
@@ -84,7 +83,7 @@ click() {   # click <x> <y>, in the window
 alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
 
 # take_shot: F11, then waits (10 s at most) for the next numbered screenshot
-# to be written whole; sets $shot.
+# to be written whole; sets $shot. The numbers go on after a restart.
 take_shot() {
   alive
   count=$((count + 1))
@@ -105,22 +104,22 @@ take_shot() {
 check_failed() {
   mkdir -p "$kept"
   local name
-  name="$kept/$(echo "$1" | tr ' ' '-')-$(date +%s).png"
+  name="$kept/$(echo "$1" | tr ' /' '--')-$(date +%s).png"
   cp "$3" "$name"
   echo "FAIL: the $1 screen: $2" >&2
   echo "FAIL: screenshot kept: $name" >&2
   fail "the $1 screen does not show what it should"
 }
 
-# expect <screen> <tries> <checks...>: screenshots, half a second apart,
-# until one passes every check.
+# expect <screen> <tries> [--fade] <checks...>: screenshots, half a second
+# apart, until one passes every check.
 expect() {
   local screen=$1 tries=$2
   shift 2
   for _ in $(seq 1 "$tries"); do
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
-      echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
+      echo "$screen: passed ($(basename "$shot"))"
       return 0
     fi
     sleep 0.5
@@ -128,7 +127,27 @@ expect() {
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
 }
 
-# The first start's question over the menu answered with the name.
+# The logo: a key skips it, F11 too, so the window is watched from outside
+# until the logo is at full brightness, and only then is the game's own
+# screenshot taken.
+pass_logo() {
+  local logo=(data/logo/publisher data/logo/publisher@300,150) seen=0 start=$SECONDS
+  while ((SECONDS - start < 120)); do
+    alive
+    if import -window "$window" "$work/window.png" 2>/dev/null &&
+       "$checker" "$work/window.png" "$run" logo "${logo[@]}" > /dev/null 2>&1; then
+      seen=1
+      break
+    fi
+    sleep 0.1
+  done
+  ((seen == 1)) || check_failed logo "never at full brightness" "$work/window.png"
+  take_shot
+  "$checker" --fade "$shot" "$run" logo "${logo[@]}" > "$work/report.txt" 2>&1 ||
+    check_failed logo "$(cat "$work/report.txt")" "$shot"
+  echo "logo: passed ($(basename "$shot"))"
+}
+
 name_new_player() {   # name_new_player <name>
   pointer_away
   local new_player=(menu/new-player@400,200 menu/new-player@100,500 menu/new-player@700,100)
@@ -155,6 +174,35 @@ main_menu_checks() {
   for button in play options results logoff exit; do
     menu_checks+=("menu/main/$button@12,24" "menu/main/$button@208,24")
   done
+}
+
+# The first chapter's map with the opening group's buttons, one level per
+# play mode; with arguments, only those button numbers.
+campaign_checks() {
+  local n numbers=("$@")
+  ((${#numbers[@]} > 0)) || numbers=(3 4 5 6 7)
+  map_checks=(data/gui/backgrounds/chapter0 data/gui/backgrounds/chapter0@700,150 menu/campaign/back@12,18)
+  for n in "${numbers[@]}"; do
+    map_checks+=("menu/campaign/level-button/chapter0/button$n")
+  done
+}
+
+# Next on the comics until the map shows, then the buttons glow in.
+pass_comics() {
+  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
+  campaign_checks
+  local opened=0
+  for _ in $(seq 1 30); do
+    click 710 568
+    sleep 0.5
+    take_shot
+    if "$checker" "$shot" "$run" "campaign map" "${map_checks[@]}" > "$work/report.txt" 2>&1; then
+      opened=1
+      break
+    fi
+  done
+  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
+  expect "campaign map" 40 "${map_checks[@]}"
 }
 
 # Alt+F4 asks whether to quit; Return answers yes; the game ends with 0.

@@ -18,6 +18,14 @@
 //
 // Status 0: every check holds. 1: a check failed; each failure is a line
 // "<screen>: <check>: <why>". 2: bad arguments or unreadable files.
+//
+// Two more forms compare a screenshot with a part of an earlier one:
+//   screen_check --cut <shot.png> X,Y,W,H <part.png>
+//                   writes that area of the screenshot as a picture
+//   screen_check --absent <shot.png> <part.png> X,Y,W,H
+//                   status 0 when the part shows nowhere inside that area of
+//                   the screenshot (within the tolerance in every pixel), 1
+//                   with the place where it still shows
 #include <png.h>
 
 #include <algorithm>
@@ -59,6 +67,24 @@ public:
             png_image_free(&image);
             throw std::runtime_error("cannot decode '" + path + "': " + image.message);
         }
+    }
+    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * size_t(height) * 3) {}
+    void set(int x, int y, const Rgb& c)
+    {
+        const size_t i = (size_t(y) * size_t(m_width) + size_t(x)) * 3;
+        m_pixels[i] = (unsigned char)c.r;
+        m_pixels[i + 1] = (unsigned char)c.g;
+        m_pixels[i + 2] = (unsigned char)c.b;
+    }
+    void write(const std::string& path) const
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(m_width);
+        image.height = png_uint_32(m_height);
+        image.format = PNG_FORMAT_RGB;
+        if (!png_image_write_to_file(&image, path.c_str(), 0, m_pixels.data(), 0, nullptr))
+            throw std::runtime_error("cannot write '" + path + "': " + image.message);
     }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -229,10 +255,59 @@ std::string run_check(const Check& check, const Probe& probe, const Picture& sho
     }
 }
 
+// "X,Y,W,H" as an area with a positive size.
+void read_area(const std::string& text, int area[4])
+{
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &area[0], &area[1], &area[2], &area[3], &tail) != 4 ||
+        area[2] <= 0 || area[3] <= 0)
+        throw std::runtime_error("'" + text + "' is not an area X,Y,W,H");
+}
+
+int cut(const std::string& shot_path, const std::string& area_text, const std::string& out)
+{
+    const Picture shot(shot_path);
+    int a[4];
+    read_area(area_text, a);
+    if (a[0] < 0 || a[1] < 0 || a[0] + a[2] > shot.width() || a[1] + a[3] > shot.height())
+        throw std::runtime_error("'" + area_text + "' is not inside the screenshot");
+    Picture part(a[2], a[3]);
+    for (int y = 0; y < a[3]; ++y)
+        for (int x = 0; x < a[2]; ++x)
+            part.set(x, y, shot.at(a[0] + x, a[1] + y));
+    part.write(out);
+    return 0;
+}
+
+int absent(const std::string& shot_path, const std::string& part_path, const std::string& area_text, int tolerance)
+{
+    const Picture shot(shot_path);
+    const Picture part(part_path);
+    int a[4];
+    read_area(area_text, a);
+    const int left = std::max(0, a[0]), top = std::max(0, a[1]);
+    const int right = std::min(shot.width(), a[0] + a[2]), bottom = std::min(shot.height(), a[1] + a[3]);
+    const Brightness exact(false, tolerance);
+    for (int y = top; y + part.height() <= bottom; ++y)
+        for (int x = left; x + part.width() <= right; ++x) {
+            bool same = true;
+            for (int py = 0; same && py < part.height(); ++py)
+                for (int px = 0; same && px < part.width(); ++px)
+                    same = !exact.differs(shot.at(x + px, y + py), part.at(px, py));
+            if (same) {
+                std::printf("%s still shows at (%d, %d)\n", part_path.c_str(), x, y);
+                return 1;
+            }
+        }
+    return 0;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: screen_check [--fade] [--tolerance N] <shot.png> <content folder> <screen> "
-                         "NAME|NAME@X,Y|NAME!X,Y,W,H...\n");
+                         "NAME|NAME@X,Y|NAME!X,Y,W,H...\n"
+                         "       screen_check --cut <shot.png> X,Y,W,H <part.png>\n"
+                         "       screen_check [--tolerance N] --absent <shot.png> <part.png> X,Y,W,H\n");
     return 2;
 }
 
@@ -242,10 +317,13 @@ int main(int argc, char** argv)
 {
     bool fade = false;
     int tolerance = 8;
+    std::string form;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--fade") {
+        if (arg == "--cut" || arg == "--absent") {
+            form = arg;
+        } else if (arg == "--fade") {
             fade = true;
         } else if (arg == "--tolerance" && i + 1 < argc) {
             char* end = nullptr;
@@ -255,6 +333,16 @@ int main(int argc, char** argv)
             tolerance = int(value);
         } else {
             args.push_back(arg);
+        }
+    }
+    if (!form.empty()) {
+        if (args.size() != 3)
+            return usage();
+        try {
+            return form == "--cut" ? cut(args[0], args[1], args[2]) : absent(args[0], args[1], args[2], tolerance);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "screen_check: %s\n", e.what());
+            return 2;
         }
     }
     if (args.size() < 4)

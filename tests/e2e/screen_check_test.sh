@@ -43,5 +43,19 @@ case_ "a point outside the probe" 2 "outside the probe's rectangle" "$main" "$ru
 case_ "a missing screenshot" 2 "cannot read" "$work/none.png" "$run" menu menu/main
 case_ "too few arguments" 2 "usage" "$main" "$run" menu
 
+# A part cut from one picture, looked for in an area of another: found where
+# it stands (or was moved to), not where the picture differs. Noise, so that
+# the part matches in one place only.
+convert -size 200x120 xc:gray -seed 7 +noise Random "$work/noise.png"
+case_ "a part cut out" 0 "" --cut "$work/noise.png" 60,40,30,20 "$work/part.png"
+case_ "the part where it was cut" 1 "still shows at (60, 40)" --absent "$work/noise.png" "$work/part.png" 0,0,200,120
+case_ "the part outside the area" 0 "" --absent "$work/noise.png" "$work/part.png" 100,0,100,120
+convert "$work/noise.png" -roll +7+3 "$work/rolled.png"
+case_ "the part moved" 1 "still shows at (67, 43)" --absent "$work/rolled.png" "$work/part.png" 0,0,200,120
+convert "$work/noise.png" -evaluate multiply 0.6 "$work/noise60.png"
+case_ "the part dimmed" 0 "" --absent "$work/noise60.png" "$work/part.png" 0,0,200,120
+case_ "a cut outside the picture" 2 "not inside the screenshot" --cut "$work/noise.png" 190,110,20,20 "$work/none.png"
+case_ "an area that is no area" 2 "is not an area" --absent "$work/noise.png" "$work/part.png" 1,2,3
+
 ((failures == 0)) || exit 1
 echo "screen_check: every case passed"

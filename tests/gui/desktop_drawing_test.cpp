@@ -183,11 +183,11 @@ TEST_F(DesktopDrawingThreads, TheEditorShowsItsPlaneAndThoseBehindOnAGreyGround)
     add("over", -1, 0);
     desktop()->game().set_editing(true);
     ASSERT_NE(desktop()->editor(), nullptr);
-    desktop()->editor()->plane = 3;
+    desktop()->editor()->set_plane_for_testing(3);
     // The interface shows nothing while the editor works.
     EXPECT_EQ(draw(), (Log{"lighting", "pre over", "draw over"}));
     EXPECT_EQ(target.Pixels()[0], 0xFFC8C8C8u);
-    desktop()->editor()->plane = 2;
+    desktop()->editor()->set_plane_for_testing(2);
     EXPECT_EQ(draw(), (Log{"pre front", "draw front", "lighting", "pre over", "draw over"}));
 }
 
@@ -491,9 +491,12 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
     EXPECT_GT(desktop()->interface().tasks_list_size(), 0);
     gui::EditorInterface& editor = *desktop()->editor();
     EXPECT_FALSE(editor.is_visible());
-    for (std::int32_t key : {68, 84, 77, 83, 69})
+    const std::size_t snapshots = editor.places_doc().snapshots().size();
+    // Outside editing the mode keys and Delete do nothing.
+    for (std::int32_t key : {84, 46})
         press(key);
-    EXPECT_EQ(editor.calls, Log{});
+    EXPECT_EQ(editor.mode(), 0u);
+    EXPECT_EQ(editor.places_doc().snapshots().size(), snapshots);
 
     std::vector<platform::MessageBoxRequest> boxes;
     platform::MessageBoxSink previous = platform::SetMessageBoxSink([&boxes](const platform::MessageBoxRequest& box) {
@@ -509,20 +512,36 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
     EXPECT_TRUE(editor.is_visible());
     std::weak_ptr<Vivra::Image> reloaded = desktop()->images().obj_image(scene);
     EXPECT_NE(reloaded.lock(), before);
+    EXPECT_TRUE(editor.coord_x().visible);
+    // Attaching loaded the defaults: "/visible" was already checked, so no
+    // snapshot came of it.
+    const std::size_t attached = editor.places_doc().snapshots().size();
+    EXPECT_EQ(attached, snapshots);
     for (std::int32_t key : {68, 84, 77, 83, 69})
         press(key);
+    EXPECT_EQ(editor.mode(), 4u);
+    // Delete reaches the editor only while no widget holds the focus: it
+    // then records its snapshot.
     system()->root()->focus = desktop()->widget();
     press(46);
+    EXPECT_EQ(editor.places_doc().snapshots().size(), attached);
     system()->root()->focus = nullptr;
     press(46);
+    EXPECT_EQ(editor.places_doc().snapshots().size(), attached + 1);
     press(115);
-    platform::SetMessageBoxSink(previous);
     EXPECT_TRUE(reloaded.expired());
     EXPECT_FALSE(desktop()->game().editing());
     EXPECT_FALSE(editor.is_visible());
-    EXPECT_EQ(editor.calls, (Log{"attach_level", "set_mode 0", "set_mode 1", "set_mode 2", "set_mode 3", "set_mode 4",
-                                 "delete_selected_place", "deselect_place"}));
+    // Editing off hid the panel; the level's own places went back and fill it.
+    EXPECT_FALSE(editor.coord_x().visible);
+    EXPECT_TRUE(boxes.empty());
+
     // The level's three objects to find cannot come from no places at all.
+    press(115);
+    editor.clear_place_renderers();
+    editor.places_doc().places().clear();
+    press(115);
+    platform::SetMessageBoxSink(previous);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].text, "Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием");

@@ -57,7 +57,7 @@ protected:
     {
         GameScreenFixture::SetUp();
         app_config.set("debug/@cheating", true, logic::cheating);
-        play(core::LevelID(0, 1, 0), "data/logic/levels/four_locks");
+        play(core::LevelID(0, 2, 0), "data/logic/levels/four_locks");
         // Input reaches the level once the screen changes of its start are
         // applied.
         for (int i = 0; i < 2; ++i) {

@@ -376,6 +376,17 @@ int show_count()
     return count;
 }
 
+// The pointer moves to (10, 10) of the window at the next frame.
+void pointer_into_window(const Vivra::VivraAppBase& app)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = platform::SdlWindowId(app.mainWindow);
+    e.motion.x = 10;
+    e.motion.y = 10;
+    SDL_PushEvent(&e);
+}
+
 TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursorsDraw)
 {
     app->Initialize();
@@ -383,12 +394,7 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
     run_to_main_menu();
     const int start = show_count();
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = platform::SdlWindowId(app->mainWindow);
-    e.motion.x = 10;
-    e.motion.y = 10;
-    SDL_PushEvent(&e);
+    pointer_into_window(*app);
     frame();
     EXPECT_EQ(show_count(), start);
     on = true;
@@ -399,6 +405,22 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     frame();
     frame();
     EXPECT_EQ(show_count(), start);
+}
+
+// From an empty per-user folder the custom cursors are on: the registered
+// setting puts its default into the user tree, and the first frame after the
+// loading screen draws the game's pointer with the system one hidden.
+TEST_F(GameAppStart, AFreshStartShowsTheGamesCursorsFromTheFirstFrameAfterLoading)
+{
+    app->Initialize();
+    const int start = show_count();
+    pointer_into_window(*app);
+    EXPECT_FALSE(system()->cursor_manager().enabled());
+    run_to_main_menu();
+    EXPECT_TRUE(nelvo::brisko::user_config().get("screen/@custom_cursors", false));
+    EXPECT_TRUE(system()->cursor_manager().enabled());
+    EXPECT_NE(system()->cursor_manager().current_image(), nullptr);
+    EXPECT_EQ(show_count(), start - 1);
 }
 
 } // namespace

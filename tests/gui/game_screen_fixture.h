@@ -12,6 +12,7 @@
 #include "logic/mission.h"
 #include "support/fake_font.h"
 #include "support/game_app_fixture.h"
+#include "support/quiet_tutor.h"
 #include "support/recording_sound_manager.h"
 
 #include "engine/resources/ResourceManager.h"
@@ -62,6 +63,7 @@ protected:
         session().set_current_profile(ann);
         player = ann->campaign_player().get();
         player->group_state.num_fouls = 5;
+        teach_every_lesson(*player);
     }
     void TearDown() override
     {

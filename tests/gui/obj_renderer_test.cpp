@@ -9,7 +9,7 @@
 #include "gui/scene_view_helpers.h"
 #include "gui/screen_system.h"
 
-#include "logic/dyn_obj_marking.h"
+#include "logic/place.h"
 #include "logic/dynamic_obj.h"
 #include "logic/game_action.h"
 #include "logic/tasks_list.h"
@@ -298,24 +298,35 @@ TEST_F(ObjRendererThreads, ShadowsOfARunLieBeneathAllItsObjects)
     EXPECT_EQ(ours, (std::vector<std::string>{"shadow", "shadow", "object", "object"}));
 }
 
-TEST_F(ObjRendererThreads, APlaceRendererIsFinishedOutsideEditingAndDrawsAFixedPictureRecord)
+TEST_F(ObjRendererThreads, APlaceRendererIsFinishedOutsideEditingAndDrawsItsPlacesCurrentState)
 {
     add_solid("t_frame.png", 128, 128, argb(255, 7, 7, 7));
-    add_dynamic_description("t_frame", {"t_frame.png"});
-    logic::DynObjMarking record_of_frame;
-    record_of_frame.name = "t_frame";
-    record_of_frame.states.push_back({"t_frame.png", key_at(150, 90, true, 3), false});
-    gui::PlaceRenderer place(desktop(), &record_of_frame);
-    EXPECT_EQ(place.order(), 3);
+    add_solid("t_frame_open.png", 64, 64, argb(255, 9, 9, 9));
+    add_dynamic_description("t_frame", {"t_frame.png", "t_frame_open.png"});
+    // Bound to a dynamic object of the level, whose second state is shown.
+    auto chest = add_dynamic("t_chest", {"t_frame.png", "t_frame_open.png"}, key_at(500, 90));
+    chest->set_id("chest_1");
+    chest->next_state();
+    logic::Place frame(key_at(150, 90, true, 3));
+    frame.placements.push_back(key_at(210, 120, true, 5));
+    frame.parent_id = "chest_1";
+    frame.obj_name = "t_frame";
+    gui::PlaceRenderer place(desktop(), &frame);
+    EXPECT_EQ(place.order(), 5);
     EXPECT_TRUE(place.is_finished());
 
     place.update(0);
     EXPECT_EQ(place.layer(), 0);
-    const logic::Point at = scene(record_of_frame.states[0].placement);
+    const logic::Point at = scene(frame.placements[1]);
     const std::vector<std::string> calls = record([&](Vivra::Graphics* g) { place.draw(g); });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(drawn_at(calls, static_cast<int>(at.x), static_cast<int>(at.y)), 1) << calls[0];
+    // The state's quad took the size of its state's picture.
+    EXPECT_NEAR(frame.placements[1].object_quad.size().x, 64, 0.01);
 
+    place.detach();
+    EXPECT_TRUE(place.is_finished());
+    EXPECT_TRUE(record([&](Vivra::Graphics* g) { place.draw(g); }).empty());
     gui::PlaceRenderer nowhere(desktop(), nullptr);
     EXPECT_TRUE(nowhere.is_finished());
     EXPECT_TRUE(record([&](Vivra::Graphics* g) { nowhere.draw(g); }).empty());

@@ -142,6 +142,8 @@ TEST_F(SceneProbesThreads, TellTheFrameAndItsClickPointsFindTheTasks)
     EXPECT_EQ(probe.one("paused"), "0");
     EXPECT_EQ(probe.one("error"), "0.000");
     EXPECT_EQ(probe.one("left"), "3");  // three titles to find
+    ASSERT_EQ(probe.all("done").size(), 1u);
+    EXPECT_TRUE(probe.all("done")[0].empty());
     EXPECT_TRUE(probe.all("ok").empty());
     const auto tasks = probe.all("task");
     ASSERT_EQ(tasks.size(), 3u);
@@ -176,8 +178,22 @@ TEST_F(SceneProbesThreads, TellTheFrameAndItsClickPointsFindTheTasks)
             frame_drawn();
         probe = ProbeLines(read_file(path));
         EXPECT_EQ(probe.one("left"), std::to_string(3 - found));
-        EXPECT_EQ(list.done().size(), std::size_t(found));
+        ASSERT_EQ(list.done().size(), std::size_t(found));
+        const auto done = probe.all("done");
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].size(), std::size_t(found));
+        for (const std::string& id : done[0]) {
+            EXPECT_TRUE(list.contains(static_cast<std::uint32_t>(std::stoi(id))));
+            for (const auto& task : probe.all("task"))
+                EXPECT_TRUE(task[0] != id || task[6] == "1") << "a found task's element is live";
+        }
     }
+    // The level is complete: its screen shows by its dialog's own node.
+    for (int i = 0; i < 150 && probe.one("screen") != "menu/LevelCompleteScreen"; ++i) {
+        frame_drawn();
+        probe = ProbeLines(read_file(path));
+    }
+    EXPECT_EQ(probe.one("screen"), "menu/LevelCompleteScreen");
 }
 
 TEST_F(SceneProbesThreads, WithoutTheVariableNoFileIsWritten)

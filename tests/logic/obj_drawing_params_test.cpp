@@ -265,6 +265,24 @@ TEST(ObjDrawingParams, EdgeHandles)
     EXPECT_LT(r.corner(1).y, 192);
 }
 
+TEST(ObjDrawingParams, EdgeLinesRunFromTheirFirstCornerDiagonalsIncluded)
+{
+    const ObjDrawingParams p;  // corners (±64, ±64)
+    const float h = std::sqrt(0.5f);
+    const struct {
+        unsigned line;
+        Point from, direction;
+    } cases[] = {
+        {0, {-64, -64}, {1, 0}}, {1, {64, 64}, {0, -1}},  {2, {-64, 64}, {1, 0}},
+        {3, {-64, 64}, {0, -1}}, {4, {-64, 64}, {h, -h}}, {5, {64, 64}, {-h, -h}},
+    };
+    for (const auto& c : cases) {
+        const nelvo::math::Line line = p.edge_line(c.line);
+        expect_near(line.point, c.from);
+        expect_near(line.direction, c.direction);
+    }
+}
+
 TEST(ObjDrawingParams, DefaultRecordIs92BytesOfVersion5)
 {
     const std::string golden = default_record().data();

@@ -144,7 +144,7 @@ protected:
         platform::ResetWindowsForTesting();
         Vivra::ResetAppDataFolderForTesting();
         nelvo::brannoc::reset_name_files_for_testing();
-        for (const char* part : {"data", "config"})
+        for (const char* part : {"data", "config", "gui"})
             std::filesystem::copy(std::string(BRANNOC_DEMO_CONTENT) + "/" + part, state.program / part,
                                   std::filesystem::copy_options::recursive);
         in_program = std::make_unique<InFolder>(state.program.path());

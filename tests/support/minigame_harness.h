@@ -20,6 +20,7 @@
 #include "nelvo/brisko/control.h"
 #include "support/files.h"
 #include "support/game_app_fixture.h"
+#include "support/quiet_tutor.h"
 #include "support/recording_sound_manager.h"
 
 #include "engine/widgets/Widget.h"
@@ -56,6 +57,7 @@ protected:
         auto profile = std::make_shared<nelvo::brannoc::core::Profile>("Ann");
         single.profiles().add_profile(profile);
         single.set_current_profile(profile);
+        teach_every_lesson(*profile->campaign_player());
         for (std::int32_t type = 15; type <= 19; ++type) {
             handles.push_back(single.action_listeners().subscribe(
                 type, [this](const nelvo::brannoc::logic::GameAction& action) { actions.push_back(action.type); }));

@@ -27,13 +27,14 @@ fail() {
   exit 1
 }
 
-# Copies the program into a folder of its own (it keeps files beside itself)
-# and starts it in the background.
+# Puts the program into a folder of its own (it keeps files beside itself),
+# as a hard link where it can (a debug build is large), and starts it in the
+# background.
 session_launch() {   # session_launch <program> <args...>
   local program=$1
   shift
   mkdir -p "$work/program" "$work/data"
-  cp "$program" "$work/program/"
+  ln -f "$program" "$work/program/" 2>/dev/null || cp "$program" "$work/program/"
   export XDG_DATA_HOME="$work/data"
   "$work/program/$(basename "$program")" "$@" > "$work/out.txt" 2> "$work/err.txt" &
   pid=$!

@@ -20,13 +20,10 @@ constexpr int32_t kColumnBottom = 112;
 constexpr uint32_t kPanel = 0xE0302418;
 constexpr uint32_t kPanelEdge = 0xF0806040;
 
-struct Rect {
-    int32_t x, y, w, h;
-};
-const Rect kTasks{566, 4, 228, 104};
-const Rect kFouls{452, 24, 100, 34};
-// The clock is centred on (500, 4); its text is about 60 pixels wide.
-const Rect kClock{470, 4, 60, 18};
+using Rect = PanelRect;
+const Rect kTasks = kTasksPanel;
+const Rect kFouls = kFoulsPanel;
+const Rect kClock = kClockPanel;
 
 std::string point(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
 

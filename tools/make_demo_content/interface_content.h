@@ -9,12 +9,22 @@
 // tasks column).
 #include "tools/make_demo_content/tables.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace demo {
 
 class Output;
+
+// Where the interface's parts lie on the screen.
+struct PanelRect {
+    int32_t x, y, w, h;
+};
+inline constexpr PanelRect kTasksPanel{566, 4, 228, 104};
+inline constexpr PanelRect kFoulsPanel{452, 24, 100, 34};
+// The clock is centred on (500, 4); its text is about 60 pixels wide.
+inline constexpr PanelRect kClockPanel{470, 4, 60, 18};
 
 std::vector<SkinRow> interface_skin_rows();
 std::vector<TextRow> interface_text_rows();

@@ -2,8 +2,11 @@
 // its dialogs name, the mini-game list, the object descriptions with their
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
+#include "tools/make_demo_content/dark_level.h"
 #include "tools/make_demo_content/four_locks.h"
+#include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/play_modes_group.h"
 
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
@@ -29,6 +32,9 @@ namespace demo {
 namespace {
 
 const char kXml1251[] = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+// The key of the objects found with one click (no part to attach, no
+// animation): the levels of the campaign's opening group hold only those.
+const char kPlain[] = "plain";
 const char kXmlUtf8[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const std::string kLevels = "data/logic/levels/";
 
@@ -44,8 +50,10 @@ const std::vector<ObjectRow>& objects()
     static const std::vector<ObjectRow> rows = {
         {"cup", "titles/cup", {"kitchen"}, 0xC04040},
         {"plate", "titles/plate", {"kitchen"}, 0xE0E0E0},
-        {"spoon", "titles/spoon", {"kitchen", "metal"}, 0xB0B0C0},
-        {"kettle", "titles/kettle", {"kitchen", "metal"}, 0x707080},
+        // One group key each: an object that fitted both groups of the
+        // search by keys could be taken for one and leave the other short.
+        {"spoon", "titles/spoon", {"metal"}, 0xB0B0C0},
+        {"kettle", "titles/kettle", {"kitchen"}, 0x707080},
         {"book", "titles/book", {}, 0x805030},
         {"rose", "titles/rose", {}, 0xE03060},
         {"lamp", "titles/lamp", {"metal"}, 0xE0C040},
@@ -66,6 +74,8 @@ void write_objects(Output& out)
         std::string keys;
         for (size_t k = 0; k < row.keys.size(); ++k)
             keys += " key" + std::to_string(k) + "=\"" + row.keys[k] + "\"";
+        // Every object that is found with one click carries kPlain.
+        keys += " key" + std::to_string(row.keys.size()) + "=\"" + kPlain + "\"";
         text += "  <obj" + std::to_string(i) + ">\n    <name value=\"" + row.name +
                 "\"/>\n    <randomable value=\"true\"/>\n    <presentation file_name=\"" + row.name +
                 ".png\" title_key=\"" + row.title + "\"" + keys + "/>\n  </obj" + std::to_string(i) + ">\n";
@@ -77,6 +87,7 @@ void write_objects(Output& out)
             " play_time=\"0.6\" additive=\"true\" junction_point=\"4;14\"/>\n  </obj" +
             std::to_string(objects().size()) + ">\n";
     text += light_igniter_objects(objects().size() + 1);
+    text += dark_level_objects(objects().size() + 2);
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -153,6 +164,7 @@ struct LevelRow {
     std::string windows;
     std::vector<std::pair<int, int>> places;
     std::vector<std::string> keys;  // per place, "" for any object
+    bool plain = false;             // every place takes only kPlain objects
 };
 
 std::vector<LevelRow> levels()
@@ -162,8 +174,10 @@ std::vector<LevelRow> levels()
                                    "    <plane0 dimensions=\"800;600\"/>\n";
     const std::vector<std::pair<int, int>> grid = {{100, 120}, {260, 420}, {380, 160}, {520, 460},
                                                    {640, 220}, {720, 520}, {180, 300}, {460, 300}};
+    // The second level of each mode opens the campaign: plain objects only.
     for (int n = 1; n <= 2; ++n) {
         const std::string suffix = "_" + std::to_string(n);
+        const std::size_t first = rows.size();
         rows.push_back({"by_title" + suffix,
                         "<play_params play_mode=\"by_title\" random_filling_percentage=\"60\" "
                         "tasks_list_title_key=\"menu/tasks_lists/titles\">\n"
@@ -194,6 +208,8 @@ std::vector<LevelRow> levels()
                         "        <group1 title=\"groups/metal\" num=\"1\" key0=\"metal\"/>\n"
                         "      </necessary_objects>\n    </play_params>\n",
                         one_window, grid, {"kitchen", "metal", "", "kitchen", "", "metal", "", ""}});
+        for (std::size_t i = first; i < rows.size(); ++i)
+            rows[i].plain = n == 2;
     }
     // The scenes behind the quest dialogs (the campaign's "background_level").
     for (const char* scene : {"dialogs/hall", "dialogs/cellar"})
@@ -202,94 +218,10 @@ std::vector<LevelRow> levels()
     return rows;
 }
 
-// What the game needs to read a level's layout for its companion: the
-// level's name, the descriptions' reader for the objects the level file
-// describes itself, and harmless answers to everything else.
-class MarkingCreator : public nelvo::brannoc::logic::GameCreator {
-public:
-    MarkingCreator(std::string level, nelvo::brannoc::core::ObjsDataReader& reader)
-        : m_level(std::move(level)), m_reader(reader)
-    {
-        if (!m_map.load(m_level + ".xml"))
-            throw std::runtime_error("cannot read " + m_level + ".xml");
-    }
-
-    std::shared_ptr<nelvo::brannoc::logic::Mission> create_mission() override
-    {
-        return std::make_shared<nelvo::brannoc::logic::Mission>();
-    }
-    nelvo::brannoc::logic::ObjectAddedFunction object_added_function() override
-    {
-        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
-    }
-    nelvo::brannoc::logic::ObjectFunction object_function() override
-    {
-        return [](nelvo::brannoc::logic::Obj*) {};
-    }
-    nelvo::brannoc::logic::ObjectRemovedFunction object_removed_function() override
-    {
-        return [](std::weak_ptr<nelvo::brannoc::logic::Obj>) {};
-    }
-    nelvo::brannoc::logic::ActionFunction action_function() override
-    {
-        return [](std::shared_ptr<nelvo::brannoc::logic::GameAction>) {};
-    }
-    nelvo::brannoc::logic::CursorFunction cursor_function() override
-    {
-        return [] { return nelvo::brannoc::logic::Point(0, 0); };
-    }
-    nelvo::brannoc::logic::ShapeFunction shape_function() override
-    {
-        return [](const nelvo::brannoc::logic::MaterialObj*) {
-            return std::shared_ptr<nelvo::brannoc::logic::Shape>();
-        };
-    }
-    // The level file is the only file the readers are asked about.
-    nelvo::brannoc::logic::PresentationReaderFunction presentation_reader_function() override
-    {
-        return [this](const std::string& obj_name, const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.add_presentation(name, obj_name, m_map, prefix);
-            return name;
-        };
-    }
-    nelvo::brannoc::logic::ObjDataReaderFunction dyn_obj_data_reader_function() override
-    {
-        return [this](const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.read_dyn_obj_data(name, m_map, prefix);
-            return name;
-        };
-    }
-    nelvo::brannoc::logic::ObjDataReaderFunction static_obj_data_reader_function() override
-    {
-        return [this](const std::string&, const std::string& prefix) {
-            std::string name;
-            m_reader.read_static_obj_data(name, m_map, prefix);
-            return name;
-        };
-    }
-    std::shared_ptr<nelvo::brannoc::logic::ObjsDataManager::Data> objs_data() override { return m_reader.data(); }
-    nelvo::brannoc::logic::LevelStartState level_start_state() override { return {}; }
-    std::string level_name() override { return m_level; }
-
-private:
-    std::string m_level;
-    nelvo::brannoc::core::ObjsDataReader& m_reader;
-    nelvo::brisko::XmlPathMap m_map;
-};
-
 void write_levels(Output& out)
 {
-    // The play parameters check the tasks against the descriptions just
-    // written.
-    nelvo::brisko::Config& config = nelvo::brisko::app_config();
-    config.set(nelvo::brannoc::core::objects_folder.key(), out.path("data/logic/objects"));
-    config.set(nelvo::brannoc::core::objects_images_folder.key(), out.path("data/gui/objects"));
-    nelvo::brannoc::core::objects_folder.load();
-    nelvo::brannoc::core::objects_images_folder.load();
     nelvo::brannoc::core::ObjsDataReader reader;
-    reader.read_all(false);
+    read_written_descriptions(out, reader);
     for (const LevelRow& row : levels()) {
         const std::string file = kLevels + row.name;
         // The scene: one picture behind everything, which is never taken.
@@ -307,19 +239,6 @@ void write_levels(Output& out)
         for (size_t i = 0; i < row.places.size(); ++i)
             fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
         out.write_png("data/gui/objects/" + scene, *picture);
-        // The companion comes from the game's own writer, over the level as
-        // the game reads it.
-        MarkingCreator creator(out.path(file), reader);
-        nelvo::brannoc::logic::Game game;
-        try {
-            game.init(creator, nullptr);
-        } catch (const std::exception&) {
-            // A level without places cannot be filled yet: the layout is
-            // read all the same, and that is all the companion needs.
-            if (game.level_marking().name() != out.path(file) || game.level_marking().windows().empty())
-                throw;
-        }
-        nelvo::brannoc::logic::LevelMarking& marking = game.level_marking();
         std::list<nelvo::brannoc::logic::Place> places;
         for (size_t i = 0; i < row.places.size(); ++i) {
             nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(
@@ -327,11 +246,11 @@ void write_levels(Output& out)
                 int32_t(10 + i), true));
             if (i < row.keys.size() && !row.keys[i].empty())
                 place.keys.add(row.keys[i]);
+            if (row.plain)
+                place.keys.add(kPlain);
             places.push_back(place);
         }
-        marking.set_places(places);
-        marking.save_dat();
-        out.mark_written(file + ".dat");
+        write_level_companion(out, file, places, reader);
         // The level's music list, named after the level without its folder.
         out.write("data/music/" + row.name.substr(row.name.rfind('/') + 1) + ".txt", "data/music/campaign.ogg\n");
     }
@@ -342,8 +261,9 @@ void write_campaign(Output& out)
     out.write(kLevels + "campaign.xml",
               std::string(kXmlUtf8) +
                   "<campaign>\n"
-                  "  <chapter0 background=\"chapter0.png\">\n"
-                  "    <group0 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "  <chapter0 background=\"chapter0.png\">\n" +
+                  play_modes_group_xml(0) +
+                  "    <group1 num_tips=\"3\" num_fouls=\"5\">\n"
                   "      <level0 level_button_id=\"button_0_0\">\n"
                   "        <action0 type=\"comics\" images_folder=\"data/gui/comics/start\" "
                   "fragments_skin_path=\"menu/comics/start\"/>\n"
@@ -359,12 +279,12 @@ void write_campaign(Output& out)
                   "need_for_open_0=\"0\" need_for_open_1=\"1\"/>\n"
                   "        <action1 type=\"game\" fname=\"by_image_1\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n"
-                  "    <group1 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "    </group1>\n"
+                  "    <group2 num_tips=\"3\" num_fouls=\"5\">\n"
                   "      <level0 level_button_id=\"button_0_0\">\n"
                   "        <action0 type=\"game\" fname=\"four_locks\"/>\n"
                   "      </level0>\n"
-                  "    </group1>\n"
+                  "    </group2>\n"
                   "  </chapter0>\n"
                   "  <chapter1 background=\"chapter1.png\">\n"
                   "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"
@@ -381,7 +301,8 @@ void write_campaign(Output& out)
                   "        <action1 type=\"mini_game\" mini_game_type=\"wobbin\" id=\"wobbin_1\"/>\n"
                   "        <action2 type=\"game\" fname=\"by_title_2\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n"
+                  "    </group0>\n" +
+                  dark_level_campaign_group(1) +
                   "  </chapter1>\n"
                   "</campaign>\n");
 
@@ -428,6 +349,7 @@ void write_logic_data(Output& out)
     write_four_locks_pictures(out);
     write_campaign(out);
     write_levels(out);
+    write_dark_level(out);
     write_minigames(out);
 }
 

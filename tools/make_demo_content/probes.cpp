@@ -1,6 +1,7 @@
 #include "tools/make_demo_content/probes.h"
 
 #include "tools/make_demo_content/output.h"
+#include "tools/make_demo_content/play_modes_group.h"
 #include "tools/make_demo_content/tables.h"
 
 #include <cstdio>
@@ -109,13 +110,18 @@ void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, c
         probes.push_back(skin_probe(path));
     // The scripted run from the logo to the campaign map: the publisher's
     // logo, the new-player question, the comics' Next button, the first
-    // chapter's map with its buttons, and the question's box.
+    // chapter's map with its buttons, and the boxes of the questions (the quit
+    // question, and the menu that asks whether to continue a saved game).
     probes.push_back(picture_probe("data/logo/publisher", 0, 0));
-    for (const char* path : {"menu/new-player", "menu/comics/next", "menu/campaign/back", "menu/dialogs/question"})
+    for (const char* path : {"menu/new-player", "menu/comics/next", "menu/campaign/back", "menu/dialogs/question",
+                             "menu/dialogs/menu"})
         probes.push_back(skin_probe(path));
     probes.push_back(picture_probe("data/gui/backgrounds/chapter0", 0, 0));
     for (int n = 0; n < 3; ++n)
         probes.push_back(skin_probe("menu/campaign/level-button/chapter0/button" + std::to_string(n)));
+    // The opening group's buttons, one level per play mode.
+    for (const std::string& path : play_modes_button_paths())
+        probes.push_back(skin_probe(path));
     // The mini-games' run: each game's background and the completion's box.
     for (const char* game : {"gears", "pipe", "puzzle", "wobbin"})
         probes.push_back(picture_probe(std::string("data/gui/backgrounds/minigames/") + game, 0, 0));

@@ -1,14 +1,18 @@
 #include "tools/make_demo_content/tables.h"
 
 #include "tools/make_demo_content/campaign_map.h"
+#include "tools/make_demo_content/editor_content.h"
+#include "tools/make_demo_content/dark_level.h"
 #include "tools/make_demo_content/four_locks.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
+#include "tools/make_demo_content/lesson_content.h"
 #include "tools/make_demo_content/scene_effects.h"
 #include "tools/make_demo_content/fairy_content.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/tutor_content.h"
+#include "tools/make_demo_content/play_modes_group.h"
 
 namespace demo {
 
@@ -501,14 +505,18 @@ const std::vector<SkinRow>& main_skin_rows()
                                                     campaign_skin_rows(),
                                                     scene_effect_skin_rows(),
                                                     interface_skin_rows(),
-                                                    tutor_skin_rows());
+                                                    play_modes_skin_rows(),
+                                                    tutor_skin_rows(),
+                                                    editor_skin_rows(),
+                                                    dark_level_skin_rows());
     return rows;
 }
 
 const std::vector<SkinRow>& common_skin_rows()
 {
     static const std::vector<SkinRow> rows = joined(make_common_skin(),
-                                                    minigame_common_skin_rows());
+                                                    minigame_common_skin_rows(),
+                                                    lesson_common_skin_rows());
     return rows;
 }
 
@@ -518,7 +526,11 @@ const std::vector<TextRow>& text_rows()
                                                     minigame_text_rows(),
                                                     scene_effect_text_rows(),
                                                     four_locks_text_rows(),
-                                                    interface_text_rows());
+                                                    play_modes_text_rows(),
+                                                    interface_text_rows(),
+                                                    lesson_text_rows(),
+                                                    editor_text_rows(),
+                                                    dark_level_text_rows());
     return rows;
 }
 
@@ -527,7 +539,11 @@ const std::vector<PictureRow>& picture_rows()
     static const std::vector<PictureRow> rows = joined(make_pictures(),
                                                        minigame_picture_rows(),
                                                        scene_effect_picture_rows(),
-                                                       tutor_picture_rows());
+                                                       play_modes_picture_rows(),
+                                                       tutor_picture_rows(),
+                                                       lesson_picture_rows(),
+                                                       editor_picture_rows(),
+                                                       dark_level_picture_rows());
     return rows;
 }
 
@@ -553,6 +569,8 @@ const std::vector<FontRow>& font_rows()
         for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
             body.ids.push_back(id);
         title.ids.push_back("menu/game/interface/tasks_list/title_font");
+        for (const std::string& id : editor_font_ids())
+            body.ids.push_back(id);
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);

@@ -188,6 +188,61 @@ TEST_F(SurfaceDrawTest, OpaqueWhiteBlitsCopyTheNativeEntries)
     }
 }
 
+TEST_F(SurfaceDrawTest, FirstBlitDrawsAsItMakesTheNativeTable)
+{
+    // A fresh picture's table is made row by row as the blit draws: a part
+    // of it blitted draws what a picture whose table was made before draws,
+    // and the table ends whole.
+    Start(k888);
+    const uint32_t px[7 * 5] = {
+        0xFF123456, 0x80FF8040, 0x00000000, 0xFFFFFFFF, 0x01FFFFFF, 0xC0102030, 0xFF000000,
+        0x40808080, 0xFFABCDEF, 0x00FFFFFF, 0x7F7F7F7F, 0xFF00FF00, 0x20FF0000, 0xE0E0E0E0,
+        0x00000000, 0x10101010, 0xFF0000FF, 0x90405060, 0xFE010203, 0x00000000, 0xFF445566,
+        0xFFFFFFFF, 0x80000000, 0x33CC33CC, 0xFF808080, 0x02020202, 0xA0A0A0A0, 0x00123456,
+        0x55555555, 0xFF111111, 0x00000000, 0xEEEEEEEE, 0xFFFEFDFC, 0x0F0F0F0F, 0xFF000001,
+    };
+    const IntRect part(1, 1, 5, 3);
+    for (const Color& color : {Color::White, Color(255, 128, 64, 200), Color(10, 20, 30, 255)}) {
+        for (bool additive : {false, true}) {
+            SCOPED_TRACE(std::to_string(color.r) + (additive ? " additive" : " normal"));
+            MemoryImage fresh(app), made(app);
+            fresh.SetPixels(px, 7, 5, true);
+            made.SetPixels(px, 7, 5, true);
+            ASSERT_NE(made.NativeAlphaTable(display->pixelFormat), nullptr);
+            auto a = Canvas(9, 6), b = Canvas(9, 6);
+            PokeAll(*a, 0x808080u);
+            PokeAll(*b, 0x808080u);
+            if (additive) {
+                a->SurfaceBlitAdditive(&fresh, 2, 2, part, color);
+                b->SurfaceBlitAdditive(&made, 2, 2, part, color);
+            } else {
+                a->SurfaceBlit(&fresh, 2, 2, part, color);
+                b->SurfaceBlit(&made, 2, 2, part, color);
+            }
+            EXPECT_EQ(Values(*a), Values(*b));
+            ASSERT_NE(fresh.nativeAlphaTable, nullptr);
+            for (size_t i = 0; i < 7 * 5; ++i)
+                ASSERT_EQ(fresh.nativeAlphaTable[i], MemoryImage::NativeEntry(px[i], display->pixelFormat)) << i;
+        }
+    }
+    // An opaque picture's copy takes the same way.
+    std::vector<uint32_t> opaque(px, px + 7 * 5);
+    for (uint32_t& p : opaque)
+        p |= 0xFF000000u;
+    MemoryImage fresh(app);
+    fresh.SetPixels(opaque.data(), 7, 5, true);
+    auto image = Canvas(9, 6);
+    PokeAll(*image, 0x808080u);
+    image->SurfaceBlit(&fresh, 2, 2, part, Color::White);
+    const std::vector<uint32_t> v = Values(*image);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+            const bool inside = x >= 2 && x < 7 && y >= 2 && y < 5;
+            const uint32_t want = inside ? opaque[size_t(y - 1) * 7 + size_t(x - 1)] : 0x808080u;
+            ASSERT_EQ(v[size_t(y) * 9 + size_t(x)], want) << x << " " << y;
+        }
+}
+
 TEST_F(SurfaceDrawTest, DirectDrawShortcutOnlyWhereItMayRun)
 {
     // At 32 bits the two paths differ in the top byte: DirectDraw copies

@@ -145,7 +145,12 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         nelvo::brannoc::logic::Game game;
         nelvo::srand(1);
         ASSERT_NO_THROW(game.init(creator, nullptr));
-        EXPECT_EQ(game.level_marking().places().size(), game.level_marking().play_params().window_count() == 2 ? 6u : 8u);
+        // Places for the objects to find; the dark level's candles stand on
+        // places of their own.
+        std::size_t free_places = 0;
+        for (const auto& place : game.level_marking().places())
+            free_places += place.obj_name.empty();
+        EXPECT_EQ(free_places, game.level_marking().play_params().window_count() == 2 ? 6u : 8u);
         // The scene picture, once per window, and the objects the chooser
         // put on places.
         int scenes = 0, placed = 0;

@@ -79,6 +79,8 @@ const std::u16string& ImageTextPushButton::text() const
     return m->text;
 }
 
+Vivra::MemoryImage* ImageTextPushButton::look_image(ButtonLook look) const { return m->look(look).image; }
+
 bool ImageTextPushButton::is_layout_editable() const
 {
     return !multi_instances();

@@ -19,6 +19,10 @@
 #include <memory>
 #include <string>
 
+namespace Vivra {
+class MemoryImage;
+}
+
 namespace nelvo::brisko {
 
 class ImageTextPushButton : public BasicButton {
@@ -28,6 +32,8 @@ public:
 
     void set_text(const std::u16string& text);
     const std::u16string& text() const;
+    // The image of a look; null when the skin has none.
+    Vivra::MemoryImage* look_image(ButtonLook look) const;
 
     // The opposite of multi_instances.
     bool is_layout_editable() const override;

@@ -1,0 +1,335 @@
+#!/usr/bin/env bash
+# play_modes_xvfb.sh <brannoc> <screen_check> <run folder> <test home>, run
+# under xvfb-run: a new player plays the demo campaign's opening group, one
+# level per play mode, in the real window. The game writes its probe file
+# (BRANNOC_SCENE_PROBES) after every drawn frame of a level: the script clicks
+# where it says the tip's objects are, closes lesson tooltips by their ok
+# buttons, and checks every find in the game's own F11 screenshots: the task's
+# element, cut from the screenshot before the click, is gone from the tasks
+# column once its fade has ended (in the counting modes, the old count is).
+#
+#   Ann created, Play, the comics passed; then each level from its button on
+#   the map to the level-complete screen, whose continue button brings back
+#   the map without that button. In the search for pairs the error meter is
+#   let fall to 0 before each pair.
+#   The second level is left after two finds (Alt+F4, Enter: status 0, its
+#   autosave written); started again, Play and the continue answer resume it
+#   with the pause screen up; once that is closed the two found tasks are
+#   done in the probe and out of the column; played to its end, its autosave
+#   is gone.
+#
+# A failed check names the level, the step and the probe, keeps the
+# screenshot under <test home>/e2e-failed and prints its path. Every wait is
+# bounded.
+set -euo pipefail
+game=$1
+checker=$2
+run=$3
+home=$4
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
+
+game_session play-modes
+export BRANNOC_SCENE_PROBES="$work/probes.tsv"
+probe_file=$BRANNOC_SCENE_PROBES
+# The tasks column with its frame, where the elements show.
+column=560,0,240,116
+
+# read_probe: the probe file's last frame into p_* and the arrays tasks, oks
+# and points (each entry the line's fields after its keyword). False when
+# there is no file yet.
+read_probe() {
+  p_frame="" p_screen="" p_mode="" p_paused="" p_error="" p_left="" p_done=""
+  tasks=() oks=() points=()
+  cp "$probe_file" "$work/probe.now" 2>/dev/null || return 1
+  local key rest
+  while IFS=$'\t' read -r key rest; do
+    case "$key" in
+      frame) p_frame=$rest ;;
+      screen) p_screen=$rest ;;
+      mode) p_mode=$rest ;;
+      paused) p_paused=$rest ;;
+      error) p_error=$rest ;;
+      left) p_left=$rest ;;
+      "done") p_done=$rest ;;
+      task) tasks+=("$rest") ;;
+      ok) oks+=("$rest") ;;
+      click) points+=("$rest") ;;
+    esac
+  done < "$work/probe.now"
+}
+
+# level_failed <step> <report>: names the level, the step and the probe,
+# keeps a screenshot and fails.
+level_failed() {
+  echo "FAIL: level $level ($mode_name), $1: $2" >&2
+  echo "--- probe:" >&2
+  cat "$work/probe.now" >&2 2>/dev/null || echo "(none)" >&2
+  take_shot
+  check_failed "level $level $1" "$2" "$shot"
+}
+
+# wait_probe <step> <seconds> <condition...>: reads the probe until the
+# condition (a command over the p_* values) holds; lesson tooltips that come
+# meanwhile are closed.
+wait_probe() {
+  local step=$1 seconds=$2
+  shift 2
+  local start=$SECONDS x y
+  while ((SECONDS - start < seconds)); do
+    alive
+    if read_probe; then
+      "$@" && return 0
+      if ((${#oks[@]} > 0)); then
+        IFS=$'\t' read -r x y <<< "${oks[0]}"
+        echo "level $level: lesson tooltip closed at ($x, $y)"
+        click "$x" "$y"
+      fi
+    fi
+    sleep 0.2
+  done
+  level_failed "$step" "waited ${seconds} s for: $*"
+}
+
+playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
+# The column at rest: every element fully shown and none fading out.
+column_at_rest() {
+  playing || return 1
+  local task
+  for task in "${tasks[@]}"; do
+    IFS=$'\t' read -r _ _ _ _ _ alpha done_ <<< "$task"
+    [[ "$alpha" == 255 && "$done_" == 0 ]] || return 1
+  done
+  return 0
+}
+complete() { [[ "$p_screen" == menu/LevelCompleteScreen ]]; }
+error_zero() { [[ "$p_error" == 0.000 ]]; }
+fewer_left() { [[ -n "$p_left" && "$p_left" -lt "$left_before" ]]; }
+
+# settled: the column at rest in three readings of the probe, 0.3 s apart,
+# its elements unchanged (a refill may add one right after a rest).
+settled() {
+  local before
+  column_at_rest || return 1
+  before=$(printf '%s\n' "${tasks[@]}")
+  for _ in 1 2; do
+    sleep 0.3
+    read_probe && column_at_rest || return 1
+    [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] || return 1
+  done
+}
+
+# cut_column: a screenshot of the settled column, and each element cut from
+# it into $work/cut-<id>.png; ids_before lists them. The probe is read again
+# after the screenshot: a column that moved meanwhile is shot again.
+cut_column() {
+  local task id l t r b before tries=0
+  while true; do
+    ((tries++ < 5)) || level_failed "find $((finds + 1)): the column" "never still around a screenshot"
+    wait_probe "find $((finds + 1)): the column settles" 30 settled
+    before=$(printf '%s\n' "${tasks[@]}")
+    take_shot
+    read_probe && [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] && break
+  done
+  shot_before=$shot
+  ids_before=()
+  rm -f "$work"/cut-*.png
+  for task in "${tasks[@]}"; do
+    IFS=$'\t' read -r id l t r b _ _ <<< "$task"
+    ((r > l && b > t)) || continue
+    "$checker" --cut "$shot" "$l,$t,$((r - l)),$((b - t))" "$work/cut-$id.png" ||
+      level_failed "cutting task $id" "screen_check --cut failed"
+    ids_before+=("$id")
+  done
+}
+
+# find_failed <report>: keeps the screenshot before the click too.
+find_failed() {
+  mkdir -p "$kept"
+  cp "$shot_before" "$kept/level-$level-find-$finds-before-$(date +%s).png"
+  echo "FAIL: the screenshot before the click is kept beside it" >&2
+  check_failed "level $level find $finds" "$1" "$shot"
+}
+
+# check_find: once the column is at rest again, the element of the task
+# found is gone: each element that left the probe no longer shows in the
+# column, and at least one element cut before the click shows no more (a
+# count changed).
+check_find() {
+  # The last find may bring the level-complete screen first.
+  wait_probe "find $finds: the column settles" 30 eval 'settled || complete'
+  take_shot
+  local id task gone=0 still
+  for id in "${ids_before[@]}"; do
+    still=0
+    for task in "${tasks[@]}"; do
+      [[ "${task%%$'\t'*}" == "$id" ]] && still=1
+    done
+    if "$checker" --absent "$shot" "$work/cut-$id.png" "$column" > "$work/report.txt" 2>&1; then
+      gone=1
+    elif ((still == 0)); then
+      find_failed "task $id left the column but $(cat "$work/report.txt")"
+    fi
+  done
+  ((gone == 1)) || find_failed "every element cut before the click ($(echo "${ids_before[@]}")) still shows"
+  echo "level $level: find $finds checked ($(basename "$shot"))"
+}
+
+# find_one: clicks the probe's points for one find (a pair's two objects in
+# the search for pairs, one object otherwise) until the finds left go down;
+# each try bounded.
+find_one() {
+  local tries=0
+  while true; do
+    ((tries++ < 8)) || level_failed "find $((finds + 1))" "no find after 8 tries"
+    wait_probe "find $((finds + 1)): play" 60 playing
+    if [[ "$mode" == 1 ]]; then
+      wait_probe "find $((finds + 1)): the error meter falls to 0" 30 error_zero
+    fi
+    cut_column
+    ((${#points[@]} > 0)) || { sleep 0.3; continue; }
+    left_before=$p_left
+    local point x y
+    local count_=1
+    [[ "$mode" == 1 ]] && count_=${#points[@]}
+    for point in "${points[@]:0:$count_}"; do
+      IFS=$'\t' read -r x y _ <<< "$point"
+      click "$x" "$y"
+    done
+    local start=$SECONDS
+    while ((SECONDS - start < 4)); do
+      if read_probe && fewer_left; then
+        finds=$((finds + 1))
+        check_find
+        return 0
+      fi
+      sleep 0.2
+    done
+    echo "level $level: no find yet; trying again"
+  done
+}
+
+# level_button <n>: the centre of the map's level button n.
+level_button() {
+  local row
+  row=$(awk -F'\t' -v name="menu/campaign/level-button/chapter0/button$1" '$1 == name' "$run/demo_probes.tsv")
+  [[ -n "$row" ]] || fail "no probe of level button $1"
+  IFS=$'\t' read -r _ bx by bw bh _ <<< "$row"
+  bx=$((bx + bw / 2)) by=$((by + bh / 2))
+}
+
+# start_level <n> <mode>: the level's button clicked (again while no level
+# shows) until its level plays.
+start_level() {
+  level=$1 mode=$2
+  mode_name=$(echo "by-title pairs differences by-image by-keys" | cut -d' ' -f$((mode + 1)))
+  level_button $((3 + level))
+  rm -f "$probe_file"
+  # Clicked again only while the map still shows the button: a click on the
+  # level would be a bad click.
+  local tries=0 start
+  while true; do
+    ((tries++ < 3)) || level_failed "its button" "no level after 3 clicks on ($bx, $by)"
+    click "$bx" "$by"
+    start=$SECONDS
+    while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
+      alive
+      sleep 0.5
+    done
+    [[ -f "$probe_file" ]] && break
+    take_shot
+    "$checker" "$shot" "$run" map "menu/campaign/level-button/chapter0/button$((3 + level))" > /dev/null 2>&1 ||
+      level_failed "its button" "no level and no button after clicking ($bx, $by)"
+  done
+  wait_probe "the start" 120 playing
+  [[ "$p_mode" == "$mode" ]] || level_failed "the start" "play mode $p_mode, not $mode"
+  finds=0
+  echo "level $level ($mode_name): playing"
+}
+
+# finish_level: the level-complete screen, its continue button (centred on
+# the screen: the message box's only button), and the map without the
+# level's button.
+finish_level() {
+  wait_probe "the level-complete screen" 60 complete
+  # The probe file goes with each click: a level still drawing writes it
+  # again, a level gone leaves none.
+  local tries=0
+  while read_probe && complete; do
+    ((tries++ < 10)) || level_failed "the level-complete screen" "continue clicked 10 times"
+    rm -f "$probe_file"
+    click 400 364
+    sleep 1
+  done
+  pointer_away
+  local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
+  for _ in $(seq 1 40); do
+    take_shot
+    if "$checker" "$shot" "$run" "map after level $level" "${map[@]}" > "$work/report.txt" 2>&1; then
+      echo "level $level ($mode_name): complete, its button gone from the map ($(basename "$shot"))"
+      return 0
+    fi
+    sleep 0.5
+  done
+  read_probe || true
+  level_failed "the map after it" "$(cat "$work/report.txt")"
+}
+
+autosaves() { { find "$player_folder" -path '*autosave*' -type f -name 'level*' 2>/dev/null || true; } | wc -l; }
+
+game_start
+pass_logo
+name_new_player Ann
+main_menu_checks
+expect "main menu" 120 "${menu_checks[@]}"
+click 400 274
+pass_comics
+
+# The opening group's levels in their order on the map, with their play
+# modes (0 by title, 1 pairs, 2 differences, 3 by image, 4 by keys).
+modes=(3 0 1 2 4)
+for level in 0 1 2 3 4; do
+  start_level "$level" "${modes[$level]}"
+  if ((level == 1)); then
+    # Two finds, then the program is left and started again.
+    find_one
+    find_one
+    read_probe
+    found=$p_done
+    game_quit
+    (($(autosaves) == 1)) || fail "level $level: no autosave after quitting"
+    echo "level $level: left after two finds (done: $found)"
+    game_start
+    pass_logo
+    expect "main menu" 120 "${menu_checks[@]}"
+    click 400 274
+    expect "continue question" 40 menu/dialogs/menu@30,200 menu/dialogs/menu@330,200
+    rm -f "$probe_file"
+    click 400 290  # the first answer: the saved game
+    wait_probe "the resumed level's pause screen" 120 eval '[[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]'
+    # Space closes it, or a click; not while its transition still runs.
+    for try in 1 2 3 4 5 6 7 8 9 10; do
+      ((try % 2)) && xdotool key space || click 400 300
+      sleep 1
+      read_probe && [[ "$p_screen" == menu/game-pause ]] || break
+    done
+    wait_probe "the resumed level plays" 30 playing
+    [[ "$p_done" == "$found" ]] || level_failed "resumed" "done: '$p_done', not '$found'"
+    for task in "${tasks[@]}"; do
+      for id in $found; do
+        [[ "${task%%$'\t'*}" != "$id" ]] || level_failed "resumed" "found task $id is in the column"
+      done
+    done
+    finds=2
+    echo "level $level: resumed with tasks $found done"
+  fi
+  while read_probe && ! complete && [[ "${p_left:-1}" != 0 ]]; do
+    find_one
+  done
+  finish_level
+  if ((level == 1)); then
+    (($(autosaves) == 0)) || fail "level $level: its autosave is still there"
+  fi
+done
+
+game_quit
+echo "the five play modes, played from the map: passed"

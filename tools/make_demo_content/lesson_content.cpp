@@ -1,0 +1,72 @@
+#include "tools/make_demo_content/lesson_content.h"
+
+#include "tools/make_demo_content/interface_content.h"
+
+#include <string>
+
+namespace demo {
+
+namespace {
+
+struct Region {
+    const char* node;  // below "menu/game/interface/"
+    const char* file;  // below "data/gui/images/"
+    PanelRect panel;
+};
+const Region kRegions[] = {
+    {"tasks_list", "tasks_list_region_without_dark", kTasksPanel},
+    {"time", "game_time_region_without_dark", kClockPanel},
+    {"ghosts", "ghosts_region_without_dark", kFoulsPanel},
+};
+
+} // namespace
+
+std::vector<TextRow> lesson_text_rows()
+{
+    const std::pair<const char*, const char*> lessons[] = {
+        {"bad_clicks", "Careful! Clicking at random fills the error meter, and a full meter costs a foul."},
+        {"search_by_title", "Find the objects named in this list. Click an object in the picture to take it."},
+        {"search_pairs", "Find two objects that are alike and click both of them."},
+        {"search_differences", "The two pictures differ in a few places. Click each difference you spot."},
+        {"search_by_image", "Find the objects shown in this list and click them in the picture."},
+        {"search_by_keys", "Find the objects that fit each group of this list."},
+        {"gears", "Put the gears on the axes so that the chain turns from the first wheel to the last."},
+        {"wobbin", "Join the beads of one colour into chains."},
+        {"puzzle", "Drag the pieces into the frame until the picture is whole."},
+        {"pipe", "Turn the pipes so that the water flows from start to end."},
+        {"ghost", "A ghost! Click it again and again until it fades away."},
+        {"tip", "Stuck? This button shows you where to look. It refills with time."},
+        {"dyn_obj", "Something can be opened here. Click it."},
+        {"candlestick", "The candlestick needs its candle. Click it to put the candle in."},
+        {"candlestick_with_candle", "Now light the candle with the match: click the candlestick."},
+        {"candle", "A candle! Take it: it belongs somewhere."},
+        {"match", "Matches light things. Take them."},
+        {"time", "The clock shows how long you have been playing this level."},
+        {"ghosts", "Each ghost here is a foul you may still commit. Lose them all and the level is lost."},
+        {"fairy", "A fairy! Catch her to fill the hint meter."},
+    };
+    std::vector<TextRow> rows;
+    for (const auto& [key, text] : lessons)
+        rows.push_back({std::string("menu/tutor/") + key, text});
+    return rows;
+}
+
+std::vector<PictureRow> lesson_picture_rows()
+{
+    std::vector<PictureRow> rows;
+    for (const Region& region : kRegions)
+        rows.push_back({"", "", std::string("gui/images/") + region.file + ".png", region.panel.w, region.panel.h,
+                        0xFFFFFF, 0xFFFFFF, ""});
+    return rows;
+}
+
+std::vector<SkinRow> lesson_common_skin_rows()
+{
+    std::vector<SkinRow> rows;
+    for (const Region& region : kRegions)
+        rows.push_back({std::string("menu/game/interface/") + region.node + "/region_without_dark",
+                        {{"position", std::to_string(region.panel.x) + "," + std::to_string(region.panel.y)}}});
+    return rows;
+}
+
+} // namespace demo
