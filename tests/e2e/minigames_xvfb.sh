@@ -39,6 +39,8 @@ group=$(sed -n '/<chapter0/,/<\/chapter0>/p' "$campaign_file" | grep -o '<group[
 lock_button=menu/campaign/level-button/chapter0/button0
 
 game_session minigames
+# The level's probe file names the ok buttons of open lesson tooltips.
+export BRANNOC_SCENE_PROBES="$work/probes.tsv"
 sed -i "s|debug_keys=\"true\"|& cheating=\"true\" skip_logo=\"true\" start_group_index=\"$group\"|" \
   "$program/config/config.cfg.xml"
 grep -q "start_group_index=\"$group\"" "$program/config/config.cfg.xml" || fail "the developer switch is not set"
@@ -67,6 +69,21 @@ comics_to_campaign_map() {
   ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
   # The level buttons glow in: the map settles.
   expect "campaign map" 40 "$@"
+}
+
+# close_tooltips: lesson tooltips over the level (they hold its play) closed
+# by their ok buttons, as the probe file gives them, a few at most.
+close_tooltips() {
+  local at
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    at=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true)
+    [[ -n "$at" ]] || return 0
+    echo "lesson tooltip closed at ($at)"
+    # shellcheck disable=SC2086
+    click $at
+    sleep 1
+  done
 }
 
 # act_until <screen> <tries> <command...> -- <checks...>: runs the command,
@@ -115,6 +132,7 @@ open_minigame() {
   local at
   at=$(probe_centre "four_locks/$chest")
   for n in 1 2 3; do
+    close_tooltips
     # shellcheck disable=SC2086
     click $at
     for _ in $(seq 1 30); do
