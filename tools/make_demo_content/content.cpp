@@ -2,10 +2,12 @@
 
 #include "tools/make_demo_content/ambient_sounds.h"
 #include "tools/make_demo_content/fairy_content.h"
+#include "tools/make_demo_content/four_locks.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
+#include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
@@ -237,7 +239,7 @@ void write_interface(Output& out)
     out.write("data/common_skin.xml", skin_file(common_skin_rows()));
     out.write("data/en.xml", texts_file(text_rows()));
 
-    write_probes(out, centres, interface_probes());
+    write_probes(out, centres, interface_probes() + four_locks_probes() + minigame_probes());
 }
 
 } // namespace demo

@@ -3,6 +3,7 @@
 // pictures, and two levels of each play mode with their companions.
 #include "tools/make_demo_content/content.h"
 #include "tools/make_demo_content/dark_level.h"
+#include "tools/make_demo_content/four_locks.h"
 #include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/play_modes_group.h"
@@ -155,8 +156,8 @@ void write_objects(Output& out)
     out.write_png("data/gui/objects/shadows/shadow_round.png", *shadow);
 }
 
-// A level: its play parameters, its windows and planes, and its places as
-// (x, y, key) rows.
+// A level: its play parameters, its windows and planes (and any objects the
+// level lays out itself), and its places as (x, y, key) rows.
 struct LevelRow {
     std::string name;
     std::string play_params;  // the element, children included
@@ -213,6 +214,7 @@ std::vector<LevelRow> levels()
     // The scenes behind the quest dialogs (the campaign's "background_level").
     for (const char* scene : {"dialogs/hall", "dialogs/cellar"})
         rows.push_back({scene, rows.front().play_params, one_window, grid, {}});
+    rows.push_back({kFourLocksLevel, rows.front().play_params, one_window + four_locks_objects_xml(), four_locks_places(), {}});
     return rows;
 }
 
@@ -278,6 +280,11 @@ void write_campaign(Output& out)
                   "        <action1 type=\"game\" fname=\"by_image_1\"/>\n"
                   "      </level2>\n"
                   "    </group1>\n"
+                  "    <group2 num_tips=\"3\" num_fouls=\"5\">\n"
+                  "      <level0 level_button_id=\"button_0_0\">\n"
+                  "        <action0 type=\"game\" fname=\"four_locks\"/>\n"
+                  "      </level0>\n"
+                  "    </group2>\n"
                   "  </chapter0>\n"
                   "  <chapter1 background=\"chapter1.png\">\n"
                   "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"
@@ -339,6 +346,7 @@ void write_campaign(Output& out)
 void write_logic_data(Output& out)
 {
     write_objects(out);
+    write_four_locks_pictures(out);
     write_campaign(out);
     write_levels(out);
     write_dark_level(out);

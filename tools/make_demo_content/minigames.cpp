@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/pipe_game.h"
+#include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/puzzle_content.h"
 #include "tools/make_demo_content/wobbin_content.h"
 
@@ -60,6 +61,8 @@ const BoardPoint kPoints[] = {
 };
 
 const char kGearsDir[] = "data/gui/minigames/gears";
+// The start's and the finish's gear type.
+constexpr int kEndType = 2;
 
 float root_radius(int teeth)
 {
@@ -82,8 +85,9 @@ std::string gears_node()
     node += "    </gears>\n    <points";
     for (std::size_t k = 0; k < sizeof kPoints / sizeof kPoints[0]; ++k)
         node += " point" + std::to_string(k) + "=\"" + kPoints[k].text + "\"";
-    node += "/>\n    <ends>\n      <start point=\"0\" gear=\"2\" speed=\"1.5\"/>\n"
-            "      <finish point=\"1\" gear=\"2\"/>\n    </ends>\n  </gears_1>\n";
+    const std::string end_type = std::to_string(kEndType);
+    node += "/>\n    <ends>\n      <start point=\"0\" gear=\"" + end_type + "\" speed=\"1.5\"/>\n"
+            "      <finish point=\"1\" gear=\"" + end_type + "\"/>\n    </ends>\n  </gears_1>\n";
     return node;
 }
 
@@ -192,6 +196,7 @@ std::vector<SkinRow> minigame_common_skin_rows()
 std::vector<TextRow> minigame_text_rows()
 {
     return {
+        {"menu/buttons/close", "Close"},
         {"menu/LockOpen/@title", "Unlocked"},
         {"menu/LockOpen/@text", "The lock is open."},
         {"menu/ObjectComplete/@title", "Complete"},
@@ -221,6 +226,17 @@ std::vector<SoundRow> minigame_sound_rows()
     };
     add_wobbin_sound_rows(rows);
     return rows;
+}
+
+std::string minigame_probes()
+{
+    // The start gear's hub, which looks the same however the gear turns.
+    float x = 0, y = 0;
+    std::sscanf(kPoints[0].text, "%f;%f", &x, &y);
+    const int32_t half = 6;
+    const std::string gears = probe_line("gears_1/start", int32_t(x) - half, int32_t(y) - half, 2 * half, 2 * half,
+                                         centre_colour(*gear_picture(kGearTypes[kEndType].teeth)));
+    return gears + pipe_board_probes() + puzzle_board_probes();
 }
 
 void write_minigames(Output& out)

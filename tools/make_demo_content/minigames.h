@@ -15,6 +15,11 @@ std::vector<TextRow> minigame_text_rows();
 std::vector<PictureRow> minigame_picture_rows();
 std::vector<SoundRow> minigame_sound_rows();
 
+// Probe lines of the boards as they start: the gears' start gear, the pipe's
+// source and the puzzle's frame (the chain game's colours are drawn at
+// random: none).
+std::string minigame_probes();
+
 // The list, the pictures that are not panels, and the solutions.
 void write_minigames(Output& out);
 

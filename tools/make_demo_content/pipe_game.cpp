@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/sounds.h"
 
 #include <array>
@@ -219,11 +220,15 @@ Picture turn_strip(const PipeType& type, int k)
 
 } // namespace
 
+// The board's top-left corner on the screen: the board in the middle.
+constexpr int32_t kBoardX = (800 - kColumns * kCell) / 2;
+constexpr int32_t kBoardY = (600 - kRows * kCell) / 2;
+
 std::string pipe_mini_game_nodes()
 {
     const Board& board = demo_board();
-    const int32_t x = (800 - kColumns * kCell) / 2;
-    const int32_t y = (600 - kRows * kCell) / 2;
+    const int32_t x = kBoardX;
+    const int32_t y = kBoardY;
     std::string text = "  <pipe_1 screen_skin_name=\"minigames/pipe\">\n    <board pos=\"" + std::to_string(x) + ";" +
                        std::to_string(y) + "\" rows_cols=\"" + std::to_string(kRows) + ";" +
                        std::to_string(kColumns) + "\" cells_images_dir=\"" + kFolder + "\">\n" +
@@ -278,6 +283,14 @@ std::string pipe_solution_rows()
                         std::to_string(cell.orientation) + "\n";
         }
     return rows;
+}
+
+std::string pipe_board_probes()
+{
+    // The source's tank: its middle is the same however the cell is turned.
+    const Board& board = demo_board();
+    return probe_line("pipe_1/source", kBoardX + board.source_column * kCell, kBoardY + board.source_row * kCell, kCell,
+                      kCell, centre_colour(*pipe_picture(pipe_types()[kEnd], kCell, 0, 0, false)));
 }
 
 } // namespace demo

@@ -14,6 +14,8 @@ std::string pipe_mini_game_nodes();
 // The rows of "demo_solutions.tsv" for "pipe_1": the mini-game id, then per
 // turnable cell its row, column and an orientation that solves the board.
 std::string pipe_solution_rows();
+// The probe of the source's cell ("pipe_1/source").
+std::string pipe_board_probes();
 // The element pictures and the turn sound.
 void write_pipe_game(Output& out);
 

@@ -96,6 +96,13 @@ std::string hex_colour(uint32_t argb)
 
 } // namespace
 
+std::string probe_line(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t centre,
+                       const std::string& file)
+{
+    return name + "\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t" + std::to_string(width) + "\t" +
+           std::to_string(height) + "\t" + hex_colour(centre) + (file.empty() ? "" : "\t" + file) + "\n";
+}
+
 void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, const std::string& more)
 {
     std::vector<Probe> probes;
@@ -115,14 +122,17 @@ void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, c
     // The opening group's buttons, one level per play mode.
     for (const std::string& path : play_modes_button_paths())
         probes.push_back(skin_probe(path));
+    // The mini-games' run: each game's background and the completion's box.
+    for (const char* game : {"gears", "pipe", "puzzle", "wobbin"})
+        probes.push_back(picture_probe(std::string("data/gui/backgrounds/minigames/") + game, 0, 0));
+    probes.push_back(skin_probe("menu/dialogs/message"));
 
     std::string text = "# probe\tx\ty\twidth\theight\tcentre colour (AARRGGBB)\tpicture\n";
     for (const Probe& p : probes) {
         const auto centre = centres.find(p.file);
         if (centre == centres.end())
             throw std::runtime_error("probes: the picture '" + p.file + "' was not generated");
-        text += p.name + "\t" + std::to_string(p.x) + "\t" + std::to_string(p.y) + "\t" + std::to_string(p.width) +
-                "\t" + std::to_string(p.height) + "\t" + hex_colour(centre->second) + "\t" + p.file + "\n";
+        text += probe_line(p.name, p.x, p.y, p.width, p.height, centre->second, p.file);
     }
     out.write("demo_probes.tsv", text + more);
 }

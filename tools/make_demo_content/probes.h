@@ -18,4 +18,8 @@ class Output;
 // probe lines, appended as they stand (they may leave out the picture).
 void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, const std::string& more);
 
+// One probe line, for the other writers' probes; file may be empty.
+std::string probe_line(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t centre,
+                       const std::string& file = "");
+
 } // namespace demo

@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/sounds.h"
 
 #include <cmath>
@@ -29,6 +30,10 @@ const uint32_t kCellColours[kColumns * kRows] = {
 };
 
 const std::string kFolder = "data/minigames/puzzle/";
+// Where the picture's frame lies on the screen, and the frame's field.
+constexpr int32_t kImageX = 200;
+constexpr int32_t kImageY = 150;
+constexpr uint32_t kBackField = 0xFF283040;
 
 // Whether the tab on the boundary between cells a and b points from a into
 // b: alternating, so that neighbouring pieces lock both ways.
@@ -86,7 +91,7 @@ void write_puzzle_content(Output& out)
     out.write_png(kFolder + "mask.png", *mask);
 
     // The frame the pieces go back into: a dark field with a light border.
-    Picture back = blank(kWidth, kHeight, 0xFF283040);
+    Picture back = blank(kWidth, kHeight, kBackField);
     fill_rect(*back, 0, 0, kWidth, 4, 0xFFC0C8D8);
     fill_rect(*back, 0, kHeight - 4, kWidth, 4, 0xFFC0C8D8);
     fill_rect(*back, 0, 0, 4, kHeight, 0xFFC0C8D8);
@@ -101,11 +106,18 @@ void write_puzzle_content(Output& out)
 std::string puzzle_list_keys()
 {
     return " image_fname=\"" + kFolder + "picture\" mask_fname=\"" + kFolder + "mask\" back_fname=\"" + kFolder +
-           "back\" screen_size=\"800;600\" image_pos=\"200;150\">\n"
+           "back\" screen_size=\"800;600\" image_pos=\"" + std::to_string(kImageX) + ";" + std::to_string(kImageY) +
+           "\">\n"
            "    <piece>\n"
            "      <shadow shift=\"6;6\" alpha=\"96\"/>\n"
            "      <attach distance=\"20\" initial_speed=\"2\" acceleration=\"0\"/>\n"
            "    </piece>\n";
+}
+
+std::string puzzle_board_probes()
+{
+    // No piece lies in the frame at the start: its field shows.
+    return probe_line("puzzle_1/back", kImageX, kImageY, kWidth, kHeight, kBackField);
 }
 
 } // namespace demo

@@ -17,6 +17,9 @@ void write_puzzle_content(Output& out);
 // closes the element).
 std::string puzzle_list_keys();
 
+// The probe of the board's frame ("puzzle_1/back").
+std::string puzzle_board_probes();
+
 // The mask's colour at (x, y) of the 400 × 300 picture: opaque black on the
 // frame's border (the part in place), else one of twelve flat colours, one
 // per cell of a 4 × 3 grid whose cells lock together with square tabs.

@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/editor_content.h"
 #include "tools/make_demo_content/dark_level.h"
+#include "tools/make_demo_content/four_locks.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
@@ -524,6 +525,7 @@ const std::vector<TextRow>& text_rows()
     static const std::vector<TextRow> rows = joined(make_texts(),
                                                     minigame_text_rows(),
                                                     scene_effect_text_rows(),
+                                                    four_locks_text_rows(),
                                                     play_modes_text_rows(),
                                                     interface_text_rows(),
                                                     lesson_text_rows(),

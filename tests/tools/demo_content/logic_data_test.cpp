@@ -7,6 +7,7 @@
 #include "Core/settings.h"
 #include "logic/Game.h"
 #include "logic/material_obj.h"
+#include "logic/play_params.h"
 #include "logic/settings.h"
 #include "logic/tasks_list.h"
 #include "nelvo/brisko/xml_path_map.h"
@@ -162,10 +163,9 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         EXPECT_GE(placed, 2);
         ASSERT_NE(game.tasks_list(), nullptr);
         EXPECT_GT(game.tasks_list()->count(), 0u);
-        modes.insert(path.stem().string().substr(0, path.stem().string().rfind('_')));
+        modes.insert(nelvo::brannoc::logic::play_mode_word(game.level_marking().play_params().play_mode()));
     }
-    EXPECT_EQ(modes,
-              (std::set<std::string>{"by_image", "by_keys", "by_title", "dark", "search_differences", "search_pairs"}));
+    EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
 }
 
 } // namespace

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# minigames_xvfb.sh <brannoc> <screen_check> <run folder> <test home>, run
+# under xvfb-run: the four demo mini-games played from the demo's four-lock
+# level, as a player reaches it, with the developer switch on. The game runs
+# from a copy of the run folder (tests/e2e/lib.sh) whose configuration sets
+# "debug/@cheating" and "debug/@start_group_index" to the four-lock level's
+# group: the campaign map then counts the groups before it as played, so a
+# new player's map shows that group, whose first level button opens the
+# level.
+#
+#   map           after the new player, Play and the comics: the level's button
+#   level         the four chests, closed (their probes "four_locks/<chest>")
+#   each chest    a click on it opens its game's screen: the game's background
+#                 (at least 6 of 16 points spread over the screen; the
+#                 puzzle's pieces lie anywhere around the frame) and a board
+#                 probe; 'C' (a developer key) completes the game, its box
+#                 shows; Continue brings the level back and the chest opens
+#                 (".../open")
+#   pipe          first closed with the close button: the level comes back
+#                 with the chest still locked
+#   quit          Alt+F4, the question, Return: status 0
+#
+# A failed check names the screen and the probe and keeps the screenshot.
+# Every wait is bounded.
+set -euo pipefail
+game=$1
+checker=$2
+run=$3
+home=$4
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# The four-lock level's group in the first chapter: the last group element
+# before the level's game action.
+campaign_file="$run/data/logic/levels/campaign.xml"
+group=$(sed -n '/<chapter0/,/<\/chapter0>/p' "$campaign_file" | grep -o '<group[0-9]*\|fname="four_locks"' |
+        grep -B1 'four_locks' | head -n 1 | tr -dc 0-9 || true)
+[[ -n "$group" ]] || { echo "FAIL: the first chapter of $campaign_file has no four_locks level" >&2; exit 1; }
+# Its button: the level is the group's first, with the button id button_0_0.
+lock_button=menu/campaign/level-button/chapter0/button0
+
+game_session minigames
+# The level's probe file names the ok buttons of open lesson tooltips.
+export BRANNOC_SCENE_PROBES="$work/probes.tsv"
+sed -i "s|debug_keys=\"true\"|& cheating=\"true\" skip_logo=\"true\" start_group_index=\"$group\"|" \
+  "$program/config/config.cfg.xml"
+grep -q "start_group_index=\"$group\"" "$program/config/config.cfg.xml" || fail "the developer switch is not set"
+game_start
+
+# probe_centre <name>: the centre of the probe's rectangle, "x y".
+probe_centre() {
+  awk -F '\t' -v n="$1" '$1 == n { print int($2 + $4 / 2), int($3 + $5 / 2); found = 1 }
+                         END { exit !found }' "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
+}
+
+# comics_to_campaign_map <checks...>: the opening comics, Next clicked
+# until the campaign map passes the checks, and the map settled.
+comics_to_campaign_map() {
+  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
+  local opened=0
+  for _ in $(seq 1 30); do
+    click 710 568
+    sleep 0.5
+    take_shot
+    if "$checker" "$shot" "$run" "campaign map" "$@" > "$work/report.txt" 2>&1; then
+      opened=1
+      break
+    fi
+  done
+  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
+  # The level buttons glow in: the map settles.
+  expect "campaign map" 40 "$@"
+}
+
+# close_tooltips: lesson tooltips over the level (they hold its play) closed
+# by their ok buttons, as the probe file gives them, a few at most.
+close_tooltips() {
+  local at
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    at=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true)
+    [[ -n "$at" ]] || return 0
+    echo "lesson tooltip closed at ($at)"
+    # shellcheck disable=SC2086
+    click $at
+    sleep 1
+  done
+}
+
+# act_until <screen> <tries> <command...> -- <checks...>: runs the command,
+# then screenshots until one passes the checks; the command is run again
+# (three times at most) when a try shows nothing new, for an input that
+# came while a screen was still sliding in is not taken.
+act_until() {
+  local screen=$1 tries=$2 command=() n
+  shift 2
+  while [[ "$1" != "--" ]]; do command+=("$1"); shift; done
+  shift
+  for n in 1 2 3; do
+    "${command[@]}"
+    for _ in $(seq 1 "$tries"); do
+      take_shot
+      if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
+        echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
+        return 0
+      fi
+      sleep 0.2
+    done
+    ((n < 3)) && echo "$screen: not yet; again"
+  done
+  check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
+}
+
+# background_shows <background probe>: the last screenshot shows the
+# picture at 6 or more of 16 points spread over the screen (the checker
+# reports each point that fails on a line of its own).
+background_shows() {
+  local checks=() x y failed
+  for x in 20 220 580 780; do
+    for y in 20 140 460 580; do
+      checks+=("$1@$x,$y")
+    done
+  done
+  failed=$("$checker" "$shot" "$run" background "${checks[@]}" 2>&1 | grep -c '^background: ' || true)
+  ((16 - failed >= 6))
+}
+
+# open_minigame <chest> <type> <board checks...>: the chest clicked until its
+# game's screen shows the game's background and the board.
+open_minigame() {
+  local chest=$1 type=$2 background="data/gui/backgrounds/minigames/$2"
+  shift 2
+  local at
+  at=$(probe_centre "four_locks/$chest")
+  for n in 1 2 3; do
+    close_tooltips
+    # shellcheck disable=SC2086
+    click $at
+    for _ in $(seq 1 30); do
+      take_shot
+      if "$checker" "$shot" "$run" "$type" "$@" > "$work/report.txt" 2>&1 && background_shows "$background"; then
+        echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
+        return 0
+      fi
+      sleep 0.2
+    done
+    ((n < 3)) && echo "$type: not shown; the chest clicked again"
+  done
+  check_failed "$type" "no background or no board: $(cat "$work/report.txt")" "$shot"
+}
+
+message=(menu/dialogs/message@10,120 menu/dialogs/message@400,120 menu/dialogs/message@400,190)
+# The completion box's Continue (the message box at 190, 200; its button at
+# 135, 144, 150 × 40) and the mini-game screen's close button (800 − 140 −
+# 20 from the left, 20 down).
+continue_at=(400 364)
+close_at=(710 38)
+
+# win <chest> <type>: 'C', the completion box, Continue: the chest opens.
+win() {
+  act_until "$2 complete" 20 xdotool key C -- "${message[@]}"
+  act_until "$2 won" 30 click "${continue_at[@]}" -- "four_locks/$1/open"
+}
+
+name_new_player Ann
+main_menu_checks
+expect "main menu" 120 "${menu_checks[@]}"
+click 400 274
+comics_to_campaign_map data/gui/backgrounds/chapter0 "$lock_button"
+# shellcheck disable=SC2046
+act_until level 60 click $(probe_centre "$lock_button") -- \
+  four_locks/chest_gears four_locks/chest_pipe four_locks/chest_puzzle four_locks/chest_wobbin
+
+open_minigame chest_gears gears gears_1/start
+win chest_gears gears
+
+open_minigame chest_pipe pipe pipe_1/source
+act_until "pipe closed" 30 click "${close_at[@]}" -- four_locks/chest_pipe
+open_minigame chest_pipe pipe pipe_1/source
+win chest_pipe pipe
+
+open_minigame chest_puzzle puzzle puzzle_1/back
+win chest_puzzle puzzle
+
+open_minigame chest_wobbin wobbin 'data/gui/backgrounds/minigames/wobbin!260,160,280,280'
+win chest_wobbin wobbin
+
+game_quit
+echo "the four mini-games from the four-lock level: passed"

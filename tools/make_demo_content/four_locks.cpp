@@ -1,0 +1,122 @@
+#include "tools/make_demo_content/four_locks.h"
+
+#include "tools/make_demo_content/output.h"
+#include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/probes.h"
+
+#include <cstdint>
+
+namespace demo {
+
+const char kFourLocksLevel[] = "four_locks";
+
+namespace {
+
+// One chest a demo mini-game: its id in the level, the game's type and id in
+// "mini_games.xml", its lock plate's colour, its title and its place.
+struct Chest {
+    const char* id;
+    const char* game_type;
+    const char* game_id;
+    uint32_t plate;
+    const char* title;
+    int32_t x, y;
+};
+const Chest kChests[] = {
+    {"chest_gears", "gears", "gears_1", 0xFFD08020u, "Chest with a gear lock", 70, 400},
+    {"chest_pipe", "pipe", "pipe_1", 0xFF20B0C0u, "Chest with a pipe lock", 250, 400},
+    {"chest_puzzle", "puzzle", "puzzle_1", 0xFFA040C0u, "Chest with a picture lock", 430, 400},
+    {"chest_wobbin", "wobbin", "wobbin_1", 0xFF40C040u, "Chest with a chain lock", 610, 400},
+};
+
+constexpr int32_t kWidth = 96;
+constexpr int32_t kHeight = 72;
+constexpr uint32_t kFrame = 0xFF3A2410u;
+constexpr uint32_t kWood = 0xFF7A5028u;
+constexpr uint32_t kLid = 0xFF5E3C1Cu;
+constexpr uint32_t kGold = 0xFFF0D060u;  // what an open chest shows in its middle
+
+// Closed: wood under a darker lid, the lock plate of the game's colour in the
+// middle. Open: the lid thrown back to a thin strip, the gold inside.
+Picture chest_picture(uint32_t plate, bool open)
+{
+    Picture picture = blank(kWidth, kHeight, kFrame);
+    fill_rect(*picture, 3, 3, kWidth - 6, kHeight - 6, kWood);
+    if (open) {
+        fill_rect(*picture, 3, 3, kWidth - 6, 6, kLid);
+        fill_rect(*picture, 10, 14, kWidth - 20, kHeight - 24, kGold);
+    } else {
+        fill_rect(*picture, 3, 3, kWidth - 6, 22, kLid);
+        fill_rect(*picture, 0, 25, kWidth, 3, kFrame);
+        fill_rect(*picture, kWidth / 2 - 14, kHeight / 2 - 14, 28, 28, 0xFF202020u);
+        fill_rect(*picture, kWidth / 2 - 12, kHeight / 2 - 12, 24, 24, plate);
+    }
+    return picture;
+}
+
+std::string picture_name(const Chest& chest, bool open)
+{
+    return std::string(chest.id) + (open ? "_open.png" : ".png");
+}
+
+std::string chest_probe(const std::string& name, const Chest& chest, bool open)
+{
+    return probe_line(name, chest.x, chest.y, kWidth, kHeight, centre_colour(*chest_picture(chest.plate, open)),
+                      "data/gui/objects/" + picture_name(chest, open));
+}
+
+} // namespace
+
+std::string four_locks_objects_xml()
+{
+    std::string xml;
+    for (std::size_t i = 0; i < sizeof kChests / sizeof kChests[0]; ++i) {
+        const Chest& chest = kChests[i];
+        const std::string element = "dyn_obj" + std::to_string(i);
+        const std::string position = std::to_string(chest.x) + ";" + std::to_string(chest.y);
+        xml += "    <" + element + " id=\"" + chest.id + "\" change_state_sound=\"dyn_obj_state\">\n" +
+               "      <name value=\"" + chest.id + "\"/>\n" + "      <mini_game type=\"" + chest.game_type +
+               "\" id=\"" + chest.game_id + "\"/>\n";
+        for (int state = 0; state < 2; ++state)
+            xml += "      <state" + std::to_string(state) + " plane_index=\"0\" position=\"" + position +
+                   "\" level=\"1\">\n        <presentation file_name=\"" + picture_name(chest, state == 1) +
+                   "\" title_key=\"titles/" + chest.id + "\"/>\n      </state" + std::to_string(state) + ">\n";
+        xml += "    </" + element + ">\n";
+    }
+    return xml;
+}
+
+std::vector<std::pair<int, int>> four_locks_places()
+{
+    // Objects are 40 pixels wide: these stay above the chests' row (y 400)
+    // and below the interface's band and column.
+    return {{90, 180}, {250, 220}, {410, 180}, {520, 260}, {700, 200}, {170, 300}, {350, 310}, {650, 320}};
+}
+
+std::vector<TextRow> four_locks_text_rows()
+{
+    std::vector<TextRow> rows;
+    for (const Chest& chest : kChests)
+        rows.push_back({std::string("menu/objs/titles/") + chest.id, chest.title});
+    return rows;
+}
+
+void write_four_locks_pictures(Output& out)
+{
+    for (const Chest& chest : kChests)
+        for (bool open : {false, true})
+            out.write_png("data/gui/objects/" + picture_name(chest, open), *chest_picture(chest.plate, open));
+}
+
+std::string four_locks_probes()
+{
+    std::string lines;
+    for (const Chest& chest : kChests) {
+        const std::string name = std::string(kFourLocksLevel) + "/" + chest.id;
+        lines += chest_probe(name, chest, false);
+        lines += chest_probe(name + "/open", chest, true);
+    }
+    return lines;
+}
+
+} // namespace demo
