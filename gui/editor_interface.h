@@ -147,6 +147,9 @@ public:
     void paste_place_params();
     void undo();
     void redo();
+    // Shows the panel docked at the screen's left or right edge.
+    void dock_left();
+    void dock_right();
     // A new mode drops the point being dragged; the same mode keeps it.
     void set_mode(int mode);
     // The document takes the running game's places, no selection.

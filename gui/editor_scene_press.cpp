@@ -6,6 +6,7 @@
 #include "Core/mask_data.h"
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
+#include "gui/config_keys.h"
 #include "gui/editor_brush.h"
 #include "gui/editor_modes.h"
 #include "gui/editor_overlay.h"
@@ -76,6 +77,18 @@ void EditorInterface::redo()
     clear_place_renderers();
     m_places_doc.redo_state();
     rebuild_renderers();
+}
+
+void EditorInterface::dock_left()
+{
+    show();
+    set_position({0, 0});
+}
+
+void EditorInterface::dock_right()
+{
+    show();
+    set_position({g_screen_lx.value() - width(), 0});
 }
 
 void EditorInterface::reload_places()

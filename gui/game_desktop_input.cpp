@@ -219,20 +219,16 @@ void GameDesktop::Impl_::on_key_press(std::int32_t key, EventResult& result)
             toggle_editor();
         break;
     case key_f5:
-        if (editor) {
-            editor->show();
-            editor->set_position({0, 0});
-        }
+        if (editor)
+            editor->dock_left();
         break;
     case key_f6:
         if (editor)
             editor->hide();
         break;
     case key_f7:
-        if (editor) {
-            editor->show();
-            editor->set_position({g_screen_lx.value() - editor->width(), 0});
-        }
+        if (editor)
+            editor->dock_right();
         break;
     case key_c:
         if (cheat && editor) {

@@ -240,3 +240,41 @@ TEST_F(EditorCommandsThreads, F4ShrinksTheMasksOnLeavingAndExpandsThemOnEntering
 }
 
 } // namespace
+
+TEST_F(EditorCommandsThreads, AnUndoDuringAShadowDragEndsTheDrag)
+{
+    editor().select_place(place(0));
+    const auto rect = gui::shadow_rect(desktop()->game(), desktop()->images(), state(0), place(0)->shadow,
+                                       gui::place_shadow_offset(*place(0)));
+    ASSERT_TRUE(rect);
+    const int x = int((rect->left + rect->right) / 2);
+    const int y = int((rect->top + rect->bottom) / 2);
+    right_press(x, y);
+    move(x + 10, y - 5);
+    frame();
+    ASSERT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
+    press(key_z);
+    EXPECT_EQ(editor().selected_place(), places().end());
+    const Point after_undo = gui::place_shadow_offset(*place(0));
+    // The drag is over: further moves and frames write to no place.
+    move(x + 40, y + 30);
+    frame();
+    right_release();
+    EXPECT_EQ(gui::place_shadow_offset(*place(0)), after_undo);
+}
+
+TEST_F(EditorCommandsThreads, F7AndF5DockThePanelAndF6HidesItWhileEditingGoesOn)
+{
+    const int width = editor().width();
+    ASSERT_GT(width, 0);
+    press(0x76);  // F7: docked at the right edge of the 800-pixel screen
+    EXPECT_TRUE(editor().is_visible());
+    EXPECT_EQ(editor().position(), (nelvo::math::Point2<int>(800 - width, 0)));
+    press(0x75);  // F6
+    EXPECT_FALSE(editor().is_visible());
+    EXPECT_TRUE(desktop()->game().editing());
+    press(0x74);  // F5: docked at the left edge
+    EXPECT_TRUE(editor().is_visible());
+    EXPECT_EQ(editor().position(), (nelvo::math::Point2<int>(0, 0)));
+    EXPECT_TRUE(desktop()->game().editing());
+}
