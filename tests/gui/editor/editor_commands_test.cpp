@@ -7,6 +7,7 @@
 #include "gui/editor/editor_fixture.h"
 #include "gui/editor_modes.h"
 #include "gui/editor_points.h"
+#include "gui/obj_renderer.h"
 #include "Core/mask_data.h"
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
@@ -277,4 +278,36 @@ TEST_F(EditorCommandsThreads, F7AndF5DockThePanelAndF6HidesItWhileEditingGoesOn)
     EXPECT_TRUE(editor().is_visible());
     EXPECT_EQ(editor().position(), (nelvo::math::Point2<int>(0, 0)));
     EXPECT_TRUE(desktop()->game().editing());
+}
+
+TEST_F(EditorCommandsThreads, UndoAndRedoDropTheSelectionAndRebuildEveryPlaceRenderer)
+{
+    left_press(400, 250);
+    left_release();
+    press(key_delete);
+    ASSERT_EQ(places().size(), 2u);
+    for (std::int32_t key : {key_z, key_x}) {
+        std::vector<std::shared_ptr<gui::PlaceRenderer>> before;
+        for (const auto& entry : editor().renderers())
+            before.push_back(entry.second.lock());
+        editor().select_place(place(0));
+        press(key);
+        EXPECT_EQ(editor().selected_place(), places().end());
+        // The old renderers point at no place; each place of the new list
+        // has a renderer of its own.
+        for (const auto& renderer : before) {
+            if (!renderer)
+                continue;
+            EXPECT_EQ(renderer->place(), nullptr);
+        }
+        EXPECT_EQ(editor().renderers().size(), places().size());
+        for (auto it = places().begin(); it != places().end(); ++it) {
+            const auto found = editor().renderers().find(&*it);
+            ASSERT_NE(found, editor().renderers().end());
+            const auto renderer = found->second.lock();
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_EQ(renderer->place(), &*it);
+        }
+    }
+    EXPECT_EQ(places().size(), 2u);
 }
