@@ -52,6 +52,8 @@ class ScreenSystem;
 class SessionControllerBase;
 struct LevelRef;
 
+class MiniGameScreen;
+
 class GameDesktop : public nelvo::brisko::Control {
 public:
     using Callback = std::function<void()>;
@@ -76,6 +78,8 @@ public:
     Interface& interface() const;
     Lighting& lighting() const;
     Tutor& tutor() const;
+    // The mini-game screen the level opened last, while it lives.
+    std::shared_ptr<MiniGameScreen> mini_game_screen() const;
     const LevelRef& level_ref() const;
     // Whether the level is a campaign level (its reference has an id).
     bool has_level() const;

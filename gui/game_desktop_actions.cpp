@@ -198,6 +198,7 @@ void GameDesktop::Impl_::on_run_mini_game(const logic::GameActionRunMiniGame& da
             done(false);
     });
     screen->set_on_close([this] { game.resume(); });
+    mini_game_screen = screen;
     if (session_controller)
         session_controller->push_modal_screen(screen);
     game.pause();

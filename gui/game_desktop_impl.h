@@ -195,6 +195,7 @@ public:
     Renderers pending;
     std::vector<logic::Obj*> pending_changes;
     SceneProbes probes;
+    std::weak_ptr<MiniGameScreen> mini_game_screen;
 };
 
 } // namespace nelvo::brannoc::gui

@@ -406,6 +406,7 @@ MiniGameScreen::~MiniGameScreen()
 nelvo::brisko::MiniGameBase* MiniGameScreen::game() const { return m_impl->m_game.get(); }
 
 const std::string& MiniGameScreen::game_type() const { return m_impl->m_type; }
+Tutor& MiniGameScreen::tutor() const { return *m_impl->m_tutor; }
 
 void MiniGameScreen::set_on_complete(Callback callback) { m_impl->m_on_complete = std::move(callback); }
 

@@ -21,6 +21,10 @@ namespace nelvo::brisko {
 class MiniGameBase;
 }
 
+namespace nelvo::brannoc {
+class Tutor;
+}
+
 namespace nelvo::brannoc::gui {
 
 class MiniGameScreen : public BasicScreen {
@@ -33,6 +37,8 @@ public:
 
     nelvo::brisko::MiniGameBase* game() const;
     const std::string& game_type() const;
+    // The screen's own tutor (its mini-game lessons).
+    Tutor& tutor() const;
 
     // After the completion screen of a solved game is closed and both
     // screens are popped.

@@ -3,6 +3,7 @@
 #include "gui/game_desktop.h"
 #include "gui/interface.h"
 #include "gui/interface_impl.h"
+#include "gui/minigame_screen.h"
 #include "gui/modal_screen_with_text.h"
 #include "gui/screen_system.h"
 #include "gui/tutor.h"
@@ -157,16 +158,22 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
                 std::to_string(static_cast<int>(element.alpha)) + "\t" + (done ? "1" : "0") + "\n";
     }
 
-    for (const auto& lesson : desktop.tutor().lessons())
-        for (const auto& tooltip : lesson->tooltips()) {
-            if (!tooltip || tooltip->is_closed() || !tooltip->is_visible())
-                continue;
-            const nelvo::brisko::Control& ok = tooltip->ok_button();
-            const auto origin = ok.screen_position();
-            const auto size = ok.dimensions();
-            text += "ok\t" + std::to_string(origin.x + size.width / 2) + "\t" +
-                    std::to_string(origin.y + size.height / 2) + "\n";
-        }
+    // The level's lessons, then those of a mini-game screen it opened.
+    std::vector<const Tutor*> tutors{&desktop.tutor()};
+    const std::shared_ptr<MiniGameScreen> mini_game = desktop.mini_game_screen();
+    if (mini_game)
+        tutors.push_back(&mini_game->tutor());
+    for (const Tutor* tutor : tutors)
+        for (const auto& lesson : tutor->lessons())
+            for (const auto& tooltip : lesson->tooltips()) {
+                if (!tooltip || tooltip->is_closed() || !tooltip->is_visible())
+                    continue;
+                const nelvo::brisko::Control& ok = tooltip->ok_button();
+                const auto origin = ok.screen_position();
+                const auto size = ok.dimensions();
+                text += "ok\t" + std::to_string(origin.x + size.width / 2) + "\t" +
+                        std::to_string(origin.y + size.height / 2) + "\n";
+            }
 
     for (const ProbeClick& point : probe_click_points(desktop))
         text += "click\t" + std::to_string(point.x) + "\t" + std::to_string(point.y) + "\t" + point.name + "\n";

@@ -23,7 +23,8 @@
 //                                    first; ID -1 is the action's element
 //     done    ID ID ...              the tasks found so far
 //     ok      X Y                    the ok button's centre of each open
-//                                    tutor tooltip
+//                                    tutor tooltip, the level's and those of
+//                                    a mini-game screen the level opened
 //     click   X Y NAME               one per object the tip would point at
 //                                    now: a pixel of its picture that a click
 //                                    resolves to it, off the interface

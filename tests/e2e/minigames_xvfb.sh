@@ -86,6 +86,19 @@ close_tooltips() {
   done
 }
 
+# close_tooltip_now: the first open lesson tooltip the probe file names (the
+# level's or the mini-game screen's) closed by its ok button; false when
+# none is open.
+close_tooltip_now() {
+  local at
+  at=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true)
+  [[ -n "$at" ]] || return 1
+  echo "lesson tooltip closed at ($at)"
+  # shellcheck disable=SC2086
+  click $at
+  sleep 1
+}
+
 # act_until <screen> <tries> <command...> -- <checks...>: runs the command,
 # then screenshots until one passes the checks; the command is run again
 # (three times at most) when a try shows nothing new, for an input that
@@ -98,6 +111,8 @@ act_until() {
   for n in 1 2 3; do
     "${command[@]}"
     for _ in $(seq 1 "$tries"); do
+      # A lesson that comes back dims the screen until closed.
+      close_tooltip_now || true
       take_shot
       if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
         echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
@@ -136,6 +151,8 @@ open_minigame() {
     # shellcheck disable=SC2086
     click $at
     for _ in $(seq 1 30); do
+      # The game's first lesson dims its screen until closed.
+      close_tooltip_now || true
       take_shot
       if "$checker" "$shot" "$run" "$type" "$@" > "$work/report.txt" 2>&1 && background_shows "$background"; then
         echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
