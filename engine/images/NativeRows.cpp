@@ -32,7 +32,9 @@ template <>
 void NativeCopyRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, bool keyed)
 {
     if (!keyed) {
-        std::memcpy(d, n, count * sizeof(uint32_t));
+        // An empty row may come with null pointers, which memcpy must not get.
+        if (count != 0)
+            std::memcpy(d, n, count * sizeof(uint32_t));
         return;
     }
     for (size_t i = 0; i < count; ++i)

@@ -105,7 +105,9 @@ template <>
 void NativeCopyRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, bool keyed)
 {
     if (!keyed) {
-        std::memcpy(d, n, count * sizeof(uint32_t));
+        // An empty row may come with null pointers, which memcpy must not get.
+        if (count != 0)
+            std::memcpy(d, n, count * sizeof(uint32_t));
         return;
     }
     size_t i = 0;
