@@ -85,17 +85,8 @@ EditorInterface::EditorInterface(GameDesktop* desktop)
 
     // Checking "/visible" runs its callback, whose snapshot of the empty
     // document starts the history.
-    m_visible.set_checked(true);
-    m_obj_light_on.set_checked(false);
-    m_reflection_hor.set_checked(false);
-    m_reflection_ver.set_checked(false);
-    for (SlidebarWithEdit* unit : {&m_brightness, &m_contrast, &m_saturation, &m_colors_shift, &m_alpha, &m_angle,
-                                   &m_shadow_alpha, &m_shadow_angle})
-        unit->set_value(0.0f);
-    m_scale.set_value(1.0f);
-    m_shadow_scale.set_value(1.0f);
+    show_state_defaults();
     m_brush_size.set_value(5.0f);
-    m_colouring.set_checked(false);
 
     m_brightness.set_on_change([this] { on_brightness_changed(); });
     m_contrast.set_on_change([this] { on_contrast_changed(); });

@@ -230,6 +230,9 @@ private:
     static std::optional<std::string> picked_name(const nelvo::brisko::ListBox& list);
 
     void set_controls_shown(bool shown);
+    // The panel at a new place's values: its checks run their callbacks,
+    // whose snapshots they take; sliders and the lighting image run none.
+    void show_state_defaults();
     // The state the panel edits: the selected place's current one; null
     // without a selection.
     logic::AnimationKey* selected_state();

@@ -88,24 +88,28 @@ logic::AnimationKey* EditorInterface::selected_state()
 
 // Loading ------------------------------------------------------------------------------
 
+void EditorInterface::show_state_defaults()
+{
+    m_visible.set_checked(true);
+    m_obj_light_on.set_checked(false);
+    m_reflection_hor.set_checked(false);
+    m_reflection_ver.set_checked(false);
+    for (SlidebarWithEdit* unit : {&m_brightness, &m_contrast, &m_saturation, &m_colors_shift, &m_alpha, &m_angle,
+                                   &m_shadow_alpha, &m_shadow_angle})
+        unit->set_value(0.0f);
+    m_scale.set_value(1.0f);
+    m_shadow_scale.set_value(1.0f);
+    m_colouring.set_checked(false);
+    m_lighting_image.set_text(std::u16string());
+}
+
 void EditorInterface::select_place(PlaceIt it)
 {
     m_selected_place = it;
     const logic::AnimationKey* state = selected_state();
     if (!state) {
-        // The check buttons' callbacks take their snapshots; what names the
-        // last place stays on view.
-        m_visible.set_checked(true);
-        m_obj_light_on.set_checked(false);
-        m_reflection_hor.set_checked(false);
-        m_reflection_ver.set_checked(false);
-        for (SlidebarWithEdit* unit : {&m_brightness, &m_contrast, &m_saturation, &m_colors_shift, &m_alpha, &m_angle,
-                                       &m_shadow_alpha, &m_shadow_angle})
-            unit->set_value(0.0f);
-        m_scale.set_value(1.0f);
-        m_shadow_scale.set_value(1.0f);
-        m_colouring.set_checked(false);
-        m_lighting_image.set_text(std::u16string());
+        // What names the last place stays on view.
+        show_state_defaults();
         return;
     }
     const logic::Place& place = *it;
