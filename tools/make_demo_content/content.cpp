@@ -8,6 +8,7 @@
 #include "tools/make_demo_content/ghost_content.h"
 #include "tools/make_demo_content/interface_content.h"
 #include "tools/make_demo_content/minigames.h"
+#include "tools/make_demo_content/editor_content.h"
 #include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
@@ -239,7 +240,9 @@ void write_interface(Output& out)
     out.write("data/common_skin.xml", skin_file(common_skin_rows()));
     out.write("data/en.xml", texts_file(text_rows()));
 
-    write_probes(out, centres, interface_probes() + four_locks_probes() + minigame_probes());
+    write_probes(out, centres,
+                 interface_probes() + four_locks_probes() + minigame_probes() + editor_probes() +
+                     place_marker_probes());
 }
 
 } // namespace demo

@@ -1,6 +1,8 @@
 #pragma once
 // The writers of the demo content, one per concern; each writes below the
 // output's folder in a fixed order.
+#include <string>
+
 namespace demo {
 
 class Output;
@@ -14,5 +16,9 @@ void write_interface(Output& out);
 // The campaign, dialogs, mini-games (with the puzzle's pictures and sounds),
 // object descriptions and levels.
 void write_logic_data(Output& out);
+// Probe lines "editor/by_image_2/placeN": the level editor's red marker (6
+// by 6, around the place's point) of each place of the first level on the
+// map, in the companion's order.
+std::string place_marker_probes();
 
 } // namespace demo

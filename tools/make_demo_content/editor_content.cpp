@@ -1,12 +1,17 @@
 #include "tools/make_demo_content/editor_content.h"
 
+#include "tools/make_demo_content/probes.h"
+
 #include <cstdint>
+#include <stdexcept>
 
 namespace demo {
 
 namespace {
 
 const std::string kPanel = "menu/editor-interface";
+// Docked at the right edge of the 800-pixel screen until F5 or F7 moves it.
+const int32_t kPanelX = 580, kPanelY = 0;
 
 struct Box {
     const char* child;
@@ -66,8 +71,7 @@ void add_field_colours(std::vector<SkinRow>& rows, const std::string& path)
 std::vector<SkinRow> editor_skin_rows()
 {
     std::vector<SkinRow> rows;
-    // Docked at the right edge of the 800-pixel screen until F5 or F7 moves it.
-    rows.push_back({kPanel, {{"position", "580,0"}, {"dimensions", "220,600"}}});
+    rows.push_back({kPanel, {{"position", pair_text(kPanelX, kPanelY)}, {"dimensions", "220,600"}}});
     rows.push_back({"menu/buttons/editor",
                     {{"dimensions", pair_text(kButtonWidth, kButtonHeight)},
                      {"sound_path", "data/sound/menu/button_%state%"}}});
@@ -171,6 +175,16 @@ std::vector<std::string> editor_font_ids()
     for (const char* slider : kSliders)
         ids.push_back(kPanel + slider + "/edit/font");
     return ids;
+}
+
+std::string editor_probes()
+{
+    for (const Button& button : kButtons) {
+        if (std::string(button.child) == "/save")
+            return probe_line(kPanel + button.child, kPanelX + button.x, kPanelY + button.y, kButtonWidth,
+                              kButtonHeight, 0xFF000000);
+    }
+    throw std::runtime_error("probes: the panel has no /save button");
 }
 
 } // namespace demo

@@ -15,5 +15,8 @@ std::vector<TextRow> editor_text_rows();
 std::vector<PictureRow> editor_picture_rows();
 // The font ids of the panel's edit boxes, lists and buttons.
 std::vector<std::string> editor_font_ids();
+// The probe line of the panel's "/save" button where it shows while the
+// panel stands at its skin position (the face's colour as the centre's).
+std::string editor_probes();
 
 } // namespace demo

@@ -7,6 +7,7 @@
 #include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/minigames.h"
 #include "tools/make_demo_content/play_modes_group.h"
+#include "tools/make_demo_content/probes.h"
 
 #include "Core/objs_data_reader.h"
 #include "Core/settings.h"
@@ -24,6 +25,7 @@
 #include "tools/make_demo_content/scene_effects.h"
 
 #include <list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,23 @@ void write_campaign(Output& out)
 }
 
 } // namespace
+
+std::string place_marker_probes()
+{
+    // The level a new player opens first from the map: one window and one
+    // plane at the origin, so a place's scene point is its own point.
+    const std::string first = "by_image_2";
+    for (const LevelRow& row : levels()) {
+        if (row.name != first)
+            continue;
+        std::string lines;
+        for (std::size_t i = 0; i < row.places.size(); ++i)
+            lines += probe_line("editor/" + first + "/place" + std::to_string(i), row.places[i].first - 3,
+                                row.places[i].second - 3, 6, 6, 0xFFFF0000);
+        return lines;
+    }
+    throw std::runtime_error("probes: no level " + first);
+}
 
 void write_logic_data(Output& out)
 {

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# editor_xvfb.sh <brannoc> <screen_check> <run folder> <test home> <level_places>,
+# run under xvfb-run: the level editor moves a place and saves it. The game
+# runs from a copy of the run folder (tests/e2e/lib.sh) whose configuration
+# sets "debug/@cheating" (the editor exists) and "debug/@debug_keys".
+#
+#   first run     a new player, Play, the comics; the first level from its
+#                 button on the map; F4 shows the red markers of its places;
+#                 one place's marker (its probe "editor/by_image_2/place2") is
+#                 dragged by (+60, +40) and "/save" clicked: the level's ".dat"
+#                 holds the place moved (level_places reads it through the
+#                 game's own reader); F4 ends editing (the saved game keeps
+#                 the switch); Alt+F4 and Return end
+#                 the game with status 0, and the levels folder holds no file
+#                 it did not hold before (no temporary file of the save)
+#   second run    Play, the saved game resumed, its pause screen closed, F4:
+#                 an F11 screenshot shows the red marker at the new point and
+#                 none at the old one; the ".dat" still holds the place moved
+#
+# Every wait is bounded; waits end on the probe file or a screenshot, not on
+# fixed sleeps.
+set -euo pipefail
+game=$1
+checker=$2
+run=$3
+home=$4
+level_places=$5
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+level=by_image_2
+marker="editor/$level/place2"
+dx=60 dy=40
+
+# probe_rect <name>: the probe's rectangle, "x y width height".
+probe_rect() {
+  awk -F '\t' -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1 } END { exit !found }' \
+    "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
+}
+
+game_session editor
+export BRANNOC_SCENE_PROBES="$work/probes.tsv"
+probe_file=$BRANNOC_SCENE_PROBES
+sed -i 's|debug_keys="true"|& cheating="true" skip_logo="true"|' "$program/config/config.cfg.xml"
+grep -q 'cheating="true"' "$program/config/config.cfg.xml" || fail "the developer switch is not set"
+dat="$program/data/logic/levels/$level.dat"
+[[ -f "$dat" ]] || fail "no $dat"
+levels_before=$(ls -A "$program/data/logic/levels")
+
+read -r mx my mw mh <<< "$(probe_rect "$marker")"
+old_x=$((mx + mw / 2)) old_y=$((my + mh / 2))
+new_x=$((old_x + dx)) new_y=$((old_y + dy))
+read -r sx sy sw sh <<< "$(probe_rect menu/editor-interface/save)"
+save_x=$((sx + sw / 2)) save_y=$((sy + sh / 2))
+
+# The place's point as the companion holds it, "x y".
+place_in_dat() { "$level_places" "$dat" | sed -n 3p; }
+start_point=$(place_in_dat)
+[[ "$start_point" == "$old_x $old_y" ]] || fail "the companion gives the place at '$start_point', the probe at $old_x $old_y"
+
+# read_probe: the probe file's screen and paused lines into p_screen and
+# p_paused, its first tooltip ok button into p_ok; false without a file.
+read_probe() {
+  p_screen="" p_paused="" p_ok="" p_frame=""
+  [[ -f "$probe_file" ]] || return 1
+  p_screen=$(awk -F '\t' '$1 == "screen" { print $2 }' "$probe_file" 2>/dev/null || true)
+  p_paused=$(awk -F '\t' '$1 == "paused" { print $2 }' "$probe_file" 2>/dev/null || true)
+  p_frame=$(awk -F '\t' '$1 == "frame" { print $2 }' "$probe_file" 2>/dev/null || true)
+  p_ok=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$probe_file" 2>/dev/null || true)
+}
+playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
+paused() { [[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]; }
+
+# wait_for <step> <seconds> <condition...>: reads the probe until the
+# condition holds; lesson tooltips that come meanwhile are closed (they hold
+# the level's play and its clicks).
+wait_for() {
+  local step=$1 seconds=$2 start=$SECONDS
+  shift 2
+  while ((SECONDS - start < seconds)); do
+    alive
+    if read_probe; then
+      "$@" && return 0
+      if [[ -n "$p_ok" ]]; then
+        echo "lesson tooltip closed at ($p_ok)"
+        # shellcheck disable=SC2086
+        click $p_ok
+      fi
+    fi
+    sleep 0.2
+  done
+  take_shot
+  check_failed "$step" "waited ${seconds} s for: $*" "$shot"
+}
+
+# frames_pass <n>: n more frames drawn (the editor moves a dragged point in
+# its frame step).
+frames_pass() {
+  local target start=$SECONDS
+  read_probe || true
+  target=$((${p_frame:-0} + $1))
+  while ((SECONDS - start < 20)); do
+    read_probe && ((${p_frame:-0} >= target)) && return 0
+    sleep 0.1
+  done
+  fail "fewer than $1 frames drawn in 20 s"
+}
+
+# red_at <x> <y>: the last screenshot shows the marker's red there.
+red_at() { pixel_matches "$(pixel_line "$shot" "$1" "$2")" FF0000 8; }
+
+# editing_shows <x> <y>: F4, then screenshots until the marker shows red
+# at (x, y); F4 again (three times at most) when it never does, for a key
+# that came while the level was not yet taking input is lost.
+editing_shows() {
+  local n
+  for n in 1 2 3; do
+    xdotool key F4
+    for _ in $(seq 1 20); do
+      take_shot
+      if red_at "$1" "$2"; then
+        echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
+        return 0
+      fi
+      # Editing may have come on with the marker elsewhere: no second F4.
+      if red_at "$old_x" "$old_y" || red_at "$new_x" "$new_y"; then
+        check_failed "editing" "the marker is not at ($1, $2)" "$shot"
+      fi
+      sleep 0.3
+    done
+    ((n < 3)) && echo "editing: no marker yet; F4 again"
+  done
+  check_failed "editing" "no red marker at ($1, $2) after F4" "$shot"
+}
+
+# wait_dat <point>: the companion gives the place at that point (the save
+# runs inside the click).
+wait_dat() {
+  local start=$SECONDS
+  while ((SECONDS - start < 20)); do
+    [[ "$(place_in_dat)" == "$1" ]] && return 0
+    sleep 0.2
+  done
+  fail "the companion gives the place at '$(place_in_dat)', not at $1"
+}
+
+# enter_level: the first level's button on the map clicked (again while no
+# level shows) until the level plays.
+enter_level() {
+  local bx by bw bh tries=0 start
+  read -r bx by bw bh <<< "$(probe_rect menu/campaign/level-button/chapter0/button3)"
+  rm -f "$probe_file"
+  while [[ ! -f "$probe_file" ]]; do
+    ((tries++ < 3)) || fail "no level after 3 clicks on its button"
+    click $((bx + bw / 2)) $((by + bh / 2))
+    start=$SECONDS
+    while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
+      alive
+      sleep 0.3
+    done
+  done
+  wait_for "the level starts" 120 playing
+  echo "$level: playing"
+}
+
+# --- First run: the place dragged and saved ---------------------------------
+game_start
+name_new_player Ann
+main_menu_checks
+expect "main menu" 120 "${menu_checks[@]}"
+click 400 274
+pass_comics
+enter_level
+
+editing_shows "$old_x" "$old_y"
+xdotool mousemove --window "$window" "$old_x" "$old_y"
+frames_pass 2
+xdotool mousedown 1
+frames_pass 2
+# In steps, each drawn: the point follows the cursor at its grab distance.
+for i in 1 2 3 4; do
+  xdotool mousemove --window "$window" $((old_x + dx * i / 4)) $((old_y + dy * i / 4))
+  frames_pass 2
+done
+xdotool mouseup 1
+frames_pass 2
+take_shot
+red_at "$new_x" "$new_y" || check_failed "drag" "no red marker at ($new_x, $new_y)" "$shot"
+click "$save_x" "$save_y"
+wait_dat "$new_x $new_y"
+echo "saved: the companion holds the place at ($new_x, $new_y)"
+# Editing ends before the game does: the game's saved state keeps the
+# editing switch, and a level resumed with it on has nothing to find.
+xdotool key F4
+wait_for "editing ends" 20 playing
+game_quit
+levels_after=$(ls -A "$program/data/logic/levels")
+[[ "$levels_after" == "$levels_before" ]] ||
+  fail "the levels folder changed: $(diff <(echo "$levels_before") <(echo "$levels_after") || true)"
+echo "first run: ended with status 0, no file left beside the companion"
+
+# --- Second run: the saved game resumed, the place where it was saved --------
+game_start
+expect "main menu" 120 "${menu_checks[@]}"
+click 400 274
+expect "continue question" 40 menu/dialogs/menu@30,200 menu/dialogs/menu@330,200
+rm -f "$probe_file"
+# The first answer: the saved game; clicked again while the question still
+# shows (its transition may outlast the screenshot that passed).
+for _ in 1 2 3 4 5; do
+  click 400 290
+  for _ in $(seq 1 20); do
+    [[ -f "$probe_file" ]] && break
+    sleep 0.5
+  done
+  [[ -f "$probe_file" ]] && break
+  take_shot
+  "$checker" "$shot" "$run" "continue question" menu/dialogs/menu@30,200 menu/dialogs/menu@330,200 \
+    > /dev/null 2>&1 || break
+  echo "continue question: still asked; clicked again"
+done
+wait_for "the resumed level's pause screen" 120 paused
+# Space closes it, or a click; not while its transition still runs.
+for try in 1 2 3 4 5 6 7 8 9 10; do
+  ((try % 2)) && xdotool key space || click 400 300
+  sleep 1
+  read_probe && paused || break
+done
+wait_for "the resumed level plays" 30 playing
+pointer_away
+editing_shows "$new_x" "$new_y"
+red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
+[[ "$(place_in_dat)" == "$new_x $new_y" ]] || fail "the companion gives the place at '$(place_in_dat)'"
+echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
+xdotool key F4
+wait_for "editing ends" 20 playing
+game_quit
+echo "the level editor's drag, save and restart: passed"
