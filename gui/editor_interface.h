@@ -162,6 +162,8 @@ public:
     const std::vector<LevelRef>& level_refs() const { return m_level_refs; }
     const std::map<const logic::Place*, std::weak_ptr<PlaceRenderer>>& renderers() const { return m_renderers; }
     void set_plane_for_testing(std::uint32_t plane) { m_plane = plane; }
+    // The desktop's cursor at the end of the last frame step.
+    math::Point2<std::int32_t> last_cursor() const { return m_last_cursor; }
 
     // The controls, in field order.
     nelvo::brisko::EditBox& coord_x() { return m_coord_x; }

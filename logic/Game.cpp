@@ -70,6 +70,9 @@ void Game::init(GameCreator& creator, nelvo::io::IStream* saved)
         LevelStartState start = creator.level_start_state();
         m_keys_holder.set_keys(std::move(start.keys));
         m_fouls = start.fouls;
+        // A new level starts with editing off, also when the level editor
+        // switched to it while editing the one before.
+        m_editing = 0;
         create_level_objs();
         m_tip = 1.0f;
     }

@@ -36,47 +36,10 @@ protected:
         press(key_plus);  // plane 1
         ASSERT_EQ(editor().current_plane(), 1u);
     }
-    void press(std::int32_t key)
-    {
-        nelvo::brisko::KeyPressEvent event(system()->input(), key, false);
-        desktop()->handle_event(&event);
-    }
-    void move(int x, int y) { system()->input()->set_position({x, y}); }
-    void left_press(int x, int y)
-    {
-        move(x, y);
-        nelvo::brisko::SelectPressEvent event(system()->input());
-        desktop()->handle_event(&event);
-    }
-    void left_release()
-    {
-        nelvo::brisko::SelectReleaseEvent event(system()->input());
-        desktop()->handle_event(&event);
-    }
-    void right_press(int x, int y)
-    {
-        move(x, y);
-        nelvo::brisko::ContextPressEvent event(system()->input());
-        desktop()->handle_event(&event);
-    }
-    void right_release()
-    {
-        nelvo::brisko::ContextReleaseEvent event(system()->input());
-        desktop()->handle_event(&event);
-    }
-    void frame()
-    {
-        testing_support::RecordingImage target(800, 600);
-        Vivra::Graphics g(&target);
-        editor().draw(&g);
-        calls = target.calls;
-    }
     logic::AnimationKey& state(int index)
     {
         return place(index)->current_placement(desktop()->game());
     }
-
-    std::vector<std::string> calls;
 };
 
 TEST_F(EditorCommandsThreads, APressOnAMarkerSelectsAndDragsThePlaceAndTheCoordinatesFollow)
@@ -84,13 +47,13 @@ TEST_F(EditorCommandsThreads, APressOnAMarkerSelectsAndDragsThePlaceAndTheCoordi
     left_press(402, 247);
     ASSERT_EQ(editor().selected_place(), place(1));
     move(412, 242);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(410, 245));
     EXPECT_EQ(editor().coord_x().text(), u"410");
     EXPECT_EQ(editor().coord_y().text(), u"245");
     left_release();
     move(500, 500);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(410, 245));
 }
 
@@ -99,11 +62,11 @@ TEST_F(EditorCommandsThreads, TheCurrentModesKeyKeepsADragAndAnotherDropsIt)
     left_press(400, 250);
     press(key_d);
     move(405, 250);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(405, 250));
     press(key_t);
     move(420, 250);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(405, 250));
     press(key_e);
     EXPECT_EQ(editor().mode(), 4u);
@@ -115,7 +78,7 @@ TEST_F(EditorCommandsThreads, DeleteUndoAndReloadDuringADragLeaveNothingToMove)
     move(410, 250);
     press(key_delete);
     EXPECT_EQ(places().size(), 2u);
-    frame();  // nothing left to move: no read of the erased place
+    editor_frame();  // nothing left to move: no read of the erased place
     // The deleted place was hidden: the panel's defaults checked "/visible"
     // with a snapshot of their own, which the first undo steps back to.
     press(key_z);
@@ -127,11 +90,11 @@ TEST_F(EditorCommandsThreads, DeleteUndoAndReloadDuringADragLeaveNothingToMove)
     left_press(400, 250);
     move(420, 260);
     press(key_z);
-    frame();
+    editor_frame();
     left_press(400, 250);
     move(430, 260);
     editor().reload_places();
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(400, 250));
 }
 
@@ -161,14 +124,14 @@ TEST_F(EditorCommandsThreads, APressOnThePanelInSelectModeGrabsTheSelectedPlace)
     const auto size = editor().dimensions();
     left_press(size.width / 2, size.height / 2);
     move(size.width / 2 + 5, size.height / 2 + 7);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).position, Point(405, 257));
 }
 
 TEST_F(EditorCommandsThreads, MarkersAndTheCountAreDrawnForThePlane)
 {
     move(700, 500);
-    frame();
+    editor_frame();
     // Plane 1 holds one place: its red square at (400 - 3, 250 - 3).
     const std::string marker = "FillRect (397,247,6,6) #255,0,0,255 m0";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), marker), 1);
@@ -186,12 +149,12 @@ TEST_F(EditorCommandsThreads, ATextureCornerIsGrabbedWithinFiveUnitsAndAMissingO
     place(1)->obj_name = "missing";
     left_press(469, 314);  // 5 units off: nothing there, and the marker is far
     move(470, 314);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).object_quad.corner(2), Point(64, 64));
     left_release();
     left_press(468, 314);  // 4 units off: corner 2, dragged along side 2
     move(469, 314);
-    frame();
+    editor_frame();
     EXPECT_EQ(state(1).object_quad.corner(2), Point(65, 64));
     EXPECT_EQ(state(1).object_quad.corner(3), Point(-65, 64));
     left_release();
@@ -207,13 +170,13 @@ TEST_F(EditorCommandsThreads, ARightPressInsideTheShadowDragsItsOffset)
     const int y = int((rect->top + rect->bottom) / 2);
     right_press(x, y);
     move(x + 10, y - 5);
-    frame();
+    editor_frame();
     right_release();
     EXPECT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
 
     right_press(int(rect->right) + 20, y);
     move(int(rect->right) + 40, y);
-    frame();
+    editor_frame();
     right_release();
     EXPECT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
 }
@@ -252,14 +215,14 @@ TEST_F(EditorCommandsThreads, AnUndoDuringAShadowDragEndsTheDrag)
     const int y = int((rect->top + rect->bottom) / 2);
     right_press(x, y);
     move(x + 10, y - 5);
-    frame();
+    editor_frame();
     ASSERT_EQ(gui::place_shadow_offset(*place(0)), Point(10, -5));
     press(key_z);
     EXPECT_EQ(editor().selected_place(), places().end());
     const Point after_undo = gui::place_shadow_offset(*place(0));
     // The drag is over: further moves and frames write to no place.
     move(x + 40, y + 30);
-    frame();
+    editor_frame();
     right_release();
     EXPECT_EQ(gui::place_shadow_offset(*place(0)), after_undo);
 }

@@ -13,6 +13,9 @@
 #include "nelvo/brisko/events.h"
 #include "platform/message_box.h"
 #include "support/config_guard.h"
+#include "support/recording_image.h"
+
+#include "engine/graphics/Graphics.h"
 
 #include <filesystem>
 #include <fstream>
@@ -129,10 +132,49 @@ protected:
         slider.on_slider_changed();
     }
 
+    // Keys, the pointer and its buttons through the desktop's events.
+    void press(std::int32_t key)
+    {
+        nelvo::brisko::KeyPressEvent event(system()->input(), key, false);
+        desktop()->handle_event(&event);
+    }
+    void move(int x, int y) { system()->input()->set_position({x, y}); }
+    void left_press(int x, int y)
+    {
+        move(x, y);
+        nelvo::brisko::SelectPressEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    void left_release()
+    {
+        nelvo::brisko::SelectReleaseEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    void right_press(int x, int y)
+    {
+        move(x, y);
+        nelvo::brisko::ContextPressEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    void right_release()
+    {
+        nelvo::brisko::ContextReleaseEvent event(system()->input());
+        desktop()->handle_event(&event);
+    }
+    // One frame step of the editor into a recording target: its calls.
+    void editor_frame()
+    {
+        testing_support::RecordingImage target(800, 600);
+        Vivra::Graphics g(&target);
+        editor().draw(&g);
+        calls = target.calls;
+    }
+
     testing_support::ConfigGuard cheat;
     std::vector<platform::MessageBoxRequest> boxes;
     platform::MessageBoxSink boxes_sink;
     bool sink_set = false;
+    std::vector<std::string> calls;
 };
 
 } // namespace editor_test
