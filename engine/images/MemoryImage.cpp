@@ -473,12 +473,21 @@ bool MemoryImage::Palettize()
     sorted.reserve(256);
     size_t used = 0;
     bool ok = true;
+    // Pictures are mostly runs of one colour: the last one found skips the
+    // search.
+    uint32_t lastColour = 0;
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t colour = px[i];
+        if (used > 0 && colour == lastColour) {
+            indices[i] = lastIndex;
+            continue;
+        }
         auto at = std::lower_bound(sorted.begin(), sorted.end(), colour,
                                    [](const std::pair<uint32_t, uint8_t>& e, uint32_t c) { return e.first < c; });
+        lastColour = colour;
         if (at != sorted.end() && at->first == colour) {
-            indices[i] = at->second;
+            lastIndex = indices[i] = at->second;
             continue;
         }
         if (used == 256) {
@@ -487,7 +496,7 @@ bool MemoryImage::Palettize()
         }
         pal[used] = colour;
         sorted.insert(at, {colour, uint8_t(used)});
-        indices[i] = uint8_t(used);
+        lastIndex = indices[i] = uint8_t(used);
         ++used;
     }
     if (!ok) {
