@@ -132,15 +132,57 @@ editing_shows() {
   check_failed "editing" "no red marker at ($1, $2) after F4" "$shot"
 }
 
-# wait_dat <point>: the companion gives the place at that point (the save
-# runs inside the click).
-wait_dat() {
+# dat_holds <point> <seconds>: the companion gives the place at that point
+# within the time (the save runs inside the click).
+dat_holds() {
   local start=$SECONDS
-  while ((SECONDS - start < 20)); do
+  while true; do
     [[ "$(place_in_dat)" == "$1" ]] && return 0
+    ((SECONDS - start < $2)) || return 1
     sleep 0.2
   done
-  fail "the companion gives the place at '$(place_in_dat)', not at $1"
+}
+
+# drag_marker: the marker pressed, moved by (dx, dy) in steps that each wait
+# for drawn frames (the editor moves a dragged point in its frame step) and
+# released; again (three times at most) when a lesson that came meanwhile
+# held the press and the marker stayed.
+drag_marker() {
+  local n i
+  for n in 1 2 3; do
+    wait_for "the drag $n" 20 playing
+    xdotool mousemove --window "$window" "$old_x" "$old_y"
+    frames_pass 2
+    xdotool mousedown 1
+    frames_pass 2
+    for i in 1 2 3 4; do
+      xdotool mousemove --window "$window" $((old_x + dx * i / 4)) $((old_y + dy * i / 4))
+      frames_pass 2
+    done
+    xdotool mouseup 1
+    frames_pass 2
+    take_shot
+    if red_at "$new_x" "$new_y"; then
+      echo "drag: the marker moved to ($new_x, $new_y) ($(basename "$shot"))"
+      return 0
+    fi
+    red_at "$old_x" "$old_y" || check_failed "drag" "no red marker at ($new_x, $new_y) nor at the start" "$shot"
+    ((n < 3)) && echo "drag: the marker stayed; again"
+  done
+  check_failed "drag" "the marker stayed at ($old_x, $old_y)" "$shot"
+}
+
+# save_place: "/save" clicked until the companion holds the place moved
+# (three clicks at most).
+save_place() {
+  local n
+  for n in 1 2 3; do
+    wait_for "save $n" 20 playing
+    click "$save_x" "$save_y"
+    dat_holds "$new_x $new_y" 10 && return 0
+    echo "save: the companion still gives '$(place_in_dat)'; clicked again"
+  done
+  fail "the companion gives the place at '$(place_in_dat)', not at $new_x $new_y"
 }
 
 # enter_level: the first level's button on the map clicked (again while no
@@ -172,21 +214,8 @@ pass_comics
 enter_level
 
 editing_shows "$old_x" "$old_y"
-xdotool mousemove --window "$window" "$old_x" "$old_y"
-frames_pass 2
-xdotool mousedown 1
-frames_pass 2
-# In steps, each drawn: the point follows the cursor at its grab distance.
-for i in 1 2 3 4; do
-  xdotool mousemove --window "$window" $((old_x + dx * i / 4)) $((old_y + dy * i / 4))
-  frames_pass 2
-done
-xdotool mouseup 1
-frames_pass 2
-take_shot
-red_at "$new_x" "$new_y" || check_failed "drag" "no red marker at ($new_x, $new_y)" "$shot"
-click "$save_x" "$save_y"
-wait_dat "$new_x $new_y"
+drag_marker
+save_place
 echo "saved: the companion holds the place at ($new_x, $new_y)"
 # Editing ends before the game does: the game's saved state keeps the
 # editing switch, and a level resumed with it on has nothing to find.
@@ -202,34 +231,14 @@ echo "first run: ended with status 0, no file left beside the companion"
 game_start
 expect "main menu" 120 "${menu_checks[@]}"
 click 400 274
-expect "continue question" 40 menu/dialogs/menu@30,200 menu/dialogs/menu@330,200
-rm -f "$probe_file"
-# The first answer: the saved game; clicked again while the question still
-# shows (its transition may outlast the screenshot that passed).
-for _ in 1 2 3 4 5; do
-  click 400 290
-  for _ in $(seq 1 20); do
-    [[ -f "$probe_file" ]] && break
-    sleep 0.5
-  done
-  [[ -f "$probe_file" ]] && break
-  take_shot
-  "$checker" "$shot" "$run" "continue question" menu/dialogs/menu@30,200 menu/dialogs/menu@330,200 \
-    > /dev/null 2>&1 || break
-  echo "continue question: still asked; clicked again"
-done
+continue_saved_game "$probe_file"
 wait_for "the resumed level's pause screen" 120 paused
-# Space closes it, or a click; not while its transition still runs.
-for try in 1 2 3 4 5 6 7 8 9 10; do
-  ((try % 2)) && xdotool key space || click 400 300
-  sleep 1
-  read_probe && paused || break
-done
+close_pause_screen
 wait_for "the resumed level plays" 30 playing
 pointer_away
 editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
-[[ "$(place_in_dat)" == "$new_x $new_y" ]] || fail "the companion gives the place at '$(place_in_dat)'"
+dat_holds "$new_x $new_y" 0 || fail "the companion gives the place at '$(place_in_dat)'"
 echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
 xdotool key F4
 wait_for "editing ends" 20 playing

@@ -21,6 +21,10 @@
 #   pass_comics [CHECK...]    clicks Next until the campaign map shows (with
 #                             the opening group's buttons, or the checks given)
 #   game_quit                 Alt+F4, the question, Return: status 0
+#   continue_saved_game PROBE the continue question's first answer, the
+#                             saved game, until the level writes PROBE
+#   close_pause_screen        Space or a click until the script's read_probe
+#                             reads another screen than the pause screen
 #
 # Every wait is bounded; the bounds are generous for a busy two-core machine.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -225,4 +229,38 @@ game_quit() {
   wait "$pid" || status=$?
   pid=""
   [[ "$status" == 0 ]] || fail "the game ended with status $status"
+}
+
+# continue_saved_game <probe file>: the continue question answered with the
+# saved game (its first answer) until the level writes its probe file. A
+# modal screen takes no input while its transition runs, and on a loaded
+# machine the transition can outlast the screenshot that passed: clicked
+# again while the question still shows.
+continue_saved_game() {
+  local probe=$1 question=(menu/dialogs/menu@30,200 menu/dialogs/menu@330,200)
+  expect "continue question" 40 "${question[@]}"
+  rm -f "$probe"
+  for _ in 1 2 3 4 5; do
+    click 400 290
+    for _ in $(seq 1 20); do
+      [[ -f "$probe" ]] && break
+      sleep 0.5
+    done
+    [[ -f "$probe" ]] && break
+    take_shot
+    "$checker" "$shot" "$run" "continue question" "${question[@]}" > /dev/null 2>&1 || break
+    echo "continue question: still asked; clicked again"
+  done
+}
+
+# close_pause_screen: Space closes the pause screen, or a click; not while
+# its transition still runs, so each is tried until the script's read_probe
+# sets p_screen to another screen (ten tries at most).
+close_pause_screen() {
+  local try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    ((try % 2)) && xdotool key space || click 400 300
+    sleep 1
+    read_probe && [[ "$p_screen" == menu/game-pause ]] || break
+  done
 }

@@ -316,31 +316,9 @@ for level in 0 1 2 3 4; do
     pass_logo
     expect "main menu" 120 "${menu_checks[@]}"
     click 400 274
-    expect "continue question" 40 menu/dialogs/menu@30,200 menu/dialogs/menu@330,200
-    rm -f "$probe_file"
-    # The first answer: the saved game. A modal screen takes no input while
-    # its transition runs, and on a loaded machine the transition can
-    # outlast the screenshot that passed: clicked again while the question
-    # still shows.
-    for try in 1 2 3 4 5; do
-      click 400 290
-      for _ in $(seq 1 20); do
-        [[ -f "$probe_file" ]] && break
-        sleep 0.5
-      done
-      [[ -f "$probe_file" ]] && break
-      take_shot
-      "$checker" "$shot" "$run" "continue question" menu/dialogs/menu@30,200 menu/dialogs/menu@330,200 \
-        > /dev/null 2>&1 || break
-      echo "continue question: still asked; clicked again"
-    done
+    continue_saved_game "$probe_file"
     wait_probe "the resumed level's pause screen" 120 eval '[[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]'
-    # Space closes it, or a click; not while its transition still runs.
-    for try in 1 2 3 4 5 6 7 8 9 10; do
-      ((try % 2)) && xdotool key space || click 400 300
-      sleep 1
-      read_probe && [[ "$p_screen" == menu/game-pause ]] || break
-    done
+    close_pause_screen
     wait_probe "the resumed level plays" 30 playing
     [[ "$p_done" == "$found" ]] || level_failed "resumed" "done: '$p_done', not '$found'"
     for task in "${tasks[@]}"; do
