@@ -68,6 +68,9 @@ read_probe() {
   p_ok=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$probe_file" 2>/dev/null || true)
 }
 playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
+# Playing with no lesson over the level: a lesson dims the whole screen,
+# markers too, and takes the clicks.
+calm() { playing && [[ -z "$p_ok" ]]; }
 paused() { [[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]; }
 
 # wait_for <step> <seconds> <condition...>: reads the probe until the
@@ -105,6 +108,19 @@ frames_pass() {
   fail "fewer than $1 frames drawn in 20 s"
 }
 
+# calm_shot <step>: a screenshot with no lesson over the level (one that
+# came meanwhile is closed and the screenshot taken again, five times at
+# most).
+calm_shot() {
+  local n
+  for n in 1 2 3 4 5; do
+    wait_for "$1" 30 calm
+    take_shot
+    read_probe && calm && return 0
+  done
+  check_failed "$1" "lessons kept coming over the screenshots" "$shot"
+}
+
 # red_at <x> <y>: the last screenshot shows the marker's red there.
 red_at() { pixel_matches "$(pixel_line "$shot" "$1" "$2")" FF0000 8; }
 
@@ -116,7 +132,7 @@ editing_shows() {
   for n in 1 2 3; do
     xdotool key F4
     for _ in $(seq 1 20); do
-      take_shot
+      calm_shot "editing"
       if red_at "$1" "$2"; then
         echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
         return 0
@@ -150,7 +166,7 @@ dat_holds() {
 drag_marker() {
   local n i
   for n in 1 2 3; do
-    wait_for "the drag $n" 20 playing
+    wait_for "the drag $n" 30 calm
     xdotool mousemove --window "$window" "$old_x" "$old_y"
     frames_pass 2
     xdotool mousedown 1
@@ -161,7 +177,7 @@ drag_marker() {
     done
     xdotool mouseup 1
     frames_pass 2
-    take_shot
+    calm_shot "drag"
     if red_at "$new_x" "$new_y"; then
       echo "drag: the marker moved to ($new_x, $new_y) ($(basename "$shot"))"
       return 0
@@ -177,7 +193,7 @@ drag_marker() {
 save_place() {
   local n
   for n in 1 2 3; do
-    wait_for "save $n" 20 playing
+    wait_for "save $n" 30 calm
     click "$save_x" "$save_y"
     dat_holds "$new_x $new_y" 10 && return 0
     echo "save: the companion still gives '$(place_in_dat)'; clicked again"
@@ -234,7 +250,7 @@ click 400 274
 continue_saved_game "$probe_file"
 wait_for "the resumed level's pause screen" 120 paused
 close_pause_screen
-wait_for "the resumed level plays" 30 playing
+wait_for "the resumed level plays" 30 calm
 pointer_away
 editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
