@@ -210,6 +210,24 @@ TEST(GameLevelStart, EditingRebuildsWithoutAChoiceAndForgetsTheOldLevel)
     EXPECT_EQ(game.objects().size(), 2u);
 }
 
+TEST(GameLevelStart, ANewLevelStartsWithEditingOffAndChoosesItsObjects)
+{
+    StubChooserKind kind(PlayMode::by_keys);
+    kind.settings->objs = {placed("cup_a", Point(100, 100)), placed("rose", Point(300, 100))};
+    LevelFiles files;
+    LevelGame level(files.write("kitchen", keys_level));
+    auto& game = level.game;
+    game.set_editing(true);
+    ASSERT_TRUE(game.objects().empty());
+
+    // The same game object takes the next level, as the editor's level list
+    // makes it do.
+    game.clear();
+    game.init(level.creator, nullptr);
+    EXPECT_FALSE(game.editing());
+    EXPECT_EQ(game.objects().size(), 2u);
+}
+
 TEST(GameLevelStart, ClearForgetsTheLevelsCountersAndFunctions)
 {
     nelvo::brannoc::logic::num_lifes.load();
