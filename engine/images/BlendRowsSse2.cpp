@@ -229,6 +229,16 @@ void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 
 namespace {
 
+// The white translucent additive blit of four source pixels sv onto d.
+BRANNOC_STEP void AddGroup(uint32_t* d, __m128i sv)
+{
+    const __m128i alpha = Alpha(sv);
+    if (LanesEqual(alpha, 255) == 0xF)
+        Store(d, _mm_adds_epu8(Load(d), AddOpaqueBytes(sv)));
+    else if (LanesEqual(alpha, 0) != 0xF)
+        Store(d, _mm_adds_epu8(Load(d), AddTranslucentBytes(sv)));
+}
+
 template <Add form>
 void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
 {
@@ -246,10 +256,31 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
     constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
     if constexpr (form == Add::WhiteTranslucent) {
-        // Without a branch: a test that skips transparent or opaque groups
-        // costs more, where they alternate, than the few steps it saves.
+        // Sixteen pixels a step: an opaque block takes the cheap amounts, a
+        // transparent one adds nothing and is neither read nor written, any
+        // other goes group by group the same way (measured on sprites: the
+        // blocks and groups of one class outweigh the failed tests where
+        // classes alternate, which a branch-free form of every group paid).
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
+            if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
+                Store(d + i, _mm_adds_epu8(Load(d + i), AddOpaqueBytes(a)));
+                Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), AddOpaqueBytes(b)));
+                Store(d + i + 8, _mm_adds_epu8(Load(d + i + 8), AddOpaqueBytes(c)));
+                Store(d + i + 12, _mm_adds_epu8(Load(d + i + 12), AddOpaqueBytes(e)));
+                continue;
+            }
+            const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) & 0x8888) == 0x8888)
+                continue;
+            AddGroup(d + i, a);
+            AddGroup(d + i + 4, b);
+            AddGroup(d + i + 8, c);
+            AddGroup(d + i + 12, e);
+        }
         for (; i + 4 <= n; i += 4)
-            Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(AddTranslucentBytes(Load(s + i)), colour)));
+            AddGroup(d + i, Load(s + i));
     }
     while (i + 4 <= n) {
         const __m128i sv = Load(s + i);

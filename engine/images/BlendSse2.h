@@ -157,17 +157,24 @@ BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
 }
 
 // The amounts the additive blit adds. The white translucent form, on four
-// packed pixels: c × sa >> 8 for each channel c; with each pixel's alpha in
-// both of its 16-bit lanes, the high half of (c << 8) × sa is that amount for
-// the low byte of each lane, and the high byte is moved down to take its
-// turn.
+// packed pixels: c × sa >> 8 for each channel c, 0 for the alpha byte; with
+// each pixel's alpha in both of its 16-bit lanes, the high half of
+// (c << 8) × sa is that amount for the low byte of each lane (blue, red),
+// and green, the one high byte that adds, is moved down to take its turn.
 BRANNOC_STEP __m128i AddTranslucentBytes(__m128i s)
 {
     const __m128i a = _mm_srli_epi32(s, 24);
     const __m128i sa = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     const __m128i low = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), sa);
-    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi16(int16_t(0xFF00))), sa);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi32(0xFF00)), sa);
     return _mm_or_si128(low, _mm_slli_epi16(high, 8));
+}
+
+// The same amounts of four opaque pixels: c × 255 >> 8 is c − 1 for c ≥ 1
+// and 0 for 0, a saturating subtract; the alpha byte cleared.
+BRANNOC_STEP __m128i AddOpaqueBytes(__m128i s)
+{
+    return _mm_and_si128(_mm_subs_epu8(s, _mm_set1_epi8(1)), _mm_set1_epi32(0x00FFFFFF));
 }
 
 // The tinted forms on widened channels s with k in each pixel's lanes (0 in
