@@ -42,11 +42,15 @@ template <>
 void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
 {
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i a = Load(p + i), b = Load(p + i + 4);
-        // Opaque pixels are their own entries.
-        Store(out + i, TopFull(a) == 0xF ? a : NativeEntries4(a));
-        Store(out + i + 4, TopFull(b) == 0xF ? b : NativeEntries4(b));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = Load(p + i);
+        // Opaque pixels are their own entries, transparent ones 0.
+        if (TopFull(a) == 0xF)
+            Store(out + i, a);
+        else if (TopZero(a) == 0xF)
+            Store(out + i, _mm_setzero_si128());
+        else
+            Store(out + i, NativeEntries4(a));
     }
     for (; i < count; ++i)
         out[i] = NativeEntry32(p[i]);
