@@ -5,6 +5,7 @@
 
 #include "gui/config_keys.h"
 #include "gui/game_desktop_impl.h"
+#include "gui/obj_renderer.h"
 #include "gui/screen_system.h"
 
 #include "logic/material_obj.h"
@@ -170,17 +171,25 @@ void GameDesktop::Impl_::draw_stats(Vivra::Graphics* g)
     g->DrawString(nelvo::widen("Points: " + std::to_string(game.points())), 30, 120);
 }
 
-// The takeable objects' hit shapes pixel by pixel, and every shape's box.
-// Places are drawn by their own renderers, which answer for their shapes.
+// The takeable objects' hit shapes pixel by pixel, and every shape's box:
+// the running game's objects, and the editor's places while it works.
 void GameDesktop::Impl_::draw_shapes(Vivra::Graphics* g)
 {
     g->SetColor(Vivra::Color(0, 0, 0));
     const logic::ObjsDataManager descriptions(game.objs_data());
     for (const auto& renderer : renderers) {
-        auto* object = dynamic_cast<logic::MaterialObj*>(renderer->obj().lock().get());
-        if (!object)
-            continue;
-        const std::shared_ptr<logic::Shape> shape = object->shape();
+        std::shared_ptr<logic::Shape> shape;
+        std::string presentation_name;
+        if (const auto object = renderer->obj().lock()) {
+            const auto* material = dynamic_cast<logic::MaterialObj*>(object.get());
+            if (!material)
+                continue;
+            shape = material->shape();
+            presentation_name = material->current_presentation();
+        } else if (const auto* place = dynamic_cast<const PlaceRenderer*>(renderer.get())) {
+            shape = place->shape();
+            presentation_name = place->presentation();
+        }
         if (!shape)
             continue;
         const logic::Box box = shape->bounding_box();
@@ -188,7 +197,7 @@ void GameDesktop::Impl_::draw_shapes(Vivra::Graphics* g)
         const int r = static_cast<int>(box.right), b = static_cast<int>(box.bottom);
         if (g_draw_shapes.value()) {
             const std::shared_ptr<logic::PresentationData> presentation =
-                descriptions.presentation_data(object->current_presentation());
+                descriptions.presentation_data(presentation_name);
             if (presentation && presentation->takeable)
                 for (int y = t; y < b; ++y)
                     for (int x = l; x < r; ++x)

@@ -271,13 +271,22 @@ void ObjRenderer::create_image_cache()
 // PlaceRenderer ------------------------------------------------------------------------
 
 PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place)
-    : BasicRenderer(desktop, 0), m_place(place), m_drawer(desktop)
+    : BasicRenderer(desktop, 0), m_place(place), m_drawer(std::make_shared<ObjDrawer>(desktop))
 {
     if (const logic::AnimationKey* key = current_key(nullptr))
         set_order(key->level);
 }
 
 bool PlaceRenderer::is_finished() const { return !m_place || !desktop()->game().editing(); }
+
+std::shared_ptr<logic::Shape> PlaceRenderer::shape() const { return std::make_shared<ObjShape>(m_drawer); }
+
+std::string PlaceRenderer::presentation() const
+{
+    std::string name;
+    current_key(&name);
+    return name;
+}
 
 logic::AnimationKey* PlaceRenderer::current_key(std::string* presentation) const
 {
@@ -328,7 +337,7 @@ void PlaceRenderer::draw(Vivra::Graphics* g)
     logic::Point pos;
     if (!key || name.empty() || !scene_point_of(desktop()->game(), *key, pos))
         return;
-    m_drawer.draw(g, name, pos, key->object_quad, false);
+    m_drawer->draw(g, name, pos, key->object_quad, false);
 }
 
 void PlaceRenderer::pre_draw(Vivra::Graphics* g)
@@ -342,7 +351,7 @@ void PlaceRenderer::pre_draw(Vivra::Graphics* g)
     if (!descriptions.shadow_exist(m_place->shadow) || !scene_point_of(game, *key, pos))
         return;
     const std::shared_ptr<logic::ShadowData> sd = descriptions.shadow_data(m_place->shadow);
-    m_drawer.draw_shadow(g, m_place->shadow, pos - sd->junction_point + shadow_offset(m_place->place_words),
+    m_drawer->draw_shadow(g, m_place->shadow, pos - sd->junction_point + shadow_offset(m_place->place_words),
                          key->shadow_quad);
 }
 

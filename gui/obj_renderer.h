@@ -133,7 +133,11 @@ public:
     // Forgets the place: the renderer is finished.
     void detach() { m_place = nullptr; }
     logic::Place* place() const { return m_place; }
-    ObjDrawer& drawer() { return m_drawer; }
+    ObjDrawer& drawer() { return *m_drawer; }
+    // A new shape over this renderer's drawer, as the object renderer's.
+    std::shared_ptr<logic::Shape> shape() const;
+    // The presentation the place's current state shows; empty without one.
+    std::string presentation() const;
 
 private:
     // The place's current state and the presentation it shows; null without
@@ -141,7 +145,8 @@ private:
     logic::AnimationKey* current_key(std::string* presentation) const;
 
     logic::Place* m_place;
-    ObjDrawer m_drawer;
+    // Shared so that a shape handed out can tell the renderer is gone.
+    std::shared_ptr<ObjDrawer> m_drawer;
 };
 
 } // namespace nelvo::brannoc::gui

@@ -18,7 +18,8 @@
 #   pass_logo                 waits for the publisher's logo at full
 #                             brightness and checks the game's screenshot
 #   name_new_player NAME      answers the first start's question
-#   pass_comics               clicks Next until the campaign map shows
+#   pass_comics [CHECK...]    clicks Next until the campaign map shows (with
+#                             the opening group's buttons, or the checks given)
 #   game_quit                 Alt+F4, the question, Return: status 0
 #
 # Every wait is bounded; the bounds are generous for a busy two-core machine.
@@ -190,10 +191,12 @@ campaign_checks() {
   done
 }
 
-# Next on the comics until the map shows, then the buttons glow in.
+# Next on the comics until the map shows, then the buttons glow in. The map
+# is checked for the opening group's buttons, or for the checks given.
 pass_comics() {
   expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
   campaign_checks
+  (($# > 0)) && map_checks=("$@")
   local opened=0
   for _ in $(seq 1 30); do
     click 710 568

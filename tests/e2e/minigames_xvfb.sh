@@ -52,25 +52,6 @@ probe_centre() {
                          END { exit !found }' "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
 }
 
-# comics_to_campaign_map <checks...>: the opening comics, Next clicked
-# until the campaign map passes the checks, and the map settled.
-comics_to_campaign_map() {
-  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
-  local opened=0
-  for _ in $(seq 1 30); do
-    click 710 568
-    sleep 0.5
-    take_shot
-    if "$checker" "$shot" "$run" "campaign map" "$@" > "$work/report.txt" 2>&1; then
-      opened=1
-      break
-    fi
-  done
-  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
-  # The level buttons glow in: the map settles.
-  expect "campaign map" 40 "$@"
-}
-
 # close_tooltips: lesson tooltips over the level (they hold its play) closed
 # by their ok buttons, as the probe file gives them, a few at most.
 close_tooltips() {
@@ -182,7 +163,7 @@ name_new_player Ann
 main_menu_checks
 expect "main menu" 120 "${menu_checks[@]}"
 click 400 274
-comics_to_campaign_map data/gui/backgrounds/chapter0 "$lock_button"
+pass_comics data/gui/backgrounds/chapter0 "$lock_button"
 # shellcheck disable=SC2046
 act_until level 60 click $(probe_centre "$lock_button") -- \
   four_locks/chest_gears four_locks/chest_pipe four_locks/chest_puzzle four_locks/chest_wobbin
