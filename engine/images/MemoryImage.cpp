@@ -351,15 +351,17 @@ void MemoryImage::CommitPixels()
         return;
     hasTranslucent = false;
     if (pixels) {
-        hasTransparent = false;
+        // Without a branch a pixel: a picture's alpha classes change too
+        // often along a row for a branch on each to be predicted.
         const size_t count = PixelCount();
+        uint32_t transparent = 0, translucent = 0;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t alpha = pixels[i] >> 24;
-            if (alpha == 0)
-                hasTransparent = true;
-            else if (alpha != 255)
-                hasTranslucent = true;
+            transparent |= uint32_t(alpha == 0);
+            translucent |= uint32_t(alpha - 1u < 254u);
         }
+        hasTransparent = transparent != 0;
+        hasTranslucent = translucent != 0;
     } else if (palette) {
         hasTransparent = false;
         for (size_t i = 0; i < 256; ++i) {
