@@ -23,6 +23,13 @@ size_t CheckedPixelCount(int32_t width, int32_t height)
     return w * h;
 }
 
+// An array for count pixels and the guard word, left as it comes: for a
+// caller that writes all of it at once, so the pixels are not cleared first.
+std::unique_ptr<uint32_t[]> UnclearedPixelArray(size_t count)
+{
+    return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
+}
+
 // Runs never cross rows; a pixel's byte counts the pixels from it to the end
 // of its run, itself included, capped at 255. One pass a row, from its end.
 template <class ClassOf>
@@ -81,7 +88,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 {
     const size_t count = PixelCount();
     if (other.pixels) {
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         std::copy_n(other.pixels.get(), count + 1, pixels.get());
     } else if (!other.palette) {
         // Decoded straight into the copy: the other keeps the form it has.
@@ -402,7 +409,7 @@ void MemoryImage::SetPixels(const uint32_t* source, int32_t newWidth, int32_t ne
     FreePalette();
     if (newWidth != width || newHeight != height || !pixels) {
         pixels.reset();
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         width = newWidth;
         height = newHeight;
     }
