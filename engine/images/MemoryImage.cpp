@@ -23,6 +23,13 @@ size_t CheckedPixelCount(int32_t width, int32_t height)
     return w * h;
 }
 
+// An array for count pixels and the guard word, left as it comes: for a
+// caller that writes all of it at once, so the pixels are not cleared first.
+std::unique_ptr<uint32_t[]> UnclearedPixelArray(size_t count)
+{
+    return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
+}
+
 // Runs never cross rows; a pixel's byte counts the pixels from it to the end
 // of its run, itself included, capped at 255. One pass a row, from its end.
 template <class ClassOf>
@@ -81,7 +88,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 {
     const size_t count = PixelCount();
     if (other.pixels) {
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         std::copy_n(other.pixels.get(), count + 1, pixels.get());
     } else if (!other.palette) {
         // Decoded straight into the copy: the other keeps the form it has.
@@ -404,7 +411,7 @@ void MemoryImage::SetPixels(const uint32_t* source, int32_t newWidth, int32_t ne
     FreePalette();
     if (newWidth != width || newHeight != height || !pixels) {
         pixels.reset();
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         width = newWidth;
         height = newHeight;
     }
@@ -475,12 +482,21 @@ bool MemoryImage::Palettize()
     sorted.reserve(256);
     size_t used = 0;
     bool ok = true;
+    // Pictures are mostly runs of one colour: the last one found skips the
+    // search.
+    uint32_t lastColour = 0;
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t colour = px[i];
+        if (used > 0 && colour == lastColour) {
+            indices[i] = lastIndex;
+            continue;
+        }
         auto at = std::lower_bound(sorted.begin(), sorted.end(), colour,
                                    [](const std::pair<uint32_t, uint8_t>& e, uint32_t c) { return e.first < c; });
+        lastColour = colour;
         if (at != sorted.end() && at->first == colour) {
-            indices[i] = at->second;
+            lastIndex = indices[i] = at->second;
             continue;
         }
         if (used == 256) {
@@ -489,7 +505,7 @@ bool MemoryImage::Palettize()
         }
         pal[used] = colour;
         sorted.insert(at, {colour, uint8_t(used)});
-        indices[i] = uint8_t(used);
+        lastIndex = indices[i] = uint8_t(used);
         ++used;
     }
     if (!ok) {
