@@ -80,30 +80,26 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
                            OpaqueMix opaqueMix)
 {
     const bool opaqueShows = LanesEqual(effective(_mm_set1_epi32(255)), 0) == 0;
-    size_t i = 0;
-    while (i + 4 <= n) {
+    // The four pixels from i.
+    const auto group = [&](size_t i) BRANNOC_STEP_LAMBDA {
         const __m128i sv = Load(s + i);
         const __m128i sa = Alpha(sv);
         if (LanesEqual(sa, 255) == 0xF) {
             if constexpr (white) {
                 Store(d + i, OverOpaque(Load(d + i), sv));
-                i += 4;
-                continue;
+                return;
             } else if (opaqueShows) {
                 const __m128i dv = Load(d + i);
                 if (LanesEqual(Alpha(dv), 255) == 0xF) {
                     Store(d + i, ComposeFixed4(dv, sv, opaqueMix));
-                    i += 4;
-                    continue;
+                    return;
                 }
             }
         }
         const __m128i e = effective(sa);
         const int skip = LanesEqual(e, 0);
-        if (skip == 0xF) {
-            i += 4;
-            continue;
-        }
+        if (skip == 0xF)
+            return;
         const __m128i dv = Load(d + i);
         const __m128i da = Alpha(dv);
         __m128i out;
@@ -118,8 +114,33 @@ BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective e
         if (skip != 0)
             out = Select(_mm_cmpeq_epi32(e, _mm_setzero_si128()), dv, out);
         Store(d + i, out);
-        i += 4;
+    };
+    size_t i = 0;
+    if constexpr (white) {
+        // Sixteen pixels a step: an opaque block is laid byte by byte, a
+        // transparent one is neither read nor written, any other goes group
+        // by group.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
+            if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
+                Store(d + i, OverOpaque(Load(d + i), a));
+                Store(d + i + 4, OverOpaque(Load(d + i + 4), b));
+                Store(d + i + 8, OverOpaque(Load(d + i + 8), c));
+                Store(d + i + 12, OverOpaque(Load(d + i + 12), e));
+                continue;
+            }
+            const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) & 0x8888) == 0x8888)
+                continue;
+            group(i);
+            group(i + 4);
+            group(i + 8);
+            group(i + 12);
+        }
     }
+    for (; i + 4 <= n; i += 4)
+        group(i);
     for (; i < n; ++i)
         pixel(d[i], s[i]);
 }
@@ -229,6 +250,16 @@ void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 
 namespace {
 
+// The white translucent additive blit of four source pixels sv onto d.
+BRANNOC_STEP void AddGroup(uint32_t* d, __m128i sv)
+{
+    const __m128i alpha = Alpha(sv);
+    if (LanesEqual(alpha, 255) == 0xF)
+        Store(d, _mm_adds_epu8(Load(d), AddOpaqueBytes(sv)));
+    else if (LanesEqual(alpha, 0) != 0xF)
+        Store(d, _mm_adds_epu8(Load(d), AddTranslucentBytes(sv)));
+}
+
 template <Add form>
 void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
 {
@@ -246,10 +277,31 @@ void AddRowOf(uint32_t* d, const uint32_t* s, size_t n, const AddTint& tint)
     constexpr bool byAlpha = form == Add::WhiteTranslucent || form == Add::TintedTranslucent;
     size_t i = 0;
     if constexpr (form == Add::WhiteTranslucent) {
-        // Without a branch: a test that skips transparent or opaque groups
-        // costs more, where they alternate, than the few steps it saves.
+        // Sixteen pixels a step: an opaque block takes the cheap amounts, a
+        // transparent one adds nothing and is neither read nor written, any
+        // other goes group by group the same way (measured on sprites: the
+        // blocks and groups of one class outweigh the failed tests where
+        // classes alternate, which a branch-free form of every group paid).
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
+            if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
+                Store(d + i, _mm_adds_epu8(Load(d + i), AddOpaqueBytes(a)));
+                Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), AddOpaqueBytes(b)));
+                Store(d + i + 8, _mm_adds_epu8(Load(d + i + 8), AddOpaqueBytes(c)));
+                Store(d + i + 12, _mm_adds_epu8(Load(d + i + 12), AddOpaqueBytes(e)));
+                continue;
+            }
+            const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) & 0x8888) == 0x8888)
+                continue;
+            AddGroup(d + i, a);
+            AddGroup(d + i + 4, b);
+            AddGroup(d + i + 8, c);
+            AddGroup(d + i + 12, e);
+        }
         for (; i + 4 <= n; i += 4)
-            Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(AddTranslucentBytes(Load(s + i)), colour)));
+            AddGroup(d + i, Load(s + i));
     }
     while (i + 4 <= n) {
         const __m128i sv = Load(s + i);

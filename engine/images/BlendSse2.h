@@ -11,6 +11,7 @@
 
 // The steps are small and sit in the innermost loops: always inlined.
 #define BRANNOC_STEP inline __attribute__((always_inline))
+#define BRANNOC_STEP_LAMBDA __attribute__((always_inline))
 
 namespace Vivra {
 namespace blend {
@@ -43,8 +44,8 @@ struct Weights {
 BRANNOC_STEP Weights WeightOver(__m128i da, __m128i e)
 {
     const __m128i alpha = _mm_add_epi32(da, Div255(MulSmall(_mm_sub_epi32(_mm_set1_epi32(255), da), e)));
-    const __m128i divisor = _mm_or_si128(alpha, _mm_and_si128(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()),
-                                                              _mm_set1_epi32(1)));
+    // At least 1: a signed 16-bit maximum leaves the lanes' zero high halves.
+    const __m128i divisor = _mm_max_epi16(alpha, _mm_set1_epi32(1));
     const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(MulSmall(e, _mm_set1_epi32(255))), _mm_cvtepi32_ps(divisor));
     return Weights{alpha, _mm_cvttps_epi32(q)};
 }
@@ -145,29 +146,35 @@ BRANNOC_STEP __m128i MixColoured(__m128i d, __m128i s, __m128i w, __m128i c)
 
 // compose::BlendWhite of an opaque source pixel s over any pixel d (weight
 // and alpha 255), byte by byte without widening: red and green are
-// (d + 255 × s) >> 8 = s − (d < s), blue (255 × s) >> 8 = s − (s > 0).
+// (d + 255 × s) >> 8 = s − (s > d), blue (255 × s) >> 8 = s − (s > 0). Both
+// are s − min(s ⊖ t, 1) with t = d for red and green and 0 for blue (⊖ the
+// saturating subtract), which is 1 exactly where s > t.
 BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
 {
-    const __m128i blue = _mm_set1_epi32(0xFF);
-    const __m128i keepRedGreen = _mm_cmpeq_epi8(_mm_min_epu8(d, s), s);  // s <= d
-    const __m128i keepBlue = _mm_cmpeq_epi8(s, _mm_setzero_si128());
-    const __m128i keep = _mm_or_si128(_mm_andnot_si128(blue, keepRedGreen), _mm_and_si128(blue, keepBlue));
-    const __m128i lowered = _mm_add_epi8(s, _mm_andnot_si128(keep, _mm_set1_epi8(-1)));
-    return _mm_or_si128(lowered, _mm_set1_epi32(int(0xFF000000u)));
+    const __m128i t = _mm_and_si128(d, _mm_set1_epi32(0x00FFFF00));
+    const __m128i lower = _mm_min_epu8(_mm_subs_epu8(s, t), _mm_set1_epi8(1));
+    return _mm_or_si128(_mm_sub_epi8(s, lower), _mm_set1_epi32(int(0xFF000000u)));
 }
 
 // The amounts the additive blit adds. The white translucent form, on four
-// packed pixels: c × sa >> 8 for each channel c; with each pixel's alpha in
-// both of its 16-bit lanes, the high half of (c << 8) × sa is that amount for
-// the low byte of each lane, and the high byte is moved down to take its
-// turn.
+// packed pixels: c × sa >> 8 for each channel c, 0 for the alpha byte; with
+// each pixel's alpha in both of its 16-bit lanes, the high half of
+// (c << 8) × sa is that amount for the low byte of each lane (blue, red),
+// and green, the one high byte that adds, is moved down to take its turn.
 BRANNOC_STEP __m128i AddTranslucentBytes(__m128i s)
 {
     const __m128i a = _mm_srli_epi32(s, 24);
     const __m128i sa = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     const __m128i low = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), sa);
-    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi16(int16_t(0xFF00))), sa);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi32(0xFF00)), sa);
     return _mm_or_si128(low, _mm_slli_epi16(high, 8));
+}
+
+// The same amounts of four opaque pixels: c × 255 >> 8 is c − 1 for c ≥ 1
+// and 0 for 0, a saturating subtract; the alpha byte cleared.
+BRANNOC_STEP __m128i AddOpaqueBytes(__m128i s)
+{
+    return _mm_and_si128(_mm_subs_epu8(s, _mm_set1_epi8(1)), _mm_set1_epi32(0x00FFFFFF));
 }
 
 // The tinted forms on widened channels s with k in each pixel's lanes (0 in

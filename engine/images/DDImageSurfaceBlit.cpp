@@ -96,6 +96,25 @@ bool DrawRows(MemoryImage& source, const PixelFormat& format, const Target& t, c
     return true;
 }
 
+// The copy of a picture without translucent pixels onto the red-green-blue
+// layout, straight from its pixels while it has no native table: there
+// each entry is its pixel (a channel c × 256 >> 8 is c, the alpha is kept,
+// and a transparent pixel's entry is 0 as its top byte is), so a first
+// blit makes no table and costs what the next ones do. Only where the
+// transparency analysis is the picture's own, not hints a caller forced.
+template <class CopyRow>
+bool CopyFromPixels(MemoryImage& source, const PixelFormat& format, const Target& t, const BlitPlace& place,
+                    CopyRow copy)
+{
+    if (t.policy != surface::Policy::Rgb32 || !blend::IsNative32(format) || source.hintsForced ||
+        source.bitsChanged || source.hasTranslucent || source.nativeAlphaTable || source.palette || !source.pixels)
+        return false;
+    const uint32_t* px = source.pixels.get();
+    for (int32_t row = 0; row < place.from.height; ++row)
+        copy(t.Row<uint32_t>(place.y + row) + place.x, px + place.SourceIndex(row), size_t(place.from.width));
+    return true;
+}
+
 // The run-length blend: per row the source's alpha runs are copied (or
 // coloured), skipped, or blended pixel by pixel with their own alpha.
 template <class P, bool mirrored, class Form>
@@ -410,9 +429,12 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
         Target t;
         if (!surface::Begin(*this, lock, t))
             return;
-        if (DrawRows(*src, display->pixelFormat, t, place, [keyed](uint32_t* d, const uint32_t* n, size_t count) {
-                blend::NativeCopyRow<blend::Active>(d, n, count, keyed);
-            }))
+        const auto copyRow = [keyed](uint32_t* d, const uint32_t* n, size_t count) {
+            blend::NativeCopyRow<blend::Active>(d, n, count, keyed);
+        };
+        // A source with a surface of its own may hold the picture ahead of its pixels.
+        if ((!sourceHasSurface && CopyFromPixels(*src, display->pixelFormat, t, place, copyRow)) ||
+            DrawRows(*src, display->pixelFormat, t, place, copyRow))
             return;
         NativeSource native;
         if (!surface::NativeTableOf(*src, display->pixelFormat, native))

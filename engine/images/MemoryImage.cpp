@@ -23,6 +23,13 @@ size_t CheckedPixelCount(int32_t width, int32_t height)
     return w * h;
 }
 
+// An array for count pixels and the guard word, left as it comes: for a
+// caller that writes all of it at once, so the pixels are not cleared first.
+std::unique_ptr<uint32_t[]> UnclearedPixelArray(size_t count)
+{
+    return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
+}
+
 // Runs never cross rows; a pixel's byte counts the pixels from it to the end
 // of its run, itself included, capped at 255. One pass a row, from its end.
 template <class ClassOf>
@@ -81,7 +88,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 {
     const size_t count = PixelCount();
     if (other.pixels) {
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         std::copy_n(other.pixels.get(), count + 1, pixels.get());
     } else if (!other.palette) {
         // Decoded straight into the copy: the other keeps the form it has.
@@ -351,15 +358,17 @@ void MemoryImage::CommitPixels()
         return;
     hasTranslucent = false;
     if (pixels) {
-        hasTransparent = false;
+        // Without a branch a pixel: a picture's alpha classes change too
+        // often along a row for a branch on each to be predicted.
         const size_t count = PixelCount();
+        uint32_t transparent = 0, translucent = 0;
         for (size_t i = 0; i < count; ++i) {
             const uint32_t alpha = pixels[i] >> 24;
-            if (alpha == 0)
-                hasTransparent = true;
-            else if (alpha != 255)
-                hasTranslucent = true;
+            transparent |= uint32_t(alpha == 0);
+            translucent |= uint32_t(alpha - 1u < 254u);
         }
+        hasTransparent = transparent != 0;
+        hasTranslucent = translucent != 0;
     } else if (palette) {
         hasTransparent = false;
         for (size_t i = 0; i < 256; ++i) {
@@ -402,7 +411,7 @@ void MemoryImage::SetPixels(const uint32_t* source, int32_t newWidth, int32_t ne
     FreePalette();
     if (newWidth != width || newHeight != height || !pixels) {
         pixels.reset();
-        pixels = NewPixelArray(count);
+        pixels = UnclearedPixelArray(count);
         width = newWidth;
         height = newHeight;
     }

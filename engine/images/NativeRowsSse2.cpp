@@ -42,11 +42,15 @@ template <>
 void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
 {
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i a = Load(p + i), b = Load(p + i + 4);
-        // Opaque pixels are their own entries.
-        Store(out + i, TopFull(a) == 0xF ? a : NativeEntries4(a));
-        Store(out + i + 4, TopFull(b) == 0xF ? b : NativeEntries4(b));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = Load(p + i);
+        // Opaque pixels are their own entries, transparent ones 0.
+        if (TopFull(a) == 0xF)
+            Store(out + i, a);
+        else if (TopZero(a) == 0xF)
+            Store(out + i, _mm_setzero_si128());
+        else
+            Store(out + i, NativeEntries4(a));
     }
     for (; i < count; ++i)
         out[i] = NativeEntry32(p[i]);
@@ -137,12 +141,13 @@ void NativeAddRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint
     size_t i = 0;
     if (!tint) {
         // Without a branch: sprites' edges alternate black and coloured
-        // groups, where a skip test costs more than the adds it saves.
+        // groups, where a skip test costs more than the adds it saves. A
+        // black entry adds nothing, so the sum keeps d's colour; the mask
+        // keeps its top byte too, which every other entry clears.
         for (; i + 4 <= count; i += 4) {
-            const __m128i nv = Load(n + i);
-            const __m128i dv = Load(d + i);
-            const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(nv, colour), zero);
-            Store(d + i, Select(black, dv, SaturateBytes(dv, nv)));
+            const __m128i nv = _mm_and_si128(Load(n + i), colour);
+            const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(nv, zero), colour);
+            Store(d + i, _mm_and_si128(_mm_adds_epu8(Load(d + i), nv), keep));
         }
     }
     for (; i + 4 <= count; i += 4) {
@@ -177,6 +182,18 @@ void SaturateRow<Sse2>(uint32_t* d, size_t count, uint32_t add)
 {
     const __m128i a = _mm_set1_epi32(int(add));
     size_t i = 0;
+    // Up to a 16-byte boundary, then aligned, sixteen pixels a step.
+    for (; i < count && (reinterpret_cast<uintptr_t>(d + i) & 15u) != 0; ++i)
+        d[i] = Saturate32(d[i], add);
+    for (; i + 16 <= count; i += 16) {
+        auto* p = reinterpret_cast<__m128i*>(d + i);
+        const __m128i v0 = _mm_load_si128(p), v1 = _mm_load_si128(p + 1), v2 = _mm_load_si128(p + 2),
+                      v3 = _mm_load_si128(p + 3);
+        _mm_store_si128(p, SaturateBytes(v0, a));
+        _mm_store_si128(p + 1, SaturateBytes(v1, a));
+        _mm_store_si128(p + 2, SaturateBytes(v2, a));
+        _mm_store_si128(p + 3, SaturateBytes(v3, a));
+    }
     for (; i + 4 <= count; i += 4)
         Store(d + i, SaturateBytes(Load(d + i), a));
     for (; i < count; ++i)

@@ -76,8 +76,8 @@ TEST(BlendSteps, OpaqueOverEveryChannelPair)
 
 TEST(BlendSteps, TranslucentAmountsForEveryAlphaAndChannel)
 {
-    // Each byte of a pixel takes its turn at every value against every alpha
-    // (the alpha byte's own amount is dropped by the row).
+    // Each byte of a pixel takes its turn at every value against every alpha;
+    // the alpha byte adds nothing. Opaque pixels have their own step.
     size_t wrong = 0;
     for (uint32_t sa = 0; sa < 256; ++sa) {
         for (uint32_t c = 0; c < 256; c += 4) {
@@ -90,7 +90,13 @@ TEST(BlendSteps, TranslucentAmountsForEveryAlphaAndChannel)
                             blend::sse2::AddTranslucentBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(p))));
             for (uint32_t i = 0; i < 4; ++i) {
                 const auto amount = [&](int shift) { return ((((p[i] >> shift) & 0xFFu) * sa) >> 8) << shift; };
-                wrong += (out[i] & 0xFFFFFFu) != (amount(16) | amount(8) | amount(0));
+                wrong += out[i] != (amount(16) | amount(8) | amount(0));
+                if (sa == 255) {
+                    alignas(16) uint32_t opaque[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(opaque),
+                                    blend::sse2::AddOpaqueBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(p))));
+                    wrong += opaque[i] != out[i];
+                }
             }
         }
     }
@@ -248,6 +254,34 @@ TEST(BlendRows, AdditiveRowsMatchScalarForEveryTriple)
                     [&](uint32_t* d, const uint32_t* s, size_t n) { blend::AddRow<blend::Sse2>(d, s, n, form, tint); });
             }
         }
+    }
+}
+
+// Rows made of runs of one alpha class (transparent, opaque, translucent),
+// 1 to 40 pixels long, so that whole blocks of one class meet the rows'
+// block shortcuts as well as blocks that mix them.
+TEST(BlendRows, RowsOfRunsOfOneClass)
+{
+    std::mt19937 engine(20261216);
+    const auto random = [&engine] { return uint32_t(engine()); };
+    for (int round = 0; round < 400; ++round) {
+        const size_t n = 64 + size_t(random() % 200);
+        std::vector<uint32_t> dest(n), source(n);
+        for (size_t i = 0; i < n;) {
+            const uint32_t kind = random() % 3;
+            for (size_t run = 1 + random() % 40; run > 0 && i < n; --run, ++i) {
+                const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : 1u + random() % 254u;
+                source[i] = (a << 24) | (random() & 0xFFFFFFu);
+                dest[i] = random();
+            }
+        }
+        const AddTint add{random() & 0xFFu, random() & 0xFFu, random() & 0xFFu};
+        for (Add form : {Add::White, Add::WhiteTranslucent, Add::Tinted, Add::TintedTranslucent})
+            ExpectSameRow(
+                dest, source, [&](uint32_t* d, const uint32_t* s, size_t k) { blend::AddRow<blend::Scalar>(d, s, k, form, add); },
+                [&](uint32_t* d, const uint32_t* s, size_t k) { blend::AddRow<blend::Sse2>(d, s, k, form, add); });
+        ExpectSameRow(dest, source, blend::FastRow<blend::Scalar>, blend::FastRow<blend::Sse2>);
+        ExpectSameRow(dest, source, blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Sse2>);
     }
 }
 

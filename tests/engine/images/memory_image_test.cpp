@@ -122,6 +122,22 @@ TEST_F(MemoryImageTest, PurgeOfThePaletteFormKeepsItBesideTheNativeTable)
     EXPECT_EQ(PixelsOf(image), kFour);
 }
 
+TEST_F(MemoryImageTest, TransparencyAnalysisForEveryAlpha)
+{
+    // One pixel of each alpha among opaque ones, at the start, in the middle
+    // and at the end: 0 is transparent, 1 to 254 translucent, 255 neither.
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        for (size_t at : {size_t(0), size_t(17), size_t(39)}) {
+            std::vector<uint32_t> px(40, 0xFF102030u);
+            px[at] = alpha << 24 | 0x405060u;
+            MemoryImage image(services);
+            image.SetPixels(px.data(), 8, 5, true);
+            ASSERT_EQ(image.hasTransparent, alpha == 0) << alpha << " at " << at;
+            ASSERT_EQ(image.hasTranslucent, alpha != 0 && alpha != 255) << alpha << " at " << at;
+        }
+    }
+}
+
 TEST_F(MemoryImageTest, AllocateAndSetPixels)
 {
     MemoryImage image(services);

@@ -178,6 +178,27 @@ TEST(NativeSteps, SaturateAndTintEveryChannelPair)
     }
 }
 
+TEST(NativeRows, AddRowForEveryChannelPair)
+{
+    // Every (destination, entry) pair of each channel through the white
+    // additive row, destinations with any top byte; the last row's entries
+    // are black, with any top byte, and leave the destination whole.
+    std::vector<uint32_t> dest(256), entries(256);
+    for (uint32_t e = 0; e <= 256; ++e) {
+        for (uint32_t x = 0; x < 256; ++x) {
+            dest[x] = Spread((x * 37u) & 0xFFu, x);
+            entries[x] = e == 256 ? x << 24 : Spread(x, e);
+        }
+        std::vector<uint32_t> a = dest, b = dest;
+        blend::NativeAddRow<blend::Scalar>(a.data(), entries.data(), a.size(), nullptr);
+        blend::NativeAddRow<blend::Sse2>(b.data(), entries.data(), b.size(), nullptr);
+        ASSERT_EQ(a, b) << e;
+        if (e == 256) {
+            EXPECT_EQ(b, dest);
+        }
+    }
+}
+
 TEST(NativeRows, RandomRowsOfEveryLengthAndOffset)
 {
     std::mt19937 engine(20261215);

@@ -225,22 +225,46 @@ TEST_F(SurfaceDrawTest, FirstBlitDrawsAsItMakesTheNativeTable)
                 ASSERT_EQ(fresh.nativeAlphaTable[i], MemoryImage::NativeEntry(px[i], display->pixelFormat)) << i;
         }
     }
-    // An opaque picture's copy takes the same way.
-    std::vector<uint32_t> opaque(px, px + 7 * 5);
-    for (uint32_t& p : opaque)
-        p |= 0xFF000000u;
-    MemoryImage fresh(app);
-    fresh.SetPixels(opaque.data(), 7, 5, true);
-    auto image = Canvas(9, 6);
-    PokeAll(*image, 0x808080u);
-    image->SurfaceBlit(&fresh, 2, 2, part, Color::White);
-    const std::vector<uint32_t> v = Values(*image);
-    for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            const bool inside = x >= 2 && x < 7 && y >= 2 && y < 5;
-            const uint32_t want = inside ? opaque[size_t(y - 1) * 7 + size_t(x - 1)] : 0x808080u;
-            ASSERT_EQ(v[size_t(y) * 9 + size_t(x)], want) << x << " " << y;
-        }
+    // A picture without translucent pixels is copied from its pixels, which
+    // are its entries on this layout, and no table is made: opaque pixels
+    // replace, transparent ones (keyed) leave the background.
+    for (bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "opaque");
+        std::vector<uint32_t> opaque(px, px + 7 * 5);
+        for (uint32_t& p : opaque)
+            p = (keyed && (p >> 24) < 0x80u) ? 0x00000000u : (p | 0xFF000000u);
+        MemoryImage fresh(app);
+        fresh.SetPixels(opaque.data(), 7, 5, true);
+        ASSERT_EQ(fresh.hasTransparent, keyed);
+        auto image = Canvas(9, 6);
+        PokeAll(*image, 0x808080u);
+        image->SurfaceBlit(&fresh, 2, 2, part, Color::White);
+        EXPECT_EQ(fresh.nativeAlphaTable, nullptr);
+        const std::vector<uint32_t> v = Values(*image);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const bool inside = x >= 2 && x < 7 && y >= 2 && y < 5;
+                const uint32_t p = inside ? opaque[size_t(y - 1) * 7 + size_t(x - 1)] : 0u;
+                const uint32_t want = inside && p != 0 ? p : 0x808080u;
+                ASSERT_EQ(v[size_t(y) * 9 + size_t(x)], want) << x << " " << y;
+            }
+    }
+    // Forced hints are not the picture's own analysis: a picture said to be
+    // opaque that is not still copies its entries, as one whose table was
+    // made before does.
+    MemoryImage hinted(app), made(app);
+    hinted.SetPixels(px, 7, 5, true);
+    made.SetPixels(px, 7, 5, true);
+    hinted.SetTransparencyHints(false, false);
+    made.SetTransparencyHints(false, false);
+    ASSERT_NE(made.NativeAlphaTable(display->pixelFormat), nullptr);
+    auto a = Canvas(9, 6), b = Canvas(9, 6);
+    PokeAll(*a, 0x808080u);
+    PokeAll(*b, 0x808080u);
+    a->SurfaceBlit(&hinted, 2, 2, part, Color::White);
+    b->SurfaceBlit(&made, 2, 2, part, Color::White);
+    EXPECT_EQ(Values(*a), Values(*b));
+    EXPECT_NE(hinted.nativeAlphaTable, nullptr);
 }
 
 TEST_F(SurfaceDrawTest, DirectDrawShortcutOnlyWhereItMayRun)
