@@ -54,6 +54,8 @@ public:
         nelvo::brisko::user_config().save(m_saved.path() + "/user.xml");
         CPU_ZERO(&m_affinity);
         m_haveAffinity = pthread_getaffinity_np(pthread_self(), sizeof(m_affinity), &m_affinity) == 0;
+        if (m_haveAffinity)
+            spread_first_processor();
         m_env.set("XDG_DATA_HOME", home.path());
         nelvo::brisko::PathManager::reset_for_testing(program.path() + "/game");
         nelvo::brisko::PathManager::set_postfix("p");
@@ -77,6 +79,23 @@ private:
     {
         tree.load(file);
         tree.load_values();
+    }
+    // The application pins its thread, and the workers it starts, to the
+    // first processor the thread may use. Test processes run side by side
+    // would all share that one, so each starts the allowed set at the
+    // processor the scheduler runs it on now (the least busy, as far as the
+    // scheduler knows); the pin then lands there.
+    void spread_first_processor() const
+    {
+        const int current = sched_getcpu();
+        if (current < 0 || current >= CPU_SETSIZE || !CPU_ISSET(current, &m_affinity))
+            return;
+        cpu_set_t from;
+        CPU_ZERO(&from);
+        for (int cpu = current; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_affinity))
+                CPU_SET(cpu, &from);
+        pthread_setaffinity_np(pthread_self(), sizeof(from), &from);
     }
 
     TempDir m_saved;
