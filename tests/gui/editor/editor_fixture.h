@@ -142,23 +142,20 @@ protected:
     void left_press(int x, int y)
     {
         move(x, y);
-        nelvo::brisko::SelectPressEvent event(system()->input());
-        desktop()->handle_event(&event);
+        send<nelvo::brisko::SelectPressEvent>();
     }
-    void left_release()
-    {
-        nelvo::brisko::SelectReleaseEvent event(system()->input());
-        desktop()->handle_event(&event);
-    }
+    void left_release() { send<nelvo::brisko::SelectReleaseEvent>(); }
     void right_press(int x, int y)
     {
         move(x, y);
-        nelvo::brisko::ContextPressEvent event(system()->input());
-        desktop()->handle_event(&event);
+        send<nelvo::brisko::ContextPressEvent>();
     }
-    void right_release()
+    void right_release() { send<nelvo::brisko::ContextReleaseEvent>(); }
+    // A pointer event at the pointer's position, offered to the desktop.
+    template <class Event>
+    void send()
     {
-        nelvo::brisko::ContextReleaseEvent event(system()->input());
+        Event event(system()->input());
         desktop()->handle_event(&event);
     }
     // One frame step of the editor into a recording target: its calls.
