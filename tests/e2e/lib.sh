@@ -33,7 +33,6 @@ source "$here/../support/xvfb_session.sh"
 game_session() {   # game_session <name>
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   session_start "$home" "$1"
-  trap stop_game EXIT
   kept="$home/e2e-failed"
   program="$work/program"
   mkdir -p "$program"
@@ -53,20 +52,6 @@ EOF
   player_folder="$work/data/Varnholt/Brannoc"
   shots="$player_folder/_screenshots"
   count=0
-}
-
-# A game still running when the script ends (a check failed) may be waiting
-# on its quit question: asked to end, then made to.
-stop_game() {
-  if [[ -n "$pid" ]]; then
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
 }
 
 game_start() {

@@ -15,8 +15,18 @@ session_start() {   # session_start <home> <name>
   trap session_cleanup EXIT
 }
 
+# A program still running when the script ends (a check failed) may be
+# waiting on a question, or may not have answered yet: asked to end, then
+# made to, so that no instance is left to hold the single-instance lock.
 session_cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  if [[ -n "$pid" ]]; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 
