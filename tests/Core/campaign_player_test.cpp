@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace campaign_player_test {
+
 namespace {
 
 using namespace core_tests;
@@ -500,3 +502,5 @@ TEST(CampaignPlayer, AnEmptyResultNeverReplacesAStoredOne)
 }
 
 } // namespace
+
+} // namespace campaign_player_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace campaign_test {
+
 namespace {
 
 using nelvo::brannoc::core::Campaign;
@@ -355,3 +357,5 @@ TEST(LevelActions, KindsReadAllTheirAttributesOrNone)
 }
 
 } // namespace
+
+} // namespace campaign_test

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace contour_test {
+
 using nelvo::brannoc::core::create_contour;
 using testing_support::make_image;
 
@@ -114,3 +116,5 @@ TEST(Contour, ColoursAreHeldToTheByteRangeAndANegativeWidthIsZero)
     EXPECT_EQ(narrow->Width(), 2);
     EXPECT_EQ(count_set(*narrow), 0);
 }
+
+} // namespace contour_test

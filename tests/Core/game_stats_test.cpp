@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace game_stats_test {
+
 namespace {
 
 using nelvo::brannoc::core::GameStats;
@@ -191,3 +193,5 @@ TEST(GameStats, TheMapKeepsTheEntriesReadCompletely)
 }
 
 } // namespace
+
+} // namespace game_stats_test

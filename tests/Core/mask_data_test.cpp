@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace mask_data_test {
+
 using nelvo::brannoc::core::MaskData;
 using nelvo::brannoc::core::ObjsDataReader;
 using nelvo::brannoc::logic::ObjsDataManager;
@@ -388,3 +390,5 @@ TEST_F(Masks, TheReaderWritesTheMasksAtItsEndOnlyWhenCheating)
     EXPECT_THAT(log.text(), HasSubstr("The masks were not saved"));
     EXPECT_FALSE(testing_support::path_exists(dir / mask_file));
 }
+
+} // namespace mask_data_test

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace obj_images_test {
+
 using nelvo::brannoc::core::MaskData;
 using nelvo::brannoc::core::ObjImagesCache;
 using nelvo::brannoc::core::ObjsDataReader;
@@ -288,3 +290,5 @@ TEST(ObjImagesThreads, AWorkerAndTheMainThreadShareOneContourPerName)
                   loader->image_file(fixture_folder + "/images/" + names[i], false));
     }
 }
+
+} // namespace obj_images_test

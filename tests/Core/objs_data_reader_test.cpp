@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace objs_data_reader_test {
+
+
 using nelvo::brannoc::core::ObjsDataReader;
 using nelvo::brannoc::logic::AnimatedObjData;
 using nelvo::brannoc::logic::CompoundObjData;
@@ -541,3 +544,5 @@ TEST(ObjsDataReader, APresentationForAMissingDynamicDescriptionIsReadAndReported
     EXPECT_FALSE(descriptions.obj_exist("gate"));
     EXPECT_EQ(descriptions.obj_data("rug")->presentations(), Names{""});
 }
+
+} // namespace objs_data_reader_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace profiles_test {
+
 namespace {
 
 using nelvo::brannoc::core::CampaignPlayer;
@@ -512,3 +514,5 @@ TEST(ProfilesFile, PlayersKeepTheirWholeCampaignProgress)
 }
 
 } // namespace
+
+} // namespace profiles_test

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace quests_test {
+
 namespace {
 
 using nelvo::brisko::quests::Quest;
@@ -570,3 +572,5 @@ TEST(QuestsConditions, UnevaluableQuestStatusIsFalse)
 }
 
 } // namespace
+
+} // namespace quests_test

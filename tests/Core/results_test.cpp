@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace results_test {
+
 namespace {
 
 using nelvo::brannoc::core::LevelID;
@@ -322,3 +324,5 @@ TEST_F(ResultsTest, WithoutAPathNothingIsWrittenAndThatIsSaidOnce)
 }
 
 } // namespace
+
+} // namespace results_test

@@ -32,6 +32,8 @@
 #include <memory>
 #include <string>
 
+namespace session_test {
+
 namespace {
 
 using nelvo::brannoc::core::CampaignPlayer;
@@ -448,3 +450,5 @@ TEST(CampaignPlayer, StartKeysAreAppendedEveryTime)
 }
 
 } // namespace
+
+} // namespace session_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace gear_mechanics_test {
+
 using nelvo::gears::Gear;
 using nelvo::gears::gap_phase;
 using nelvo::gears::mesh_phase;
@@ -189,3 +191,5 @@ TEST(GearMechanics, WrapAngleEndsForEveryValue)
     EXPECT_TRUE(std::isnan(wrap_angle(INFINITY, 0.0f, 2 * pi)));
     EXPECT_TRUE(std::isnan(wrap_angle(NAN, 0.0f, 2 * pi)));
 }
+
+} // namespace gear_mechanics_test

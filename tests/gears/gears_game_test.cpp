@@ -13,6 +13,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace gears_game_test {
+
 using nelvo::gears::Gear;
 using nelvo::gears::gap_phase;
 using nelvo::gears::mesh_phase;
@@ -22,7 +24,7 @@ using testing_support::GearsBoard;
 
 namespace {
 
-const float pi = 3.1415927f;
+const float kPi = 3.1415927f;
 const float r_small = 12 * 16 * 0.15915494f;
 const float tip_small = r_small + 5;
 const float tip_big = 24 * 16 * 0.15915494f + 5;
@@ -71,7 +73,7 @@ TEST(GearsRotation, AGearNextToADrivenChainWaitsForAToothThenSnapsAndFollows)
         // The snap in this frame brings its gap onto the driver's tooth.
         const float target = mesh_phase(start, gear, start.m_position, start.m_angle);
         EXPECT_NEAR(gear.m_angle - before, target - current, 1e-4f);
-        EXPECT_NEAR(wrap_angle(gap_phase(gear, start.m_position) - target, -pi, pi), 0.0f, 1e-3f);
+        EXPECT_NEAR(wrap_angle(gap_phase(gear, start.m_position) - target, -kPi, kPi), 0.0f, 1e-3f);
     }
     ASSERT_TRUE(engaged);
     EXPECT_EQ(count(board.gears_sounds(), "gears_connected"), 1);
@@ -81,9 +83,9 @@ TEST(GearsRotation, AGearNextToADrivenChainWaitsForAToothThenSnapsAndFollows)
         const float driver = start.m_angle;
         const float before = gear.m_angle;
         board.frames(1);
-        const float driver_delta = wrap_angle(start.m_angle - driver, -pi, pi);
+        const float driver_delta = wrap_angle(start.m_angle - driver, -kPi, kPi);
         EXPECT_NEAR(driver_delta, 0.033f * 1.5f, 1e-5f);
-        EXPECT_NEAR(wrap_angle(gear.m_angle - before, -pi, pi), -driver_delta * 2, 1e-4f);
+        EXPECT_NEAR(wrap_angle(gear.m_angle - before, -kPi, kPi), -driver_delta * 2, 1e-4f);
     }
     EXPECT_EQ(count(board.gears_sounds(), "gears_connected"), 0);
 }
@@ -118,7 +120,7 @@ TEST(GearsRotation, AGearFlyingInTurnsAnUndrivenChainIntoMeshAndEngagesSilently)
     // In mesh: the resting gear's gap faces the new gear's tooth.
     EXPECT_NEAR(wrap_angle(gap_phase(resting, flying.m_position) -
                                mesh_phase(flying, resting, flying.m_position, flying.m_angle),
-                           -pi, pi),
+                           -kPi, kPi),
                 0.0f, 1e-3f);
     EXPECT_EQ(count(board.gears_sounds(), "gears_connected"), 0);
     // The start gear does not turn: nothing else does.
@@ -458,3 +460,5 @@ TEST(GearsGame, DrawsGearsTurnedWithTheirOutlines)
     EXPECT_LT((body >> 16) & 0xFFu, 0x10u);
     EXPECT_GT(body & 0xFFu, 0xF0u);
 }
+
+} // namespace gears_game_test

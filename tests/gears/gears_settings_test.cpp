@@ -9,6 +9,8 @@
 #include <clocale>
 #include <stdexcept>
 
+namespace gears_settings_test {
+
 using nelvo::brannoc::parse_point;
 using nelvo::gears::GearsSettings;
 using nelvo::math::Point2;
@@ -218,3 +220,5 @@ TEST(GearsSettings, ValuesNoGameCanPlayWithAreInvalidSettings)
         EXPECT_EQ(error_of(file), "Invalid mini-game settings: " + c.error) << c.list;
     }
 }
+
+} // namespace gears_settings_test

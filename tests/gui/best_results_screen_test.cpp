@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace best_results_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -211,3 +213,5 @@ TEST_F(BestResults, CreditsSkipAMissingPictureSilentlyAndWarnOfAMissingTitleEach
 }
 
 } // namespace
+
+} // namespace best_results_screen_test

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace campaign_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -533,3 +535,5 @@ TEST_F(CampaignMap, LevelButtonsGlowInNameTheirLevelUnderThePointerAndStartItWhe
 }
 
 } // namespace
+
+} // namespace campaign_screen_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace color_adjust_test {
+
 using nelvo::brannoc::gui::adjust_image_colors;
 using nelvo::brannoc::gui::PixelRegion;
 using nelvo::brannoc::logic::ObjDrawingParams;
@@ -140,3 +142,5 @@ TEST(AdjustImageColors, FactorsThatAreNotNumbersGiveChannelsInRange)
     ASSERT_TRUE(out);
     EXPECT_EQ(out->Pixels()[0], 0u);
 }
+
+} // namespace color_adjust_test

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+namespace comics_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -250,3 +252,5 @@ TEST_F(CampaignComics, TheMapShowsAComicsActionAndPassesTheLevelAfterIt)
 }
 
 } // namespace
+
+} // namespace comics_screen_test

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+namespace config_keys_test {
+
 namespace {
 
 struct Key {
@@ -168,3 +170,5 @@ TEST_F(FreshConfiguration, EveryKeyIsWrittenWithItsDefault)
 }
 
 } // namespace
+
+} // namespace config_keys_test

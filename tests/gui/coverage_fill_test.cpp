@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+namespace coverage_fill_test {
+
+
 using nelvo::brannoc::gui::cell_coverage;
 using nelvo::brannoc::gui::fill_textured_triangle;
 using nelvo::brannoc::gui::fill_triangle_coverage;
@@ -158,3 +161,5 @@ TEST(FillTriangleCoverage, DegenerateTrianglesAddNothing)
                            TexturedPoint{0, 4, 0.5f, 0.5f});
     EXPECT_TRUE(untouched(*dest));
 }
+
+} // namespace coverage_fill_test

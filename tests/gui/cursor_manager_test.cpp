@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace cursor_manager_test {
+
+
 using nelvo::brannoc::CursorManager;
 using view_test::pixel;
 using Point = nelvo::math::Point2<int>;
@@ -210,3 +213,5 @@ TEST_F(CursorManagerTest, TheDebugCrossMarksTheExactPosition)
     EXPECT_EQ(pixel(*screen, 22, 12), 0u);
     EXPECT_EQ(pixel(*screen, 16, 18), 0u);
 }
+
+} // namespace cursor_manager_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace dark_level_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -109,3 +111,5 @@ TEST_F(DarkLevelThreads, TheRoomIsDarkSaveUnderTheBurningCandleAndTheMoonComesIn
 }
 
 } // namespace
+
+} // namespace dark_level_test

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+namespace data_folder_test {
+
 namespace {
 
 TEST(NormalizeFolder, Table)
@@ -89,3 +91,5 @@ TEST_F(NameFiles, ValuesThatAreNotOneComponentCountAsMissing)
 }
 
 } // namespace
+
+} // namespace data_folder_test

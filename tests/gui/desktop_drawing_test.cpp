@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace desktop_drawing_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -549,3 +551,5 @@ TEST_F(DesktopInputThreads, TheEditorKeys)
 }
 
 } // namespace
+
+} // namespace desktop_drawing_test

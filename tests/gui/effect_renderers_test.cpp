@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace effect_renderers_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -326,3 +328,5 @@ TEST_F(EffectRenderersThreads, TipStarsDriftOutwardsFollowTheRendererAndEndWithI
 }
 
 } // namespace
+
+} // namespace effect_renderers_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace empty_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -184,3 +186,5 @@ TEST_F(EmptyScreenTest, ALowerScreenWhoseTooltipsClosedPopsOnlyAfterTheUpperOne)
 }
 
 } // namespace
+
+} // namespace empty_screen_test

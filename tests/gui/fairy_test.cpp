@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace fairy_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -267,3 +269,5 @@ TEST_F(FairyThreads, WithoutItsPictureAFairyIsFinishedAtOnce)
 }
 
 } // namespace
+
+} // namespace fairy_test

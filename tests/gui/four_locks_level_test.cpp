@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+namespace four_locks_level_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -164,3 +166,5 @@ TEST_F(FourLocksLevelThreads, TheCloseButtonLeavesTheChestLocked)
 }
 
 } // namespace
+
+} // namespace four_locks_level_test

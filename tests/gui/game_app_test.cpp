@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace game_app_test {
+
 namespace {
 
 using nelvo::brannoc::GameApp;
@@ -424,3 +426,5 @@ TEST_F(GameAppStart, AFreshStartShowsTheGamesCursorsFromTheFirstFrameAfterLoadin
 }
 
 } // namespace
+
+} // namespace game_app_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace game_desktop_actions_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -265,3 +267,5 @@ TEST_F(GameActionsThreads, TheListenersHearAnActionBeforeTheDesktopAndABadClickA
 }
 
 } // namespace
+
+} // namespace game_desktop_actions_test

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace game_desktop_autosave_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -324,3 +326,5 @@ TEST_F(AutosaveThreads, OnlyAPlayingMissionIsSaved)
 }
 
 } // namespace
+
+} // namespace game_desktop_autosave_test

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace game_desktop_camera_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -358,3 +360,5 @@ TEST_F(CandlestickThreads, EveryObjectOfATipStartsItsLightsThreeEffectsOneAGameS
     }
     EXPECT_EQ(seen.size(), 3u);
 }
+
+} // namespace game_desktop_camera_test

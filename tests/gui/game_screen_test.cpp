@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace game_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -377,3 +379,5 @@ TEST(DarkeningFile, FromTheLevelDescriptionInsideTheImagesFolder)
 }
 
 } // namespace
+
+} // namespace game_screen_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace ghost_renderer_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -378,3 +380,5 @@ TEST_F(GhostRendererThreads, AKickShowsTheKickCursorForHalfASecondThenTheHoverCu
 }
 
 } // namespace
+
+} // namespace ghost_renderer_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace ghost_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -280,3 +282,5 @@ TEST_F(GhostThreads, TheWaveShiftsEachStripOnlyWith3D)
 }
 
 } // namespace
+
+} // namespace ghost_test

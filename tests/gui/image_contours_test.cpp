@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace image_contours_test {
+
 using nelvo::brannoc::gui::ImageContours;
 using Pixel = ImageContours::Pixel;
 using Contour = ImageContours::Contour;
@@ -110,3 +112,5 @@ TEST(ImageContours, TheAlphaAdjustmentSetsTheOpacityThreshold)
         EXPECT_EQ(ImageContours(image.get(), params).size(), c.traced ? 1u : 0u);
     }
 }
+
+} // namespace image_contours_test

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 
+namespace interface_demo_levels_test {
+
 namespace {
 
 namespace core = nelvo::brannoc::core;
@@ -88,3 +90,5 @@ INSTANTIATE_TEST_SUITE_P(PlayModes, InterfaceDemoLevelsThreads,
                                          "by_keys_1"));
 
 } // namespace
+
+} // namespace interface_demo_levels_test

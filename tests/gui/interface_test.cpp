@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -279,3 +281,5 @@ TEST_F(InterfaceThreads, ClicksOnThePanelDoNotReachTheGame)
 }
 
 } // namespace
+
+} // namespace interface_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace level_button_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -263,3 +265,5 @@ TEST_F(LevelButtonTest, AnIdLeavingThePicturesFolderIsLoggedAndDrawsTheOutline)
 }
 
 } // namespace
+
+} // namespace level_button_test

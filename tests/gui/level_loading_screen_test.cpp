@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace level_loading_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -311,3 +313,5 @@ TEST_F(LevelLoadingDemoThreads, DestroyingTheGameScreenStopsTheHeldWorkerAfterIt
 }
 
 } // namespace
+
+} // namespace level_loading_screen_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace level_sounds_player_test {
+
 using nelvo::brannoc::gui::LevelSoundsPlayer;
 
 namespace {
@@ -239,3 +241,5 @@ TEST_F(LevelSoundsThreads, TheDemoLevelLoopsItsWindAndRingsItsChimeOnTheGameCloc
     EXPECT_GE(first, 6.0f);
     EXPECT_LE(first, 12.0f + 0.034f);
 }
+
+} // namespace level_sounds_player_test

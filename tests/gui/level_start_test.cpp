@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace nelvo::brannoc::gui {
+namespace level_start_test {
 namespace {
 
 using core::CampaignPlayer;
@@ -100,4 +101,5 @@ TEST(LevelStartState, TipsFoulsAndKeysOfTheGroupState)
 }
 
 } // namespace
+} // namespace level_start_test
 } // namespace nelvo::brannoc::gui

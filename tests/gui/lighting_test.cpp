@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace lighting_test {
+
 using nelvo::brannoc::gui::apply_torch_to_alpha;
 using nelvo::brannoc::gui::Lighting;
 using nelvo::brannoc::logic::MaterialObj;
@@ -308,3 +310,5 @@ TEST_F(LightingTest, MissingPicturesLeaveTheLevelLightOrTheLightUnplaced)
     EXPECT_TRUE(plain.calls.empty());
     EXPECT_NE(log.text().find("darkening_software"), std::string::npos);
 }
+
+} // namespace lighting_test

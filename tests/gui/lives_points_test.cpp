@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lives_points_test {
+
 using nelvo::brannoc::copy_lives_points_to_game;
 using nelvo::brannoc::LivesPoints;
 using nelvo::brannoc::core::CampaignPlayer;
@@ -119,3 +121,5 @@ TEST_F(LivesPointsThreads, TheDesktopHandsACompletedCampaignLevelsLivesAndPoints
         game.reset();
     }
 }
+
+} // namespace lives_points_test

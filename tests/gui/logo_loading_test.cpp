@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace logo_loading_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -310,3 +312,5 @@ TEST_F(LogoScreenTest, TheLogosFadeOneAfterTheOtherAndEnd)
 }
 
 } // namespace
+
+} // namespace logo_loading_test

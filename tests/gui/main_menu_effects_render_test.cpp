@@ -24,6 +24,7 @@
 #include <string>
 
 namespace nelvo::brannoc::gui {
+namespace main_menu_effects_render_test {
 namespace {
 
 const std::string demo = BRANNOC_DEMO_CONTENT;
@@ -156,4 +157,5 @@ TEST(MainMenuEffectsRender, DemoSceneryShowsItsPicturesAtTheirSkinPlacesAndStars
 }
 
 } // namespace
+} // namespace main_menu_effects_render_test
 } // namespace nelvo::brannoc::gui

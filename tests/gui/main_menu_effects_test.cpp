@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace nelvo::brannoc::gui {
+namespace main_menu_effects_test {
 namespace {
 
 constexpr float k = 1.0f / 32767.0f;
@@ -242,4 +243,5 @@ TEST_F(SceneryTest, MissingPicturesLeaveTheirEffectOutWithOneWarningEach)
 }
 
 } // namespace
+} // namespace main_menu_effects_test
 } // namespace nelvo::brannoc::gui

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace main_menu_scenario_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -440,3 +442,5 @@ TEST_F(MenuDrawing, TheControlRectanglesOutlineTheFourButtons)
 }
 
 } // namespace
+
+} // namespace main_menu_scenario_test

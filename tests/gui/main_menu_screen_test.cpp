@@ -26,6 +26,8 @@
 #include <limits>
 #include <string>
 
+namespace main_menu_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -318,3 +320,5 @@ TEST_F(MainMenu, AMissingTitlePictureWarnsEachFrameAndTheRestIsDrawn)
 }
 
 } // namespace
+
+} // namespace main_menu_screen_test

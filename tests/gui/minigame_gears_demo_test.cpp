@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace minigame_gears_demo_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -128,3 +130,5 @@ TEST_F(GearsDemo, TheDeveloperKeysReachTheEditMode)
 }
 
 } // namespace
+
+} // namespace minigame_gears_demo_test

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace minigame_pipe_demo_test {
+
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -125,3 +128,5 @@ TEST_F(PipeDemo, TheCloseButtonOnAnUnsolvedBoardGivesUp)
 }
 
 } // namespace
+
+} // namespace minigame_pipe_demo_test

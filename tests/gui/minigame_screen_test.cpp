@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+namespace minigame_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -382,3 +384,5 @@ TEST_F(MiniGameScreenTest, ATargetOfZeroGivesAFullBar)
 }
 
 } // namespace
+
+} // namespace minigame_screen_test

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace minigame_wobbin_demo_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -167,3 +169,5 @@ TEST_F(WobbinDemo, StuckBoardIsShuffledBehindThePrompt)
 }
 
 } // namespace
+
+} // namespace minigame_wobbin_demo_test

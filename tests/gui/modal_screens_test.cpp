@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace modal_screens_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -336,3 +338,5 @@ TEST_F(ModalScreens, TheGameModeButtonsReportTheirValuesAndTheScreenStays)
 }
 
 } // namespace
+
+} // namespace modal_screens_test

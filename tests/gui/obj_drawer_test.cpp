@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace obj_drawer_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -239,3 +241,5 @@ TEST(PresentationAtomsThreads, EqualNamesShareOneAtomFromAnyThread)
 }
 
 } // namespace
+
+} // namespace obj_drawer_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace obj_renderer_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -428,3 +430,5 @@ TEST_F(ObjRendererPairsThreads, TheFirstObjectOfAPairIsDrawnWithItsContour)
 }
 
 } // namespace
+
+} // namespace obj_renderer_test

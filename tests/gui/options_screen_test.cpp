@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace options_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -156,3 +158,5 @@ TEST_F(OptionsScenario, AClickOnTheTrackMeasuresOnceAndADragNotWhileHeld)
 }
 
 } // namespace
+
+} // namespace options_screen_test

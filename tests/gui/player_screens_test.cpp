@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace player_screens_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -239,3 +241,5 @@ TEST_F(PlayerScenario, AClickOnARowMakesThatPlayerCurrentAndSavesTheProfiles)
 }
 
 } // namespace
+
+} // namespace player_screens_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace push_effects_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -145,3 +147,5 @@ TEST_F(PushEffects, TheFadeDarkensTowardsTheShadeLevel)
 }
 
 } // namespace
+
+} // namespace push_effects_test

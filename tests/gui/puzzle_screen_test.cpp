@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace puzzle_screen_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -125,3 +127,5 @@ TEST_F(PuzzleScreenTest, TheCloseButtonHalfwayIsALoss)
 }
 
 } // namespace
+
+} // namespace puzzle_screen_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace quad_warp_test {
+
 using nelvo::brannoc::gui::is_rectangle;
 using nelvo::brannoc::gui::ObjDrawingParams;
 using nelvo::brannoc::gui::Point;
@@ -401,3 +403,5 @@ TEST(QuadWarpThreads, TwoWarpsAtOnceGiveWhatEachGivesAlone)
     EXPECT_EQ(pixels_of(together_a), alone_a);
     EXPECT_EQ(pixels_of(together_b), alone_b);
 }
+
+} // namespace quad_warp_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace quest_screens_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -335,3 +337,5 @@ TEST_F(ScenarioScreen, AQuestionFirstShowsOnlyNextAndAnUnloadablePictureStaysEmp
 }
 
 } // namespace
+
+} // namespace quest_screens_test

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace run_game_entry_test {
+
 namespace {
 
 TEST(RunGame, AnExceptionFromTheApplicationsConstructorIsReported)
@@ -28,3 +30,5 @@ TEST(RunGame, AnExceptionFromTheApplicationsConstructorIsReported)
 }
 
 } // namespace
+
+} // namespace run_game_entry_test

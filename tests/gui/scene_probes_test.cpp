@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace scene_probes_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -238,3 +240,5 @@ TEST_F(SceneProbesThreads, ALevelPlayedWithAndWithoutTheProbeFileDrawsTheSameGen
 }
 
 } // namespace
+
+} // namespace scene_probes_test

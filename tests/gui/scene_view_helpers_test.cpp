@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace scene_view_helpers_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -130,3 +132,5 @@ TEST(CurrentPresentation, ByTheKindOfTheDescription)
 }
 
 } // namespace
+
+} // namespace scene_view_helpers_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace screen_bases_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -156,3 +158,5 @@ TEST_F(ScreenMusic, AScreenWithoutAPlaylistOrWithThePlayingOneLeavesTheMusicAlon
 }
 
 } // namespace
+
+} // namespace screen_bases_test

@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace nelvo::brannoc::gui {
+namespace shadow_position_test {
 namespace {
 
 using logic::Point;
@@ -56,4 +57,5 @@ TEST(ShadowPositionTest, TheDrawersSetterFillsTheLastThreeWords)
 }
 
 } // namespace
+} // namespace shadow_position_test
 } // namespace nelvo::brannoc::gui

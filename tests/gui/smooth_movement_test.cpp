@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace smooth_movement_test {
+
 using nelvo::brannoc::gui::build_arc_length_path;
 using nelvo::brannoc::gui::MovementArea;
 using nelvo::brannoc::gui::Path;
@@ -221,3 +223,5 @@ TEST(SmoothMovement, WandersFromPathToPathAtTheGivenSpeed)
     const double expected = 120.0 * dt * 3000;
     EXPECT_NEAR(travelled, expected, 0.05 * expected);
 }
+
+} // namespace smooth_movement_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace stats_options_test {
+
 namespace {
 
 using testing_support::GameAppStart;
@@ -249,3 +251,5 @@ TEST_F(Options, VolumesAreHeardAtOnceAndStoredOnApply)
 }
 
 } // namespace
+
+} // namespace stats_options_test

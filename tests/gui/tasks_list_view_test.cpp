@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace tasks_list_view_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -302,3 +304,5 @@ TEST_F(TasksListViewThreads, AnImageHeightWithoutRoomForTheBandGivesAnEmptyPictu
 }
 
 } // namespace
+
+} // namespace tasks_list_view_test

@@ -26,6 +26,7 @@
 #include <string>
 
 namespace nelvo::brannoc::gui {
+namespace title_test {
 namespace {
 
 using testing_support::make_image;
@@ -320,4 +321,5 @@ TEST(MovableAnimationSpotTest, DriftsByVelocityAndAccelerationAroundItsCentre)
 }
 
 } // namespace
+} // namespace title_test
 } // namespace nelvo::brannoc::gui

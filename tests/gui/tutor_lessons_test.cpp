@@ -33,6 +33,8 @@
 #include <set>
 #include <string>
 
+namespace tutor_lessons_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -652,3 +654,5 @@ TEST_F(MiniGameLessons, AClosedLessonComesBackAfterTheIntervalsAndTheNoticesDela
 }
 
 } // namespace
+
+} // namespace tutor_lessons_test

@@ -30,6 +30,9 @@
 #include <string>
 #include <vector>
 
+namespace tutor_test {
+
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -442,3 +445,5 @@ TEST_F(TutorMiniGame, RunsOnTheHostedGamesClockAndPausesThatGame)
 }
 
 } // namespace
+
+} // namespace tutor_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tutor_tooltip_test {
+
 namespace {
 
 namespace gui = nelvo::brannoc::gui;
@@ -200,3 +202,5 @@ TEST_F(TutorTooltipTest, ThePlainBoxIsCentredInItsAreaWithTruncatingDivision)
 }
 
 } // namespace
+
+} // namespace tutor_tooltip_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace by_title_play_test {
+
 using nelvo::brannoc::logic::DynamicObj;
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::GameActionType;
@@ -348,3 +350,5 @@ TEST(ByTitleLevel, TheBoxSleepsDuringItsUnlockAnimation)
     EXPECT_EQ(box->current_state(), 1u);
     EXPECT_EQ(level.creator.action_codes(), player.expected);
 }
+
+} // namespace by_title_play_test

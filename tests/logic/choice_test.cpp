@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace choice_test {
+
 using nelvo::brannoc::logic::KeySet;
 using nelvo::brannoc::logic::ObjsDataManager;
 using nelvo::brannoc::logic::Place;
@@ -164,3 +166,5 @@ TEST(Choice, RemovalsAndPools)
     EXPECT_EQ(hidden.name, "hidden");
     EXPECT_FALSE(logic::pick_by_presentation(d.manager(), "key.png", one).found);
 }
+
+} // namespace choice_test

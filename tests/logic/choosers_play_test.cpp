@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+namespace choosers_play_test {
+
+
 using nelvo::brannoc::logic::DynamicObj;
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::MaterialObj;
@@ -153,3 +156,5 @@ TEST(SearchDifferencesLevel, PlaysToItsEnd)
     EXPECT_EQ(game.fouls(), 3);
     EXPECT_EQ(level.material_objects().size(), 8u);  // the common objects stay
 }
+
+} // namespace choosers_play_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace click_judging_test {
+
 using logic_tests::LevelFiles;
 using logic_tests::Scene;
 using logic_tests::StubChooserKind;
@@ -529,3 +531,5 @@ TEST_F(ClickJudging, ASecondClickInOneFrameJudgesTheObjectUnderATakenOne)
         EXPECT_EQ(cup_right->clicks, 1 + 9);  // B of the first click's probe too
     }
 }
+
+} // namespace click_judging_test

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace dyn_obj_building_test {
+
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::create_dyn_obj;
@@ -169,3 +171,5 @@ TEST(CreateDynObj, ARecordWithoutStatesIsRefusedBeforeAnythingIsAdded)
     }
     EXPECT_TRUE(scene.game.objects().empty());
 }
+
+} // namespace dyn_obj_building_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dynamic_obj_test {
+
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::cursor_code;
@@ -283,3 +285,5 @@ TEST(DynamicObj, StateLevelChangesTheStateAndTheCurrentPlacement)
     box->set_state_level(2, 9);  // no such state
     EXPECT_EQ(box->all_placements().size(), 2u);
 }
+
+} // namespace dynamic_obj_test

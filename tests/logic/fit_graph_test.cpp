@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace fit_graph_test {
+
+
 using nelvo::brannoc::logic::FitGraph;
 using nelvo::brannoc::logic::GroupCandidates;
 using nelvo::brannoc::logic::GroupVertex;
@@ -233,3 +236,5 @@ TEST(CheckGroups, WorstCaseTable)
     for (const Case& c : cases)
         EXPECT_EQ(check_groups(d.manager(), c.lists, *c.places), c.expected) << c.what;
 }
+
+} // namespace fit_graph_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace game_action_test {
+
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::GameAction;
 using nelvo::brannoc::logic::GameActionData_BadClick;
@@ -180,3 +182,5 @@ TEST(GameActions, TheSenderSeesWhatAListenerDecided)
     EXPECT_EQ(creator.action_codes(), (std::vector<std::int32_t>{5, 20, 20, 20}));
     EXPECT_EQ(creator.actions[3]->data, data);
 }
+
+} // namespace game_action_test

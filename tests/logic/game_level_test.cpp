@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace game_level_test {
+
 using logic_tests::LevelFiles;
 using logic_tests::LevelGame;
 using logic_tests::Scene;
@@ -258,3 +260,5 @@ TEST(GameLevelStart, ClearForgetsTheLevelsCountersAndFunctions)
     EXPECT_EQ(scene.game.objects().size(), 1u);
     EXPECT_NE(scene.game.tasks_list(), nullptr);
 }
+
+} // namespace game_level_test

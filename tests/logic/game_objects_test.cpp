@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace game_objects_test {
+
 using logic_tests::names;
 using logic_tests::Scene;
 using nelvo::brannoc::logic::Game;
@@ -139,3 +141,5 @@ TEST(GameObjects, ATakenObjectLeavesAtTheEndOfTheNextUpdate)
         EXPECT_EQ(scene.creator.removed.size(), empty_removed_function ? 0u : 1u);
     }
 }
+
+} // namespace game_objects_test

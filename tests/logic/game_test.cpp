@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace game_test {
+
 using nelvo::brannoc::logic::DynamicObjData;
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::GameActionDynObjUnlock;
@@ -144,3 +146,5 @@ TEST(TestGameCreator, ReadsEachLevelFileOncePerLoad)
     EXPECT_EQ(creator.level_file_loads(), 2);
     EXPECT_THROW(dyn_reader(dir / "missing.xml", "level/dyn_obj0"), std::runtime_error);
 }
+
+} // namespace game_test

@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+namespace key_set_test {
+
 using logic_tests::Bytes;
 using nelvo::brannoc::logic::KeySet;
 using nelvo::io::IStream;
@@ -127,3 +129,5 @@ TEST(KeySet, DumpWritesAHeaderAndOneLinePerKey)
         EXPECT_EQ(log.text(), "[Logic.KeysHolder] Dumping keys...\n[Logic.KeysHolder] a\n[Logic.KeysHolder] b\n");
     }
 }
+
+} // namespace key_set_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace keys_holder_test {
+
 using logic_tests::Bytes;
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::KeyCounter;
@@ -187,3 +189,5 @@ TEST(LightCompoundNames, FollowTheDescriptionsAskedAbout)
     EXPECT_EQ(light_compound_names(ObjsDataManager(none)).part_item, "");
     EXPECT_EQ(light_compound_names(ObjsDataManager(fixture.game.objs_data())).igniter_name, "match");
 }
+
+} // namespace keys_holder_test

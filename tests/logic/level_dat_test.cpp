@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace level_dat_test {
+
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::LevelMarking;
 using nelvo::brannoc::logic::Place;
@@ -326,3 +328,5 @@ TEST(LevelCompanion, FoundUnderEverySpellingThatFindsTheLevel)
         EXPECT_EQ(level.game.level_marking().places().size(), 2u);
     }
 }
+
+} // namespace level_dat_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace level_marking_test {
+
 using nelvo::brannoc::logic::LevelMarking;
 using nelvo::brannoc::logic::PlayMode;
 using logic_tests::LevelFiles;
@@ -232,3 +234,5 @@ TEST(LevelMarking, ABadAttributeIsTheConversionError)
         EXPECT_EQ(std::string(error.what()), "Cannot convert value to bool");
     }
 }
+
+} // namespace level_marking_test

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+namespace level_objects_stream_test {
+
+
 using logic_tests::Bytes;
 using logic_tests::key_record;
 using logic_tests::Scene;
@@ -390,3 +393,5 @@ TEST(LevelObjectStreams, AnimatedObjectSavedWhilePlayingSpawnsAtItsEndTime)
     back[1].reset();
     EXPECT_TRUE(clock_back->can_play());
 }
+
+} // namespace level_objects_stream_test

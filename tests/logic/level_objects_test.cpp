@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+namespace level_objects_test {
+
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimatedObj;
 using nelvo::brannoc::logic::AnimatedObjData;
@@ -310,3 +312,5 @@ TEST(CompoundObj, AnyOtherHeldPartShowsTheAttachCursor)
     EXPECT_FALSE(plate->on_click());
     EXPECT_EQ(scene.creator.action_codes(), (Codes{13, 13}));
 }
+
+} // namespace level_objects_test

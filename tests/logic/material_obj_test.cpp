@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace material_obj_test {
+
 using logic_tests::Bytes;
 using logic_tests::key_record;
 using logic_tests::Scene;
@@ -220,3 +222,5 @@ TEST(MaterialObj, ACutRecordKeepsThePlacementsReadBeforeTheCut)
     FixedObj other;
     EXPECT_THROW(other.read(strict), nelvo::io::Failure);
 }
+
+} // namespace material_obj_test

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace mission_test {
+
 using logic_tests::Bytes;
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::Mission;
@@ -135,3 +137,5 @@ TEST(Mission, FactoryIsRegisteredUnderItsTypeName)
     EXPECT_EQ(mission->state(), Mission::state_playing);
     factory->destroy(made);
 }
+
+} // namespace mission_test

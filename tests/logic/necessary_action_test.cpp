@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace necessary_action_test {
+
 using nelvo::brannoc::logic::GameActionType;
 using nelvo::brannoc::logic::Mission;
 using nelvo::brannoc::logic::NecessaryAction;
@@ -199,3 +201,5 @@ TEST(NecessaryAction, TheSearchForDifferencesNeverOpensASeparateWindow)
               std::string::npos);
     EXPECT_EQ(level.game.dyn_obj_in_separate_window().lock(), box);  // and carries on
 }
+
+} // namespace necessary_action_test

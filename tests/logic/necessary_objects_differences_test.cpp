@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+namespace necessary_objects_differences_test {
+
+
 using nelvo::brannoc::logic::FillResult;
 using nelvo::brannoc::logic::NecessaryObjectsDifferences;
 using nelvo::brannoc::logic::Place;
@@ -266,3 +269,5 @@ TEST(NecessaryObjectsDifferences, FillsTheSearchDifferencesLevel)
     EXPECT_TRUE(chooser(4).can_always_fill(game, places));
     EXPECT_FALSE(chooser(6).can_always_fill(game, places));
 }
+
+} // namespace necessary_objects_differences_test

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace necessary_objects_images_test {
+
+
 using nelvo::brannoc::logic::FillResult;
 using nelvo::brannoc::logic::ImageTask;
 using nelvo::brannoc::logic::ImageType;
@@ -306,3 +309,5 @@ TEST(NecessaryObjectsImages, FillsTheByImageLevel)
     greedy.set_num(6);  // five free places
     EXPECT_FALSE(greedy.can_always_fill(game, std::vector<Place>(marking.places().begin(), marking.places().end())));
 }
+
+} // namespace necessary_objects_images_test

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace necessary_objects_keys_test {
+
+
 using nelvo::brannoc::logic::FillResult;
 using nelvo::brannoc::logic::KeySet;
 using nelvo::brannoc::logic::NecessaryObjectsKeys;
@@ -400,3 +403,5 @@ TEST(NecessaryObjectsKeys, FillsTheByKeysLevel)
     greedy.set_groups({group("groups/kitchen", 7, {"kitchen"})});
     EXPECT_FALSE(greedy.can_always_fill(game, std::vector<Place>(marking.places().begin(), marking.places().end())));
 }
+
+} // namespace necessary_objects_keys_test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace necessary_objects_pairs_test {
+
+
 using nelvo::brannoc::logic::FillResult;
 using nelvo::brannoc::logic::ImageType;
 using nelvo::brannoc::logic::NecessaryObjectsPairs;
@@ -286,3 +289,5 @@ TEST(NecessaryObjectsPairs, FillsTheSearchPairsLevels)
         EXPECT_FALSE(greedy.can_always_fill(game, std::vector<Place>(marking.places().begin(), marking.places().end())));
     }
 }
+
+} // namespace necessary_objects_pairs_test

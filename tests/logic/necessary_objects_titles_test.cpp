@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace necessary_objects_titles_test {
+
 using nelvo::brannoc::logic::FillResult;
 using nelvo::brannoc::logic::NecessaryAction;
 using nelvo::brannoc::logic::NecessaryObjectsTitles;
@@ -310,3 +312,5 @@ TEST(NecessaryObjectsTitles, FillsTheByTitleLevel)
     greedy.set_num(9);
     EXPECT_FALSE(greedy.can_always_fill(game, std::vector<Place>(marking.places().begin(), marking.places().end())));
 }
+
+} // namespace necessary_objects_titles_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace obj_drawing_params_test {
+
 using logic_tests::Bytes;
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::ObjDrawingParams;
@@ -411,3 +413,5 @@ TEST(AnimationKey, Version0HasNoLightingImage)
                                 .text("")
                                 .data());
 }
+
+} // namespace obj_drawing_params_test

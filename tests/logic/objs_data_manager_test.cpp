@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace objs_data_manager_test {
+
+
 using nelvo::brannoc::logic::AnimatedObjData;
 using nelvo::brannoc::logic::AnimationStates;
 using nelvo::brannoc::logic::CompoundObjData;
@@ -267,3 +270,5 @@ TEST(AnimationStates, LimitationWordsAreExact)
         }
     }
 }
+
+} // namespace objs_data_manager_test

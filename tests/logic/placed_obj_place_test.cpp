@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace placed_obj_place_test {
+
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::Place;
 using nelvo::brannoc::logic::PlacedObj;
@@ -39,3 +41,5 @@ TEST(PlacedObj, TakesThePlaceAndForcesTheWindowIntoEveryPlacement)
     // The place itself keeps its windows.
     EXPECT_EQ(place.placements[2].window_index, 2u);
 }
+
+} // namespace placed_obj_place_test

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <memory>
 
+namespace planes_test {
+
 using logic_tests::Bytes;
 using nelvo::brannoc::logic::LevelWindow;
 using nelvo::brannoc::logic::Plane;
@@ -209,3 +211,5 @@ TEST(Windows, ListRoundTripsAndTakesTheLongCountMark)
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back.window(0), LevelWindow(1, 2, 3, 4));
 }
+
+} // namespace planes_test

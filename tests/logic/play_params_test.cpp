@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace play_params_test {
+
 using nelvo::brannoc::logic::ImageType;
 using nelvo::brannoc::logic::NecessaryAction;
 using nelvo::brannoc::logic::PlayMode;
@@ -180,3 +182,5 @@ TEST(PlayParams, ANoneLevelLoadsFillsAndStartsWithoutAChooser)
     EXPECT_EQ(groups->count(), 0u);
     EXPECT_EQ(groups->necessary_action(), (NecessaryAction{"tasks/open", "box1"}));
 }
+
+} // namespace play_params_test

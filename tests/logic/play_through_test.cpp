@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace play_through_test {
+
 using nelvo::brannoc::logic::Game;
 using nelvo::brannoc::logic::GameActionType;
 using nelvo::brannoc::logic::MaterialObj;
@@ -185,3 +187,5 @@ TEST_F(PlayThrough, SearchPairsInBothTaskModes)
         expect_complete();
     }
 }
+
+} // namespace play_through_test

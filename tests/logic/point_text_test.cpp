@@ -6,6 +6,8 @@
 #include <climits>
 #include <string>
 
+namespace point_text_test {
+
 using nelvo::brannoc::logic::leading_int;
 using nelvo::brannoc::logic::parse_int_point;
 using nelvo::brannoc::logic::parse_point;
@@ -63,3 +65,5 @@ TEST(PointText, ThreeIntegersSplitAtTheFirstTwoSemicolons)
     for (const Case& c : cases)
         EXPECT_EQ(nelvo::brannoc::parse_ints(c.text), c.values) << c.text;
 }
+
+} // namespace point_text_test

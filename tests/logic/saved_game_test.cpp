@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace saved_game_test {
+
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimationKey;
 using nelvo::brannoc::logic::create_obj;
@@ -241,3 +243,5 @@ TEST(SavedGame, DamagedSavesFailWithTheStreamError)
         EXPECT_FALSE(game.started());
     }
 }
+
+} // namespace saved_game_test

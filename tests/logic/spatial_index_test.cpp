@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <list>
 
+namespace spatial_index_test {
+
 using logic_tests::names;
 using logic_tests::Scene;
 using nelvo::brannoc::logic::Box;
@@ -198,3 +200,5 @@ TEST(SpatialIndex, RecordIsTheVersionByteAndReadingEmptiesTheIndex)
     EXPECT_EQ(index.size(), 0u);
     EXPECT_EQ(index.ranger(0, 0), nullptr);
 }
+
+} // namespace spatial_index_test

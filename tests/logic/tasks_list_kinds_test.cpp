@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tasks_list_kinds_test {
+
 using logic_tests::Bytes;
 using logic_tests::Scene;
 using nelvo::brannoc::logic::AnimationKey;
@@ -432,3 +434,5 @@ TEST(TasksListKinds, DamagedRecordsReadSafely)
     EXPECT_EQ(odd.task_mode(), TasksListPairs::task_mode_titles);
     EXPECT_EQ(odd.count(), 0u);
 }
+
+} // namespace tasks_list_kinds_test

@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+namespace tasks_list_test {
+
+
 using nelvo::brannoc::logic::KeySet;
 using nelvo::brannoc::logic::MaterialObj;
 using nelvo::brannoc::logic::NecessaryAction;
@@ -259,3 +262,5 @@ TEST(TasksListGroups, ADamagedSaveReadsSafely)
     EXPECT_TRUE(cut.shown().empty());
     EXPECT_EQ(cut.count(), 0u);
 }
+
+} // namespace tasks_list_test

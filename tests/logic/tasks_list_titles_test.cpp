@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace tasks_list_titles_test {
+
 using nelvo::brannoc::logic::TasksList;
 using nelvo::brannoc::logic::TasksListTitles;
 using logic_tests::Bytes;
@@ -135,3 +137,5 @@ TEST(TasksListTitles, RecordLayoutAndRoundTrip)
     EXPECT_EQ(dropped.titles(), (std::vector<std::string>{"titles/cup"}));
     EXPECT_TRUE(dropped.shown().empty());
 }
+
+} // namespace tasks_list_titles_test

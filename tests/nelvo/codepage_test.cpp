@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace codepage_test {
+
 namespace {
 
 TEST(CodePage, CyrillicLettersMapToTheirCodePoints)
@@ -80,3 +82,5 @@ TEST(CodePage, ToLowerHandlesAsciiAndCyrillic)
 }
 
 } // namespace
+
+} // namespace codepage_test

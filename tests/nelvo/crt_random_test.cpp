@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace crt_random_test {
+
 // The first draws of the C library's generator, worked by hand from
 // x = x * 214013 + 2531011 and (x >> 16) & 0x7FFF.
 TEST(CrtRandom, SeedOneGivesTheKnownSequence)
@@ -38,3 +40,5 @@ TEST(CrtRandom, TheSavedStateSeedsTheSameDrawsAgain)
     nelvo::srand(saved);
     EXPECT_EQ(nelvo::rand(), 18467);
 }
+
+} // namespace crt_random_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace doc_with_undo_test {
+
 namespace {
 
 using nelvo::DocWithUndo;
@@ -188,3 +190,5 @@ TEST(DocWithUndo, LogsEachSaveAndUndoWhenTheChannelIsOpen)
 }
 
 } // namespace
+
+} // namespace doc_with_undo_test

@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace entry_test {
+
 namespace {
 
 using testing_support::FakePresenter;
@@ -279,3 +281,5 @@ TEST(Entry, TheWholeRunIsTheScopeMain)
 }
 
 } // namespace
+
+} // namespace entry_test

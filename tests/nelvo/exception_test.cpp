@@ -123,6 +123,8 @@ TEST(SourceLocation, TextShowsOnlyWhatIsGiven)
 
 #include <stdexcept>
 
+namespace exception_test {
+
 namespace {
 
 TEST(Demangle, CaptionsAreQualifiedClassNames)
@@ -134,3 +136,5 @@ TEST(Demangle, CaptionsAreQualifiedClassNames)
 }
 
 } // namespace
+
+} // namespace exception_test

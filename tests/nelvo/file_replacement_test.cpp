@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace file_replacement_test {
+
 namespace {
 
 using testing_support::folder_entries;
@@ -85,3 +87,5 @@ TEST(FileReplacement, FailuresLeaveTheOldFileAndNoTemporary)
 }
 
 } // namespace
+
+} // namespace file_replacement_test

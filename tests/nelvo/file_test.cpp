@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace file_test {
+
 namespace {
 
 using namespace nelvo;
@@ -458,3 +460,5 @@ TEST(OpenInFolder, SymbolicLinksAreNeverFollowed)
 }
 
 } // namespace
+
+} // namespace file_test

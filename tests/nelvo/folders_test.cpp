@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+namespace folders_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -211,3 +213,5 @@ TEST(Wildcard, Table)
 }
 
 } // namespace
+
+} // namespace folders_test

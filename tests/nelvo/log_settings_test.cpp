@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace log_settings_test {
+
 namespace {
 
 using namespace nelvo;
@@ -190,3 +192,5 @@ TEST(LogSettingsThreads, LoggingGoesOnWhileTheSettingsAreRead)
 }
 
 } // namespace
+
+} // namespace log_settings_test

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace log_test {
+
 namespace {
 
 using namespace nelvo;
@@ -299,3 +301,5 @@ TEST(Logging, AnUnopenableLogIsGivenUpButTheDebuggerStillHearsIt)
 }
 
 } // namespace
+
+} // namespace log_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace path_test {
+
 namespace {
 
 TEST(SplitPath, Table)
@@ -145,3 +147,5 @@ TEST(Folders, AppDataFollowsXdgDataHome)
 }
 
 } // namespace
+
+} // namespace path_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace profiler_test {
+
 namespace {
 
 using namespace nelvo;
@@ -323,3 +325,5 @@ TEST(ProfileClock, TheSystemsClockAnswersAFrequency)
 }
 
 } // namespace
+
+} // namespace profiler_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace report_test {
+
 namespace {
 
 using namespace nelvo;
@@ -376,3 +378,5 @@ TEST(ReportCoreDeathTest, AbortEndsTheProcess)
 }
 
 } // namespace
+
+} // namespace report_test

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+namespace vitality_informer_test {
+
 namespace {
 
 struct Thing : nelvo::VitalityInformer {};
@@ -39,3 +41,5 @@ TEST(VitalityInformer, HandlesOutliveOrPrecedeTheirObject)
 }
 
 } // namespace
+
+} // namespace vitality_informer_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace pipe_demo_board_test {
+
 namespace {
 
 using pipe_testing::Cell;
@@ -92,3 +94,5 @@ INSTANTIATE_TEST_SUITE_P(Display, PipeDemoBoard, ::testing::Values(false, true),
                          });
 
 } // namespace
+
+} // namespace pipe_demo_board_test

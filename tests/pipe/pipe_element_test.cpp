@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace pipe_element_test {
+
 namespace {
 
 using nelvo::pipe::PipeElement;
@@ -248,3 +250,5 @@ TEST(PipeDirections, TurnOppositeAndNeighbour)
 }
 
 } // namespace
+
+} // namespace pipe_element_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace pipe_settings_test {
+
 namespace {
 
 using nelvo::pipe::PipeSettings;
@@ -217,3 +219,5 @@ TEST(PipeSettings, SidesAreReadFromTheirLetters)
 }
 
 } // namespace
+
+} // namespace pipe_settings_test

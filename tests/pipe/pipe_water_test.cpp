@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace pipe_water_test {
+
 namespace {
 
 using pipe_testing::Cell;
@@ -242,3 +244,5 @@ TEST(PipeImages, EachFileIsLoadedOncePerGameAndATurnableElementNeedsItsPictures)
 }
 
 } // namespace
+
+} // namespace pipe_water_test

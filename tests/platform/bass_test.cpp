@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace bass_test {
+
+
 namespace {
 
 using namespace platform::bass;
@@ -168,3 +171,5 @@ TEST_F(BassStandIn, NamesNotImplementedLogOnceAndAnswerFailure)
 }
 
 } // namespace
+
+} // namespace bass_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+namespace browser_test {
+
 namespace {
 
 using testing_support::EnvGuard;
@@ -122,3 +124,5 @@ TEST(BrowserUrl, PlainAddressesAreAccepted)
 }
 
 } // namespace
+
+} // namespace browser_test

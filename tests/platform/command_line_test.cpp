@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace command_line_test {
+
 TEST(PlatformCommandLine, QuotesTheProgramAndArgumentsWithSpaces)
 {
     EXPECT_EQ(platform::BuildCommandLine({"/usr/games/brannoc"}), "\"/usr/games/brannoc\"");
@@ -25,3 +27,5 @@ TEST(PlatformCommandLine, ComesFromTheProcessUnlessATestSetsIt)
     platform::SetCommandLineForTesting(nullptr);
     EXPECT_EQ(platform::GetCommandLine(), own);
 }
+
+} // namespace command_line_test

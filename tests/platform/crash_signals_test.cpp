@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+namespace crash_signals_test {
+
 namespace {
 
 std::string formatted(void (*append)(platform::SignalText&))
@@ -244,3 +246,5 @@ TEST(CrashSignals, UninstallPutsThePreviousActionsBack)
 }
 
 } // namespace
+
+} // namespace crash_signals_test

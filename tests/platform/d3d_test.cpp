@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+namespace d3d_test {
+
 using namespace platform;
 
 namespace {
@@ -577,3 +579,5 @@ TEST_F(D3DTest, TextureCoordinatesOutsideTheTextureAreRefused)
 }
 
 } // namespace
+
+} // namespace d3d_test

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ddraw_test {
+
 using namespace platform;
 
 namespace {
@@ -329,3 +331,5 @@ TEST_F(DDrawTest, ConfiguredFiguresAndTheBeam)
 }
 
 } // namespace
+
+} // namespace ddraw_test

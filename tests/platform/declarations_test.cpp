@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace declarations_test {
+
 namespace {
 
 using namespace platform;
@@ -85,3 +87,5 @@ TEST(Declarations, MessageParametersUnpackAsSigned16BitHalves)
 }
 
 } // namespace
+
+} // namespace declarations_test

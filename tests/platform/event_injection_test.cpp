@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace event_injection_test {
+
 using namespace platform;
 
 namespace {
@@ -112,3 +114,5 @@ TEST_F(EventInjection, ButtonsAndMovesReachTheMainWindowAtTheirPoint)
     EXPECT_FALSE(InjectPointerMove(hidden, 1, 1));
     EXPECT_FALSE(InjectText(hidden, "x"));
 }
+
+} // namespace event_injection_test

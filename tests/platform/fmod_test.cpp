@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace fmod_test {
+
 namespace {
 
 using namespace platform::fmod;
@@ -108,3 +110,5 @@ TEST_F(FmodStandIn, SongsPlayLoopSeekAndTakeTheirVolume)
 }
 
 } // namespace
+
+} // namespace fmod_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace message_box_test {
+
 namespace {
 
 using namespace platform;
@@ -169,3 +171,5 @@ TEST(DebugOutput, GoesUnchangedToStderrOrTheSink)
 }
 
 } // namespace
+
+} // namespace message_box_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace module_test {
+
 namespace {
 
 int Seven() { return 7; }
@@ -78,3 +80,5 @@ TEST(ModuleTable, AnOpenHandleKeepsItsTableWhenTheNameIsReplaced)
 }
 
 } // namespace
+
+} // namespace module_test

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace presenter_test {
+
 namespace {
 
 using namespace platform;
@@ -74,3 +76,5 @@ TEST(Presenter, KindsBecomeBoxTypesAndAnswersBecomeButtons)
 }
 
 } // namespace
+
+} // namespace presenter_test

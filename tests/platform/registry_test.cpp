@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace registry_test {
+
 namespace {
 
 using namespace platform;
@@ -502,3 +504,5 @@ TEST_F(RegistryTest, ThreadsWritingWhileAnotherListsKeepEveryValue)
 }
 
 } // namespace
+
+} // namespace registry_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+namespace single_instance_test {
+
 namespace {
 
 using platform::SingleInstance;
@@ -174,3 +176,5 @@ TEST(SingleInstanceName, CharactersAFileNameCannotHoldAreReplaced)
 }
 
 } // namespace
+
+} // namespace single_instance_test

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace time_thread_test {
+
 namespace {
 
 using namespace platform;
@@ -116,3 +118,5 @@ TEST(Guid, TwoAreDifferentAndComeFromTheSource)
 }
 
 } // namespace
+
+} // namespace time_thread_test

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <vector>
 
+namespace window_test {
+
 using namespace platform;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(WindowLayerTest, DesktopPlacementCaptureAndCursors)
     EXPECT_FALSE(DestroyCursor(beam));   // shared: stays
     EXPECT_TRUE(DestroyCursor(made));
 }
+
+} // namespace window_test

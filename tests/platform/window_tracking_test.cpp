@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace window_tracking_test {
+
 using namespace platform;
 
 namespace {
@@ -225,3 +227,5 @@ TEST(ThreadAffinityThreads, PinsToTheFirstAllowedProcessor)
     EXPECT_TRUE(pinned);
     EXPECT_EQ(count, 1);
 }
+
+} // namespace window_tracking_test

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace demo_puzzle_test {
+
 namespace {
 
 using nelvo::math::Point2;
@@ -74,3 +76,5 @@ TEST(DemoPuzzle, ScriptedWin)
 }
 
 } // namespace
+
+} // namespace demo_puzzle_test

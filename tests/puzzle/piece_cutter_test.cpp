@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace piece_cutter_test {
+
 namespace {
 
 using nelvo::math::Point2;
@@ -128,3 +130,5 @@ TEST(PieceCutter, PictureOrMaskThatCannotBeCutIsASettingsError)
 }
 
 } // namespace
+
+} // namespace piece_cutter_test

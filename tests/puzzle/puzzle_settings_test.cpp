@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace puzzle_settings_test {
+
 namespace {
 
 using nelvo::math::Point2;
@@ -104,3 +106,5 @@ TEST(PuzzleSettings, NamesOutsideTheDataAndNumbersThatAreNoneAreSettingsErrors)
 }
 
 } // namespace
+
+} // namespace puzzle_settings_test

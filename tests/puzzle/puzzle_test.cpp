@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace puzzle_test {
+
 namespace {
 
 using nelvo::math::Point2;
@@ -342,3 +344,5 @@ TEST(PuzzleDrawing, LoosePiecesOverPlacedOnesWithTheirShadows)
 }
 
 } // namespace
+
+} // namespace puzzle_test

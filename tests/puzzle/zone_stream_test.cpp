@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace zone_stream_test {
+
 namespace {
 
 using nelvo::io::IStream;
@@ -245,3 +247,5 @@ TEST(ZoneStreams, NestedCompoundsRoundTripAsSharedObjects)
 }
 
 } // namespace
+
+} // namespace zone_stream_test

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <memory>
 
+namespace zone_test {
+
+
 namespace {
 
 using nelvo::math::Point2;
@@ -150,3 +153,5 @@ TEST_F(Zones, ChildAddedTwiceCountsTwice)
 }
 
 } // namespace
+
+} // namespace zone_test

@@ -4,6 +4,7 @@
 // whose settings and command line are the base's own.
 #include "engine/util/Buffer.h"
 #include "platform/message_box.h"
+#include "platform/win32.h"
 #include "support/test_app.h"
 
 #include <cstdint>
@@ -59,6 +60,21 @@ struct DemoFileBytes {
         return out;
     }
 };
+
+// A window message as a demo records it, and one for the pointer at (x, y).
+inline platform::MSG message(platform::UINT code, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0)
+{
+    platform::MSG msg{};
+    msg.message = code;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return msg;
+}
+
+inline platform::MSG pointer(platform::UINT code, int x, int y)
+{
+    return message(code, 0, platform::MakeLParam(x, y));
+}
 
 inline std::string buffer_bytes(const Vivra::Buffer& buffer)
 {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace approach_motion_test {
+
 using nelvo::wobbin::ApproachMotion;
 
 TEST(ApproachMotion, InitGivesTheDecelerationThatStopsTheMaxSpeedWithinThePath)
@@ -100,3 +102,5 @@ TEST(ApproachMotion, AZeroBrakingPathNeverBrakesBeforeTheTarget)
     }
     EXPECT_EQ(steps, 4);
 }
+
+} // namespace approach_motion_test

@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+namespace wobbin_board_test {
+
 namespace {
 
 using chain_testing::ChainGame;
@@ -193,3 +195,5 @@ TEST_F(ChainBoard, ScriptedWinOnTheDemoBoard)
 }
 
 } // namespace
+
+} // namespace wobbin_board_test

@@ -5,6 +5,8 @@
 
 #include "engine/graphics/Graphics.h"
 
+namespace wobbin_element_test {
+
 namespace {
 
 using chain_testing::ChainGame;
@@ -161,3 +163,5 @@ TEST_F(ChainElement, LineSentToItsOwnPlaceArrivesOnTheNextAdvance)
 }
 
 } // namespace
+
+} // namespace wobbin_element_test

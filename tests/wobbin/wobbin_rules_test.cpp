@@ -3,6 +3,8 @@
 // release, the run check, the fall and refill, the hint.
 #include "wobbin/chain_fixture.h"
 
+namespace wobbin_rules_test {
+
 namespace {
 
 using chain_testing::ChainGame;
@@ -239,3 +241,5 @@ TEST_F(ChainRules, CompleteAtTheTargetCountedUnsigned)
 }
 
 } // namespace
+
+} // namespace wobbin_rules_test

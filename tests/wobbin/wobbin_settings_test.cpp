@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace wobbin_settings_test {
+
 namespace {
 
 using chain_testing::ChainGame;
@@ -129,3 +131,5 @@ TEST_F(ChainSettings, AcceptsTheNarrowestBoardsThatAllowRuns)
 }
 
 } // namespace
+
+} // namespace wobbin_settings_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+namespace cursors_test {
+
 using namespace platform;
 using testing_support::TestApp;
 using testing_support::Trace;
@@ -324,3 +326,5 @@ TEST_F(ScreenSaverTest, AMonitorPowerCommandGivesASecondOfGrace)
 }
 
 } // namespace
+
+} // namespace cursors_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace demo_dialog_widgets_test {
+
 namespace {
 
 using testing_support::EnvGuard;
@@ -203,3 +205,5 @@ TEST(DemoDialogWidgets, TheRunHoldsStillWhileADialogWaits)
 }
 
 } // namespace
+
+} // namespace demo_dialog_widgets_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace demo_replay_test {
+
 using testing_support::EnvGuard;
 using testing_support::SettingsApp;
 using testing_support::TempDir;
@@ -43,16 +45,8 @@ public:
     }
 };
 
-platform::MSG message(platform::UINT code, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0)
-{
-    platform::MSG msg{};
-    msg.message = code;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    return msg;
-}
-
-platform::MSG pointer(platform::UINT code, int x, int y) { return message(code, 0, platform::MakeLParam(x, y)); }
+using testing_support::message;
+using testing_support::pointer;
 
 constexpr int kEnd = 70;
 
@@ -228,3 +222,5 @@ TEST(AppDemoReplay, RecordedRunReplaysUpdateForUpdate)
     EXPECT_EQ(testing_support::read_bytes(registryFile), registryBefore);
     EXPECT_TRUE(boxes.boxes.empty());
 }
+
+} // namespace demo_replay_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace demo_test {
+
 using testing_support::BoxRecorder;
 using testing_support::DemoBody;
 using testing_support::DemoFileBytes;
@@ -44,16 +46,8 @@ std::string hex(const std::string& bytes)
     return out;
 }
 
-platform::MSG message(platform::UINT code, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0)
-{
-    platform::MSG msg{};
-    msg.message = code;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    return msg;
-}
-
-platform::MSG pointer(platform::UINT code, int x, int y) { return message(code, 0, platform::MakeLParam(x, y)); }
+using testing_support::message;
+using testing_support::pointer;
 
 // A playing application over the given demo bytes (checked by OpenDemoFile).
 struct Player {
@@ -649,3 +643,5 @@ TEST(AppDemo, HeadlessDialogsAnswerCancel)
     app.OnPlaybackChar('J');
     EXPECT_EQ(app.fastForwardTarget, 0);
 }
+
+} // namespace demo_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace display_modes_test {
+
 using namespace platform;
 using testing_support::BoxRecorder;
 using testing_support::ExitCalled;
@@ -484,3 +486,5 @@ TEST_F(DisplayModesTest, CopyImageCopiesExactlyThePixels)
 }
 
 } // namespace
+
+} // namespace display_modes_test

@@ -8,6 +8,7 @@
 #include "platform/single_instance.h"
 #include "platform/time.h"
 #include "tests/platform/process.h"
+#include "support/demo_support.h"
 #include "support/memory_pak_layer.h"
 #include "support/test_app.h"
 
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace lifecycle_test {
 
 using testing_support::ExitCalled;
 using testing_support::ScopedExitHook;
@@ -48,22 +51,7 @@ private:
     platform::DebugOutputSink m_previous;
 };
 
-// Records every message box and answers from a script.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(int answer)
-        : m_previous(platform::SetMessageBoxSink([this, answer](const platform::MessageBoxRequest& box) {
-              boxes.push_back(box);
-              return answer;
-          }))
-    {
-    }
-    ~BoxRecorder() { platform::SetMessageBoxSink(m_previous); }
-    std::vector<platform::MessageBoxRequest> boxes;
-
-private:
-    platform::MessageBoxSink m_previous;
-};
+using testing_support::BoxRecorder;
 
 class RecordingPak : public testing_support::MemoryPakLayer {
 public:
@@ -370,3 +358,5 @@ TEST(AppLifecycle, SecondInstanceInProcessCallsTheExitHook)
     }
     EXPECT_FALSE(second.initialized);
 }
+
+} // namespace lifecycle_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace main_loop_test {
+
 using testing_support::TestApp;
 using testing_support::Trace;
 
@@ -467,3 +469,5 @@ TEST(AppDeveloperKeys, ScreenshotTakesTheNextNumber)
     EXPECT_EQ(app.TakeScreenshot(), dir / "_screenshots/9.png");
     Vivra::SetWritableFolder("");
 }
+
+} // namespace main_loop_test

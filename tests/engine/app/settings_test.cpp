@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace settings_test {
+
 using testing_support::BoxRecorder;
 using testing_support::EnvGuard;
 using testing_support::ExitCalled;
@@ -486,3 +488,5 @@ TEST(AppSettings, AccelerationConfirmationWritesIs3DOnlyOnYes)
         EXPECT_EQ(display->is3D, answer == platform::IDYES);
     }
 }
+
+} // namespace settings_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+namespace shared_images_test {
+
 using testing_support::TestApp;
 using testing_support::Trace;
 
@@ -208,3 +210,5 @@ TEST(AppImages, Clipboard)
     app.playingDemo = false;
     EXPECT_EQ(app.GetClipboardText(), "copied text");
 }
+
+} // namespace shared_images_test

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace sound_dialogs_test {
+
 using testing_support::FakeDialog;
 using testing_support::TestApp;
 using testing_support::Trace;
@@ -442,3 +444,5 @@ TEST_F(AppBrowserTest, PendingLaunchIsJudgedOnTheTimerTicks)
         app.Terminate();
     }
 }
+
+} // namespace sound_dialogs_test

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+namespace verdict_3d_test {
+
 using namespace platform;
 using testing_support::Trace;
 
@@ -167,3 +169,5 @@ TEST_F(Verdict3DTest, ASwitchedOnDisplayWithACleanVerdictIsStoredWithoutAQuestio
 }
 
 } // namespace
+
+} // namespace verdict_3d_test

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace window_test {
+
 using testing_support::TestApp;
 using testing_support::Trace;
 using Strings = std::vector<std::string>;
@@ -523,3 +525,5 @@ TEST_F(AppWindowTest, SecondCopyActivationRestoresTheWindow)
     EXPECT_EQ(app->TakeEvents(), Strings{"OnActivateRequest 0"});
     EXPECT_FALSE(platform::IsIconic(app->mainWindow));
 }
+
+} // namespace window_test

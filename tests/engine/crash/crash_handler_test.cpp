@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace crash_handler_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -247,3 +249,5 @@ TEST(CrashHandler, CrashFileIsReplacedWholeAndPrivate)
 }
 
 } // namespace
+
+} // namespace crash_handler_test

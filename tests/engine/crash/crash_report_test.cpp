@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace crash_report_test {
+
 namespace {
 
 using namespace Vivra::CrashHandler;
@@ -140,3 +142,5 @@ TEST(CrashReport, TimeLoaded)
 }
 
 } // namespace
+
+} // namespace crash_report_test

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace http_response_reader_test {
+
 namespace {
 
 struct Outcome {
@@ -91,3 +93,5 @@ TEST(HttpResponseReader, KeepsTheAnnouncedLength)
 }
 
 } // namespace
+
+} // namespace http_response_reader_test

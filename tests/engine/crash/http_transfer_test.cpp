@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+namespace http_transfer_test {
+
 namespace {
 
 using testing_support::LoopbackHttpServer;
@@ -262,3 +264,5 @@ TEST(HTTPTransferThreads, DemoRecordsTheResultAndPlaybackReplaysItWithoutASocket
 }
 
 } // namespace
+
+} // namespace http_transfer_test

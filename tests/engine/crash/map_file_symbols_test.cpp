@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace map_file_symbols_test {
+
 namespace {
 
 using namespace Vivra::CrashHandler;
@@ -67,3 +69,5 @@ TEST(MapFileSymbols, FirstMapFileByName)
 }
 
 } // namespace
+
+} // namespace map_file_symbols_test

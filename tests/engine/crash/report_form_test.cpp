@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace report_form_test {
+
 namespace {
 
 using namespace Vivra::CrashHandler;
@@ -92,3 +94,5 @@ TEST(ReportForm, SubmitHostRule)
 }
 
 } // namespace
+
+} // namespace report_form_test

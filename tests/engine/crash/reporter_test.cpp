@@ -14,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+namespace reporter_test {
+
 namespace {
 
 using namespace Vivra::CrashHandler;
@@ -239,3 +241,5 @@ TEST(CrashReporter, LargeDemosAreNotOffered)
 }
 
 } // namespace
+
+} // namespace reporter_test

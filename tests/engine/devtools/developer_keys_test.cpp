@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace developer_keys_test {
+
 namespace {
 
 class GateApp : public testing_support::TestApp {
@@ -122,3 +124,5 @@ TEST_F(DeveloperGateTest, TheTogglesAndKeysActOnlyWhenAllowed)
 }
 
 } // namespace
+
+} // namespace developer_keys_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace diagnostics_test {
+
 namespace {
 
 using testing_support::TempDir;
@@ -347,3 +349,5 @@ TEST_F(ImageDumpTest, LinksInTheDumpFolderAreReplacedNotFollowed)
 }
 
 } // namespace
+
+} // namespace diagnostics_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace modval_test {
+
 namespace {
 
 #ifndef VIVRA_DEVELOPER_TOOLS
@@ -267,3 +269,5 @@ TEST_F(ModValReloadTest, WarningsAndUnreadableFiles)
 #endif
 
 } // namespace
+
+} // namespace modval_test

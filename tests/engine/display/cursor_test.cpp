@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace cursor_test {
+
 using namespace platform;
 using Vivra::DDInterface;
 
@@ -35,11 +37,6 @@ uint32_t Pattern(int x, int y)
 
 // The frame's own pattern, unlike the screen's.
 uint32_t FramePattern(int x, int y) { return Pattern(x, y) ^ 0x008000; }
-
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
 
 struct Pixels {
     int width = 0;
@@ -90,7 +87,7 @@ protected:
         SetDDrawConfig(config);
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
         WNDCLASSW windowClass;
-        windowClass.lpfnWndProc = &PlainProc;
+        windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = u"CursorTest";
         RegisterClassW(windowClass);
         window = CreateWindowExW(0, u"CursorTest", u"cursor", WS_POPUP | WS_VISIBLE, kOriginX, kOriginY, 800, 600,
@@ -287,3 +284,5 @@ TEST_F(DisplayCursorTest, CursorThreadsMovesBesidePresents)
 }
 
 } // namespace
+
+} // namespace cursor_test

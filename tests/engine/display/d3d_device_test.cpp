@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace d3d_device_test {
+
 using namespace platform;
 using Vivra::Color;
 using Vivra::D3DInterface;
@@ -28,11 +30,6 @@ using Vivra::MemoryImage;
 
 namespace {
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class D3DDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,7 +38,7 @@ protected:
         m_env.set("XDG_CONFIG_HOME", m_dir.path());
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
         WNDCLASSW windowClass;
-        windowClass.lpfnWndProc = &PlainProc;
+        windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = u"D3DDeviceTest";
         RegisterClassW(windowClass);
         window = CreateWindowExW(0, u"D3DDeviceTest", u"3D", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr);
@@ -407,3 +404,5 @@ TEST_F(D3DDeviceTest, FailureTurnsAccelerationOff)
 }
 
 } // namespace
+
+} // namespace d3d_device_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace d3d_pieces_test {
+
 using namespace Vivra;
 using platform::D3DTLVERTEX;
 
@@ -256,3 +258,5 @@ TEST(D3DClipTest, InterpolationAndTheUnitSquare)
 }
 
 } // namespace
+
+} // namespace d3d_pieces_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace d3d_tester_test {
+
 using namespace platform;
 using Vivra::D3DTester;
 using Vivra::D3DTestImage;
@@ -556,3 +558,5 @@ TEST(D3DTesterShippedList, NamesTheAcceleratedRenderersOnly)
 }
 
 } // namespace
+
+} // namespace d3d_tester_test

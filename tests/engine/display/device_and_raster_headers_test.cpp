@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace device_and_raster_headers_test {
+
 namespace {
 
 TEST(DeviceAndRasterHeaders, MeetInOneUnit)
@@ -19,3 +21,5 @@ TEST(DeviceAndRasterHeaders, MeetInOneUnit)
 }
 
 } // namespace
+
+} // namespace device_and_raster_headers_test

@@ -16,16 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace display_test {
+
 using namespace platform;
 using Vivra::DDInterface;
 using Vivra::IntRect;
 
 namespace {
-
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
 
 class DisplayTest : public ::testing::Test {
 protected:
@@ -35,7 +32,7 @@ protected:
         m_entries = DDInterface::Entries();
         SetDesktopForTesting(RECT{0, 0, 1280, 800}, 1280, 800);
         WNDCLASSW windowClass;
-        windowClass.lpfnWndProc = &PlainProc;
+        windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = u"DisplayTest";
         RegisterClassW(windowClass);
         window = CreateWindowExW(0, u"DisplayTest", u"display", WS_POPUP | WS_VISIBLE, 40, 30, 800, 600, nullptr);
@@ -464,3 +461,5 @@ TEST_F(DisplayTest, AlternateDrawTargetIsNeverReadBack)
 }
 
 } // namespace
+
+} // namespace display_test

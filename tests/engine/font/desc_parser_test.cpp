@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace desc_parser_test {
+
 namespace {
 
 using Vivra::DataElement;
@@ -298,3 +300,5 @@ TEST(DescParser, DeepNestingFailsInsteadOfExhaustingTheStack)
 }
 
 } // namespace
+
+} // namespace desc_parser_test

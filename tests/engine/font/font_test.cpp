@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace font_test {
+
 namespace {
 
 using Vivra::Font;
@@ -57,3 +59,5 @@ TEST(Font, MetricsFromTheFields)
 }
 
 } // namespace
+
+} // namespace font_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace sys_font_test {
+
 namespace {
 
 using testing_support::DejaVuFile;
@@ -398,3 +400,5 @@ TEST_F(SysFontPaintTest, AcceleratedTargetPaintsThroughTheDevice)
 }
 
 } // namespace
+
+} // namespace sys_font_test

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace font_data_test {
+
 namespace {
 
 using font_testing::BoxRecorder;
@@ -294,3 +296,5 @@ TEST(FontLegacyWidths, AMissingFileIsAFailure)
 }
 
 } // namespace
+
+} // namespace font_data_test

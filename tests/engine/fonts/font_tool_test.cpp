@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace font_tool_test {
+
 namespace {
 
 using font_testing::BoxRecorder;
@@ -125,3 +127,5 @@ TEST(FontTool, TheCodePageLettersAndAShadowLayer)
 }
 
 } // namespace
+
+} // namespace font_tool_test

@@ -12,6 +12,8 @@
 
 #include <thread>
 
+namespace image_font_test {
+
 namespace {
 
 using font_testing::BoxRecorder;
@@ -331,3 +333,5 @@ TEST_F(ImageFontTest, ThreadsPaintingAtOnceTakeTurns)
 }
 
 } // namespace
+
+} // namespace image_font_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace framed_test {
+
 namespace {
 
 using testing_support::RecordingImage;
@@ -105,3 +107,5 @@ TEST(DrawImageFramed, NarrowAndEmptySources)
 }
 
 } // namespace
+
+} // namespace framed_test

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace graphics_memory_test {
+
 namespace {
 
 using Vivra::BasicImageServices;
@@ -118,3 +120,5 @@ TEST_F(GraphicsMemoryTest, DrawImage)
 }
 
 } // namespace
+
+} // namespace graphics_memory_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace graphics_test {
+
 namespace {
 
 using testing_support::RecordingImage;
@@ -430,3 +432,5 @@ TEST(Graphics, BadSourceRectanglesDrawNothing)
 }
 
 } // namespace
+
+} // namespace graphics_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace graphics_text_test {
+
 namespace {
 
 using testing_support::FakeFont;
@@ -210,3 +212,5 @@ TEST_F(TextTest, WidestAndLastWidth)
 }
 
 } // namespace
+
+} // namespace graphics_text_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace imagelib_test {
+
 namespace {
 
 using ImageLib::Image;
@@ -344,3 +346,5 @@ TEST(ImageLibRobustness, SizeCaps)
 }
 
 } // namespace
+
+} // namespace imagelib_test

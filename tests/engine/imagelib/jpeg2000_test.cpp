@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace jpeg2000_test {
+
 namespace {
 
 using ImageLib::Image;
@@ -312,3 +314,5 @@ TEST(ImageLibPak, FilesInAnArchiveDecodeAsOnDisk)
 }
 
 } // namespace
+
+} // namespace jpeg2000_test

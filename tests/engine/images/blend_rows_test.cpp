@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace Vivra {
+namespace blend_rows_test {
 namespace {
 
 using blend::Add;
@@ -385,4 +386,5 @@ TEST(BlendRows, ScalarRowsFollowThePixelRules)
 }
 
 } // namespace
+} // namespace blend_rows_test
 } // namespace Vivra

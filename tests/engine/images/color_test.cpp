@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace color_test {
+
 namespace {
 
 using Vivra::Color;
@@ -118,3 +120,5 @@ TEST(Rect, Intersections)
 }
 
 } // namespace
+
+} // namespace color_test

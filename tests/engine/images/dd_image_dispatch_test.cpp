@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace dd_image_test {
+namespace dd_image_dispatch_test {
 namespace {
 
 using Vivra::Color;
@@ -469,4 +470,5 @@ TEST_F(DispatchTest, NoPictureIsLost)
 }
 
 } // namespace
+} // namespace dd_image_dispatch_test
 } // namespace dd_image_test

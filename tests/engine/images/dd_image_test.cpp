@@ -12,10 +12,10 @@ namespace {
 using Vivra::DDImage;
 
 // 2 × 2 pictures, row by row.
-const uint32_t kOpaque[4] = {0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF00FF00};
+const uint32_t kOpaquePixels[4] = {0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF00FF00};
 const uint32_t kBlackKey[4] = {0x00000000, 0xFF123456, 0x00FFFFFF, 0xFFFFFFFF};
 const uint32_t kWhiteKey[4] = {0x00FFFFFF, 0xFFFFFFFF, 0xFF000000, 0x00000000};
-const uint32_t kTranslucent[4] = {0xFF123456, 0x80FFFFFF, 0xFF000000, 0xFF00FF00};
+const uint32_t kTranslucentPixels[4] = {0xFF123456, 0x80FFFFFF, 0xFF000000, 0xFF00FF00};
 
 struct Golden {
     Layout layout;
@@ -41,15 +41,15 @@ TEST_F(SurfaceImageTest, UploadsAndColourKeysInEveryLayout)
 
         {  // Translucent: never a surface, and the pixels stay the picture.
             DDImage image(display);
-            image.SetPixels(kTranslucent, 2, 2, true);
+            image.SetPixels(kTranslucentPixels, 2, 2, true);
             EXPECT_FALSE(image.CreateSurface());
             EXPECT_FALSE(image.CreateSurface());
             EXPECT_EQ(image.surface, nullptr);
-            EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(kTranslucent, kTranslucent + 4));
+            EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(kTranslucentPixels, kTranslucentPixels + 4));
         }
         {  // Opaque: no key.
             DDImage image(display);
-            image.SetPixels(kOpaque, 2, 2, true);
+            image.SetPixels(kOpaquePixels, 2, 2, true);
             ASSERT_TRUE(image.CreateSurface());
             ASSERT_TRUE(image.LockSurface());
             EXPECT_EQ(uint32_t(image.lockedDesc.lPitch), ((rowBytes + 3) & ~3u) + 12);
@@ -90,7 +90,7 @@ TEST_F(SurfaceImageTest, CountedLockingAndTheAcceleratedTarget)
 {
     Start(k565);
     DDImage image(display);
-    image.SetPixels(kOpaque, 2, 2, true);
+    image.SetPixels(kOpaquePixels, 2, 2, true);
     const int locks = DDrawCallCount("Lock");
     const int unlocks = DDrawCallCount("Unlock");
     ASSERT_TRUE(image.LockSurface());  // makes the surface: one lock and unlock of its own
@@ -172,7 +172,7 @@ TEST_F(SurfaceImageTest, VideoMemoryAndChangesReleaseTheSurface)
 {
     Start(k888);
     DDImage image(display);
-    image.SetPixels(kOpaque, 2, 2, true);
+    image.SetPixels(kOpaquePixels, 2, 2, true);
     ASSERT_TRUE(image.CreateSurface());
     IDirectDrawSurface* first = image.surface;
     image.SetInVideoMemory(false);  // unchanged: nothing happens
@@ -181,7 +181,7 @@ TEST_F(SurfaceImageTest, VideoMemoryAndChangesReleaseTheSurface)
     image.DropSoftwareCopies();
     image.SetInVideoMemory(true);  // the picture is secured, the surface goes
     EXPECT_EQ(image.surface, nullptr);
-    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(kOpaque, kOpaque + 4));
+    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(kOpaquePixels, kOpaquePixels + 4));
     ASSERT_TRUE(image.CreateSurface());
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof desc;

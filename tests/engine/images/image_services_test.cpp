@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace image_services_test {
+
 namespace {
 
 using images_test::FakeTextures;
@@ -122,3 +124,5 @@ TEST(ImageServices, DropAcceleratedDataReachesTheDevice)
 }
 
 } // namespace
+
+} // namespace image_services_test

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace image_test {
+
+
 namespace {
 
 using Vivra::Color;
@@ -187,3 +190,5 @@ TEST(Image, NullImageDrawsNothing)
 }
 
 } // namespace
+
+} // namespace image_test

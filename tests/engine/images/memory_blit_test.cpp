@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace memory_blit_test {
+
 namespace {
 
 using images_test::MakeImage;
@@ -329,3 +331,5 @@ TEST_F(MemoryBlitTest, WhitePathMatchesFastPathBelowFullAlpha)
 }
 
 } // namespace
+
+} // namespace memory_blit_test

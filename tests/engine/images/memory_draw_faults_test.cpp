@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace memory_draw_faults_test {
+
 namespace {
 
 using images_test::MakeImage;
@@ -118,3 +120,5 @@ TEST_F(MemoryDrawFaultsTest, ColoursAreClampedAtEntry)
 }
 
 } // namespace
+
+} // namespace memory_draw_faults_test

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace memory_fill_test {
+
 namespace {
 
 using images_test::PixelsOf;
@@ -352,3 +354,5 @@ TEST_F(MemoryFillTest, SmoothLineNeverLeavesTheImage)
 }
 
 } // namespace
+
+} // namespace memory_fill_test

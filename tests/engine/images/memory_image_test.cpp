@@ -1,9 +1,12 @@
 #include "engine/images/MemoryImage.h"
 #include "fake_textures.h"
+#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace memory_image_test {
 
 namespace {
 
@@ -15,11 +18,7 @@ using Vivra::PixelFormat;
 
 constexpr uint32_t kGuard = 0x4BEEFADE;
 
-std::vector<uint32_t> PixelsOf(MemoryImage& image)
-{
-    const uint32_t* px = image.Pixels();
-    return std::vector<uint32_t>(px, px + image.PixelCount());
-}
+using images_test::PixelsOf;
 
 std::vector<uint8_t> Bytes(const uint8_t* data, size_t count)
 {
@@ -435,3 +434,5 @@ TEST_F(MemoryImageTest, DroppingTablesKeepsThePicture)
 }
 
 } // namespace
+
+} // namespace memory_image_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace memory_rotated_test {
+
 namespace {
 
 using images_test::MakeImage;
@@ -300,3 +302,5 @@ TEST_F(MemoryRotatedTest, SeededTurnsKeepInsideTheClip)
 }
 
 } // namespace
+
+} // namespace memory_rotated_test

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace memory_stretch_test {
+
 namespace {
 
 using images_test::MakeImage;
@@ -298,3 +300,5 @@ TEST_F(MemoryStretchTest, SeededStretchesReadOnlyTheWindowAndWriteOnlyTheClip)
 }
 
 } // namespace
+
+} // namespace memory_stretch_test

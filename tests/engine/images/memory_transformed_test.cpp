@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace memory_transformed_test {
+
 namespace {
 
 using images_test::MakeImage;
@@ -188,3 +190,5 @@ TEST_F(MemoryTransformedTest, EntryChecks)
 }
 
 } // namespace
+
+} // namespace memory_transformed_test

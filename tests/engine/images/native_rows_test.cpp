@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace Vivra {
+namespace native_rows_test {
 namespace {
 
 TEST(NativeRows, ScalarRulesOnHandWorkedPixels)
@@ -257,4 +258,5 @@ TEST(NativeRows, RandomRowsOfEveryLengthAndOffset)
 #endif
 
 } // namespace
+} // namespace native_rows_test
 } // namespace Vivra

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shared_image_test {
+
 namespace {
 
 using Vivra::BasicImageServices;
@@ -117,3 +119,5 @@ TEST_F(SharedHandles, AssigningWhatIsAlreadyHeldKeepsIt)
 }
 
 } // namespace
+
+} // namespace shared_image_test

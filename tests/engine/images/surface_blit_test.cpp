@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace surface_blit_test {
+
 using namespace dd_image_test;
 using Vivra::Color;
 using Vivra::IntRect;
@@ -360,3 +362,5 @@ TEST_F(SurfaceDrawTest, BlitsSkipTheDisplayTargetAndOtherSources)
     image->SurfaceBlit(&source, 0, 0, IntRect(1, 0, 6, 1), Color::White);
     EXPECT_EQ(Values(*image), std::vector<uint32_t>(6, 0u));
 }
+
+} // namespace surface_blit_test

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace surface_fill_test {
+
 using namespace dd_image_test;
 using Vivra::Color;
 using Vivra::IntRect;
@@ -267,3 +269,5 @@ TEST_F(SurfaceDrawTest, UnsupportedSurfacesAreLeftAlone)
         EXPECT_EQ(first[i], 0) << i;
     image->UnlockSurface();
 }
+
+} // namespace surface_fill_test

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace surface_stretch_test {
+
 using namespace dd_image_test;
 using Vivra::Color;
 using Vivra::DoubleRect;
@@ -292,3 +294,5 @@ TEST_F(SurfaceDrawTest, TwentyFourBitSurfacesDrawNothing)
             EXPECT_EQ(first[size_t(y) * size_t(image->lockedDesc.lPitch) + size_t(i)], 0) << y << " " << i;
     image->UnlockSurface();
 }
+
+} // namespace surface_stretch_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace texture_conversion_test {
+
 using namespace Vivra;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(TextureConversionTest, PaletteImagesAndPalette8)
 }
 
 } // namespace
+
+} // namespace texture_conversion_test

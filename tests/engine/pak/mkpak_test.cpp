@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace mkpak_test {
+
 namespace {
 
 // Runs mkpak without a shell; answers its exit code.
@@ -157,3 +159,5 @@ TEST(Mkpak, SkipsLinksAndStopsOnNamesItCannotStore)
 }
 
 } // namespace
+
+} // namespace mkpak_test

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace pak_base_test {
+
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes)
+void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
@@ -24,7 +26,7 @@ TEST(PakFiles, WithoutALayerFilesComeFromDisk)
 {
     ASSERT_EQ(Vivra::FindPakInterface(), nullptr);
     testing_support::TempDir dir;
-    WriteFile(dir / "ab.bin", "ab");
+    WriteBytes(dir / "ab.bin", "ab");
 
     PakFile* file = Vivra::PakOpen((dir / "ab.bin").c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -52,7 +54,7 @@ TEST(PakFiles, DiskNamesGoThroughThePathResolver)
 {
     testing_support::TempDir dir;
     ASSERT_EQ(mkdir((dir / "Data").c_str(), 0700), 0);
-    WriteFile(dir / "Data/x.xml", "<x/>");
+    WriteBytes(dir / "Data/x.xml", "<x/>");
 
     for (const char* spelling : {"\\Data\\\\x.xml", "/DATA/X.XML", "\\data\\X.xml"}) {
         SCOPED_TRACE(spelling);
@@ -70,7 +72,7 @@ TEST(PakFiles, DiskNamesGoThroughThePathResolver)
 TEST(PakFiles, AParserReadsADiskFile)
 {
     testing_support::TempDir dir;
-    WriteFile(dir / "doc.xml", "\xEF\xBB\xBF<a b=\"\xE2\x82\xAC\"/>");
+    WriteBytes(dir / "doc.xml", "\xEF\xBB\xBF<a b=\"\xE2\x82\xAC\"/>");
     Vivra::XMLParser parser;
     ASSERT_TRUE(parser.OpenFile(dir / "doc.xml"));
     Vivra::XMLItem item;
@@ -165,7 +167,7 @@ TEST(PakFiles, OpenUsesPlainFilesBeforePublicationAndTheLayerAfter)
 {
     testing_support::TempDir dir;
     const std::string path = dir / "doc.txt";
-    WriteFile(path, "disk");
+    WriteBytes(path, "disk");
     testing_support::MemoryPakLayer layer;
     layer.Add(path, "pak!");
 
@@ -194,7 +196,7 @@ TEST(PakFiles, LookupsFromThreadsWhilePublishing)
 {
     testing_support::TempDir dir;
     const std::string path = dir / "doc.txt";
-    WriteFile(path, "disk");
+    WriteBytes(path, "disk");
 
     // A layer whose every operation goes to disk and is safe from threads.
     class ThreadSafeLayer : public Vivra::StdioFileLayer {
@@ -239,3 +241,5 @@ TEST(PakFiles, LookupsFromThreadsWhilePublishing)
 }
 
 } // namespace
+
+} // namespace pak_base_test

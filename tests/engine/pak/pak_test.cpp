@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace pak_test {
+
 namespace {
 
 using pak_test::Archive;
@@ -271,3 +273,5 @@ TEST(PakInterface, LooseFilesReadWideCharactersAndTheirEnd)
 }
 
 } // namespace
+
+} // namespace pak_test

@@ -10,6 +10,7 @@
 
 namespace Vivra {
 namespace Raster {
+namespace bilinear_fetch_test {
 namespace {
 
 #if BRANNOC_SSE2_DRAWING
@@ -60,5 +61,6 @@ TEST(BilinearFetch, ScalarBuildHasNoSecondForm)
 #endif
 
 } // namespace
+} // namespace bilinear_fetch_test
 } // namespace Raster
 } // namespace Vivra

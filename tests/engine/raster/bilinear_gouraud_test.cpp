@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+namespace bilinear_gouraud_test {
+
 namespace {
 
 using namespace raster_test;
@@ -424,3 +426,5 @@ TEST(RasterFan, DrawColourScalesEachVertexOnce)
 }
 
 } // namespace
+
+} // namespace bilinear_gouraud_test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace clip_polygon_test {
+
 namespace {
 
 using Vivra::ClipPolygonToRect;
@@ -150,3 +152,5 @@ TEST(ClipPolygon, SharedEdgeIsCutAlikeFromBothSides)
 }
 
 } // namespace
+
+} // namespace clip_polygon_test

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+namespace color_blend_test {
+
 namespace {
 
 using namespace raster_test;
@@ -425,18 +427,18 @@ TEST(ColorBlend, AlphaZeroOverTransparentLeavesThePixel)
 
 // The records each fan triangle was handed, and whether the routine left
 // them as it found them.
-std::vector<FillVertex> g_handed;
-bool g_recordsKept = true;
-Vivra::TriangleFillFunc g_realRoutine = nullptr;
+std::vector<FillVertex> g_blendHanded;
+bool g_blendRecordsKept = true;
+Vivra::TriangleFillFunc g_blendRealRoutine = nullptr;
 
-void RecordingRoutine(const FillVertex* vertices, void* dest, uint32_t pitch, const FillTexture* texture,
+void BlendRecordingRoutine(const FillVertex* vertices, void* dest, uint32_t pitch, const FillTexture* texture,
                       const FillColor* color, const IntRect& clip)
 {
     FillVertex before[3];
     std::memcpy(before, vertices, sizeof before);
-    g_handed.insert(g_handed.end(), vertices, vertices + 3);
-    g_realRoutine(vertices, dest, pitch, texture, color, clip);
-    g_recordsKept = g_recordsKept && std::memcmp(before, vertices, sizeof before) == 0;
+    g_blendHanded.insert(g_blendHanded.end(), vertices, vertices + 3);
+    g_blendRealRoutine(vertices, dest, pitch, texture, color, clip);
+    g_blendRecordsKept = g_blendRecordsKept && std::memcmp(before, vertices, sizeof before) == 0;
 }
 
 TEST(ColorBlend, KindSixFanSeesEachVertexColourOnce)
@@ -459,8 +461,8 @@ TEST(ColorBlend, KindSixFanSeesEachVertexColourOnce)
     }
 
     const auto saved = TriangleFillTable;
-    g_realRoutine = TriangleFillTable[22];
-    TriangleFillTable[22] = &RecordingRoutine;
+    g_blendRealRoutine = TriangleFillTable[22];
+    TriangleFillTable[22] = &BlendRecordingRoutine;
 
     // Opaque white vertices scaled by the draw colour once give Ka = 127,
     // Kr = Kg = Kb = 254, α = 126: white texels over black become 124 in
@@ -470,10 +472,10 @@ TEST(ColorBlend, KindSixFanSeesEachVertexColourOnce)
         const std::vector<TriVertex> copy = white;
         Canvas<uint32_t> canvas(12, 12);
         canvas.Fill(0xFF000000u);
-        g_handed.clear();
+        g_blendHanded.clear();
         Vivra::FillTriangleFan(white.data(), 3, texture.get(), draw, 0, clip, canvas.Origin(), canvas.Pitch(),
                                0x8888, false, true);
-        EXPECT_GE(g_handed.size(), 9u);
+        EXPECT_GE(g_blendHanded.size(), 9u);
         EXPECT_EQ(std::memcmp(white.data(), copy.data(), sizeof(TriVertex) * 3), 0);
         // Each pixel is either outside the polygon or blended exactly so.
         int tinted = 0;
@@ -496,19 +498,19 @@ TEST(ColorBlend, KindSixFanSeesEachVertexColourOnce)
         for (int x = 0; x < 12; ++x)
             first.Set(x, y, 0x9E3779B9u * uint32_t(y * 12 + x + 1));
     Canvas<uint32_t> second = first;
-    g_handed.clear();
-    g_recordsKept = true;
+    g_blendHanded.clear();
+    g_blendRecordsKept = true;
     Vivra::FillTriangleFan(colored.data(), 3, texture.get(), Color(200, 150, 100, 180), 0, clip, first.Origin(),
                            first.Pitch(), 0x8888, false, true);
     Vivra::FillTriangleFan(colored.data(), 3, texture.get(), Color(200, 150, 100, 180), 0, clip, second.Origin(),
                            second.Pitch(), 0x8888, false, true);
     TriangleFillTable = saved;
 
-    EXPECT_TRUE(g_recordsKept);
+    EXPECT_TRUE(g_blendRecordsKept);
     EXPECT_EQ(std::memcmp(colored.data(), copy.data(), sizeof(TriVertex) * 3), 0);
     EXPECT_EQ(first.Data(), second.Data());
     std::map<std::pair<int32_t, int32_t>, std::tuple<int32_t, int32_t, int32_t, int32_t>> colourAt;
-    for (const FillVertex& v : g_handed) {
+    for (const FillVertex& v : g_blendHanded) {
         const auto colour = std::make_tuple(v.a, v.r, v.g, v.b);
         const auto [it, added] = colourAt.emplace(std::make_pair(v.x, v.y), colour);
         EXPECT_EQ(it->second, colour) << "vertex at " << v.x << ", " << v.y;
@@ -517,3 +519,5 @@ TEST(ColorBlend, KindSixFanSeesEachVertexColourOnce)
 }
 
 } // namespace
+
+} // namespace color_blend_test

@@ -9,6 +9,7 @@
 
 namespace Vivra {
 namespace Raster {
+namespace divide_small_test {
 namespace {
 
 TEST(DivideSmall, EqualsTheQuotientForEveryInput)
@@ -64,5 +65,6 @@ TEST(Write8888, Sse2BlendMatchesScalarForEveryAlphaPair)
 #endif
 
 } // namespace
+} // namespace divide_small_test
 } // namespace Raster
 } // namespace Vivra

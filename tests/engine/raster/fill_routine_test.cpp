@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace fill_routine_test {
+
 namespace {
 
 using namespace raster_test;
@@ -155,3 +157,5 @@ TEST_F(FillRoutine, PitchIsRoundedDownToWholePixels)
 }
 
 } // namespace
+
+} // namespace fill_routine_test

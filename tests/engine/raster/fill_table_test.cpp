@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+namespace fill_table_test {
+
 namespace {
 
 using namespace raster_test;
@@ -187,3 +189,5 @@ TEST(FillTable, FillIndexCases)
 }
 
 } // namespace
+
+} // namespace fill_table_test

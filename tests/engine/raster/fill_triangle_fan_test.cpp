@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace fill_triangle_fan_test {
+
 namespace {
 
 using namespace raster_test;
@@ -15,7 +17,7 @@ using Vivra::IntRect;
 using Vivra::TriVertex;
 
 // Top left, top right, bottom left, bottom right over an 8 × 8 texture.
-const TriVertex kQuad[4] = {
+const TriVertex kFanQuad[4] = {
     {-0.5f, -0.5f, 0.0f, 0.0f, 0xFFFFFFFF},
     {7.5f, -0.5f, 1.0f, 0.0f, 0xFFFFFFFF},
     {-0.5f, 7.5f, 0.0f, 1.0f, 0xFFFFFFFF},
@@ -44,16 +46,16 @@ protected:
         SCOPED_TRACE(formatCode);
         const std::vector<uint32_t> texels = GridTexels(8, 8);
         Canvas<P> canvas(16, 16);
-        EXPECT_EQ(Draw(canvas, kQuad, 4, IntRect(0, 0, 16, 16), formatCode), Block(0, 0, 8, 8));
+        EXPECT_EQ(Draw(canvas, kFanQuad, 4, IntRect(0, 0, 16, 16), formatCode), Block(0, 0, 8, 8));
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
                 EXPECT_EQ(canvas.At(c, r), stored(texels[size_t(r * 8 + c)])) << c << ", " << r;
 
         // The strip's triangles alone: (TL, TR, BL), then (TR, BR, BL).
         canvas.Reset();
-        const PixelSet first = Draw(canvas, kQuad, 3, IntRect(0, 0, 16, 16), formatCode);
+        const PixelSet first = Draw(canvas, kFanQuad, 3, IntRect(0, 0, 16, 16), formatCode);
         canvas.Reset();
-        const TriVertex second[3] = {kQuad[1], kQuad[3], kQuad[2]};
+        const TriVertex second[3] = {kFanQuad[1], kFanQuad[3], kFanQuad[2]};
         const PixelSet other = Draw(canvas, second, 3, IntRect(0, 0, 16, 16), formatCode);
         PixelSet both = first;
         for (const Pixel& p : other)
@@ -65,7 +67,7 @@ protected:
         // Clipped to exactly the block: its last column and row fall on the
         // right and bottom bounds, which the fill rule leaves out.
         canvas.Reset();
-        EXPECT_EQ(Draw(canvas, kQuad, 4, IntRect(0, 0, 8, 8), formatCode), Block(0, 0, 7, 7));
+        EXPECT_EQ(Draw(canvas, kFanQuad, 4, IntRect(0, 0, 8, 8), formatCode), Block(0, 0, 7, 7));
     }
 };
 
@@ -153,11 +155,11 @@ TEST_F(FillTriangleFan, NothingDrawn)
         TriVertex withBad[3] = {big[0], big[1], big[2]};
         withBad[1].y = bad;
         EXPECT_TRUE(Draw(canvas, withBad, 3, IntRect(0, 0, 16, 16), 0x8888).empty()) << bad;
-        TriVertex quad[4] = {kQuad[0], kQuad[1], kQuad[2], kQuad[3]};
+        TriVertex quad[4] = {kFanQuad[0], kFanQuad[1], kFanQuad[2], kFanQuad[3]};
         quad[0].x = bad;  // only in the first triangle
         const PixelSet drawn = Draw(canvas, quad, 4, IntRect(0, 0, 16, 16), 0x8888);
         canvas.Reset();
-        const TriVertex second[3] = {kQuad[1], kQuad[3], kQuad[2]};
+        const TriVertex second[3] = {kFanQuad[1], kFanQuad[3], kFanQuad[2]};
         EXPECT_EQ(drawn, Draw(canvas, second, 3, IntRect(0, 0, 16, 16), 0x8888));
         canvas.Reset();
     }
@@ -178,7 +180,7 @@ TEST_F(FillTriangleFan, TextureSetUp)
     texture.SetPixels(halfClear.data(), 2, 1, false);
     EXPECT_FALSE(texture.hasTranslucent);
     Canvas<uint32_t> canvas(4, 4);
-    Vivra::FillTriangleFan(kQuad, 1, &texture, Color::White, 0, IntRect(0, 0, 4, 4), canvas.Origin(),
+    Vivra::FillTriangleFan(kFanQuad, 1, &texture, Color::White, 0, IntRect(0, 0, 4, 4), canvas.Origin(),
                            canvas.Pitch(), 0x8888, false, false);
     EXPECT_TRUE(texture.hasTranslucent);
     EXPECT_TRUE(texture.hasTransparent);
@@ -186,7 +188,7 @@ TEST_F(FillTriangleFan, TextureSetUp)
     UnreadableImage unreadable(services);
     const std::vector<uint32_t> opaque(64, 0xFF203040);
     unreadable.SetPixels(opaque.data(), 8, 8, true);
-    Vivra::FillTriangleFan(kQuad, 4, &unreadable, Color::White, 0, IntRect(0, 0, 4, 4), canvas.Origin(),
+    Vivra::FillTriangleFan(kFanQuad, 4, &unreadable, Color::White, 0, IntRect(0, 0, 4, 4), canvas.Origin(),
                            canvas.Pitch(), 0x8888, false, false);
     EXPECT_TRUE(canvas.Written().empty());
 }
@@ -248,3 +250,5 @@ TEST(FormatCode, Cases)
 }
 
 } // namespace
+
+} // namespace fill_triangle_fan_test

@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+namespace raster_property_test {
+
 namespace {
 
 using namespace raster_test;
@@ -160,3 +162,5 @@ TEST(RasterProperty, RoutinesKeepToTheClipForAnyRecords)
 }
 
 } // namespace
+
+} // namespace raster_property_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace fixture_test {
+
 using testing_support::CountingManager;
 using testing_support::FixturePictures;
 using testing_support::ResourceFolder;
@@ -149,3 +151,5 @@ TEST(ResourceFixture, LoadsFromTheArchiveOfTheFolder)
     ASSERT_EQ(pak.Entries().count("INIT.XML"), 1u);
     LoadAndCheckFixture();
 }
+
+} // namespace fixture_test

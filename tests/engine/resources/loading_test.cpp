@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace loading_test {
+
 using testing_support::CountingManager;
 using testing_support::FixturePictures;
 using testing_support::ResourceFolder;
@@ -426,3 +428,5 @@ TEST_F(ResourceLoadingTest, ImageFontFailures)
         EXPECT_EQ(fresh.LookupFont("F"), nullptr);
     }
 }
+
+} // namespace loading_test

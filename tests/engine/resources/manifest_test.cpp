@@ -9,6 +9,8 @@
 #include <clocale>
 #include <string>
 
+namespace manifest_test {
+
 using testing_support::MemoryPakLayer;
 using testing_support::ScopedPakLayer;
 using testing_support::TestApp;
@@ -319,3 +321,5 @@ TEST_F(ResourceManifestTest, NumbersIgnoreTheProcessLocale)
     EXPECT_DOUBLE_EQ(static_cast<const ResourceManager::SoundRes&>(*manager.Sounds().at("S")).volume, 0.75)
         << (switched ? "with a ',' locale" : "in the C locale");
 }
+
+} // namespace manifest_test

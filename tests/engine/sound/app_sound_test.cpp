@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app_sound_test {
+
 namespace {
 
 using namespace testing_support;
@@ -66,3 +68,5 @@ TEST(AppSound, WithSoundSwitchedOffTheManagerHasNoDevice)
 }
 
 } // namespace
+
+} // namespace app_sound_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace backend_choice_test {
+
 namespace {
 
 using testing_support::TestApp;
@@ -50,3 +52,5 @@ TEST(MusicBackend, EveryUpdateStepTicksTheFades)
 }
 
 } // namespace
+
+} // namespace backend_choice_test

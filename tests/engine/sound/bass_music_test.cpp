@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bass_music_test {
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -234,3 +236,5 @@ TEST(BassMusic, AMissingLibraryOrFunctionEndsTheProgramWithAFailure)
 }
 
 } // namespace
+
+} // namespace bass_music_test

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+namespace fmod_music_test {
+
 namespace {
 
 using Calls = std::vector<std::string>;
 using testing_support::ScopedFakeFmod;
 
-std::string Volume(int level) { return "FMUSIC_SetMasterVolume(song1," + std::to_string(level) + ")"; }
+std::string FmodVolume(int level) { return "FMUSIC_SetMasterVolume(song1," + std::to_string(level) + ")"; }
 
 TEST(FModMusic, FadingInSetsTheVolumeLoopingAndPlaysOnce)
 {
@@ -20,11 +22,11 @@ TEST(FModMusic, FadingInSetsTheVolumeLoopingAndPlaysOnce)
     ASSERT_TRUE(music.LoadTrack(1, "theme.it"));
     fmod.take();
     music.FadeTrackIn(1, 3, 0.1, true);
-    EXPECT_EQ(fmod.take(), (Calls{Volume(0), "FMUSIC_SetLooping(song1,1)", "FMUSIC_IsPlaying(song1)",
+    EXPECT_EQ(fmod.take(), (Calls{FmodVolume(0), "FMUSIC_SetLooping(song1,1)", "FMUSIC_IsPlaying(song1)",
                                   "FMUSIC_PlaySong(song1)", "FMUSIC_SetOrder(song1,3)"}));
     // Already playing: not started again; -1 sets no order.
     music.FadeTrackIn(1, -1, 0.1, false);
-    EXPECT_EQ(fmod.take(), (Calls{Volume(0), "FMUSIC_SetLooping(song1,2)", "FMUSIC_IsPlaying(song1)"}));
+    EXPECT_EQ(fmod.take(), (Calls{FmodVolume(0), "FMUSIC_SetLooping(song1,2)", "FMUSIC_IsPlaying(song1)"}));
     EXPECT_TRUE(music.IsTrackPlaying(1));
     EXPECT_FALSE(music.IsTrackPlaying(2));
 }
@@ -40,15 +42,15 @@ TEST(FModMusic, AFadeInStepsByTenthsToFull)
     for (int tick = 1; tick <= 12; ++tick) {
         music.TickFades();
         if (tick <= 10)
-            expected.push_back(Volume(tick * 10));
+            expected.push_back(FmodVolume(tick * 10));
     }
     // Ten steps of 0.1 add up to a hair under 1.0: the eleventh reaches the
     // cap, and the fade ends there.
-    expected.push_back(Volume(100));
+    expected.push_back(FmodVolume(100));
     EXPECT_EQ(fmod.take(), expected);
     // Music volume 0.5 with the track at 1.0: master volume 50.
     music.SetMusicVolume(0.5);
-    EXPECT_EQ(fmod.take(), Calls{Volume(50)});
+    EXPECT_EQ(fmod.take(), Calls{FmodVolume(50)});
 }
 
 TEST(FModMusic, FadingOutASilentTrackWithStopStopsItOnTheNextTick)
@@ -58,7 +60,7 @@ TEST(FModMusic, FadingOutASilentTrackWithStopStopsItOnTheNextTick)
     ASSERT_TRUE(music.LoadTrack(1, "theme.it"));
     music.FadeTrackOut(1, true, 0.1);
     music.TickFades();
-    EXPECT_EQ(fmod.take(), (Calls{"FMUSIC_LoadSong(theme.it)", "FMUSIC_StopSong(song1)", Volume(0)}));
+    EXPECT_EQ(fmod.take(), (Calls{"FMUSIC_LoadSong(theme.it)", "FMUSIC_StopSong(song1)", FmodVolume(0)}));
     music.TickFades();
     EXPECT_EQ(fmod.take(), Calls{});
 }
@@ -110,3 +112,5 @@ TEST(FModMusic, AMissingLibraryOrFunctionEndsTheProgramWithAFailure)
 }
 
 } // namespace
+
+} // namespace fmod_music_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace fmod_sound_test {
+
 namespace {
 
 using testing_support::SoundBed;
@@ -40,3 +42,5 @@ TEST(FModSound, TheManagerStartsAndClosesFmodAndDecodesMp3Sounds)
 }
 
 } // namespace
+
+} // namespace fmod_sound_test

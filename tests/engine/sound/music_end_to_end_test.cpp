@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace music_end_to_end_test {
+
 namespace {
 
 std::string Fixture(const char* name) { return std::string(BRANNOC_AUDIO_FIXTURES) + "/" + name; }
@@ -118,3 +120,5 @@ TEST(MusicEndToEnd, FmodPlaysTheModuleThroughTheMixer)
 }
 
 } // namespace
+
+} // namespace music_end_to_end_test

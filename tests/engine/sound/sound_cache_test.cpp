@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace sound_cache_test {
+
 namespace {
 
 using namespace testing_support;
@@ -220,3 +222,5 @@ TEST_F(SoundCacheTest, LastWriteTimeOfMissingFilesIsZero)
 }
 
 } // namespace
+
+} // namespace sound_cache_test

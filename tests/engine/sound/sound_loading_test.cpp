@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sound_loading_test {
+
 namespace {
 
 using namespace testing_support;
@@ -121,3 +123,5 @@ TEST(SoundLoading, OggSeekRefusesNoFile)
 }
 
 } // namespace
+
+} // namespace sound_loading_test

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace sound_manager_test {
+
 namespace {
 
 using namespace testing_support;
@@ -294,3 +296,5 @@ TEST(SoundManager, AFailedDuplicationStopsTheProgramWithAFailureCode)
 }
 
 } // namespace
+
+} // namespace sound_manager_test

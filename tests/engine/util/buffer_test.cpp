@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace buffer_test {
+
 namespace {
 
 using Vivra::Buffer;
@@ -172,3 +174,5 @@ TEST(Buffer, BytesRoundTripAtAnOddPosition)
 }
 
 } // namespace
+
+} // namespace buffer_test

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+namespace directx_errors_test {
+
 namespace {
 
 HRESULT Code(std::uint32_t value) { return static_cast<HRESULT>(value); }
@@ -117,3 +119,5 @@ TEST(DirectXErrors, TableHoldsExactlyTheKnownNamesEachOnce)
 }
 
 } // namespace
+
+} // namespace directx_errors_test

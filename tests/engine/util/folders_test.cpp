@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace folders_test {
+
 namespace {
 
 using testing_support::EnvGuard;
@@ -214,3 +216,5 @@ TEST(GetFileWriteTime, SecondsSince1970OrZero)
 }
 
 } // namespace
+
+} // namespace folders_test

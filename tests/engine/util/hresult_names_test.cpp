@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+namespace hresult_names_test {
+
 namespace {
 
 TEST(DeclaredResults, EachMapsBackToItsName)
@@ -36,3 +38,5 @@ TEST(DeclaredResults, EachMapsBackToItsName)
 }
 
 } // namespace
+
+} // namespace hresult_names_test

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+namespace math_test {
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -192,3 +194,5 @@ TEST(Ratio, NarrowerThan)
 }
 
 } // namespace
+
+} // namespace math_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace path_test {
+
 namespace {
 
 TEST(CombinePath, WindowsRules)
@@ -76,3 +78,5 @@ TEST(PathPieces, TrailingSeparators)
 }
 
 } // namespace
+
+} // namespace path_test

@@ -6,6 +6,8 @@
 #include <clocale>
 #include <string>
 
+namespace util_text_test {
+
 namespace {
 
 using Vivra::ParseInt;
@@ -222,3 +224,5 @@ TEST(OutputDebugTextW, WritesTheNarrowTextToStandardError)
 }
 
 } // namespace
+
+} // namespace util_text_test

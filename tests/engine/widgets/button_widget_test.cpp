@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace button_widget_test {
+
 namespace {
 
 using testing_support::CallLog;
@@ -350,3 +352,5 @@ TEST_F(ButtonLookTest, ScrollButtonArrows)
 }
 
 } // namespace
+
+} // namespace button_widget_test

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace dialog_paint_test {
+
 namespace {
 
 using dd_image_test::k888;
@@ -115,3 +117,5 @@ TEST_F(DialogPaint, PanelShadowAndLabelsLieOnTheirRectangles)
 }
 
 } // namespace
+
+} // namespace dialog_paint_test

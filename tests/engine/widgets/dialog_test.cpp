@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_test {
+
 namespace {
 
 using testing_support::FakeFont;
@@ -238,3 +240,5 @@ TEST(Dialog, RunUntilAnsweredSurvivesTheDialogsDeletion)
 }
 
 } // namespace
+
+} // namespace dialog_test

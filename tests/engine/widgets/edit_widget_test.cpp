@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace edit_widget_test {
+
 namespace {
 
 using testing_support::FakeFont;
@@ -390,3 +392,5 @@ TEST(EditWidget, PaintFillsTheSelectionAndDrawsTheOutline)
 }
 
 } // namespace
+
+} // namespace edit_widget_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace list_widget_test {
+
 namespace {
 
 using testing_support::CallLog;
@@ -393,3 +395,5 @@ TEST_F(ListLookTest, TheSelectionBarStaysInsideTheInset)
 }
 
 } // namespace
+
+} // namespace list_widget_test

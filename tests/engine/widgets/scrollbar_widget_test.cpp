@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace scrollbar_widget_test {
+
 namespace {
 
 using testing_support::CallLog;
@@ -266,3 +268,5 @@ TEST(ScrollbarWidget, AThumbAsLongAsTheTrackCannotBeDragged)
 }
 
 } // namespace
+
+} // namespace scrollbar_widget_test

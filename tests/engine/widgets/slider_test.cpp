@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace slider_test {
+
 namespace {
 
 using testing_support::CallLog;
@@ -201,3 +203,5 @@ TEST(Slider, AThumbAsLongAsTheSliderCannotBeDragged)
 }
 
 } // namespace
+
+} // namespace slider_test

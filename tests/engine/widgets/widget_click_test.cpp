@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+namespace widget_click_test {
+
 namespace {
 
 using testing_support::RecordingWidget;
@@ -71,3 +73,5 @@ TEST(WidgetClick, PushedSdlClickReachesTheWidgetAtLocalCoordinates)
 }
 
 } // namespace
+
+} // namespace widget_click_test

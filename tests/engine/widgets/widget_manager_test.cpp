@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace widget_manager_test {
+
 namespace {
 
 using testing_support::RecordingWidget;
@@ -359,3 +361,5 @@ TEST(WidgetManager, DrawScreenLocksTheSurfaceOnceAndSetsTheDisplayFlags)
 }
 
 } // namespace
+
+} // namespace widget_manager_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_differential_test {
+
 namespace {
 
 const std::string utf8Mark = "\xEF\xBB\xBF";
@@ -358,3 +360,5 @@ TEST(XMLParserDifferential, LongDocumentsAcrossReadBlocks)
 }
 
 } // namespace
+
+} // namespace xml_differential_test

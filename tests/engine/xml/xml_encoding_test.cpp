@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_encoding_test {
+
 using xml_test::Parse;
 using Records = std::vector<std::string>;
 
@@ -212,3 +214,5 @@ TEST(XMLParserEncoding, SequencesAcrossReadBlocks)
 }
 
 } // namespace
+
+} // namespace xml_encoding_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_parser_test {
+
 using xml_test::Parse;
 using Records = std::vector<std::string>;
 
@@ -169,3 +171,5 @@ TEST(XMLParser, OpeningAgainStartsAfresh)
 }
 
 } // namespace
+
+} // namespace xml_parser_test

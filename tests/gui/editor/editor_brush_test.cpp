@@ -13,6 +13,7 @@
 #include <map>
 
 namespace nelvo::brannoc::gui {
+namespace editor_brush_test {
 namespace {
 
 using logic::Point;
@@ -182,4 +183,5 @@ TEST_F(PlaceMasks, ASourceWithoutADescriptionOrPresentationChangesNothing)
 }
 
 } // namespace
+} // namespace editor_brush_test
 } // namespace nelvo::brannoc::gui

@@ -17,14 +17,16 @@
 
 #include <gtest/gtest.h>
 
+namespace editor_commands_test {
+
+
 namespace {
 
 using namespace editor_test;
 using logic::Point;
 
-// Virtual-key codes.
-constexpr std::int32_t key_c = 0x43, key_d = 0x44, key_e = 0x45, key_t = 0x54, key_v = 0x56, key_x = 0x58,
-                       key_z = 0x5A, key_delete = 0x2E, key_plus = 0xBB;
+constexpr std::int32_t key_t = 0x54;  // a virtual-key code
+
 
 class EditorCommandsThreads : public EditorThreads {
 protected:
@@ -274,3 +276,5 @@ TEST_F(EditorCommandsThreads, UndoAndRedoDropTheSelectionAndRebuildEveryPlaceRen
     }
     EXPECT_EQ(places().size(), 2u);
 }
+
+} // namespace editor_commands_test

@@ -17,6 +17,7 @@
 
 #include "engine/graphics/Graphics.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace editor_test {
+
+// Virtual-key codes the editor's tests press.
+constexpr std::int32_t key_c = 0x43, key_d = 0x44, key_e = 0x45, key_m = 0x4D, key_v = 0x56, key_x = 0x58,
+                       key_z = 0x5A, key_delete = 0x2E, key_plus = 0xBB, key_f6 = 0x75;
 
 namespace fs = std::filesystem;
 namespace gui = nelvo::brannoc::gui;

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace editor_interface_test {
+
 namespace {
 
 using namespace editor_test;
@@ -356,3 +358,5 @@ TEST_F(EditorThreads, SaveWritesTheDatAndAFailedSaveKeepsTheOldOneAndGoesOn)
 }
 
 } // namespace
+
+} // namespace editor_interface_test

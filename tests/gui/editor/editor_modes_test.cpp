@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace nelvo::brannoc::gui {
+namespace editor_modes_test {
 namespace {
 
 using logic::AnimationKey;
@@ -83,4 +84,5 @@ TEST_F(PlaceParamsClipboard, PasteCopiesTheWholeRecordOfTheCurrentState)
 }
 
 } // namespace
+} // namespace editor_modes_test
 } // namespace nelvo::brannoc::gui

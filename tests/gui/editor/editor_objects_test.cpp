@@ -22,12 +22,12 @@
 #include <fstream>
 #include <memory>
 
+namespace editor_objects_test {
+
 namespace {
 
 using namespace editor_test;
 using logic::Point;
-
-constexpr std::int32_t key_e = 0x45, key_m = 0x4D, key_z = 0x5A, key_plus = 0xBB, key_f6 = 0x75;
 
 class EditorObjectsThreads : public EditorThreads {
 protected:
@@ -284,3 +284,5 @@ TEST_F(EditorObjectsThreads, TheLastCursorFollowsThePointerWithEditingOff)
 }
 
 } // namespace
+
+} // namespace editor_objects_test

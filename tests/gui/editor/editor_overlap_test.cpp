@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace nelvo::brannoc::gui {
+namespace editor_overlap_test {
 namespace {
 
 using logic::AnimationKey;
@@ -182,4 +183,5 @@ TEST_F(EditorOverlap, NothingOverlappingOrNoDescriptionChangesNothing)
 }
 
 } // namespace
+} // namespace editor_overlap_test
 } // namespace nelvo::brannoc::gui

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace nelvo::brannoc::gui {
+namespace editor_overlay_test {
 namespace {
 
 using logic::AnimationKey;
@@ -169,4 +170,5 @@ TEST_F(EditorOverlay, CornerDigitsStandAtTheCornersInWhite)
 }
 
 } // namespace
+} // namespace editor_overlay_test
 } // namespace nelvo::brannoc::gui

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 namespace nelvo::brannoc::gui {
+namespace editor_points_test {
 namespace {
 
 using logic::AnimationKey;
@@ -287,4 +288,5 @@ TEST_F(EditorPoints, ANewPlaceOverADynamicObjectFollowsIt)
 }
 
 } // namespace
+} // namespace editor_points_test
 } // namespace nelvo::brannoc::gui

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 namespace editor_test {
+namespace place_shapes_test {
 namespace {
 
 class PlaceShapesThreads : public EditorThreads {
@@ -77,4 +78,5 @@ TEST_F(PlaceShapesThreads, ThePlacesHitShapeAndBoxAreDrawnInBlack)
 }
 
 } // namespace
+} // namespace place_shapes_test
 } // namespace editor_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace places_with_undo_test {
+
 namespace {
 
 using nelvo::brannoc::PlacesWithUndo;
@@ -202,3 +204,5 @@ TEST(PlacesWithUndo, SetPlacesKeepsTheAddressesOfThePlacesBothListsHave)
 }
 
 } // namespace
+
+} // namespace places_with_undo_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace slidebar_with_edit_test {
+
 namespace {
 
 using nelvo::brannoc::gui::SlidebarWithEdit;
@@ -138,3 +140,5 @@ TEST(SlidebarWithEdit, HidesAndShowsBothParts)
 }
 
 } // namespace
+
+} // namespace slidebar_with_edit_test

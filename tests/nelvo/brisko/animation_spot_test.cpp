@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace animation_spot_test {
+
 namespace {
 
 using nelvo::brisko::AnimationSpot;
@@ -249,3 +251,5 @@ TEST(AnimationSpot, WithTransformedDrawingTheSpotTurnsAndScalesAboutItsCentre)
 }
 
 } // namespace
+
+} // namespace animation_spot_test

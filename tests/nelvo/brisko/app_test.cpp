@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace app_test {
+
 using testing_support::ControlLog;
 using testing_support::RecordingControl;
 using testing_support::RecordingScreen;
@@ -491,3 +493,5 @@ TEST(WrapperAppForwarders, AnswerFalseWithoutAnApplication)
     nelvo::brisko::switch_screen_mode(true, false);
     nelvo::brisko::set_custom_cursors(true);
 }
+
+} // namespace app_test

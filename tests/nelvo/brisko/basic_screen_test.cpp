@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace basic_screen_test {
+
 namespace {
 
 using nelvo::brisko::BasicScreen;
@@ -325,3 +327,5 @@ TEST_F(BasicScreenTest, AScreenImageIsASnapshotOfTheRootControl)
 }
 
 } // namespace
+
+} // namespace basic_screen_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace basic_spot_test {
+
 namespace {
 
 using nelvo::brisko::BasicSpot;
@@ -76,3 +78,5 @@ TEST(ImageSpot, DrawsTheImageCutToTheSpotOrScaled)
 }
 
 } // namespace
+
+} // namespace basic_spot_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace buttons_test {
+
 namespace {
 
 using nelvo::brisko::Control;
@@ -298,3 +300,5 @@ TEST_F(ButtonsOnScreensTest, OnlyTheTopScreensButtonTakesTheClick)
 }
 
 } // namespace
+
+} // namespace buttons_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace config_erase_test {
+
 using nelvo::brisko::Config;
 
 TEST(ConfigErase, TakesOneAttributeAndAnEmptiedSection)
@@ -49,3 +51,5 @@ TEST(ConfigGuard, PutsBackOldTextsTakesNewKeysAndReloadsKeptValues)
     EXPECT_TRUE(complete.value());
     EXPECT_EQ(tree.get("kept/@by_code", 0), 1);
 }
+
+} // namespace config_erase_test

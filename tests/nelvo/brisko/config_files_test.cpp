@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace config_files_test {
+
 namespace {
 
 using nelvo::brisko::Config;
@@ -138,3 +140,5 @@ TEST(ConfigFiles, UnwritableApplicationFolderIsOnlyAWarning)
 }
 
 } // namespace
+
+} // namespace config_files_test

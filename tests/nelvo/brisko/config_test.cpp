@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace config_test {
+
+
 namespace {
 
 using nelvo::brisko::Config;
@@ -420,3 +423,5 @@ TEST(ConfigKeys, KeysTheFileCannotHoldAreRefused)
 }
 
 } // namespace
+
+} // namespace config_test

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace config_value_test {
+
 namespace {
 
 using nelvo::brisko::BasicConfigValue;
@@ -180,3 +182,5 @@ TEST(ConfigValues, ValuesOfAStaticLibraryAreRegisteredAtStart)
 }
 
 } // namespace
+
+} // namespace config_value_test

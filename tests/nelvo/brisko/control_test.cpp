@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace control_test {
+
 namespace {
 
 using nelvo::brisko::Control;
@@ -235,3 +237,5 @@ TEST_F(ControlScreenTest, DrawToPaintsTheSubtreeWhateverItsFlags)
 }
 
 } // namespace
+
+} // namespace control_test

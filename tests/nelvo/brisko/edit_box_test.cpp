@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace edit_box_test {
+
 namespace {
 
 using nelvo::brisko::EditBox;
@@ -114,3 +116,5 @@ TEST(EditBox, EachBoxHasItsOwnIdAndEvents)
 }
 
 } // namespace
+
+} // namespace edit_box_test

@@ -7,6 +7,8 @@
 
 #include <type_traits>
 
+namespace high_resolution_timer_test {
+
 using nelvo::brisko::HighResolutionTimer;
 
 TEST(HighResolutionTimer, CountsPausesAndRestarts)
@@ -43,3 +45,5 @@ TEST(HighResolutionTimer, IsTheShellsTimer)
 {
     EXPECT_TRUE((std::is_same<nelvo::brannoc::gui::HighResolutionTimer, HighResolutionTimer>::value));
 }
+
+} // namespace high_resolution_timer_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace int_list_test {
+
 namespace {
 
 TEST(ParseIntListTest, Table)
@@ -24,3 +26,5 @@ TEST(ParseIntListTest, Table)
 }
 
 } // namespace
+
+} // namespace int_list_test

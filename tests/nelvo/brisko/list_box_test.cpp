@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace list_box_test {
+
 namespace {
 
 using nelvo::brisko::ListBox;
@@ -172,3 +174,5 @@ TEST(ListBox, TwoBoxesKeepTheirOwnEvents)
 }
 
 } // namespace
+
+} // namespace list_box_test

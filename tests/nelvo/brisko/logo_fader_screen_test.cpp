@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace logo_fader_screen_test {
+
 namespace {
 
 using nelvo::brisko::LogoFaderScreen;
@@ -147,3 +149,5 @@ TEST_F(LogoFaderTest, ALogoImageIsDrawnAtItsAlphaOverBlack)
 }
 
 } // namespace
+
+} // namespace logo_fader_screen_test

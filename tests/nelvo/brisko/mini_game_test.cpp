@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mini_game_test {
+
 namespace {
 
 class CountingGame : public nelvo::brisko::MiniGameBase {
@@ -77,3 +79,5 @@ TEST(MiniGameBase, StepClearsTheCursorRequestBeforeTheUpdate)
     game.step(0.1f);
     EXPECT_EQ(game.cursor_request(), 3);
 }
+
+} // namespace mini_game_test

@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+namespace music_playlist_test {
+
 namespace {
 
 using nelvo::brisko::MusicPlaylist;
@@ -163,3 +165,5 @@ TEST_F(MusicPlaylistTest, ReadingListFiles)
 }
 
 } // namespace
+
+} // namespace music_playlist_test

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+namespace path_manager_test {
+
 namespace {
 
 using nelvo::brisko::PathManager;
@@ -101,3 +103,5 @@ TEST_F(PathManagerTest, LogsTheFourPathsInOrder)
 }
 
 } // namespace
+
+} // namespace path_manager_test

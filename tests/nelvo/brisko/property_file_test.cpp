@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace property_file_test {
+
 namespace {
 
 using nelvo::brisko::BriskoPropertyManager;
@@ -318,3 +320,5 @@ TEST_F(PropertyManagersTest, ColourTexts)
 }
 
 } // namespace
+
+} // namespace property_file_test

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace property_window_test {
+
 namespace {
 
 using nelvo::brisko::PropertyWindow;
@@ -159,3 +161,5 @@ TEST_F(PropertyWindowProbe, TheLibraryIsTakenFromTheProgramsFolderOnly)
 }
 
 } // namespace
+
+} // namespace property_window_test

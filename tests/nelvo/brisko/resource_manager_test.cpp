@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace resource_manager_test {
+
 namespace {
 
 using nelvo::brisko::variant_resource_path;
@@ -143,3 +145,5 @@ TEST_F(WrapperResourceTest, TheSkinHandsOutResourcesById)
 }
 
 } // namespace
+
+} // namespace resource_manager_test

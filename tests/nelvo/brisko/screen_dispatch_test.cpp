@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace screen_dispatch_test {
+
 namespace {
 
 using testing_support::ControlLog;
@@ -298,3 +300,5 @@ TEST_F(TooltipTest, ATooltipTheManagerDroppedIsForgotten)
 }
 
 } // namespace
+
+} // namespace screen_dispatch_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace scroll_bar_test {
+
 namespace {
 
 using nelvo::brisko::ListBox;
@@ -163,3 +165,5 @@ TEST(ScrollBar, AMissingImageFailsWithTheSkinsError)
 }
 
 } // namespace
+
+} // namespace scroll_bar_test

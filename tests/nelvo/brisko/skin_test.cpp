@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace skin_test {
+
 namespace {
 
 using nelvo::brisko::Skin;
@@ -335,3 +337,5 @@ TEST_F(SkinImagesTest, ImagePathsStayInTheDataFolder)
 }
 
 } // namespace
+
+} // namespace skin_test

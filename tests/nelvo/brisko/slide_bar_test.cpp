@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace slide_bar_test {
+
 namespace {
 
 using nelvo::brisko::Slidebar;
@@ -88,3 +90,5 @@ TEST(Slidebar, TheTrackIsOptionalAndTheThumbIsNot)
 }
 
 } // namespace
+
+} // namespace slide_bar_test

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <vector>
 
+namespace sounds_test {
+
 namespace {
 
 using nelvo::brisko::play_sound;
@@ -156,3 +158,5 @@ TEST_F(SoundsTest, AMissingSoundLeavesASilentFileBelowTheProductFolder)
 }
 
 } // namespace
+
+} // namespace sounds_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace static_controls_test {
+
 namespace {
 
 using nelvo::brisko::StaticImage;
@@ -193,3 +195,5 @@ TEST_F(StaticSkinTest, TheSkinsImageFileComesBeforeAResourceOfThePath)
 }
 
 } // namespace
+
+} // namespace static_controls_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace string_spot_test {
+
 namespace {
 
 using nelvo::brisko::OrientedString;
@@ -119,3 +121,5 @@ TEST(OrientedString, MeasuresEvenAnEmptyTextAndDrawsTurned)
 }
 
 } // namespace
+
+} // namespace string_spot_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace text_spot_test {
+
 namespace {
 
 using nelvo::brisko::TextSpot;
@@ -210,3 +212,5 @@ TEST(TextSpot, ANewFontOrSizeLaysTheTextOutAgain)
 }
 
 } // namespace
+
+} // namespace text_spot_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tooltip_frame_test {
+
 namespace {
 
 using nelvo::brisko::TooltipFrame;
@@ -192,3 +194,5 @@ TEST(TooltipFrame, DrawsCornersAndStretchesEdgesAroundTheBox)
 }
 
 } // namespace
+
+} // namespace tooltip_frame_test

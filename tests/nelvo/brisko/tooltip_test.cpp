@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tooltip_test {
+
 namespace {
 
 using nelvo::brisko::Control;
@@ -195,3 +197,5 @@ TEST_F(TooltipPopupTest, DestroyingTheShownTooltipDismissesThePopup)
 }
 
 } // namespace
+
+} // namespace tooltip_test

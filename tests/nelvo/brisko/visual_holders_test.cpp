@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+namespace visual_holders_test {
+
 namespace {
 
 using nelvo::brisko::Control;
@@ -239,3 +241,5 @@ TEST_F(OverlayTest, TheOverlayOutlinesTheHoveredAndTheDraggedRectangle)
 }
 
 } // namespace
+
+} // namespace visual_holders_test

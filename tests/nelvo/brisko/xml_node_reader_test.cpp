@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_node_reader_test {
+
 namespace {
 
 using nelvo::brisko::xml::Cell;
@@ -256,3 +258,5 @@ TEST(XmlNodeReader, LayoutFilesAreReadOnceAndKept)
 }
 
 } // namespace
+
+} // namespace xml_node_reader_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace xml_node_test {
+
 namespace {
 
 using nelvo::brisko::xml::attr_int;
@@ -167,3 +169,5 @@ TEST(XmlNodesThreads, DeepNestingDoesNotExhaustTheStack)
 }
 
 } // namespace
+
+} // namespace xml_node_test

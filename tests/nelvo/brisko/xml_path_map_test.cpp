@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace xml_path_map_test {
+
 namespace {
 
 using nelvo::brisko::format_counter;
@@ -128,3 +130,5 @@ TEST(XmlPathMap, FormatCounter)
 }
 
 } // namespace
+
+} // namespace xml_path_map_test

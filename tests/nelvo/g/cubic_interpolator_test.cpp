@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace cubic_interpolator_test {
+
 using V = nelvo::math::Vector2<float>;
 using Spline = nelvo::g::CubicInterpolator<V>;
 
@@ -216,3 +218,5 @@ TEST(CubicInterpolator, AHugeKeyCountFailsTheStreamWithoutTakingRoom)
     nelvo::io::IStream throwing(&again);
     EXPECT_THROW(spline.read(throwing), nelvo::io::Failure);
 }
+
+} // namespace cubic_interpolator_test

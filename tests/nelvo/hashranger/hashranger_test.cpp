@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace hashranger_test {
+
 using Ranger = nelvo::hashranger::HashRanger<float, int>;
 using Rect = Ranger::Rect;
 
@@ -225,3 +227,5 @@ TEST(HashRanger, VisitsInTheWalksOrderThroughInsertsAndErases)
         expected.push_back(entry.first);
     EXPECT_EQ(listed, expected);
 }
+
+} // namespace hashranger_test

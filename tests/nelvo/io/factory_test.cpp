@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace factory_test {
+
 namespace {
 
 using nelvo::AbstractFactory;
@@ -168,3 +170,5 @@ TEST(Factory, CopyRefusalMessage)
 }
 
 } // namespace
+
+} // namespace factory_test

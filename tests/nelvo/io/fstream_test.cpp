@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace fstream_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -253,3 +255,5 @@ TEST(FileStreams, NoHeaderWhenTheFlagsSaySo)
 }
 
 } // namespace
+
+} // namespace fstream_test

@@ -100,6 +100,8 @@ TEST(IdentityTable, PoolRecordsStayPutAndGoInOrder)
 
 #include <sstream>
 
+namespace identity_table_test {
+
 namespace {
 
 // Tags met out of a writer's order still resolve, whichever table holds them,
@@ -139,3 +141,5 @@ TEST(IdentityTable, ReaderTagsOutOfOrderAndRawBlocks)
 }
 
 } // namespace
+
+} // namespace identity_table_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace membuf_test {
+
 namespace {
 
 using nelvo::io::IStream;
@@ -121,3 +123,5 @@ TEST(MemBuf, AWriteBeyondTheLargestStorageFailsAndKeepsTheData)
 }
 
 } // namespace
+
+} // namespace membuf_test

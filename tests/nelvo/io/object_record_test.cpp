@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace object_record_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -304,3 +306,5 @@ TEST(ObjectRecords, TheTraceFormatsNothingWithoutAFile)
 }
 
 } // namespace
+
+} // namespace object_record_test

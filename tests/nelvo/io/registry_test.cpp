@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+namespace registry_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -270,3 +272,5 @@ TEST(Registry, StreamsMakeTheCurrentEncodingWhenTheyHaveNone)
 }
 
 } // namespace
+
+} // namespace registry_test

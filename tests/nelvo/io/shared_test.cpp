@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace shared_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -219,3 +221,5 @@ TEST(Allocator, TheNewestIsCurrentUntilItGoes)
 }
 
 } // namespace
+
+} // namespace shared_test

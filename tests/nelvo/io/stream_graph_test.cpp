@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace stream_graph_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -110,3 +112,5 @@ TEST(StreamGraph, ReadingTheGraphBackGivesTheSameObjectsAndSharing)
 }
 
 } // namespace
+
+} // namespace stream_graph_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace stream_test {
+
 namespace {
 
 using namespace nelvo::io;
@@ -432,3 +434,5 @@ TEST(StreamPositions, SeekAndTellOnBothSides)
 }
 
 } // namespace
+
+} // namespace stream_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace box_test {
+
 using nelvo::math::Box;
 
 TEST(Box, IncludeTakesTheOuterEdgesOfBoth)
@@ -34,3 +36,5 @@ TEST(Box, UniteWidensInPlaceAndAnswersTheBox)
     EXPECT_EQ(&result, &box);
     EXPECT_EQ(box, Box(-1, 3, 9, 7));
 }
+
+} // namespace box_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vector2_test {
+
 using nelvo::math::Point2;
 using nelvo::math::Vector2f;
 
@@ -39,3 +41,5 @@ TEST(Vector2, InequalityHoldsWhenEitherCoordinateDiffersOrIsNotANumber)
         EXPECT_EQ(c.a == c.b, !c.differ);
     }
 }
+
+} // namespace vector2_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace property_manager_test {
+
 namespace {
 
 using nelvo::math::Dimensions2;
@@ -133,3 +135,5 @@ TEST(PropertiesTest, LinkedSetsLendTheirProperties)
 }
 
 } // namespace
+
+} // namespace property_manager_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace screen_system_test {
+
 namespace {
 
 using nelvo::screens::Screen;
@@ -314,3 +316,5 @@ TEST(ScreenSystemTest, AHookThatThrowsLeavesNoBatchBehind)
 }
 
 } // namespace
+
+} // namespace screen_system_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dsound_test {
+
 namespace {
 
 using namespace platform;
@@ -224,3 +226,5 @@ TEST_F(DSoundTest, TheFaultPlanAnswersOnceOrAlways)
 }
 
 } // namespace
+
+} // namespace dsound_test

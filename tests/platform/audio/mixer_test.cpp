@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace mixer_test {
+
 namespace {
 
 using platform::audio::Mixer;
@@ -184,3 +186,5 @@ TEST(Mixer, AMixerWithoutDeviceNeverOpensOne)
 }
 
 } // namespace
+
+} // namespace mixer_test

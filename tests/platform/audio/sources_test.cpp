@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace sources_test {
+
 namespace {
 
 using platform::audio::Source;
@@ -216,3 +218,5 @@ TEST(AudioSources, ModulesPlayOnceOrLoopAndSeekByOrder)
 }
 
 } // namespace
+
+} // namespace sources_test

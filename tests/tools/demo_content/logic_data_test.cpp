@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <set>
 
+namespace logic_data_test {
+
 namespace {
 
 using nelvo::brannoc::core::Campaign;
@@ -169,3 +171,5 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
 }
 
 } // namespace
+
+} // namespace logic_data_test

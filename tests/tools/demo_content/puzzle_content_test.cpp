@@ -11,6 +11,9 @@
 #include <set>
 #include <string>
 
+namespace puzzle_content_test {
+
+
 namespace {
 
 const std::string kRun = BRANNOC_DEMO_CONTENT;
@@ -61,3 +64,5 @@ TEST(DemoPuzzle, SoundsAndListKeys)
 }
 
 } // namespace
+
+} // namespace puzzle_content_test

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace resources_test {
+
 namespace {
 
 using demo_testing::ContentTest;
@@ -88,3 +90,5 @@ TEST_F(DemoResources, EverySoundDecodesToItsLengthAndIsNotSilent)
 }
 
 } // namespace
+
+} // namespace resources_test

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+namespace skin_checklist_test {
+
 namespace {
 
 using demo_testing::ContentTest;
@@ -114,3 +116,5 @@ TEST_F(DemoSkin, TextsAreTheirOwnAndButtonsHaveTheirLooks)
 }
 
 } // namespace
+
+} // namespace skin_checklist_test

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+namespace tree_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,3 +79,5 @@ TEST(DemoContentTree, TwoRunsGiveTheSameSmallTreeOfLowerCaseNames)
 }
 
 } // namespace
+
+} // namespace tree_test

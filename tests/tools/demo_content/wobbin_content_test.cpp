@@ -8,6 +8,9 @@
 
 #include <string>
 
+namespace wobbin_content_test {
+
+
 namespace {
 
 const std::string kRun = BRANNOC_DEMO_CONTENT;
@@ -51,3 +54,5 @@ TEST(DemoWobbin, BoardTypesPicturesSoundsAndProgressNode)
 }
 
 } // namespace
+
+} // namespace wobbin_content_test
