@@ -27,11 +27,10 @@ TEST(DivideSmall, FourLanesEqualTheQuotientForEveryInput)
 {
     size_t wrong = 0;
     for (uint32_t n = 1; n <= 256; ++n) {
-        const __m128 divisor = _mm_set1_ps(float(n));
         for (uint32_t x = 0; x < (1u << 17); x += 4) {
             alignas(16) uint32_t q[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(q),
-                            DivideSmall4(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)), divisor));
+                            DivideSmall4(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)), n));
             for (uint32_t i = 0; i < 4; ++i)
                 wrong += q[i] != (x + i) / n;
         }
