@@ -194,12 +194,20 @@ struct Write8888 {
         const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(sourceTerms)), zero);
         // dc × da, its top byte, and that times the weight (at most 256) each
         // fit 16 bits; the sum with s × 256 needs 32.
-        const __m128i kept = _mm_mullo_epi16(
-            _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(da))), 8), _mm_set1_epi16(int16_t(destWeight)));
-        const __m128i x = _mm_add_epi32(_mm_unpacklo_epi16(kept, zero), _mm_slli_epi32(_mm_unpacklo_epi16(s16, zero), 8));
-        const __m128i q = DivideSmall4(x, n);
-        // Saturating packs: a channel of 256 comes out full, as above.
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), zero);
+        const __m128i kept = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_shufflelo_epi16(d16, 0xFF)), 8),
+                                             _mm_set1_epi16(int16_t(destWeight)));
+        __m128i bytes;
+        if (n == 256u) {
+            // A full new alpha (over an opaque pixel): (kept + s × 256) / 256 is
+            // kept's top byte plus s, in 16 bits. Saturating packs: a
+            // channel of 256 comes out full, as above.
+            bytes = _mm_packus_epi16(_mm_add_epi16(_mm_srli_epi16(kept, 8), s16), zero);
+        } else {
+            const __m128i x =
+                _mm_add_epi32(_mm_unpacklo_epi16(kept, zero), _mm_slli_epi32(_mm_unpacklo_epi16(s16, zero), 8));
+            const __m128i q = DivideSmall4(x, n);
+            bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), zero);
+        }
         Store32(at, ((n - 1u) << 24) | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu));
     }
 #endif
