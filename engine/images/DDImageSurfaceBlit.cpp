@@ -96,6 +96,27 @@ bool DrawRows(MemoryImage& source, const PixelFormat& format, const Target& t, c
     return true;
 }
 
+// The white normal blit onto the red-green-blue layout of a picture that
+// has 32-bit pixels and no native table yet: the table is made row by row,
+// each row the blit draws made and drawn in one pass, without reading its
+// entries back. False when it does not serve: nothing was drawn.
+bool FirstOverRows(MemoryImage& source, const PixelFormat& format, const Target& t, const BlitPlace& place)
+{
+    if (t.policy != surface::Policy::Rgb32 || source.nativeAlphaTable || source.palette)
+        return false;
+    const size_t x0 = size_t(place.from.x), w = size_t(place.from.width), stride = place.sourceStride;
+    return source.MakeNative32Table(format, [&](int32_t y, const uint32_t* px, uint32_t* row) {
+        const int32_t r = y - place.from.y;
+        if (r < 0 || r >= place.from.height) {
+            blend::NativeEntryRow<blend::Active>(row, px, stride);
+            return;
+        }
+        blend::NativeEntryRow<blend::Active>(row, px, x0);
+        blend::NativeEntryOverRow<blend::Active>(row + x0, px + x0, t.Row<uint32_t>(place.y + r) + place.x, w);
+        blend::NativeEntryRow<blend::Active>(row + x0 + w, px + x0 + w, stride - x0 - w);
+    }) != nullptr;
+}
+
 // The copy of a picture without translucent pixels onto the red-green-blue
 // layout, straight from its pixels while it has no native table: there
 // each entry is its pixel (a channel c × 256 >> 8 is c, the alpha is kept,
@@ -295,6 +316,8 @@ void BlendBlit(DDImage& image, MemoryImage& source, const BlitPlace& place, cons
     if (!surface::Begin(image, lock, t))
         return;
     // Each entry's own alpha classes it: the rows need no run-length table.
+    if (!mirrored && color == Color::White && FirstOverRows(source, format, t, place))
+        return;
     if (!mirrored && color == Color::White &&
         DrawRows(source, format, t, place, [](uint32_t* d, const uint32_t* n, size_t count) {
             blend::NativeOverRow<blend::Active>(d, n, count);

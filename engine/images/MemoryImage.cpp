@@ -249,6 +249,27 @@ const uint32_t* MemoryImage::NativeAlphaTableByRow(const PixelFormat& format,
     return nativeAlphaTable.get();
 }
 
+const uint32_t* MemoryImage::MakeNative32Table(
+    const PixelFormat& format, const std::function<void(int32_t, const uint32_t*, uint32_t*)>& makeRow)
+{
+    if (nativeAlphaTable || palette || !blend::IsNative32(format))
+        return nullptr;
+    CommitPixels();
+    const uint32_t* px = Pixels();
+    if (!px || palette)
+        return nullptr;
+    const size_t count = PixelCount();
+    // Every entry is written by makeRow: the table is not cleared first.
+    std::unique_ptr<uint32_t[]> table(new uint32_t[count]);
+    const size_t w = size_t(std::max(width, 0));
+    for (size_t y = 0; w > 0 && y < count / w; ++y)
+        makeRow(int32_t(y), px + y * w, table.get() + y * w);
+    nativeAlphaTable = std::move(table);
+    m_nativeFromPalette = false;
+    m_nativeFormat = format;
+    return nativeAlphaTable.get();
+}
+
 const uint8_t* MemoryImage::RunLengthAlphaTable()
 {
     CommitPixels();

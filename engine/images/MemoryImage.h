@@ -137,6 +137,14 @@ public:
     // still in the cache.
     const uint32_t* NativeAlphaTableByRow(const PixelFormat& format,
                                           const std::function<void(int32_t, const uint32_t*)>& rowMade);
+    // The table of a picture with 32-bit pixels and none yet, for the 32-bit
+    // red-green-blue layout (blend::IsNative32), made row by row by
+    // makeRow(y, pixels of row y, entries of row y), which writes every
+    // entry of the row as blend::NativeEntryRow does: a first blit makes
+    // and draws each row in one pass. Null, with nothing made, for a
+    // palette picture, one that has a table, or another layout.
+    const uint32_t* MakeNative32Table(const PixelFormat& format,
+                                      const std::function<void(int32_t, const uint32_t*, uint32_t*)>& makeRow);
     virtual const uint8_t* RunLengthAlphaTable();
     virtual const uint8_t* RunLengthAdditiveTable(const PixelFormat& format);
     // Drops the 32-bit pixels once another form holds the picture.

@@ -22,6 +22,15 @@ void NativeOverRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count)
 }
 
 template <>
+void NativeEntryOverRow<Scalar>(uint32_t* out, const uint32_t* p, uint32_t* d, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = NativeEntry32(p[i]);
+        d[i] = NativeOver32(d[i], out[i]);
+    }
+}
+
+template <>
 void NativeTintRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
 {
     for (size_t i = 0; i < count; ++i)

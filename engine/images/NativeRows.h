@@ -96,6 +96,11 @@ inline uint32_t NativeTint32(uint32_t d, uint32_t n, const uint32_t tint[3], uin
 // The normal blit of native entries n onto d (NativeOver32 each pixel).
 template <class Form>
 void NativeOverRow(uint32_t* d, const uint32_t* n, size_t count);
+// The first normal blit of a picture's row: its native entries written to
+// out as NativeEntryRow writes them and laid over d as NativeOverRow lays
+// them, in one pass.
+template <class Form>
+void NativeEntryOverRow(uint32_t* out, const uint32_t* p, uint32_t* d, size_t count);
 // The normal blit under a colour (NativeTint32 each pixel). The entries
 // must be native ones, each channel at most the alpha, as NativeEntry32
 // makes them: each channel's sum then stays below 2^16.

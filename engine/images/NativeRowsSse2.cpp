@@ -75,6 +75,36 @@ void NativeOverRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count)
 }
 
 template <>
+void NativeEntryOverRow<Sse2>(uint32_t* out, const uint32_t* p, uint32_t* d, size_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = Load(p + i);
+        const __m128i alpha = _mm_srli_epi32(a, 24);
+        // Opaque pixels are their own entries and replace d; transparent
+        // ones are 0 and leave d unread.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, full))) == 0xF) {
+            Store(out + i, a);
+            Store(d + i, a);
+            continue;
+        }
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, zero))) == 0xF) {
+            Store(out + i, zero);
+            continue;
+        }
+        const __m128i e = NativeEntries4(a);
+        Store(out + i, e);
+        Store(d + i, NativeOver4(Load(d + i), e));
+    }
+    for (; i < count; ++i) {
+        out[i] = NativeEntry32(p[i]);
+        d[i] = NativeOver32(d[i], out[i]);
+    }
+}
+
+template <>
 void NativeTintRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint, uint32_t ca)
 {
     const __m128i zero = _mm_setzero_si128();

@@ -310,6 +310,12 @@ void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPit
     const int64_t clipBottom = int64_t(clip.y) + clip.height;
 
     auto drawRows = [&](int32_t fromRow, int32_t toRow, int32_t xShort, int32_t sS) {
+        // Copies of the pixel step and the gradients whose addresses go
+        // nowhere: the pixel writes go through byte pointers, which could
+        // alias anything reached through a reference, and would make the
+        // compiler reload these after every pixel.
+        const Op pixel = op;
+        const Values step = gQ;
         for (int32_t row = fromRow; row < toRow; ++row) {
             if (row >= clipTop && row < clipBottom) {
                 const int32_t xL = longIsLeft ? xLong : xShort;
@@ -332,9 +338,9 @@ void FillTriangle(const FillVertex* vertices, void* destPixels, uint32_t destPit
                     }
                     unsigned char* at = dest + row * stride + first * int64_t(kBytes);
                     for (int64_t column = first; column < last; ++column, at += kBytes) {
-                        op(at, q.data());
+                        pixel(at, q.data());
                         for (int i = 0; i < kCount; ++i)
-                            q[i] = Add32(q[i], gQ[i]);
+                            q[i] = Add32(q[i], step[i]);
                     }
                 }
             }

@@ -100,13 +100,31 @@ inline uint32_t DivideSmall(uint32_t x, uint32_t n)
 }
 
 #if BRANNOC_SSE2_DRAWING
-// DivideSmall on four lanes in single precision: x and n are exact, the
-// correctly rounded quotient lies within x × 2^−24 / n < 2^−7 / n of the true
-// one, a whole quotient comes out exact and one that is not whole lies at
-// least 1/n below the next whole number, so truncation gives the floor.
-inline __m128i DivideSmall4(__m128i x, __m128 n)
+// 1/n in single precision rounded up: R(n) = ⌈2^(23+s) / n⌉ × 2^−(23+s) with
+// 2^s the least power of two not below n, a whole number of 24 bits times a
+// power of two, so exact as a float. R(n) exceeds 1/n by less than
+// 2^−23 / n.
+inline constexpr std::array<float, 257> kReciprocalFloat = [] {
+    std::array<float, 257> r{};
+    for (uint32_t n = 1; n <= 256; ++n) {
+        uint32_t s = 0;
+        while ((1u << s) < n)
+            ++s;
+        const uint64_t scale = uint64_t(1) << (23u + s);
+        r[n] = float((scale + n - 1u) / n) / float(scale);
+    }
+    return r;
+}();
+
+// DivideSmall on four lanes in single precision, by a multiply: x is exact
+// and x × R(n) lies at or above x / n (R(n) ≥ 1/n and rounding to nearest
+// cannot fall below the whole number q ≤ x / n), and within
+// x × 2^−23 / n + x × 2^−24 / n < 2^−5 / n above it; a quotient that is not
+// whole lies at least 1/n below the next whole number, so truncation gives
+// the floor.
+inline __m128i DivideSmall4(__m128i x, uint32_t n)
 {
-    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(x), n));
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(kReciprocalFloat[n])));
 }
 #endif
 
@@ -176,12 +194,20 @@ struct Write8888 {
         const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(sourceTerms)), zero);
         // dc × da, its top byte, and that times the weight (at most 256) each
         // fit 16 bits; the sum with s × 256 needs 32.
-        const __m128i kept = _mm_mullo_epi16(
-            _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_set1_epi16(int16_t(da))), 8), _mm_set1_epi16(int16_t(destWeight)));
-        const __m128i x = _mm_add_epi32(_mm_unpacklo_epi16(kept, zero), _mm_slli_epi32(_mm_unpacklo_epi16(s16, zero), 8));
-        const __m128i q = DivideSmall4(x, _mm_set1_ps(float(n)));
-        // Saturating packs: a channel of 256 comes out full, as above.
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), zero);
+        const __m128i kept = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_shufflelo_epi16(d16, 0xFF)), 8),
+                                             _mm_set1_epi16(int16_t(destWeight)));
+        __m128i bytes;
+        if (n == 256u) {
+            // A full new alpha (over an opaque pixel): (kept + s × 256) / 256 is
+            // kept's top byte plus s, in 16 bits. Saturating packs: a
+            // channel of 256 comes out full, as above.
+            bytes = _mm_packus_epi16(_mm_add_epi16(_mm_srli_epi16(kept, 8), s16), zero);
+        } else {
+            const __m128i x =
+                _mm_add_epi32(_mm_unpacklo_epi16(kept, zero), _mm_slli_epi32(_mm_unpacklo_epi16(s16, zero), 8));
+            const __m128i q = DivideSmall4(x, n);
+            bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), zero);
+        }
         Store32(at, ((n - 1u) << 24) | (uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu));
     }
 #endif

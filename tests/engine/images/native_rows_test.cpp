@@ -242,6 +242,28 @@ TEST(NativeRows, RandomRowsOfEveryLengthAndOffset)
         }
         check([&](P d, C s, size_t k) { blend::NativeEntryRow<blend::Scalar>(d, s, k); },
               [&](P d, C s, size_t k) { blend::NativeEntryRow<blend::Sse2>(d, s, k); });
+        {
+            // The first blit's row from picture pixels (any colour under any
+            // alpha; runs of one class so that whole groups are opaque or
+            // transparent): the same entries and the same pixels.
+            std::vector<uint32_t> pixels(n + offset);
+            uint32_t kind = 0;
+            for (uint32_t& p : pixels) {
+                if (random() % 3 == 0)
+                    kind = random() % 3;
+                const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : random() & 0xFFu;
+                p = a << 24 | (random() & 0xFFFFFFu);
+            }
+            std::vector<uint32_t> entriesA(n + offset, 7u), entriesB = entriesA, a = dest, b = dest;
+            blend::NativeEntryOverRow<blend::Scalar>(entriesA.data() + offset, pixels.data() + offset, a.data() + offset, n);
+            blend::NativeEntryOverRow<blend::Sse2>(entriesB.data() + offset, pixels.data() + offset, b.data() + offset, n);
+            ASSERT_EQ(entriesA, entriesB) << "round " << round;
+            ASSERT_EQ(a, b) << "round " << round;
+            for (size_t i = offset; i < n + offset; ++i) {
+                ASSERT_EQ(entriesA[i], blend::NativeEntry32(pixels[i])) << "round " << round;
+                ASSERT_EQ(a[i], blend::NativeOver32(dest[i], entriesA[i])) << "round " << round;
+            }
+        }
         for (bool keyed : {false, true})
             check([&](P d, C s, size_t k) { blend::NativeCopyRow<blend::Scalar>(d, s, k, keyed); },
                   [&](P d, C s, size_t k) { blend::NativeCopyRow<blend::Sse2>(d, s, k, keyed); });

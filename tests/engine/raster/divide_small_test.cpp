@@ -28,11 +28,10 @@ TEST(DivideSmall, FourLanesEqualTheQuotientForEveryInput)
 {
     size_t wrong = 0;
     for (uint32_t n = 1; n <= 256; ++n) {
-        const __m128 divisor = _mm_set1_ps(float(n));
         for (uint32_t x = 0; x < (1u << 17); x += 4) {
             alignas(16) uint32_t q[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(q),
-                            DivideSmall4(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)), divisor));
+                            DivideSmall4(_mm_setr_epi32(int(x), int(x + 1), int(x + 2), int(x + 3)), n));
             for (uint32_t i = 0; i < 4; ++i)
                 wrong += q[i] != (x + i) / n;
         }
@@ -59,6 +58,36 @@ TEST(Write8888, Sse2BlendMatchesScalarForEveryAlphaPair)
             }
         }
     }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(Write8888, Sse2BlendMatchesScalarOverOpaqueForEveryChannelPair)
+{
+    // Where the new alpha is full the quotient is taken in 16 bits: every
+    // (destination alpha, blend alpha) pair that gives it, with every pair of
+    // destination channel and source term.
+    size_t wrong = 0, pairs = 0;
+    for (uint32_t da = 0; da < 256; ++da) {
+        for (uint32_t alpha = 0; alpha <= kOpaqueAlpha; ++alpha) {
+            if ((((256u - da) * (256u - alpha)) >> 8) != 0)
+                continue;
+            ++pairs;
+            for (uint32_t dc = 0; dc < 256; ++dc) {
+                for (uint32_t s = 0; s < 256; ++s) {
+                    const uint32_t dest = da << 24 | dc << 16 | (255u - dc) << 8 | dc;
+                    const uint32_t terms = s << 16 | s << 8 | (255u - s);
+                    unsigned char a[4], b[4];
+                    std::memcpy(a, &dest, 4);
+                    std::memcpy(b, &dest, 4);
+                    Write8888::BlendScalar(a, terms, alpha);
+                    Write8888::BlendSse2(b, terms, alpha);
+                    wrong += std::memcmp(a, b, 4) != 0;
+                }
+            }
+        }
+    }
+    // Every blend alpha over an opaque destination, at least.
+    EXPECT_GE(pairs, size_t(kOpaqueAlpha) + 1u);
     EXPECT_EQ(wrong, 0u);
 }
 
