@@ -155,6 +155,38 @@ TEST_F(PropertyFileTest, ValuesAndNestingRoundTrip)
     EXPECT_FALSE(back.modified());
 }
 
+// A numbered set whose only property cannot be written gives no element: an
+// empty "item." would still take a number when read, so the next item would
+// be read as "item.2" and saved once more as "item.1".
+TEST_F(PropertyFileTest, NumberedSetWithNothingToWriteTakesNoNumber)
+{
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                 "\r\n"
+                                 "<menu>\r\n"
+                                 "  <list>\r\n"
+                                 "    <item.\r\n"
+                                 "      v=\"a\"\r\n"
+                                 "    />\r\n"
+                                 "  </list>\r\n"
+                                 "</menu>\r\n"
+                                 "\r\n";
+    {
+        BriskoPropertyManager manager;
+        manager.open(shipped());
+        PropertyHolder(&manager, "menu/list/item.1").property("bad name", "x");
+        PropertyHolder(&manager, "menu/list/item.2").property("v", "a");
+        manager.flush();
+        EXPECT_EQ(read_file(user_copy()), expected);
+    }
+    BriskoPropertyManager back;
+    back.open(shipped());
+    ASSERT_NE(back.find_properties("menu/list/item.1"), nullptr);
+    EXPECT_EQ(back.find_properties("menu/list/item.1")->find("v")->value(), "a");
+    EXPECT_EQ(back.find_properties("menu/list/item.2"), nullptr);
+    back.save(shipped());
+    EXPECT_EQ(read_file(user_copy()), expected);
+}
+
 TEST_F(PropertyFileTest, LaterDuplicateReplacesTheSet)
 {
     write_file(shipped(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"

@@ -138,6 +138,29 @@ bool writable_name(const std::string& name)
     return true;
 }
 
+bool writes_something(const TreeNode& node)
+{
+    if (node.set)
+        for (const properties::Property* property : node.set->properties())
+            if (writable_name(property->name()))
+                return true;
+    for (const auto& child : node.children)
+        if (writes_something(child.second))
+            return true;
+    return false;
+}
+
+// A numbered element ("item.") that would carry no attribute and hold no
+// element gives no set when read back, yet still takes its number, so the
+// numbered siblings after it would be read under other names than the ones
+// they were saved from, and a second save would move them again. Such an
+// element is left out. An empty element of a plain name takes no number and
+// is written as before.
+bool left_out(const std::string& component, const TreeNode& node)
+{
+    return component.find('.') != std::string::npos && !writes_something(node);
+}
+
 void write_node(std::string& out, const std::string& component, const TreeNode& node, int depth)
 {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
@@ -156,14 +179,19 @@ void write_node(std::string& out, const std::string& component, const TreeNode& 
         }
         out += indent;
     }
-    if (node.children.empty())
+    bool holds_elements = false;
+    for (const auto& child : node.children)
+        holds_elements = holds_elements || !left_out(child.first, child.second);
+    if (!holds_elements)
         out += "/";
     out += ">";
     for (const auto& child : node.children) {
+        if (left_out(child.first, child.second))
+            continue;
         out += line_end;
         write_node(out, child.first, child.second, depth + 1);
     }
-    if (!node.children.empty())
+    if (holds_elements)
         out += line_end + indent + "</" + tag + ">";
 }
 
@@ -199,6 +227,8 @@ std::string format_property_file(const properties::PropertyManager::Sets& sets)
     out += line_end;
     out += line_end;
     for (const auto& top : root.children) {
+        if (left_out(top.first, top.second))
+            continue;
         write_node(out, top.first, top.second, 0);
         out += line_end;
         out += line_end;
