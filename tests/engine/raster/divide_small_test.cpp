@@ -39,6 +39,17 @@ TEST(DivideSmall, FourLanesEqualTheQuotientForEveryInput)
     EXPECT_EQ(wrong, 0u);
 }
 
+// The SSE2 blend of one pixel leaves the same bytes as the scalar one.
+bool BlendsAlike(uint32_t dest, uint32_t terms, uint32_t alpha)
+{
+    unsigned char a[4], b[4];
+    std::memcpy(a, &dest, 4);
+    std::memcpy(b, &dest, 4);
+    Write8888::BlendScalar(a, terms, alpha);
+    Write8888::BlendSse2(b, terms, alpha);
+    return std::memcmp(a, b, 4) == 0;
+}
+
 TEST(Write8888, Sse2BlendMatchesScalarForEveryAlphaPair)
 {
     // Every (destination alpha, blend alpha) pair, with each channel of the
@@ -49,12 +60,7 @@ TEST(Write8888, Sse2BlendMatchesScalarForEveryAlphaPair)
             for (uint32_t c = 0; c < 256; ++c) {
                 const uint32_t dest = da << 24 | c << 16 | ((c * 97u + 13u) & 0xFFu) << 8 | (255u - c);
                 const uint32_t terms = ((c * 59u + alpha) & 0xFFu) << 16 | ((255u - c) << 8) | ((c * 31u) & 0xFFu);
-                unsigned char a[4], b[4];
-                std::memcpy(a, &dest, 4);
-                std::memcpy(b, &dest, 4);
-                Write8888::BlendScalar(a, terms, alpha);
-                Write8888::BlendSse2(b, terms, alpha);
-                wrong += std::memcmp(a, b, 4) != 0;
+                wrong += !BlendsAlike(dest, terms, alpha);
             }
         }
     }
@@ -76,12 +82,7 @@ TEST(Write8888, Sse2BlendMatchesScalarOverOpaqueForEveryChannelPair)
                 for (uint32_t s = 0; s < 256; ++s) {
                     const uint32_t dest = da << 24 | dc << 16 | (255u - dc) << 8 | dc;
                     const uint32_t terms = s << 16 | s << 8 | (255u - s);
-                    unsigned char a[4], b[4];
-                    std::memcpy(a, &dest, 4);
-                    std::memcpy(b, &dest, 4);
-                    Write8888::BlendScalar(a, terms, alpha);
-                    Write8888::BlendSse2(b, terms, alpha);
-                    wrong += std::memcmp(a, b, 4) != 0;
+                    wrong += !BlendsAlike(dest, terms, alpha);
                 }
             }
         }
