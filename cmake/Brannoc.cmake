@@ -280,7 +280,8 @@ function(brannoc_header_check layer)
     list(APPEND sources "${source}")
   endforeach()
   add_library(${layer}_headers OBJECT ${sources})
-  target_compile_options(${layer}_headers PRIVATE ${BRANNOC_WARNINGS})
+  # Nothing of these units is run: no optimiser, no debug information.
+  target_compile_options(${layer}_headers PRIVATE ${BRANNOC_WARNINGS} -O0 -g0)
   # The layer's usage requirements (its include folders and those of
   # everything below it); an object library links nothing.
   target_link_libraries(${layer}_headers PRIVATE ${layer})
