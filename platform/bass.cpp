@@ -29,27 +29,27 @@ struct Channel {
     DWORD flags = 0;
 };
 
-struct State {
+struct BassState {
     std::mutex mutex;
     int streamVolume = 100;
     int musicVolume = 100;
     std::map<DWORD, Channel> channels;
 };
 
-State& TheState()
+BassState& TheBassState()
 {
-    static State state;
+    static BassState state;
     return state;
 }
 
 // Under the state's lock.
-void ApplyGain(const State& state, DWORD handle, const Channel& channel)
+void ApplyGain(const BassState& state, DWORD handle, const Channel& channel)
 {
     const double gain = channel.volume / 100.0 * (channel.module ? state.musicVolume : state.streamVolume) / 100.0;
     channel.mixer->SetGains(handle, gain, gain);
 }
 
-void ApplyAllGains(const State& state)
+void ApplyAllGains(const BassState& state)
 {
     for (const auto& entry : state.channels)
         ApplyGain(state, entry.first, entry.second);
@@ -69,7 +69,7 @@ DWORD AddChannel(std::unique_ptr<audio::Source> source, bool module, DWORD flags
     const audio::VoiceId id = mixer.AddVoice(std::move(source));
     if (id == 0)
         return 0;
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     Channel& channel = state.channels[id];
     channel.module = module;
@@ -83,7 +83,7 @@ DWORD AddChannel(std::unique_ptr<audio::Source> source, bool module, DWORD flags
 
 BOOL FreeChannel(DWORD handle, bool module)
 {
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     const auto found = state.channels.find(handle);
     if (found == state.channels.end() || found->second.module != module)
@@ -97,7 +97,7 @@ BOOL FreeChannel(DWORD handle, bool module)
 template <typename Action>
 BOOL WithChannel(DWORD handle, Action action)
 {
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     const auto found = state.channels.find(handle);
     if (found == state.channels.end())
@@ -105,7 +105,7 @@ BOOL WithChannel(DWORD handle, Action action)
     return action(found->second, state) ? 1 : 0;
 }
 
-BOOL Init(int, DWORD, DWORD, HWND, const GUID*)
+BOOL BassInit(int, DWORD, DWORD, HWND, const GUID*)
 {
     audio::CurrentMixer().RequestDevice();
     return 1;
@@ -113,7 +113,7 @@ BOOL Init(int, DWORD, DWORD, HWND, const GUID*)
 
 BOOL Free()
 {
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     for (const auto& entry : state.channels)
         entry.second.mixer->RemoveVoice(entry.first);
@@ -124,7 +124,7 @@ BOOL Free()
 
 BOOL Stop()
 {
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     for (const auto& entry : state.channels)
         entry.second.mixer->Stop(entry.first);
@@ -137,7 +137,7 @@ BOOL SetGlobalVolumes(int music, int, int stream)
 {
     if (!IsPercent(music) || !IsPercent(stream))
         return 0;
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.musicVolume = music;
     state.streamVolume = stream;
@@ -155,7 +155,7 @@ DWORD SetConfig(DWORD option, DWORD value)
     }
     if (value > 100)
         return 0;
-    State& state = TheState();
+    BassState& state = TheBassState();
     std::lock_guard<std::mutex> lock(state.mutex);
     (option == kConfigStreamVolume ? state.streamVolume : state.musicVolume) = int(value);
     ApplyAllGains(state);
@@ -164,12 +164,12 @@ DWORD SetConfig(DWORD option, DWORD value)
 
 BOOL ChannelStop(DWORD handle)
 {
-    return WithChannel(handle, [&](Channel& channel, State&) { return channel.mixer->Stop(handle); });
+    return WithChannel(handle, [&](Channel& channel, BassState&) { return channel.mixer->Stop(handle); });
 }
 
 BOOL ChannelPlay(DWORD handle, BOOL restart)
 {
-    return WithChannel(handle, [&](Channel& channel, State&) {
+    return WithChannel(handle, [&](Channel& channel, BassState&) {
         if (restart && !channel.mixer->Seek(handle, 0))
             return false;
         return channel.mixer->Play(handle, (channel.flags & kLoop) != 0);
@@ -184,7 +184,7 @@ BOOL ChannelSetAttributes(DWORD handle, int frequency, int volume, int pan)
     }
     if (volume != -1 && !IsPercent(volume))
         return 0;
-    return WithChannel(handle, [&](Channel& channel, State& state) {
+    return WithChannel(handle, [&](Channel& channel, BassState& state) {
         if (volume != -1)
             channel.volume = volume;
         ApplyGain(state, handle, channel);
@@ -194,7 +194,7 @@ BOOL ChannelSetAttributes(DWORD handle, int frequency, int volume, int pan)
 
 BOOL ChannelSetPosition(DWORD handle, QWORD position)
 {
-    return WithChannel(handle, [&](Channel& channel, State&) {
+    return WithChannel(handle, [&](Channel& channel, BassState&) {
         const DWORD low = DWORD(position);
         if (low & kPositionOrder)
             return channel.module && channel.mixer->SeekOrder(handle, int(low & 0xFFFF));
@@ -208,7 +208,7 @@ BOOL ChannelSetPosition(DWORD handle, QWORD position)
 
 BOOL ChannelSetFlags(DWORD handle, DWORD flags)
 {
-    return WithChannel(handle, [&](Channel& channel, State&) {
+    return WithChannel(handle, [&](Channel& channel, BassState&) {
         channel.flags = flags;
         return channel.mixer->SetLooping(handle, (flags & kLoop) != 0);
     });
@@ -216,7 +216,7 @@ BOOL ChannelSetFlags(DWORD handle, DWORD flags)
 
 DWORD ChannelIsActive(DWORD handle)
 {
-    return DWORD(WithChannel(handle, [&](Channel& channel, State&) { return channel.mixer->IsPlaying(handle); }));
+    return DWORD(WithChannel(handle, [&](Channel& channel, BassState&) { return channel.mixer->IsPlaying(handle); }));
 }
 
 const char* FileName(BOOL memory, const void* file, const char* call)
@@ -268,7 +268,7 @@ BOOL StreamFree(HSTREAM stream) { return FreeChannel(stream, false); }
 ModuleExports BassExports()
 {
     ModuleExports exports = {
-        Export("BASS_Init", static_cast<bass::InitNew>(&Init)),
+        Export("BASS_Init", static_cast<bass::InitNew>(&BassInit)),
         Export("BASS_Free", static_cast<bass::NoArguments>(&Free)),
         Export("BASS_Stop", static_cast<bass::NoArguments>(&Stop)),
         Export("BASS_Start", static_cast<bass::NoArguments>(&Start)),

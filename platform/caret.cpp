@@ -22,7 +22,7 @@ struct CaretState {
     int height = 0;
 };
 
-CaretState& State()
+CaretState& TheCaretState()
 {
     static CaretState state;
     return state;
@@ -48,7 +48,7 @@ void PublishInputArea(const CaretState& state)
 
 bool CreateCaret(HWND owner, int width, int height)
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     Record(state, "CreateCaret " + std::to_string(width) + "x" + std::to_string(height));
     if (!owner)
@@ -62,7 +62,7 @@ bool CreateCaret(HWND owner, int width, int height)
 
 bool SetCaretPos(int x, int y)
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     Record(state, "SetCaretPos " + std::to_string(x) + "," + std::to_string(y));
     if (!state.exists)
@@ -75,7 +75,7 @@ bool SetCaretPos(int x, int y)
 
 bool ShowCaret(HWND)
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     Record(state, "ShowCaret");
     if (!state.exists)
@@ -87,7 +87,7 @@ bool ShowCaret(HWND)
 
 bool HideCaret(HWND)
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     Record(state, "HideCaret");
     if (!state.exists)
@@ -98,7 +98,7 @@ bool HideCaret(HWND)
 
 bool DestroyCaret()
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     Record(state, "DestroyCaret");
     const bool existed = state.exists;
@@ -109,7 +109,7 @@ bool DestroyCaret()
 
 void SetCaretRecorderForTesting(std::function<void(const std::string&)> recorder)
 {
-    CaretState& state = State();
+    CaretState& state = TheCaretState();
     std::lock_guard<std::mutex> guard(state.mutex);
     state.recorder = std::move(recorder);
 }

@@ -26,7 +26,7 @@ struct HandlerState {
     std::atomic<int> entered{0};
 };
 
-HandlerState& state()
+HandlerState& handler_state()
 {
     static HandlerState instance;
     return instance;
@@ -81,7 +81,7 @@ uint64_t context_sp(const ucontext_t* context)
 
 void handle_crash(int sig, siginfo_t* info, void* raw_context)
 {
-    HandlerState& s = state();
+    HandlerState& s = handler_state();
     // A second fault, in this thread or another, while a report is being
     // written: no second report, just the default end.
     if (s.entered.fetch_add(1) != 0)
@@ -140,7 +140,7 @@ void PrepareThreadForCrashes()
 
 bool InstallCrashSignals(CrashCallback callback)
 {
-    HandlerState& s = state();
+    HandlerState& s = handler_state();
     if (s.installed) {
         s.callback.store(callback);
         return true;
@@ -170,7 +170,7 @@ bool InstallCrashSignals(CrashCallback callback)
 
 void UninstallCrashSignals()
 {
-    HandlerState& s = state();
+    HandlerState& s = handler_state();
     if (!s.installed)
         return;
     for (size_t i = 0; i < 6; ++i)
@@ -181,7 +181,7 @@ void UninstallCrashSignals()
 
 bool CrashSignalsInstalled()
 {
-    return state().installed;
+    return handler_state().installed;
 }
 
 int CaptureBacktrace(void** frames, int capacity)

@@ -27,7 +27,7 @@ const IID IID_IDirect3DRGBDevice{0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 
 namespace d3d_detail {
 namespace {
 
-using Hold = std::lock_guard<std::recursive_mutex>;
+using DeviceHold = std::lock_guard<std::recursive_mutex>;
 using ddraw_internal::DeviceLock;
 using ddraw_internal::EnterCall;
 
@@ -170,7 +170,7 @@ public:
 
     HRESULT GetCaps(D3DDEVICEDESC7* desc) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("GetCaps");
         if (Failed(fault))
             return fault;
@@ -210,7 +210,7 @@ public:
 
     HRESULT SetViewport(D3DVIEWPORT7* viewport) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("SetViewport");
         if (Failed(fault))
             return fault;
@@ -221,7 +221,7 @@ public:
     }
     HRESULT GetViewport(D3DVIEWPORT7* viewport) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         if (!viewport)
             return DDERR_INVALIDPARAMS;
         *viewport = m_viewport;
@@ -230,7 +230,7 @@ public:
 
     HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE, DWORD) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("Clear");
         if (Failed(fault))
             return fault;
@@ -265,7 +265,7 @@ public:
 
     HRESULT SetRenderTarget(IDirectDrawSurface7* surface, DWORD) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("SetRenderTarget");
         if (Failed(fault))
             return fault;
@@ -284,7 +284,7 @@ public:
     }
     HRESULT GetRenderTarget(IDirectDrawSurface7** surface) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         if (!surface)
             return DDERR_INVALIDPARAMS;
         m_target->AddRef();
@@ -294,7 +294,7 @@ public:
 
     HRESULT BeginScene() override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("BeginScene");
         if (Failed(fault))
             return fault;
@@ -305,7 +305,7 @@ public:
     }
     HRESULT EndScene() override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("EndScene");
         if (Failed(fault))
             return fault;
@@ -317,7 +317,7 @@ public:
 
     HRESULT SetRenderState(D3DRENDERSTATETYPE type, DWORD value) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("SetRenderState", DWORD(type));
         if (Failed(fault))
             return fault;
@@ -328,7 +328,7 @@ public:
     }
     HRESULT GetRenderState(D3DRENDERSTATETYPE type, DWORD* value) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         if (!value)
             return DDERR_INVALIDPARAMS;
         const auto found = m_render.find(type);
@@ -337,7 +337,7 @@ public:
     }
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("SetTextureStageState", DWORD(type));
         if (Failed(fault))
             return fault;
@@ -350,7 +350,7 @@ public:
     }
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         if (!value || stage >= kStages)
             return DDERR_INVALIDPARAMS;
         const auto found = m_stage.find(Key(stage, type));
@@ -360,7 +360,7 @@ public:
 
     HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("SetTexture");
         if (Failed(fault))
             return fault;
@@ -383,7 +383,7 @@ public:
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count, DWORD) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("DrawPrimitive", DWORD(type));
         if (Failed(fault))
             return fault;
@@ -514,7 +514,7 @@ public:
 
     HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         const HRESULT fault = EnterCall("EnumTextureFormats");
         if (Failed(fault))
             return fault;
@@ -712,7 +712,7 @@ public:
 
     HRESULT CreateDevice(const IID& kind, IDirectDrawSurface7* target, IDirect3DDevice7** result) override
     {
-        Hold hold(DeviceLock());
+        DeviceHold hold(DeviceLock());
         if (!result)
             return DDERR_INVALIDPARAMS;
         *result = nullptr;

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_debug_lock;
 DebugOutputSink g_debug_sink;
 RandomSource g_guid_source;
 
@@ -37,7 +37,7 @@ bool system_random(void* buffer, std::size_t size)
 
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_debug_lock);
     DebugOutputSink previous = std::move(g_debug_sink);
     g_debug_sink = std::move(sink);
     return previous;
@@ -49,7 +49,7 @@ void OutputDebugStringA(const char* text)
         return;
     DebugOutputSink sink;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_debug_lock);
         sink = g_debug_sink;
     }
     if (sink) {
@@ -62,7 +62,7 @@ void OutputDebugStringA(const char* text)
 
 RandomSource SetGuidSourceForTesting(RandomSource source)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_debug_lock);
     RandomSource previous = std::move(g_guid_source);
     g_guid_source = std::move(source);
     return previous;
@@ -72,7 +72,7 @@ GUID CreateGuid()
 {
     RandomSource source;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_debug_lock);
         source = g_guid_source;
     }
     unsigned char bytes[16];

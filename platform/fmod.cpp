@@ -30,15 +30,15 @@ using fmod::FBOOL;
 using fmod::Sample;
 using fmod::Song;
 
-struct State {
+struct FmodState {
     std::mutex mutex;
     std::map<Sample*, std::unique_ptr<Sample>> samples;
     std::map<Song*, std::unique_ptr<Song>> songs;
 };
 
-State& TheState()
+FmodState& TheFmodState()
 {
-    static State state;
+    static FmodState state;
     return state;
 }
 
@@ -46,7 +46,7 @@ State& TheState()
 template <typename Action>
 FBOOL WithSong(Song* song, Action action)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.songs.count(song) == 0)
         return 0;
@@ -54,12 +54,12 @@ FBOOL WithSong(Song* song, Action action)
 }
 
 // The sample if this library made it, under the lock the caller holds.
-Sample* Known(State& state, Sample* sample) { return state.samples.count(sample) ? sample : nullptr; }
+Sample* Known(FmodState& state, Sample* sample) { return state.samples.count(sample) ? sample : nullptr; }
 
 FBOOL SetBufferSize(int) { return 1; }
 FBOOL SetHWND(void*) { return 1; }
 
-FBOOL Init(int, int, unsigned int)
+FBOOL FmodInit(int, int, unsigned int)
 {
     audio::CurrentMixer().RequestDevice();
     return 1;
@@ -67,7 +67,7 @@ FBOOL Init(int, int, unsigned int)
 
 void Close()
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     for (const auto& entry : state.songs)
         entry.second->mixer->RemoveVoice(entry.second->voice);
@@ -90,7 +90,7 @@ Sample* SampleLoad(int, const char* name, unsigned int, int memoryLength)
     auto sample = std::make_unique<Sample>();
     sample->block = std::move(block);
     Sample* handle = sample.get();
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.samples.emplace(handle, std::move(sample));
     return handle;
@@ -98,14 +98,14 @@ Sample* SampleLoad(int, const char* name, unsigned int, int memoryLength)
 
 void SampleFree(Sample* sample)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.samples.erase(sample);
 }
 
 unsigned int SampleGetMode(Sample* sample)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (Known(state, sample) == nullptr)
         return 0;
@@ -114,7 +114,7 @@ unsigned int SampleGetMode(Sample* sample)
 
 FBOOL SampleGetDefaults(Sample* sample, int* frequency, int* volume, int* pan, int* priority)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (Known(state, sample) == nullptr)
         return 0;
@@ -131,7 +131,7 @@ FBOOL SampleGetDefaults(Sample* sample, int* frequency, int* volume, int* pan, i
 
 unsigned int SampleGetLength(Sample* sample)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return Known(state, sample) ? unsigned(sample->block->Frames()) : 0;
 }
@@ -139,7 +139,7 @@ unsigned int SampleGetLength(Sample* sample)
 FBOOL SampleLock(Sample* sample, int offset, int length, void** part1, void** part2, unsigned int* length1,
                  unsigned int* length2)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (Known(state, sample) == nullptr || part1 == nullptr || length1 == nullptr)
         return 0;
@@ -157,7 +157,7 @@ FBOOL SampleLock(Sample* sample, int offset, int length, void** part1, void** pa
 
 FBOOL SampleUnlock(Sample* sample, void*, void*, unsigned int, unsigned int)
 {
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return Known(state, sample) ? 1 : 0;
 }
@@ -178,7 +178,7 @@ Song* LoadSong(const char* name)
     if (song->voice == 0)
         return nullptr;
     Song* handle = song.get();
-    State& state = TheState();
+    FmodState& state = TheFmodState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.songs.emplace(handle, std::move(song));
     return handle;
@@ -228,7 +228,7 @@ ModuleExports FmodExports()
     ModuleExports exports = {
         Export("_FSOUND_SetBufferSize@4", static_cast<fmod::SetBufferSize>(&SetBufferSize)),
         Export("_FSOUND_SetHWND@4", static_cast<fmod::SetHWND>(&SetHWND)),
-        Export("_FSOUND_Init@12", static_cast<fmod::Init>(&Init)),
+        Export("_FSOUND_Init@12", static_cast<fmod::Init>(&FmodInit)),
         Export("_FSOUND_Close@0", static_cast<fmod::Close>(&Close)),
         Export("_FSOUND_Sample_Load@16", static_cast<fmod::SampleLoad>(&SampleLoad)),
         Export("_FSOUND_Sample_Free@4", static_cast<fmod::SampleFree>(&SampleFree)),

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_message_box_lock;
 MessageBoxSink g_sink;
 std::string g_clipboard;     // UTF-8, used without video
 std::atomic<int> g_quit_code{0};
@@ -99,7 +99,7 @@ int show(const MessageBoxRequest& request)
 {
     MessageBoxSink sink;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_message_box_lock);
         sink = g_sink;
     }
     if (sink)
@@ -119,7 +119,7 @@ int show(const MessageBoxRequest& request)
 
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_message_box_lock);
     MessageBoxSink previous = std::move(g_sink);
     g_sink = std::move(sink);
     return previous;
@@ -155,7 +155,7 @@ bool SetClipboardTextUtf8(std::string_view text)
 {
     if (VideoAvailable())
         return SDL_SetClipboardText(std::string(text).c_str()) == 0;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_message_box_lock);
     g_clipboard.assign(text.data(), text.size());
     return true;
 }
@@ -175,7 +175,7 @@ std::string GetClipboardText()
             SDL_free(held);
         }
     } else {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_message_box_lock);
         utf8 = g_clipboard;
     }
     return nelvo::narrow(nelvo::from_utf8(utf8));

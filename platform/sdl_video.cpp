@@ -23,7 +23,7 @@ struct SdlState {
     }
 };
 
-SdlState& state()
+SdlState& sdl_state()
 {
     static SdlState instance;
     return instance;
@@ -38,7 +38,7 @@ bool headless_driver(const char* name)
 
 bool VideoAvailable()
 {
-    SdlState& sdl = state();
+    SdlState& sdl = sdl_state();
     std::call_once(sdl.once, [&sdl]() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             platform_log_warning << "SDL video could not start: " << SDL_GetError();
@@ -53,7 +53,7 @@ bool VideoAvailable()
 bool EventsStarted()
 {
     VideoAvailable();
-    return state().started;
+    return sdl_state().started;
 }
 
 } // namespace platform

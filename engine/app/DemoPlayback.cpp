@@ -17,7 +17,7 @@ using namespace demo;
 
 namespace {
 
-nelvo::Logger demo_log_error("demo", nelvo::level_error);
+nelvo::Logger playback_log_error("demo", nelvo::level_error);
 
 } // namespace
 
@@ -75,7 +75,7 @@ void VivraAppBase::ReadFirstDemoRecord()
 void VivraAppBase::InvalidDemo()
 {
     demoInvalid = true;
-    demo_log_error << "Invalid demo file." << std::endl;
+    playback_log_error << "Invalid demo file." << std::endl;
     ShowFatalA("Invalid demo file.");
     ExitWithCode(0);
 }

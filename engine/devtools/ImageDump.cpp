@@ -75,14 +75,14 @@ ImageParts PartsOf(MemoryImage* image)
 std::string Commas(int64_t value) { return ToNarrow(CommaSeparate(int(std::min<int64_t>(value, INT_MAX)))); }
 
 // "<TD>" label + bytes "</TD>", or a blank cell for nothing.
-std::string Cell(bool present, const std::string& content)
+std::string FlagCell(bool present, const std::string& content)
 {
     return "<TD>" + (present ? content : std::string("&nbsp;")) + "</TD>\n";
 }
 
 std::string PartCell(const char* label, int64_t bytes)
 {
-    return Cell(bytes != 0, std::string(label) + "<BR>" + std::to_string(bytes));
+    return FlagCell(bytes != 0, std::string(label) + "<BR>" + std::to_string(bytes));
 }
 
 std::string TotalCell(int64_t bytes) { return "<TD>" + Commas(bytes) + "</TD>\n"; }
@@ -165,12 +165,12 @@ bool DumpImageList(VivraAppBase& app)
         html += PartCell("mBits", p.pixels);
         html += PartCell("Palletized", p.palette);
         html += PartCell("DDSurface", p.surface);
-        html += Cell(p.texture != 0, std::string("Texture<BR>") + TextureFormatName(p.textureFormat) + "<BR>" +
+        html += FlagCell(p.texture != 0, std::string("Texture<BR>") + TextureFormatName(p.textureFormat) + "<BR>" +
                                          std::to_string(p.texture));
-        html += Cell(image.isVolatile, "Volatile");
-        html += Cell(image.hintsForced, "Forced");
-        html += Cell(image.hasTranslucent, "HasAlpha");
-        html += Cell(image.hasTransparent, "HasTrans");
+        html += FlagCell(image.isVolatile, "Volatile");
+        html += FlagCell(image.hintsForced, "Forced");
+        html += FlagCell(image.hasTranslucent, "HasAlpha");
+        html += FlagCell(image.hasTransparent, "HasTrans");
         html += PartCell("NativeAlpha", p.nativeAlpha);
         html += PartCell("RLAlpha", p.runLengthAlpha);
         html += PartCell("RLAdditive", p.runLengthAdditive);

@@ -12,7 +12,7 @@ namespace Vivra {
 
 namespace {
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsNameLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
@@ -51,9 +51,9 @@ bool ParseModValString(const char* text, std::string& out)
 bool ParseModValInt(const char* text, int32_t& out)
 {
     out = 0;
-    if (IsLetter(*text) || *text == '_') {
+    if (IsNameLetter(*text) || *text == '_') {
         const char* end = text;
-        while (IsLetter(*end) || IsDigit(*end) || *end == '_')
+        while (IsNameLetter(*end) || IsDigit(*end) || *end == '_')
             ++end;
         const auto& names = GetModValNameTable();
         auto found = names.find(std::string(text, end));

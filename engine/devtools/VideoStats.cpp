@@ -15,7 +15,7 @@ namespace Vivra {
 
 namespace {
 
-std::string Commas(int64_t value) { return ToNarrow(CommaSeparate(int(std::min<int64_t>(value, INT_MAX)))); }
+std::string CommaText(int64_t value) { return ToNarrow(CommaSeparate(int(std::min<int64_t>(value, INT_MAX)))); }
 
 } // namespace
 
@@ -53,7 +53,8 @@ std::string GetVideoStatsText(VivraAppBase& app)
             total = available = 0;
     }
     const int64_t used = total > available ? int64_t(total - available) : 0;
-    text += FormatText("Video Memory: %s/%s KB\r\n", Commas(used / 1024).c_str(), Commas(int64_t(total) / 1024).c_str());
+    text += FormatText("Video Memory: %s/%s KB\r\n", CommaText(used / 1024).c_str(),
+                       CommaText(int64_t(total) / 1024).c_str());
 
     struct FormatTotal {
         int format;
@@ -74,9 +75,10 @@ std::string GetVideoStatsText(VivraAppBase& app)
                 f.bytes += data->textureMemory;
             }
     }
-    text += FormatText("Texture Memory: %s KB\r\n", Commas(textureBytes / 1024).c_str());
+    text += FormatText("Texture Memory: %s KB\r\n", CommaText(textureBytes / 1024).c_str());
     for (const FormatTotal& f : formats)
-        text += FormatText("%s: %d - %s KB\r\n", TextureFormatName(f.format), f.count, Commas(f.bytes / 1024).c_str());
+        text += FormatText("%s: %d - %s KB\r\n", TextureFormatName(f.format), f.count,
+                           CommaText(f.bytes / 1024).c_str());
     return text;
 }
 

@@ -26,7 +26,7 @@ namespace {
 using Guard = std::lock_guard<CriticalLock>;
 
 template <class T>
-void ReleaseAndClear(T*& object)
+void ReleaseAndNull(T*& object)
 {
     if (object) {
         object->Release();
@@ -43,7 +43,7 @@ DDSURFACEDESC2 NewDesc(DWORD flags, DWORD caps)
     return desc;
 }
 
-RECT ToRect(const IntRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+RECT ToPresentRect(const IntRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 void Offset(RECT* r, const POINT& by)
 {
@@ -370,7 +370,7 @@ HRESULT DDInterface::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface** su
         const DDPIXELFORMAT& pf = format.ddpfPixelFormat;
         standardOrder = pf.dwBBitMask < pf.dwGBitMask && pf.dwGBitMask < pf.dwRBitMask;
         if (pf.dwRGBBitCount != 16 && pf.dwRGBBitCount != 32) {
-            ReleaseAndClear(*surface);
+            ReleaseAndNull(*surface);
             return DDERR_INVALIDPIXELFORMAT;
         }
     }
@@ -404,18 +404,18 @@ void DDInterface::Cleanup()
     oldAreaImage = nullptr;
     delete newAreaImage;
     newAreaImage = nullptr;
-    ReleaseAndClear(oldCursorArea);
-    ReleaseAndClear(newCursorArea);
+    ReleaseAndNull(oldCursorArea);
+    ReleaseAndNull(newCursorArea);
     delete screenImage;
     screenImage = nullptr;
-    ReleaseAndClear(drawSurface);
-    ReleaseAndClear(backBuffer);
-    ReleaseAndClear(primary);
+    ReleaseAndNull(drawSurface);
+    ReleaseAndNull(backBuffer);
+    ReleaseAndNull(primary);
     if (directDraw) {
         directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
-        ReleaseAndClear(directDraw);
+        ReleaseAndNull(directDraw);
     }
-    ReleaseAndClear(directDraw7);
+    ReleaseAndNull(directDraw7);
 }
 
 void DDInterface::SetAlternateDrawTarget(bool on)
@@ -478,10 +478,10 @@ bool DDInterface::Redraw(const IntRect* rect)
     RECT dest{};
     RECT source{};
     if (!rect || aspectCorrection) {
-        dest = ToRect(presentationRect);
+        dest = ToPresentRect(presentationRect);
         source = RECT{0, 0, width, height};
     } else {
-        dest = source = ToRect(*rect);
+        dest = source = ToPresentRect(*rect);
     }
     if (aspectCorrection)
         fx.dwDDFX |= DDBLTFX_ARITHSTRETCHY;

@@ -13,7 +13,7 @@ namespace {
 constexpr int kNoWideChar = 0xFFFF;
 
 bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
-bool IsSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u','; }
+bool IsListSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u','; }
 
 // Closes the file when the load leaves, however it leaves.
 class OpenFile {
@@ -244,7 +244,7 @@ bool DescParserW::ParseLevel(const std::u16string& text, ListDataElement& list, 
         if (c == u'\'' || c == u'"') {
             (c == u'\'' ? inSingle : inDouble) = true;
             append(c);
-        } else if (IsSeparator(c)) {
+        } else if (IsListSeparator(c)) {
             token = nullptr;
         } else if (c == u'(') {
             if (token)

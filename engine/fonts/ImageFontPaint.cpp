@@ -67,7 +67,7 @@ DrawPool& Pool()
     return pool;
 }
 
-int32_t Channel(int32_t multiply, int32_t colour, int32_t add)
+int32_t LayerChannel(int32_t multiply, int32_t colour, int32_t add)
 {
     return int32_t(std::min<int64_t>(255, int64_t(multiply) * colour / 255 + add));
 }
@@ -134,10 +134,10 @@ void ImageFont::PaintRuns(Graphics* g, int32_t x, int32_t y, const Text& text, c
             record.y = WrapToInt32(glyphY);
             record.source = *source;
             record.drawMode = layer.drawMode;
-            record.color = Color(Channel(layer.colorMult.r, color.r, layer.colorAdd.r),
-                                 Channel(layer.colorMult.g, color.g, layer.colorAdd.g),
-                                 Channel(layer.colorMult.b, color.b, layer.colorAdd.b),
-                                 Channel(layer.colorMult.a, color.a, layer.colorAdd.a));
+            record.color = Color(LayerChannel(layer.colorMult.r, color.r, layer.colorAdd.r),
+                                 LayerChannel(layer.colorMult.g, color.g, layer.colorAdd.g),
+                                 LayerChannel(layer.colorMult.b, color.b, layer.colorAdd.b),
+                                 LayerChannel(layer.colorMult.a, color.a, layer.colorAdd.a));
             if (rects)
                 rects->push_back(IntRect(record.x, record.y, source->width, source->height));
             right = std::max(right, pen + advance + extra);

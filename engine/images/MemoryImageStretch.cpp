@@ -35,7 +35,7 @@ bool MapRects(const IntRect& src, const IntRect& clip, const IntRect& dest, Doub
     return srcF.width > 0.0 && srcF.height > 0.0;
 }
 
-bool InsideImage(const IntRect& r, const Image& image)
+bool DestInsideImage(const IntRect& r, const Image& image)
 {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && int64_t(r.x) + r.width <= image.Width() &&
            int64_t(r.y) + r.height <= image.Height();
@@ -219,7 +219,7 @@ void MemoryImage::StretchBlit(Image* source, const IntRect& destRect, const IntR
 void MemoryImage::QuickStretchBlit(Image* source, const IntRect& destI, const DoubleRect& srcF, const Color& color,
                                    int32_t /*drawMode: not read*/)
 {
-    if (!InsideImage(destI, *this))
+    if (!DestInsideImage(destI, *this))
         return;
     uint32_t* dest = Pixels();
     if (!dest)
@@ -258,7 +258,7 @@ void MemoryImage::SmoothStretchBlit(Image* source, const IntRect& destI, const D
                                     const Color& /*color: not read*/, int32_t /*drawMode: not read*/)
 {
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src || !InsideImage(destI, *this))
+    if (!src || !DestInsideImage(destI, *this))
         return;
     const StretchWindow win = SourceWindow(srcF, src->Width(), src->Height());
     if (win.Empty())

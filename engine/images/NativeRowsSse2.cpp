@@ -15,12 +15,12 @@ using namespace sse2;
 
 namespace {
 
-BRANNOC_STEP __m128i Load(const uint32_t* p)
+BRANNOC_STEP __m128i LoadFour(const uint32_t* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-BRANNOC_STEP void Store(uint32_t* p, __m128i v)
+BRANNOC_STEP void StoreFour(uint32_t* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
@@ -43,14 +43,14 @@ void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
 {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i a = Load(p + i);
+        const __m128i a = LoadFour(p + i);
         // Opaque pixels are their own entries, transparent ones 0.
         if (TopFull(a) == 0xF)
-            Store(out + i, a);
+            StoreFour(out + i, a);
         else if (TopZero(a) == 0xF)
-            Store(out + i, _mm_setzero_si128());
+            StoreFour(out + i, _mm_setzero_si128());
         else
-            Store(out + i, NativeEntries4(a));
+            StoreFour(out + i, NativeEntries4(a));
     }
     for (; i < count; ++i)
         out[i] = NativeEntry32(p[i]);
@@ -61,14 +61,14 @@ void NativeOverRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count)
 {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i nv = Load(n + i);
+        const __m128i nv = LoadFour(n + i);
         if (TopZero(nv) == 0xF)
             continue;
         if (TopFull(nv) == 0xF) {
-            Store(d + i, nv);
+            StoreFour(d + i, nv);
             continue;
         }
-        Store(d + i, NativeOver4(Load(d + i), nv));
+        StoreFour(d + i, NativeOver4(LoadFour(d + i), nv));
     }
     for (; i < count; ++i)
         d[i] = NativeOver32(d[i], n[i]);
@@ -81,22 +81,22 @@ void NativeEntryOverRow<Sse2>(uint32_t* out, const uint32_t* p, uint32_t* d, siz
     const __m128i full = _mm_set1_epi32(255);
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i a = Load(p + i);
+        const __m128i a = LoadFour(p + i);
         const __m128i alpha = _mm_srli_epi32(a, 24);
         // Opaque pixels are their own entries and replace d; transparent
         // ones are 0 and leave d unread.
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, full))) == 0xF) {
-            Store(out + i, a);
-            Store(d + i, a);
+            StoreFour(out + i, a);
+            StoreFour(d + i, a);
             continue;
         }
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, zero))) == 0xF) {
-            Store(out + i, zero);
+            StoreFour(out + i, zero);
             continue;
         }
         const __m128i e = NativeEntries4(a);
-        Store(out + i, e);
-        Store(d + i, NativeOver4(Load(d + i), e));
+        StoreFour(out + i, e);
+        StoreFour(d + i, NativeOver4(LoadFour(d + i), e));
     }
     for (; i < count; ++i) {
         out[i] = NativeEntry32(p[i]);
@@ -114,13 +114,13 @@ void NativeTintRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uin
     const bool opaqueColour = ca == 255;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i nv = Load(n + i);
+        const __m128i nv = LoadFour(n + i);
         const __m128i alpha = _mm_srli_epi32(nv, 24);
         const __m128i transparent = _mm_cmpeq_epi32(alpha, zero);
         const int transparentLanes = _mm_movemask_ps(_mm_castsi128_ps(transparent));
         if (transparentLanes == 0xF)
             continue;
-        const __m128i dv = Load(d + i);
+        const __m128i dv = LoadFour(d + i);
         __m128i invLo, invHi;
         Spread(_mm_sub_epi32(_mm_set1_epi32(256), Div255(MulSmall(alpha, caLanes))), invLo, invHi);
         __m128i out = TintOverBytes(dv, nv, invLo, invHi, k);
@@ -129,7 +129,7 @@ void NativeTintRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uin
             if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 0)
                 out = Select(full, TintedBytes(nv, k), out);
         }
-        Store(d + i, transparentLanes == 0 ? out : Select(transparent, dv, out));
+        StoreFour(d + i, transparentLanes == 0 ? out : Select(transparent, dv, out));
     }
     for (; i < count; ++i)
         d[i] = NativeTint32(d[i], n[i], tint, ca);
@@ -146,14 +146,14 @@ void NativeCopyRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, bool keye
     }
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const __m128i nv = Load(n + i);
+        const __m128i nv = LoadFour(n + i);
         const int zero = TopZero(nv);
         if (zero == 0xF)
             continue;
         if (zero == 0)
-            Store(d + i, nv);
+            StoreFour(d + i, nv);
         else
-            Store(d + i, Select(_mm_cmpeq_epi32(_mm_srli_epi32(nv, 24), _mm_setzero_si128()), Load(d + i), nv));
+            StoreFour(d + i, Select(_mm_cmpeq_epi32(_mm_srli_epi32(nv, 24), _mm_setzero_si128()), LoadFour(d + i), nv));
     }
     for (; i < count; ++i)
         if (n[i] >> 24 != 0)
@@ -175,20 +175,20 @@ void NativeAddRow<Sse2>(uint32_t* d, const uint32_t* n, size_t count, const uint
         // black entry adds nothing, so the sum keeps d's colour; the mask
         // keeps its top byte too, which every other entry clears.
         for (; i + 4 <= count; i += 4) {
-            const __m128i nv = _mm_and_si128(Load(n + i), colour);
+            const __m128i nv = _mm_and_si128(LoadFour(n + i), colour);
             const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(nv, zero), colour);
-            Store(d + i, _mm_and_si128(_mm_adds_epu8(Load(d + i), nv), keep));
+            StoreFour(d + i, _mm_and_si128(_mm_adds_epu8(LoadFour(d + i), nv), keep));
         }
     }
     for (; i + 4 <= count; i += 4) {
-        const __m128i nv = Load(n + i);
+        const __m128i nv = LoadFour(n + i);
         const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(nv, colour), zero);
         const int blackLanes = _mm_movemask_ps(_mm_castsi128_ps(black));
         if (blackLanes == 0xF)
             continue;
-        const __m128i dv = Load(d + i);
+        const __m128i dv = LoadFour(d + i);
         const __m128i out = SaturateBytes(dv, tint ? TintedBytes(nv, k) : nv);
-        Store(d + i, blackLanes == 0 ? out : Select(black, dv, out));
+        StoreFour(d + i, blackLanes == 0 ? out : Select(black, dv, out));
     }
     for (; i < count; ++i)
         if ((n[i] & 0xFFFFFFu) != 0)
@@ -202,7 +202,7 @@ void KeepAddRow<Sse2>(uint32_t* d, size_t count, uint32_t inv, uint32_t source)
     const __m128i s = _mm_set1_epi32(int(source));
     size_t i = 0;
     for (; i + 4 <= count; i += 4)
-        Store(d + i, _mm_add_epi32(KeepBytes(Load(d + i), invLanes, invLanes), s));
+        StoreFour(d + i, _mm_add_epi32(KeepBytes(LoadFour(d + i), invLanes, invLanes), s));
     for (; i < count; ++i)
         d[i] = Keep32(d[i], inv) + source;
 }
@@ -225,7 +225,7 @@ void SaturateRow<Sse2>(uint32_t* d, size_t count, uint32_t add)
         _mm_store_si128(p + 3, SaturateBytes(v3, a));
     }
     for (; i + 4 <= count; i += 4)
-        Store(d + i, SaturateBytes(Load(d + i), a));
+        StoreFour(d + i, SaturateBytes(LoadFour(d + i), a));
     for (; i < count; ++i)
         d[i] = Saturate32(d[i], add);
 }

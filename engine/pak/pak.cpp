@@ -17,7 +17,7 @@ char Upper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool IsSeparator(char c)
+bool IsNameSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
@@ -43,7 +43,7 @@ const char* WithoutWorkingFolder(const char* name)
         if (Upper(name[i]) != Upper(folder[i]))
             return name;
     }
-    return IsSeparator(name[length]) ? name + length + 1 : name;
+    return IsNameSeparator(name[length]) ? name + length + 1 : name;
 }
 
 // Reads the descrambled directory of an archive. Every check happens before
@@ -165,7 +165,7 @@ std::string PakInterface::NormaliseName(const char* name)
     bool afterSeparator = false;
     bool afterDots = false;
     while (*c) {
-        if (IsSeparator(*c)) {
+        if (IsNameSeparator(*c)) {
             // The separator after ".." adds nothing.
             if (!afterDots && !afterSeparator)
                 out += '\\';

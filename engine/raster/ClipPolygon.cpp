@@ -14,7 +14,7 @@ enum class Bound { Left, Right, Top, Bottom };
 // A vertex on the bound is inside, and so is one whose coordinate is not a
 // number (every comparison with it is false).
 template <Bound B>
-bool Outside(const TriVertex& v, float c)
+bool OutsideBound(const TriVertex& v, float c)
 {
     switch (B) {
     case Bound::Left: return v.x < c;
@@ -33,7 +33,7 @@ float Coordinate(const TriVertex& v)
 // One byte of two packed colours, interpolated and truncated. For t in
 // (0, 1] it lies in 0..255; the limits only keep the conversion defined
 // when an overflowed coordinate difference made t not a number.
-uint32_t Channel(uint32_t from, uint32_t to, int shift, float t)
+uint32_t LerpChannel(uint32_t from, uint32_t to, int shift, float t)
 {
     const int32_t a = int32_t((from >> shift) & 0xFF);
     const int32_t b = int32_t((to >> shift) & 0xFF);
@@ -58,8 +58,8 @@ const TriVertex* Crossing(const TriVertex& a, const TriVertex& b, float c)
     r.y = (b.y - a.y) * t + a.y;
     r.u = (b.u - a.u) * t + a.u;
     r.v = (b.v - a.v) * t + a.v;
-    r.color = Channel(a.color, b.color, 24, t) | Channel(a.color, b.color, 16, t) |
-              Channel(a.color, b.color, 8, t) | Channel(a.color, b.color, 0, t);
+    r.color = LerpChannel(a.color, b.color, 24, t) | LerpChannel(a.color, b.color, 16, t) |
+              LerpChannel(a.color, b.color, 8, t) | LerpChannel(a.color, b.color, 0, t);
     return &r;
 }
 
@@ -76,8 +76,8 @@ int Stage(const TriVertex* const* in, const TriVertex** out, float c)
     for (int i = 0; i < count; ++i) {
         const TriVertex* p = in[i];
         const TriVertex* q = in[i + 1 < count ? i + 1 : 0];
-        const bool pOut = Outside<B>(*p, c);
-        const bool qOut = Outside<B>(*q, c);
+        const bool pOut = OutsideBound<B>(*p, c);
+        const bool qOut = OutsideBound<B>(*q, c);
         if (n + 2 >= kClipListSize)
             return -1;
         if (!pOut)

@@ -64,7 +64,7 @@ bool ScanInt(const std::u16string& value, int32_t* out)
 }
 
 // As ScanInt, 0 when the text holds no number.
-int32_t ToInt(const std::u16string& value)
+int32_t ReadInt(const std::u16string& value)
 {
     int32_t result = 0;
     return ScanInt(value, &result) ? result : 0;
@@ -108,14 +108,14 @@ bool ScanDouble(const std::u16string& value, double* out)
     return true;
 }
 
-// Comma-separated integers, each read as ToInt reads one.
+// Comma-separated integers, each read as ReadInt reads one.
 std::vector<int32_t> IntList(const std::u16string& value)
 {
     std::vector<int32_t> out;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = value.find(u',', start);
-        out.push_back(ToInt(value.substr(start, comma == std::u16string::npos ? comma : comma - start)));
+        out.push_back(ReadInt(value.substr(start, comma == std::u16string::npos ? comma : comma - start)));
         if (comma == std::u16string::npos)
             return out;
         start = comma + 1;
@@ -321,9 +321,9 @@ bool ResourceManager::ReadImageAttributes(XMLItem& element)
     // than any picture has pixels, is refused here rather than divided by
     // (or allocated for) when the image loads.
     if (const std::u16string* value = Find(element, u"rows"))
-        res->rows = ToInt(*value);
+        res->rows = ReadInt(*value);
     if (const std::u16string* value = Find(element, u"cols"))
-        res->cols = ToInt(*value);
+        res->cols = ReadInt(*value);
     if (res->rows < 1 || res->cols < 1 || res->rows > ImageLib::kMaxDimension || res->cols > ImageLib::kMaxDimension)
         return Fail("Invalid rows or cols.");
 
@@ -345,11 +345,11 @@ bool ResourceManager::ReadImageAttributes(XMLItem& element)
         int32_t beginDelay = 0;
         int32_t endDelay = 0;
         if (const std::u16string* value = Find(element, u"framedelay"))
-            res->animation.frameDelay = ToInt(*value);
+            res->animation.frameDelay = ReadInt(*value);
         if (const std::u16string* value = Find(element, u"begindelay"))
-            beginDelay = ToInt(*value);
+            beginDelay = ReadInt(*value);
         if (const std::u16string* value = Find(element, u"enddelay"))
-            endDelay = ToInt(*value);
+            endDelay = ReadInt(*value);
         if (const std::u16string* value = Find(element, u"perframedelay"))
             res->animation.perFrameDelays = IntList(*value);
         if (const std::u16string* value = Find(element, u"framemap"))

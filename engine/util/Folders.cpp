@@ -35,7 +35,7 @@ struct FolderState {
     std::string appData;
 };
 
-FolderState& State()
+FolderState& TheFolderState()
 {
     static FolderState state;
     return state;
@@ -72,7 +72,7 @@ std::uint32_t GetFileWriteTime(const std::string& path)
 
 std::string WritableFolder()
 {
-    FolderState& state = State();
+    FolderState& state = TheFolderState();
     std::lock_guard<std::mutex> hold(state.lock);
     return state.writable;
 }
@@ -85,21 +85,21 @@ void SetWritableFolder(const std::string& path)
     std::string folder = path;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
-    FolderState& state = State();
+    FolderState& state = TheFolderState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.writable = folder;
 }
 
 void SetAppDataSubfolder(const std::string& name)
 {
-    FolderState& state = State();
+    FolderState& state = TheFolderState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.appDataSubfolder = name;
 }
 
 std::string AppDataFolder()
 {
-    FolderState& state = State();
+    FolderState& state = TheFolderState();
     std::lock_guard<std::mutex> hold(state.lock);
     if (!state.appData.empty() || state.appDataSubfolder.empty())
         return state.appData;
@@ -114,7 +114,7 @@ std::string AppDataFolder()
 
 void ResetAppDataFolderForTesting()
 {
-    FolderState& state = State();
+    FolderState& state = TheFolderState();
     std::lock_guard<std::mutex> hold(state.lock);
     state.appDataSubfolder.clear();
     state.appData.clear();

@@ -5,7 +5,7 @@ namespace Vivra {
 
 namespace {
 
-bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+bool IsPathSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
@@ -38,14 +38,14 @@ std::string PathFolderPart(const std::string& path, bool keepSeparator)
 
 std::string RemoveTrailingSlash(const std::string& path)
 {
-    if (!path.empty() && IsSeparator(path.back()))
+    if (!path.empty() && IsPathSeparator(path.back()))
         return path.substr(0, path.size() - 1);
     return path;
 }
 
 std::string AddTrailingSlash(const std::string& path, bool backslash)
 {
-    if (path.empty() || IsSeparator(path.back()))
+    if (path.empty() || IsPathSeparator(path.back()))
         return path;
     return path + (backslash ? '\\' : '/');
 }
@@ -66,7 +66,7 @@ std::string CombinePath(const std::string& relative, const std::string& base_fol
         drive = base.substr(0, 2);
         base.erase(0, 2);
     }
-    if (!base.empty() && !IsSeparator(base.back()))
+    if (!base.empty() && !IsPathSeparator(base.back()))
         base += separator;
 
     std::string rest = relative;

@@ -42,7 +42,7 @@ constexpr int32_t kFallbackPoints = 10;
 // The application's text cursor (an I-beam).
 constexpr int32_t kTextCursor = 3;
 
-const int32_t kColours[][3] = {
+const int32_t kEditColours[][3] = {
     {255, 255, 255},   // background
     {0, 0, 0},         // outline
     {0, 0, 0},         // text
@@ -65,7 +65,7 @@ bool EditListener::AcceptsText(int32_t, const std::u16string&) { return true; }
 
 EditWidget::EditWidget(int32_t id_, EditListener* listener_) : id(id_), listener(listener_)
 {
-    SetColourTableRGB(kColours, int32_t(sizeof kColours / sizeof kColours[0]));
+    SetColourTableRGB(kEditColours, int32_t(sizeof kEditColours / sizeof kEditColours[0]));
 }
 
 EditWidget::~EditWidget() { delete font; }

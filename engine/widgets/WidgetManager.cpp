@@ -10,7 +10,7 @@ namespace Vivra {
 
 namespace {
 
-constexpr int32_t kTabKey = 9;
+constexpr int32_t kTabCode = 9;
 constexpr int32_t kCtrlKey = 17;
 constexpr uint32_t kLeft = 1;
 constexpr uint32_t kRight = 2;
@@ -359,7 +359,7 @@ bool WidgetManager::HandleKeyUp(int32_t key)
     Stamp();
     if (key >= 0 && key < kKeyCount)
         keyStates[key] = 0;
-    if (key == kTabKey && keyStates[kCtrlKey])
+    if (key == kTabCode && keyStates[kCtrlKey])
         return true;
     if (focus)
         focus->OnKeyReleased(key);
@@ -369,7 +369,7 @@ bool WidgetManager::HandleKeyUp(int32_t key)
 bool WidgetManager::HandleChar(char16_t character)
 {
     Stamp();
-    if (character == kTabKey && keyStates[kCtrlKey])
+    if (character == kTabCode && keyStates[kCtrlKey])
         return true;
     if (focus)
         focus->OnCharTyped(character);

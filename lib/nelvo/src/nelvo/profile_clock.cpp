@@ -184,3 +184,5 @@ ProfileClock& profile_clock()
 ProfileClock* set_profile_clock(ProfileClock* clock) { return g_clock.exchange(clock); }
 
 } // namespace nelvo
+
+#undef NELVO_HAS_TSC

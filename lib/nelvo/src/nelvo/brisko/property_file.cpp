@@ -110,7 +110,7 @@ bool split_name(const std::string& name, std::vector<std::string>& components)
     }
 }
 
-void append_escaped(std::string& out, const std::string& text)
+void append_escaped_property(std::string& out, const std::string& text)
 {
     for (char ch : text) {
         switch (ch) {
@@ -173,7 +173,7 @@ void write_node(std::string& out, const std::string& component, const TreeNode& 
             if (!writable_name(property->name()))
                 continue;
             out += indent + "  " + property->name() + "=\"";
-            append_escaped(out, property->value());
+            append_escaped_property(out, property->value());
             out += "\"";
             out += line_end;
         }

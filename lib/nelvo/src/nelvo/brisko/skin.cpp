@@ -65,7 +65,7 @@ std::unique_ptr<Skin>& shared_common_skin()
 }
 
 // The whole text as a float, in the C locale; false for anything else.
-bool parse_float(const std::string& text, float& out)
+bool parse_skin_float(const std::string& text, float& out)
 {
     std::string_view view(text);
     if (!view.empty() && view.front() == '+')
@@ -252,7 +252,7 @@ std::string Skin::string_value(const std::string& path, const std::string& attri
 float Skin::float_value(const std::string& path, const std::string& attribute) const
 {
     float value = 0.0f;
-    if (!parse_float(property_text(path, attribute), value))
+    if (!parse_skin_float(property_text(path, attribute), value))
         report_cast_error(path, attribute);
     return value;
 }

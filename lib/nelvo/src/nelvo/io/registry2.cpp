@@ -10,8 +10,8 @@ namespace nelvo::io {
 
 namespace {
 
-const SourceLocation empty_name_site{"lib/nelvo/src/nelvo/io/registry2.cpp", 45,
-                                     "nelvo::io::Registry2::write_factory"};
+const SourceLocation current_empty_name_site{"lib/nelvo/src/nelvo/io/registry2.cpp", 45,
+                                             "nelvo::io::Registry2::write_factory"};
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool Registry2::write_factory(OStream& stream, std::string_view type_name)
     }
     if (type_name.empty()) {
         Exception error("Invalid attempt to store empty factory name.");
-        if (report_exception(empty_name_site, error))
+        if (report_exception(current_empty_name_site, error))
             break_into_debugger();
         throw error;
     }
