@@ -25,12 +25,12 @@ namespace {
 // Grabbing a texture point needs the press within this distance, squared.
 constexpr float texture_grab_squared = 25.0f;
 
-float length_squared(const logic::Point& v) { return v.x * v.x + v.y * v.y; }
-float dot(const logic::Point& a, const logic::Point& b) { return a.x * b.x + a.y * b.y; }
+float squared_length(const logic::Point& v) { return v.x * v.x + v.y * v.y; }
+float dot_product(const logic::Point& a, const logic::Point& b) { return a.x * b.x + a.y * b.y; }
 
 logic::Point unit(const logic::Point& v)
 {
-    const float length = std::sqrt(length_squared(v));
+    const float length = std::sqrt(squared_length(v));
     return length > 0 ? v * (1.0f / length) : logic::Point(0, 0);
 }
 
@@ -80,7 +80,7 @@ PlaceList::iterator selected_place_by_marker(const logic::Game& game, const logi
         const logic::AnimationKey& state = it->current_placement(game);
         if (!on_plane(state, plane))
             continue;
-        const float d2 = length_squared(state.position - q);
+        const float d2 = squared_length(state.position - q);
         if (d2 <= r * r && d2 < best) {
             best = d2;
             found = it;
@@ -188,9 +188,9 @@ int texture_point_at(const logic::AnimationKey& state, const logic::Point& at, c
     const logic::ObjDrawingParams& params = state.object_quad;
     const logic::Point base = at - offset;
     for (unsigned i = 0; i < 4; ++i) {
-        if (length_squared(base + params.corner(i) - cursor) < texture_grab_squared)
+        if (squared_length(base + params.corner(i) - cursor) < texture_grab_squared)
             return int(i);
-        if (length_squared(base + side_midpoint(params, i) - cursor) < texture_grab_squared)
+        if (squared_length(base + side_midpoint(params, i) - cursor) < texture_grab_squared)
             return int(i + 4);
     }
     return -1;
@@ -246,15 +246,15 @@ void MoveablePoint_TextureCorner::move(const logic::Point&, const logic::Point& 
     logic::ObjDrawingParams& params = state().object_quad;
     if (m_index >= 4) {
         const unsigned side = m_index - 4;
-        params.slide_edge(side, dot(params.edge_line(side).direction, delta));
+        params.slide_edge(side, dot_product(params.edge_line(side).direction, delta));
         return;
     }
     const unsigned i = m_index;
     if (m_partner < 0) {
         const unsigned prev = (i + 3) % 4;
         const unsigned next = (i + 1) % 4;
-        const float a = std::fabs(dot(unit(params.corner(i) - params.corner(prev)), delta));
-        const float b = std::fabs(dot(unit(params.corner(i) - params.corner(next)), delta));
+        const float a = std::fabs(dot_product(unit(params.corner(i) - params.corner(prev)), delta));
+        const float b = std::fabs(dot_product(unit(params.corner(i) - params.corner(next)), delta));
         // The corner slides along the first side it is moved about one unit
         // along in one step.
         if (a * a < 0.97f && b * b < 0.97f)
@@ -262,7 +262,7 @@ void MoveablePoint_TextureCorner::move(const logic::Point&, const logic::Point& 
         m_partner = std::int32_t(a > b ? prev : next);
     }
     const unsigned partner = unsigned(m_partner);
-    const float d = dot(unit(params.corner(i) - params.corner(partner)), delta);
+    const float d = dot_product(unit(params.corner(i) - params.corner(partner)), delta);
     params.stretch_edge(logic::edge_between(i, partner), d);
 }
 

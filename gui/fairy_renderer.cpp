@@ -24,20 +24,20 @@ nelvo::brisko::ConfigValueReadOnly<float> g_fairy_tip_progress_inc("fairy/@tip_p
 
 namespace {
 
-const char kNode[] = "menu/game/fairy";
+const char kFairyNode[] = "menu/game/fairy";
 // Any click this close to the fairy's centre catches it.
 constexpr int kCatchDistance = 70;
 
 float skin_float(const char* attribute)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
-    return skin ? skin->float_value(kNode, attribute) : 0.0f;
+    return skin ? skin->float_value(kFairyNode, attribute) : 0.0f;
 }
 
 int skin_int(const char* attribute)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
-    return skin ? skin->int_value(kNode, attribute) : 0;
+    return skin ? skin->int_value(kFairyNode, attribute) : 0;
 }
 
 // The middle of box, halves in whole pixels.

@@ -29,7 +29,21 @@ nelvo::brisko::ConfigValueReadOnly<bool> g_play_open_obj("debug/@play_open_obj",
 
 namespace {
 
-using namespace nelvo::brisko;
+// Named one by one: a using-directive here would reach every later source
+// compiled in the same unit.
+namespace events = nelvo::brisko::events;
+using nelvo::brisko::CharEvent;
+using nelvo::brisko::ContextPressEvent;
+using nelvo::brisko::ContextReleaseEvent;
+using nelvo::brisko::EventResult;
+using nelvo::brisko::KeyPressEvent;
+using nelvo::brisko::KeyReleaseEvent;
+using nelvo::brisko::MiddlePressEvent;
+using nelvo::brisko::MiddleReleaseEvent;
+using nelvo::brisko::PositionEvent;
+using nelvo::brisko::SelectPressEvent;
+using nelvo::brisko::SelectReleaseEvent;
+using nelvo::brisko::WheelEvent;
 
 enum Key : std::int32_t {
     key_escape = 27,

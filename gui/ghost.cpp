@@ -29,7 +29,7 @@ const char wave_path[] = "menu/game/interface/fouls/ghost_big/wave";
 constexpr float never = std::numeric_limits<float>::infinity();
 
 // lo + r (hi − lo) / 32767.
-float uniform(float lo, float hi)
+float random_between(float lo, float hi)
 {
     return static_cast<float>(nelvo::rand()) * (hi - lo) / static_cast<float>(nelvo::rand_max) + lo;
 }
@@ -214,7 +214,7 @@ void Ghost::update(float dt)
         if (m_path_position + step >= m_path.last_time()) {
             if (m_wait_max > 0.0f) {
                 m_wait_start = now;
-                m_wait_end = now + uniform(m_wait_min, m_wait_max);
+                m_wait_end = now + random_between(m_wait_min, m_wait_max);
             } else {
                 build_path();
             }

@@ -28,14 +28,14 @@ nelvo::brisko::ConfigValueReadOnly<float> g_clock_speed_max("game_interface/@clo
 // Every new panel ghost's path has this many points.
 constexpr std::uint32_t foul_ghost_path_points = 5;
 
-std::string at(const char* part) { return std::string(Interface::skin_path) + part; }
+std::string interface_node(const char* part) { return std::string(Interface::skin_path) + part; }
 
 Vec2 corner(nelvo::brisko::Skin& skin, const std::string& path, const char* attribute)
 {
     return logic::parse_point(skin.string_value(path, attribute));
 }
 
-std::u16string two_digits(long long n)
+std::u16string two_digits_u16(long long n)
 {
     std::string text = std::to_string(n);
     if (n < 10)
@@ -48,7 +48,7 @@ std::u16string two_digits(long long n)
 std::u16string clock_text(float seconds)
 {
     const long long s = seconds > 0 ? static_cast<long long>(seconds) : 0;
-    return two_digits(s / 3600) + u":" + two_digits(s / 60 % 60) + u":" + two_digits(s % 60);
+    return two_digits_u16(s / 3600) + u":" + two_digits_u16(s / 60 % 60) + u":" + two_digits_u16(s % 60);
 }
 
 // The fouls panel ----------------------------------------------------------
@@ -112,12 +112,12 @@ std::shared_ptr<Ghost> FoulsView::take_ghost()
 Interface::Impl_::Impl_(Interface* interface, GameDesktop* desktop)
     : interface(interface),
       desktop(desktop),
-      menu_button(desktop, at("/menu")),
-      campaign_button(desktop, at("/campaign")),
-      tip_button(desktop, at("/tip")),
-      close_dyn_obj_button(desktop, at("/close_dyn_obj")),
+      menu_button(desktop, interface_node("/menu")),
+      campaign_button(desktop, interface_node("/campaign")),
+      tip_button(desktop, interface_node("/tip")),
+      close_dyn_obj_button(desktop, interface_node("/close_dyn_obj")),
       tasks_list_view(desktop),
-      fouls_view(desktop, at("/fouls")),
+      fouls_view(desktop, interface_node("/fouls")),
       images(std::make_shared<SkinImageLoader>())
 {
     menu_button.set_action([this] { on_menu(); });
@@ -128,21 +128,21 @@ Interface::Impl_::Impl_(Interface* interface, GameDesktop* desktop)
 
     nelvo::brisko::Skin& skin = *nelvo::brisko::skin();
     if (std::shared_ptr<Vivra::Image> progress = images.image("data\\Gui\\Buttons\\tip-progress")) {
-        progress->SetCelLayout(skin.int_value(at("/tip"), "animation_rows"), progress->NumCols());
+        progress->SetCelLayout(skin.int_value(interface_node("/tip"), "animation_rows"), progress->NumCols());
         tip_progress.set_image(progress.get());
     }
     tip_progress.set_duration(1.0f);
     tip_progress.set_looped(true);
-    tip_progress.set_position(skin.position(at("/tip")));
+    tip_progress.set_position(skin.position(interface_node("/tip")));
     tip_progress.play();
 
     position = skin.position(skin_path);
     background = images.image(skin.string_value(skin_path, "background"));
     overlay = images.image("data/Gui/backgrounds/interface1");
     differences_frame = images.image("data/Gui/backgrounds/frame");
-    time_text.set_font(skin.font_at(at("/time/font")));
-    time_text.set_color(skin.color(at("/time")));
-    time_text.set_position(skin.position(at("/time")));
+    time_text.set_font(skin.font_at(interface_node("/time/font")));
+    time_text.set_color(skin.color(interface_node("/time")));
+    time_text.set_position(skin.position(interface_node("/time")));
     time_text.set_centered();
 }
 
@@ -241,7 +241,7 @@ void Interface::Impl_::draw_dyn_obj_frame(Vivra::Graphics* g)
     const int bottom = static_cast<int>(bounds.bottom);
     if (std::shared_ptr<Vivra::Image> frame = images.image("data//gui//backgrounds//dyn_obj_frame"))
         draw_frame_by_corners(g, frame.get(), left, top, right, bottom);
-    const math::Point2<int> offset = nelvo::brisko::skin()->offset(at("/close_dyn_obj"));
+    const math::Point2<int> offset = nelvo::brisko::skin()->offset(interface_node("/close_dyn_obj"));
     close_dyn_obj_button.set_position({right - close_dyn_obj_button.dimensions().width - offset.x, top + offset.y});
     close_dyn_obj_button.set_visible(true);
 }

@@ -21,7 +21,7 @@ const char web_path[] = "menu/main/effects/spider/spider_web";
 // A glow wider or higher than this is a broken skin, not a lamp.
 constexpr double max_glow_side = 4096;
 
-nelvo::brisko::Skin& main_skin() { return *nelvo::brisko::skin(); }
+nelvo::brisko::Skin& scenery_main_skin() { return *nelvo::brisko::skin(); }
 
 // Scales every pixel's opacity by alpha / 255. The software stretch does not
 // modulate by a colour, so the glow's opacity is applied here, once.
@@ -54,13 +54,13 @@ Lamps::Lamps(core::ObjImagesCache* images)
     if (!cels)
         return;
     const std::string animation = std::string(lamps_path) + "/animation";
-    cels->SetCelLayout(main_skin().int_value(animation, "rows"), cels->NumCols());
-    const float time = main_skin().float_value(animation, "time");
+    cels->SetCelLayout(scenery_main_skin().int_value(animation, "rows"), cels->NumCols());
+    const float time = scenery_main_skin().float_value(animation, "time");
     for (int i = 0;; ++i) {
         const std::string key = std::string(lamps_path) + "/lamp" + std::to_string(i);
-        if (!main_skin().value_exist(key, "position"))
+        if (!scenery_main_skin().value_exist(key, "position"))
             break;
-        const float scale = main_skin().float_value(key, "scale");
+        const float scale = scenery_main_skin().float_value(key, "scale");
         const double width = std::trunc(double(cels->CelWidth()) * scale);
         const double height = std::trunc(double(cels->CelHeight()) * scale);
         if (!(width >= 1 && height >= 1 && width <= max_glow_side && height <= max_glow_side)) {
@@ -78,7 +78,7 @@ Lamps::Lamps(core::ObjImagesCache* images)
         spot->set_duration(time);
         spot->set_looped(true);
         spot->set_additive();
-        const nelvo::math::Point2<int> centre = main_skin().position(key);
+        const nelvo::math::Point2<int> centre = scenery_main_skin().position(key);
         spot->set_position({centre.x - glow->CelWidth() / 2, centre.y - glow->CelHeight() / 2});
         spot->play();
         m_lamps.push_back({std::move(spot), std::move(glow)});
@@ -101,12 +101,12 @@ Owl::Owl(core::ObjImagesCache* images)
 {
     const std::shared_ptr<Vivra::Image> image = scenery_image(images, "data\\Gui\\Effects\\MainMenu\\owl_eyes");
     if (image) {
-        image->SetCelLayout(main_skin().int_value(owl_path, "animation_rows"), image->NumCols());
+        image->SetCelLayout(scenery_main_skin().int_value(owl_path, "animation_rows"), image->NumCols());
         eyes.set_image(image.get());
-        eyes.set_duration(main_skin().float_value(owl_path, "animation_time"));
-        eyes.set_position(main_skin().position(owl_path));
+        eyes.set_duration(scenery_main_skin().float_value(owl_path, "animation_time"));
+        eyes.set_position(scenery_main_skin().position(owl_path));
     }
-    interval = read_range(main_skin(), owl_path, "animation_interval");
+    interval = read_range(scenery_main_skin(), owl_path, "animation_interval");
     next_blink = uniform(interval) + elapsed;
 }
 
@@ -132,16 +132,16 @@ Spider::Spider(core::ObjImagesCache* images)
     if (!m_present)
         return;
     body.set_image(m_poses[0].get());
-    body.set_position(main_skin().position(spider_path));
+    body.set_position(scenery_main_skin().position(spider_path));
     body.set_looped(true);
     body.play();
     home = body.position();
-    speed = main_skin().float_value(spider_path, "speed");
-    interval = read_range(main_skin(), spider_path, "animation_interval");
-    look_step_time = main_skin().float_value(spider_path, "animation_dt");
+    speed = scenery_main_skin().float_value(spider_path, "speed");
+    interval = read_range(scenery_main_skin(), spider_path, "animation_interval");
+    look_step_time = scenery_main_skin().float_value(spider_path, "animation_dt");
     next_look = uniform(interval) + elapsed;
     web.set_image(m_web_image.get());
-    web.set_position(main_skin().position(web_path));
+    web.set_position(scenery_main_skin().position(web_path));
     web.set_dimensions({m_web_image->Width(), m_web_image->Height()});
 }
 

@@ -42,7 +42,7 @@ nelvo::brisko::ConfigValueReadOnly<std::string> levels_dir("levels/@dir", "data/
 
 const char close_button_path[] = "menu/game/interface/close_dyn_obj";
 
-std::shared_ptr<Vivra::Image> load_image(const std::string& file)
+std::shared_ptr<Vivra::Image> load_skin_image(const std::string& file)
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     return skin && !file.empty() ? skin->image_file(file, true) : nullptr;
@@ -143,11 +143,11 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const std::string& skin_name
         const std::string background = skin->string_value(skin_name, "background");
         if (!nelvo::is_contained_name(background))
             throw_invalid_settings(skin_name + "/@background", background);
-        m_background = load_image(background);
+        m_background = load_skin_image(background);
     }
-    m_progress = load_image("data\\Gui\\MiniGames\\progress");
-    m_progress_cover = load_image("data\\Gui\\MiniGames\\progress_patch");
-    m_frame = load_image("data//gui//backgrounds//dyn_obj_frame");
+    m_progress = load_skin_image("data\\Gui\\MiniGames\\progress");
+    m_progress_cover = load_skin_image("data\\Gui\\MiniGames\\progress_patch");
+    m_frame = load_skin_image("data//gui//backgrounds//dyn_obj_frame");
 
     m_close.set_action([this] { on_close_button(); });
     math::Point2<int> offset;

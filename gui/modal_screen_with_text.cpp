@@ -9,7 +9,7 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-nelvo::brisko::Skin& main_skin()
+nelvo::brisko::Skin& dialog_main_skin()
 {
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     if (!skin)
@@ -19,7 +19,7 @@ nelvo::brisko::Skin& main_skin()
 
 std::string dialog_root(const std::string& node)
 {
-    return node_dialogs_prefix + main_skin().string_value(node, "type");
+    return node_dialogs_prefix + dialog_main_skin().string_value(node, "type");
 }
 
 } // namespace
@@ -27,7 +27,7 @@ std::string dialog_root(const std::string& node)
 ModalScreenWithText::ModalScreenWithText(ScreenSystem* system, const std::string& node)
     : BasicModalScreen(system, dialog_root(node)), m_node(node), m_root(name())
 {
-    nelvo::brisko::Skin& skin = main_skin();
+    nelvo::brisko::Skin& skin = dialog_main_skin();
     m_title.set_font(skin.font(m_root + "/title/font"));
     m_text.set_font(skin.font(m_root + "/text/font"));
     m_title.set_color(skin.color(m_root + "/title"));
@@ -48,7 +48,7 @@ ModalScreenWithText::~ModalScreenWithText() = default;
 
 void ModalScreenWithText::set_texts(const std::string& node)
 {
-    const nelvo::brisko::Skin& skin = main_skin();
+    const nelvo::brisko::Skin& skin = dialog_main_skin();
     m_title.set_text(skin.text(node + "/@title"));
     m_text.set_text(skin.text(node + "/@text"));
     const math::Dimensions2<int> screen = dimensions();

@@ -34,7 +34,7 @@ ConfigValueReadOnly<std::string> g_contour_color("game/@contour_color", "0; 0; 0
 ConfigValueReadOnly<unsigned int> g_contour_width("game/@contour_width", 4u);
 ConfigValueReadOnly<bool> g_draw_image_visible_box("debug/@draw_image_visible_box", false);
 
-constexpr int additive_mode = 1;
+constexpr int additive_draw_mode = 1;
 // Below this share of the picture's size the picture is shrunk before the
 // warp: a smaller input, and no aliasing from skipping texels.
 constexpr float shrink_below = 0.95f;
@@ -54,7 +54,7 @@ AtomTable& atom_table()
     return table;
 }
 
-bool acceleration_on() { return nelvo::brisko::user_config().get("screen/@acceleration_3d", false); }
+bool acceleration_3d_on() { return nelvo::brisko::user_config().get("screen/@acceleration_3d", false); }
 
 // Left, top, right, bottom of the quad's corners.
 logic::Box corner_box(const logic::ObjDrawingParams& params)
@@ -220,7 +220,7 @@ void ObjDrawer::draw(Vivra::Graphics* g, const std::string& name, const logic::P
     if (c->image) {
         m_drawn = true;
         m_position = pos - c->offset;
-        if (acceleration_on())
+        if (acceleration_3d_on())
             g->DrawImageAt(c->image.get(), m_position.x, m_position.y);
         else
             g->DrawImage(c->image.get(), static_cast<std::int32_t>(m_position.x),
@@ -235,7 +235,7 @@ void ObjDrawer::draw(Vivra::Graphics* g, const std::string& name, const logic::P
         }
         if (c->contour) {
             const std::int32_t mode = g->GetDrawMode();
-            g->SetDrawMode(additive_mode);
+            g->SetDrawMode(additive_draw_mode);
             g->DrawImageAt(c->contour.get(), m_position.x - static_cast<float>(width),
                            m_position.y - static_cast<float>(width));
             g->SetDrawMode(mode);

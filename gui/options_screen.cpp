@@ -15,7 +15,7 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-std::string at(const char* suffix)
+std::string options_node(const char* suffix)
 {
     return std::string(node_options) + suffix;
 }
@@ -23,11 +23,11 @@ std::string at(const char* suffix)
 } // namespace
 
 OptionsScreen::OptionsScreen(ScreenSystem* system)
-    : BasicModalScreen(system, node_options), m_ok(control(), at("/ok")), m_cancel(control(), at("/cancel")),
-      m_credits(control(), at("/credits")), m_music(control()->widget(), at("/music")),
-      m_sound(control()->widget(), at("/sound")), m_full_screen(control(), at("/full-screen")),
-      m_acceleration(control(), at("/acceleration")), m_custom_cursors(control(), at("/custom-cursors")),
-      m_wave(this)
+    : BasicModalScreen(system, node_options), m_ok(control(), options_node("/ok")),
+      m_cancel(control(), options_node("/cancel")), m_credits(control(), options_node("/credits")),
+      m_music(control()->widget(), options_node("/music")), m_sound(control()->widget(), options_node("/sound")),
+      m_full_screen(control(), options_node("/full-screen")), m_acceleration(control(), options_node("/acceleration")),
+      m_custom_cursors(control(), options_node("/custom-cursors")), m_wave(this)
 {
     m_ok.set_action([this] { on_button(ButtonId::ok); });
     m_cancel.set_action([this] { on_button(ButtonId::cancel); });
@@ -92,7 +92,7 @@ void OptionsScreen::on_sound_volume(std::int32_t percent)
     options().set_sound_volume(percent);
     if (!m_sound.dragging)
         if (const nelvo::brisko::Skin* skin = nelvo::brisko::skin())
-            nelvo::brisko::play_sound(skin->string_value(at("/measuring-sound"), "path"), false);
+            nelvo::brisko::play_sound(skin->string_value(options_node("/measuring-sound"), "path"), false);
     options().apply();
 }
 
@@ -110,22 +110,22 @@ void OptionsScreen::on_screen_control_draw(Vivra::Graphics* g)
         return;
     const Vivra::Color saved = g->GetColor();
     Vivra::Font* const saved_font = g->GetFont();
-    g->SetFont(skin->find_font(at("/volumes_titles/font")));
+    g->SetFont(skin->find_font(options_node("/volumes_titles/font")));
     for (const char* volume : {"/sound", "/music"}) {
-        const std::string title = at(volume) + "/title";
+        const std::string title = options_node(volume) + "/title";
         const math::Point2<int> p = skin->position(title);
         g->SetColor(skin->color(title));
-        g->DrawString(skin->text(at(volume)), p.x, p.y);
+        g->DrawString(skin->text(options_node(volume)), p.x, p.y);
     }
-    Vivra::Font* boxes_font = skin->find_font(at("/check_boxes_titles/font"));
+    Vivra::Font* boxes_font = skin->find_font(options_node("/check_boxes_titles/font"));
     g->SetFont(boxes_font);
-    g->SetColor(skin->color(at("/check_boxes_titles")));
-    const int x = skin->int_value(at("/check_boxes_titles"), "x");
+    g->SetColor(skin->color(options_node("/check_boxes_titles")));
+    const int x = skin->int_value(options_node("/check_boxes_titles"), "x");
     const int font_height = boxes_font ? boxes_font->Height() : 0;
     const std::pair<const char*, const nelvo::brisko::ImageCheckButton*> titles[] = {
         {"/full-screen", &m_full_screen}, {"/acceleration_3d", &m_acceleration}, {"/custom_cursors", &m_custom_cursors}};
     for (const auto& [key, box] : titles)
-        g->DrawString(skin->text(at(key)), x, box->position().y + font_height);
+        g->DrawString(skin->text(options_node(key)), x, box->position().y + font_height);
     g->SetFont(saved_font);
     g->SetColor(saved);
 }

@@ -15,7 +15,7 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-std::string at(const char* node, const char* suffix)
+std::string player_node(const char* node, const char* suffix)
 {
     return std::string(node) + suffix;
 }
@@ -25,8 +25,9 @@ std::string at(const char* node, const char* suffix)
 // The new player ----------------------------------------------------------------
 
 NewPlayerScreen::NewPlayerScreen(ScreenSystem* system, bool cancel_allowed)
-    : BasicModalScreen(system, node_new_player), m_name(control()->widget(), at(node_new_player, "/edit")),
-      m_ok(control(), at(node_new_player, "/ok")), m_cancel(control(), at(node_new_player, "/cancel")),
+    : BasicModalScreen(system, node_new_player), m_name(control()->widget(), player_node(node_new_player, "/edit")),
+      m_ok(control(), player_node(node_new_player, "/ok")),
+      m_cancel(control(), player_node(node_new_player, "/cancel")),
       m_cancel_allowed(cancel_allowed), m_wave(this)
 {
     m_ok.set_action([this] { on_enter(); });
@@ -40,7 +41,7 @@ NewPlayerScreen::NewPlayerScreen(ScreenSystem* system, bool cancel_allowed)
     }
     m_ok.disable();
     if (const nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
-        const std::string text = at(node_new_player, "/text");
+        const std::string text = player_node(node_new_player, "/text");
         m_prompt.set_font(skin->find_font(text));
         m_prompt.set_color(skin->color(text));
         m_prompt.set_text(skin->text(text));
@@ -99,10 +100,10 @@ void NewPlayerScreen::on_screen_control_draw(Vivra::Graphics* g)
 // The player list -----------------------------------------------------------------
 
 SelectPlayerScreen::SelectPlayerScreen(ScreenSystem* system)
-    : BasicModalScreen(system, node_select_player), m_ok(control(), at(node_select_player, "/ok")),
-      m_new_player(control(), at(node_select_player, "/new-player")),
-      m_remove(control(), at(node_select_player, "/remove-player")),
-      m_list(control()->widget(), at(node_select_player, "/list-box")), m_wave(this)
+    : BasicModalScreen(system, node_select_player), m_ok(control(), player_node(node_select_player, "/ok")),
+      m_new_player(control(), player_node(node_select_player, "/new-player")),
+      m_remove(control(), player_node(node_select_player, "/remove-player")),
+      m_list(control()->widget(), player_node(node_select_player, "/list-box")), m_wave(this)
 {
     m_ok.set_action([this] { on_enter(); });
     m_new_player.set_action([this] { on_new_player(); });

@@ -21,7 +21,7 @@ constexpr int max_refinement_level = 64;
 // Opposite edges and diagonals of a rectangle agree this closely.
 constexpr float rectangle_tolerance = 0.1f;
 
-Point position(const TexturedVertex& v) { return Point(v.x, v.y); }
+Point vertex_position(const TexturedVertex& v) { return Point(v.x, v.y); }
 
 float distance(const Point& a, const Point& b) { return std::sqrt(length_squared(b - a)); }
 
@@ -61,8 +61,8 @@ bool cut_points(WarpContext& context, const TexturedQuad& q, int direction, cons
     // 1 → 2 and 3 → 0.
     const std::size_t a = direction == 1 ? 0 : 1;
     const std::size_t b = a + 2;
-    Line first = Line::through(position(q.vertices[a]), position(q.vertices[a + 1]));
-    Line second = Line::through(position(q.vertices[b]), position(q.vertices[(b + 1) % 4]));
+    Line first = Line::through(vertex_position(q.vertices[a]), vertex_position(q.vertices[a + 1]));
+    Line second = Line::through(vertex_position(q.vertices[b]), vertex_position(q.vertices[(b + 1) % 4]));
     return nelvo::math::intersect_lines(cut, first, p1) && nelvo::math::intersect_lines(cut, second, p2);
 }
 
@@ -89,10 +89,10 @@ std::array<float, 2> extents(const TexturedQuad& q, int direction, const Point& 
 {
     const auto& v = q.vertices;
     if (direction == 1)
-        return {std::max(distance(position(v[1]), p1), distance(position(v[2]), p2)),
-                std::max(distance(position(v[0]), p1), distance(position(v[3]), p2))};
-    return {std::max(distance(position(v[1]), p1), distance(position(v[0]), p2)),
-            std::max(distance(position(v[2]), p1), distance(position(v[3]), p2))};
+        return {std::max(distance(vertex_position(v[1]), p1), distance(vertex_position(v[2]), p2)),
+                std::max(distance(vertex_position(v[0]), p1), distance(vertex_position(v[3]), p2))};
+    return {std::max(distance(vertex_position(v[1]), p1), distance(vertex_position(v[0]), p2)),
+            std::max(distance(vertex_position(v[2]), p1), distance(vertex_position(v[3]), p2))};
 }
 
 Point centre(const TexturedQuad& q) { return nelvo::brannoc::logic::quad_centre(as_logic(q)); }

@@ -17,10 +17,10 @@ namespace quests = nelvo::brisko::quests;
 
 namespace {
 
-const std::string kNode = "menu/quest_dialog";
+const std::string kQuestDialogNode = "menu/quest_dialog";
 const std::string kTalkers = "root/quests/talkers/";
 
-nelvo::brisko::Skin& main_skin() { return *nelvo::brisko::skin(); }
+nelvo::brisko::Skin& quest_main_skin() { return *nelvo::brisko::skin(); }
 
 } // namespace
 
@@ -42,7 +42,7 @@ void close_quest_screen(nelvo::brannoc::gui::BasicScreen* screen, quests::QuestH
 QuestDialogScreen::DialogPage::DialogPage(QuestDialogScreen* screen, quests::QuestDialog* dialog,
                                           std::int32_t item_index, DialogPage* parent)
     : m_parent(parent), m_screen(screen), m_dialog(dialog), m_item_index(item_index),
-      m_next(screen->control(), kNode + "/next"), m_prev(screen->control(), kNode + "/prev")
+      m_next(screen->control(), kQuestDialogNode + "/next"), m_prev(screen->control(), kQuestDialogNode + "/prev")
 {
     m_next.set_action([this] { next_item(); });
     m_prev.set_action([this] { prev_item(); });
@@ -86,7 +86,7 @@ void QuestDialogScreen::DialogPage::prev_item()
 void QuestDialogScreen::DialogPage::fill_talker(const std::string& talker, const std::u16string& text,
                                                 bool phrase_error)
 {
-    nelvo::brisko::Skin& skin = main_skin();
+    nelvo::brisko::Skin& skin = quest_main_skin();
     const std::string portrait = kTalkers + talker;
     if (phrase_error) {
         Vivra::MemoryImage* image = nullptr;
@@ -102,23 +102,23 @@ void QuestDialogScreen::DialogPage::fill_talker(const std::string& talker, const
         m_portrait.set_image(skin.image(portrait));
     }
     m_portrait.set_dimensions(m_portrait.image_size());
-    m_portrait.set_position(skin.position(kNode + "/talker"));
+    m_portrait.set_position(skin.position(kQuestDialogNode + "/talker"));
 
     m_text.set_font(skin.font("root/quests/font"));
-    m_text.set_color(skin.color(kNode + "/text"));
-    m_text.set_dimensions(skin.dimensions(kNode + "/text"));
+    m_text.set_color(skin.color(kQuestDialogNode + "/text"));
+    m_text.set_dimensions(skin.dimensions(kQuestDialogNode + "/text"));
     m_text.set_text(text);
     m_text.update_size();
-    m_text.set_position(skin.position(kNode + "/text"));
+    m_text.set_position(skin.position(kQuestDialogNode + "/text"));
 }
 
 std::shared_ptr<nelvo::brisko::ImageTextPushButton> QuestDialogScreen::DialogPage::add_ok_button()
 {
-    auto ok = std::make_shared<nelvo::brisko::ImageTextPushButton>(m_screen->control(), kNode + "/ok");
-    ok->set_text(main_skin().text("menu/buttons/ok"));
+    auto ok = std::make_shared<nelvo::brisko::ImageTextPushButton>(m_screen->control(), kQuestDialogNode + "/ok");
+    ok->set_text(quest_main_skin().text("menu/buttons/ok"));
     QuestDialogScreen* screen = m_screen;
     ok->set_action([screen] { screen->close(); });
-    const nelvo::math::Point2<int> line = main_skin().position(kNode + "/buttons_down_line");
+    const nelvo::math::Point2<int> line = quest_main_skin().position(kQuestDialogNode + "/buttons_down_line");
     const auto size = ok->dimensions();
     ok->set_position({line.x - size.width / 2, line.y - size.height});
     m_buttons.push_back(ok);
@@ -129,7 +129,7 @@ void QuestDialogScreen::DialogPage::fill_phrase(quests::QuestDialogPhrase* phras
 {
     fill_talker(phrase->m_talker, phrase->m_text, true);
     m_buttons.clear();
-    nelvo::brisko::xml::XmlNodeReader table(nelvo::brisko::skin_file(), kNode + "/talk_table");
+    nelvo::brisko::xml::XmlNodeReader table(nelvo::brisko::skin_file(), kQuestDialogNode + "/talk_table");
     add_ok_button()->set_visible(is_last_item());
     table.layout();
 }
@@ -137,17 +137,18 @@ void QuestDialogScreen::DialogPage::fill_phrase(quests::QuestDialogPhrase* phras
 void QuestDialogScreen::DialogPage::fill_question(quests::QuestDialogQuestion* question)
 {
     fill_talker(question->m_phrase.m_talker, question->m_phrase.m_text, false);
-    nelvo::brisko::xml::XmlNodeReader table(nelvo::brisko::skin_file(), kNode + "/talk_table");
+    nelvo::brisko::xml::XmlNodeReader table(nelvo::brisko::skin_file(), kQuestDialogNode + "/talk_table");
     table.set_cell(&m_text, "text");
     m_buttons.clear();
-    nelvo::brisko::Skin& skin = main_skin();
-    nelvo::math::Point2<int> at = skin.position(kNode + "/answers");
-    const nelvo::math::Point2<int> step = skin.offset(kNode + "/answers");
+    nelvo::brisko::Skin& skin = quest_main_skin();
+    nelvo::math::Point2<int> at = skin.position(kQuestDialogNode + "/answers");
+    const nelvo::math::Point2<int> step = skin.offset(kQuestDialogNode + "/answers");
     for (int i = 0; i < question->num_answers(); ++i) {
         const quests::QuestDialogAnswer* answer = question->answer(i);
         if (!answer->is_active(*m_screen->events()))
             continue;
-        auto button = std::make_shared<nelvo::brisko::ImageTextPushButton>(m_screen->control(), kNode + "/answer");
+        auto button =
+            std::make_shared<nelvo::brisko::ImageTextPushButton>(m_screen->control(), kQuestDialogNode + "/answer");
         button->set_text(answer->m_text);
         button->set_action([this, answer] { on_answer(answer); });
         button->set_position(at);
@@ -220,7 +221,7 @@ void QuestDialogScreen::DialogPage::paint(Vivra::Graphics* g)
 
 QuestDialogScreen::QuestDialogScreen(nelvo::brannoc::GameApp* app, quests::QuestHolder* holder,
                                      quests::QuestsEvents* events, AnswerKeyCallback on_answer_key)
-    : BasicScreen(app->game_screen_system(), kNode), m_events(events), m_holder(holder),
+    : BasicScreen(app->game_screen_system(), kQuestDialogNode), m_events(events), m_holder(holder),
       m_dialog(holder->dialog()), m_push_effect(this, app, 0.25f), m_on_answer_key(std::move(on_answer_key))
 {
     m_root_page = std::make_shared<DialogPage>(this, m_dialog, 0, nullptr);

@@ -15,14 +15,14 @@ namespace quests = nelvo::brisko::quests;
 
 namespace {
 
-const std::string kNode = "menu/scenario-action";
+const std::string kScenarioActionNode = "menu/scenario-action";
 
 } // namespace
 
 ScenarioActionScreen::DialogPage::DialogPage(ScenarioActionScreen* screen, quests::QuestDialog* dialog,
                                              std::int32_t item_index, std::string image_name)
     : m_image_name(std::move(image_name)), m_screen(screen), m_dialog(dialog), m_item_index(item_index),
-      m_next(screen->control(), kNode + "/next"),
+      m_next(screen->control(), kScenarioActionNode + "/next"),
       m_images(std::make_shared<nelvo::brannoc::gui::SkinImageLoader>())
 {
     ScenarioActionScreen* owner = m_screen;
@@ -48,8 +48,8 @@ void ScenarioActionScreen::DialogPage::fill_phrase(quests::QuestDialogPhrase* ph
     nelvo::brisko::Skin& skin = *nelvo::brisko::skin();
     m_text.set_font(skin.font("DebugFont"));
     m_text.set_color(Vivra::Color(0, 0, 0, 255));
-    m_text.set_position(skin.position(kNode + "/text"));
-    m_text.set_dimensions(skin.dimensions(kNode + "/text"));
+    m_text.set_position(skin.position(kScenarioActionNode + "/text"));
+    m_text.set_dimensions(skin.dimensions(kScenarioActionNode + "/text"));
     m_text.set_text(phrase->m_text);
     m_text.update_size();
 }
@@ -62,7 +62,7 @@ void ScenarioActionScreen::DialogPage::paint(Vivra::Graphics* g)
 
 ScenarioActionScreen::ScenarioActionScreen(nelvo::brannoc::GameApp* app, quests::QuestHolder* holder,
                                            quests::QuestsEvents* events, const std::string& image_name)
-    : BasicScreen(app->game_screen_system(), kNode), m_events(events), m_holder(holder),
+    : BasicScreen(app->game_screen_system(), kScenarioActionNode), m_events(events), m_holder(holder),
       m_dialog(holder->dialog()), m_push_effect(this, app, 0.25f)
 {
     m_page = std::make_shared<DialogPage>(this, m_dialog, 0, image_name);

@@ -70,7 +70,7 @@ std::string top_screen_name(GameDesktop& desktop)
     return named ? named->name() : std::string();
 }
 
-std::string number(float value)
+std::string float_text(float value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
@@ -132,7 +132,7 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
     text += "mode\t" +
             std::to_string(static_cast<int>(game.level_marking().play_params().play_mode())) + "\n";
     text += std::string("paused\t") + (game.paused() ? "1" : "0") + "\n";
-    text += "error\t" + number(game.error()) + "\n";
+    text += "error\t" + float_text(game.error()) + "\n";
     const std::shared_ptr<logic::TasksList>& list = game.tasks_list();
     if (list) {
         text += "left\t" + std::to_string(finds_left(*list)) + "\n";

@@ -10,14 +10,14 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-float length(const Vec2& v)
+float vector_length(const Vec2& v)
 {
     return std::sqrt(nelvo::math::length_squared(v));
 }
 
 // The unit vector along v; a zero vector stays zero, so a degenerate edge
 // gives its start point rather than a point at NaN.
-Vec2 unit(const Vec2& v, float length)
+Vec2 unit_vector(const Vec2& v, float length)
 {
     return length > 0.0f ? v * (1.0f / length) : Vec2{};
 }
@@ -64,10 +64,10 @@ Vec2 MovementArea::random_point(const Vec2& size) const
         return {};
     const Vec2 e1 = m_b - m_a;
     const Vec2 e2 = m_d - m_a;
-    const float l1 = length(e1);
-    const float l2 = length(e2);
-    const Vec2 u1 = unit(e1, l1);
-    const Vec2 u2 = unit(e2, l2);
+    const float l1 = vector_length(e1);
+    const float l2 = vector_length(e2);
+    const Vec2 u1 = unit_vector(e1, l1);
+    const Vec2 u2 = unit_vector(e2, l2);
     const float m1 = half_extent(u1, size, l1);
     const float m2 = half_extent(u2, size, l2);
     const float s2 = uniform_along(m2, l2);
@@ -81,10 +81,10 @@ Vec2 MovementArea::keep_inside(const Vec2& p, const Vec2& size) const
         return p;
     const Vec2 e1 = m_b - m_a;
     const Vec2 e2 = m_d - m_a;
-    const float l1 = length(e1);
-    const float l2 = length(e2);
-    const Vec2 u1 = unit(e1, l1);
-    const Vec2 u2 = unit(e2, l2);
+    const float l1 = vector_length(e1);
+    const float l2 = vector_length(e2);
+    const Vec2 u1 = unit_vector(e1, l1);
+    const Vec2 u2 = unit_vector(e2, l2);
     // p − A = s1 u1 + s2 u2, solved on the two edge directions.
     const float det = u1.x * u2.y - u1.y * u2.x;
     if (det == 0.0f)
@@ -106,7 +106,7 @@ void build_arc_length_path(Path& path, const std::vector<Vec2>& points, float mi
     Path chord;
     std::vector<float> times(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        times[i] = i == 0 ? 0.0f : times[i - 1] + length(points[i] - points[i - 1]);
+        times[i] = i == 0 ? 0.0f : times[i - 1] + vector_length(points[i] - points[i - 1]);
         chord.add_key(points[i], times[i]);
     }
     chord.prepare();
@@ -126,11 +126,11 @@ void build_arc_length_path(Path& path, const std::vector<Vec2>& points, float mi
                 if (!(s < times[i]))
                     break;
                 const Vec2 q = chord.value_at(static_cast<float>(s));
-                running += length(q - previous);
+                running += vector_length(q - previous);
                 previous = q;
             }
         }
-        running += length(points[i] - previous);
+        running += vector_length(points[i] - previous);
         key_time += running;
         path.add_key(points[i], static_cast<float>(key_time));
     }

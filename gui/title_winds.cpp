@@ -8,7 +8,7 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-int sign(float value) { return (value > 0) - (value < 0); }
+int sign_of(float value) { return (value > 0) - (value < 0); }
 
 } // namespace
 
@@ -19,13 +19,13 @@ void Wind::init(float start_x, float end_x, float band_y, float band_width, floa
     y = band_y;
     width = band_width;
     duration = time;
-    impulse = float(sign(end_x - start_x)) * magnitude;
+    impulse = float(sign_of(end_x - start_x)) * magnitude;
 }
 
 void Wind::update(float dt)
 {
     front += (end - start) / duration * dt;
-    if (sign(end - start) == sign(front - end)) {
+    if (sign_of(end - start) == sign_of(front - end)) {
         front = end;
         impulse = 0;
     }
@@ -71,7 +71,7 @@ Wind::Vector WindCommon::force(const Vector& p) const
     if (m_state != 1 || !(std::fabs(p.y - m_y) < m_width * 0.5f))
         return {};
     const bool passed = (m_speed >= 0 && p.x <= m_front) || (m_speed <= 0 && m_front <= p.x);
-    return passed ? Vector(float(sign(m_speed)) * m_impulse, 0) : Vector();
+    return passed ? Vector(float(sign_of(m_speed)) * m_impulse, 0) : Vector();
 }
 
 } // namespace nelvo::brannoc::gui

@@ -9,8 +9,8 @@ namespace nelvo::brannoc::logic {
 namespace {
 
 // False when prefix holds no state (the end of the list).
-bool read_state(const nelvo::brisko::XmlPathMap& map, const std::string& prefix,
-                AnimationState& state)
+bool read_state_from_map(const nelvo::brisko::XmlPathMap& map, const std::string& prefix,
+                         AnimationState& state)
 {
     const std::string presentation = prefix + "/presentation/@file_name";
     if (!map.has(presentation))
@@ -51,7 +51,7 @@ bool AnimationStates::read_states(const nelvo::brisko::XmlPathMap& map, const st
     current = 0;
     for (unsigned i = 0;; ++i) {
         AnimationState state;
-        if (!read_state(map, prefix + "/state" + std::to_string(i), state))
+        if (!read_state_from_map(map, prefix + "/state" + std::to_string(i), state))
             break;
         states.push_back(std::move(state));
     }

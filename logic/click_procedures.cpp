@@ -50,7 +50,7 @@ bool wanted(Game& game, const MaterialObj& obj)
     return list && list->accepts(obj);
 }
 
-std::shared_ptr<PresentationData> presentation_of(const Game& game, const MaterialObj& obj)
+std::shared_ptr<PresentationData> presentation_in_game(const Game& game, const MaterialObj& obj)
 {
     if (!game.objs_data())
         return nullptr;
@@ -170,7 +170,7 @@ bool PairsProcedure::selectable(const MaterialObj& obj) const
 {
     if (is_dynamic(obj))
         return false;
-    auto presentation = presentation_of(*m_game, obj);
+    auto presentation = presentation_in_game(*m_game, obj);
     return presentation && presentation->takeable;
 }
 
@@ -189,8 +189,8 @@ bool PairsProcedure::click(const Point& point)
         std::shared_ptr<MaterialObj> selected = m_selected.lock();
         if (!selected || selected == obj || game.pending_removal(selected.get()))
             continue;
-        auto mine = presentation_of(game, *obj);
-        auto theirs = presentation_of(game, *selected);
+        auto mine = presentation_in_game(game, *obj);
+        auto theirs = presentation_in_game(game, *selected);
         if (!mine || !theirs)
             continue;
         if (!is_dynamic(*obj) && mine->takeable && mine->title_key == theirs->title_key &&

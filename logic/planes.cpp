@@ -15,12 +15,12 @@ nelvo::Factory<Plane> plane_factory;
 constexpr std::size_t window_bytes = 17;
 constexpr std::size_t plane_reference_bytes = 8;
 
-void write_point(nelvo::io::OStream& stream, const Point& point)
+void write_plane_point(nelvo::io::OStream& stream, const Point& point)
 {
     stream << point.x << point.y;
 }
 
-void read_point(nelvo::io::IStream& stream, Point& point)
+void read_plane_point(nelvo::io::IStream& stream, Point& point)
 {
     stream >> point.x >> point.y;
 }
@@ -30,16 +30,16 @@ void read_point(nelvo::io::IStream& stream, Point& point)
 void Plane::write(nelvo::io::OStream& stream) const
 {
     stream << std::uint8_t(0);
-    write_point(stream, m_position);
-    write_point(stream, m_dimensions);
+    write_plane_point(stream, m_position);
+    write_plane_point(stream, m_dimensions);
 }
 
 void Plane::read(nelvo::io::IStream& stream)
 {
     std::uint8_t version = 0;
     stream >> version;
-    read_point(stream, m_position);
-    read_point(stream, m_dimensions);
+    read_plane_point(stream, m_position);
+    read_plane_point(stream, m_dimensions);
 }
 
 Plane* PlaneList::plane(unsigned index) const

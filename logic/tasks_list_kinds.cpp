@@ -34,7 +34,7 @@ const std::string* presentation_title(const MaterialObj& obj)
     return data ? &data->title_key : nullptr;
 }
 
-bool is_dynamic(const MaterialObj& obj)
+bool is_dynamic_obj(const MaterialObj& obj)
 {
     return dynamic_cast<const DynamicObj*>(&obj) != nullptr;
 }
@@ -68,12 +68,12 @@ MaterialObjs accepted_objects(const std::list<std::shared_ptr<Obj>>& objects, Ac
     return result;
 }
 
-void write_flag(nelvo::io::OStream& stream, bool value)
+void write_image_flag(nelvo::io::OStream& stream, bool value)
 {
     stream << std::uint8_t(value ? 1 : 0);
 }
 
-bool read_flag(nelvo::io::IStream& stream)
+bool read_image_flag(nelvo::io::IStream& stream)
 {
     std::uint8_t value = 0;
     stream >> value;
@@ -232,7 +232,7 @@ std::int32_t TasksListDifferences::take(const MaterialObj&)
 
 MaterialObjs TasksListDifferences::hint_objects(const std::list<std::shared_ptr<Obj>>& objects)
 {
-    const MaterialObjs usable = accepted_objects(objects, [](const MaterialObj& obj) { return !is_dynamic(obj); });
+    const MaterialObjs usable = accepted_objects(objects, [](const MaterialObj& obj) { return !is_dynamic_obj(obj); });
     std::vector<MaterialObjs> candidates;
     for (const auto& a : usable) {
         const AnimationKey& at = a->placement();
@@ -263,8 +263,8 @@ void TasksListImages::write(nelvo::io::OStream& stream) const
     for (const ImageTask& image : m_images) {
         stream << std::uint8_t(0) << image.presentation;
         stream.write_u32(image.value);
-        write_flag(stream, image.flag1);
-        write_flag(stream, image.flag2);
+        write_image_flag(stream, image.flag1);
+        write_image_flag(stream, image.flag2);
         if (stream.failed())
             return;
     }
@@ -286,8 +286,8 @@ void TasksListImages::read(nelvo::io::IStream& stream)
             std::uint8_t image_version = 0;
             stream >> image_version >> image.presentation;
             stream.read_u32(image.value);
-            image.flag1 = read_flag(stream);
-            image.flag2 = read_flag(stream);
+            image.flag1 = read_image_flag(stream);
+            image.flag2 = read_image_flag(stream);
             if (stream.failed())
                 break;
             m_images.push_back(std::move(image));
