@@ -1,4 +1,5 @@
-# Shared steps of the window checks that run a program under xvfb-run.
+# Shared steps of the window checks that run a program under Xvfb
+# (support/xvfb_run.sh).
 # Source it, then: session_start <home> <name> makes $work (removed on exit)
 # and defines fail; session_launch <program> <args...> starts the program with
 # its output in $work/out.txt and $work/err.txt and its per-user folder under
