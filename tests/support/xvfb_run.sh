@@ -6,12 +6,12 @@
 # the script's.
 #
 # The server chooses a free display itself and reports the number once it
-# takes connections (-displayfd): it claims a display by creating that
-# display's lock file exclusively, so two runs started at the same moment,
-# from one tree or two, never share a display. (xvfb-run -a guesses the
-# number from the lock files present beforehand: two runs could pick the same
-# one, and the second one's program then waited minutes for a window that
-# never came.)
+# takes connections (-displayfd): it claims a display by binding that
+# display's abstract socket, which one process alone can hold, and moves on
+# to the next number when the socket is taken; so two runs started at the
+# same moment, from one tree or two, never share a display. (xvfb-run -a
+# guesses the number from the lock files present beforehand: two runs could
+# pick the same one.)
 #
 # --fbdir keeps the screen in a memory-mapped file in a fresh folder of this
 # run; each argument's "{fbdir}" is replaced by that folder, so the command
