@@ -253,6 +253,10 @@ start_level() {
 # level's button.
 finish_level() {
   wait_probe "the level-complete screen" 60 complete
+  # A screen just pushed may let a click in its first frames go by (a
+  # Continue was lost so once): ten more frames drawn before the first one.
+  local shown=$p_frame
+  wait_probe "the level-complete screen's first frames" 20 eval 'complete && ((p_frame >= shown + 10))'
   local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
   # The probe file goes with each click: a level still drawing writes it
   # again, a level gone leaves none for 3 s, or the map shows without its
