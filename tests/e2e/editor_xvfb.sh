@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # editor_xvfb.sh <brannoc> <screen_check> <run folder> <test home> <level_places>,
-# run under xvfb-run: the level editor moves a place and saves it. The game
+# run under Xvfb: the level editor moves a place and saves it. The game
 # runs from a copy of the run folder (tests/e2e/lib.sh) whose configuration
 # sets "debug/@cheating" (the editor exists) and "debug/@debug_keys".
 #
@@ -57,15 +57,24 @@ place_in_dat() { "$level_places" "$dat" | sed -n 3p; }
 start_point=$(place_in_dat)
 [[ "$start_point" == "$old_x $old_y" ]] || fail "the companion gives the place at '$start_point', the probe at $old_x $old_y"
 
-# read_probe: the probe file's screen and paused lines into p_screen and
-# p_paused, its first tooltip ok button into p_ok; false without a file.
+# read_probe: the probe file's screen, paused and frame lines into p_screen,
+# p_paused and p_frame, its first tooltip ok button into p_ok (whole
+# pixels); false without a file. The file is replaced whole each frame, so
+# one read sees one frame.
 read_probe() {
   p_screen="" p_paused="" p_ok="" p_frame=""
+  local key a b _
   [[ -f "$probe_file" ]] || return 1
-  p_screen=$(awk -F '\t' '$1 == "screen" { print $2 }' "$probe_file" 2>/dev/null || true)
-  p_paused=$(awk -F '\t' '$1 == "paused" { print $2 }' "$probe_file" 2>/dev/null || true)
-  p_frame=$(awk -F '\t' '$1 == "frame" { print $2 }' "$probe_file" 2>/dev/null || true)
-  p_ok=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$probe_file" 2>/dev/null || true)
+  {
+    while IFS=$'\t' read -r key a b _; do
+      case "$key" in
+        screen) p_screen=$a ;;
+        paused) p_paused=$a ;;
+        frame) p_frame=$a ;;
+        ok) [[ -n "$p_ok" ]] || p_ok="${a%%.*} ${b%%.*}" ;;
+      esac
+    done < "$probe_file"
+  } 2> /dev/null || true
 }
 playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
 # Playing with no lesson over the level: a lesson dims the whole screen,
@@ -89,7 +98,7 @@ wait_for() {
         click $p_ok
       fi
     fi
-    sleep 0.2
+    sleep 0.1
   done
   take_shot
   check_failed "$step" "waited ${seconds} s for: $*" "$shot"
@@ -213,7 +222,7 @@ enter_level() {
     start=$SECONDS
     while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
       alive
-      sleep 0.3
+      sleep 0.1
     done
   done
   wait_for "the level starts" 120 playing

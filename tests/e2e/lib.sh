@@ -1,4 +1,4 @@
-# Shared steps of the scripted runs of the game under xvfb-run (tests/e2e/).
+# Shared steps of the scripted runs of the game under Xvfb (tests/e2e/).
 # Source it after setting game, checker, run and home; then:
 #
 #   game_session <name>       the work folder (removed on exit), the program
@@ -10,8 +10,8 @@
 #   click X Y, pointer_away, alive
 #   take_shot                 F11, waits for the numbered screenshot; $shot
 #   expect SCREEN TRIES CHECK...
-#                             screenshots half a second apart until one
-#                             passes screen_check
+#                             screenshots a quarter of a second apart until
+#                             one passes screen_check, for TRIES × 0.7 s
 #   check_failed SCREEN REPORT PICTURE
 #                             keeps the picture under <home>/e2e-failed,
 #                             prints its path and fails
@@ -63,29 +63,56 @@ game_start() {
 
 # pointer_away: the pointer where no control lies, so that none is lit.
 pointer_away() { xdotool mousemove --window "$window" 790 300; }
+
+# probe_frame: the frame count that the first line of a level's probe file
+# (BRANNOC_SCENE_PROBES) gives, into $frame_now; false without one. A read
+# of the file itself (no program started): it is replaced whole each frame.
+probe_frame() {
+  local key value
+  [[ -n "${BRANNOC_SCENE_PROBES:-}" ]] || return 1
+  { IFS=$'\t' read -r key value < "$BRANNOC_SCENE_PROBES"; } 2> /dev/null || return 1
+  [[ "$key" == frame && "$value" =~ ^[0-9]+$ ]] || return 1
+  frame_now=$value
+}
+
+# input_taken: waits until the game has had the input just sent: three more
+# frames drawn, where a level's probe file counts them, and 0.2 s at most
+# (all of it where nothing counts the frames).
+input_taken() {
+  local start
+  if probe_frame; then
+    start=$frame_now
+    for _ in 1 2 3 4; do
+      sleep 0.05
+      probe_frame && ((frame_now >= start + 3)) && break
+    done
+  else
+    sleep 0.2
+  fi
+  return 0
+}
+
 click() {   # click <x> <y>, in the window
   xdotool mousemove --window "$window" "$1" "$2"
-  sleep 0.2
+  input_taken
   xdotool click 1
-  sleep 0.2
+  input_taken
   pointer_away
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
 
-# take_shot: F11, then waits (10 s at most) for the next numbered screenshot
-# to be written whole; sets $shot. The numbers go on after a restart.
+# take_shot: F11, then waits (10 s at most) for the next numbered
+# screenshot; sets $shot. The game writes it beside its name and renames it
+# into place, so it is whole once it shows. The numbers go on after a
+# restart.
 take_shot() {
   alive
   count=$((count + 1))
   shot="$shots/$count.png"
   xdotool key F11
-  local size="" last=""
-  for _ in $(seq 1 100); do
-    sleep 0.1
-    [[ -s "$shot" ]] || continue
-    size=$(stat -c %s "$shot")
-    [[ "$size" == "$last" ]] && return 0
-    last=$size
+  for _ in $(seq 1 200); do
+    [[ -s "$shot" ]] && return 0
+    sleep 0.05
   done
   fail "F11 wrote no $shot"
 }
@@ -101,20 +128,29 @@ check_failed() {
   fail "the $1 screen does not show what it should"
 }
 
-# expect <screen> <tries> [--fade] <checks...>: screenshots, half a second
-# apart, until one passes every check.
+# expect <screen> <tries> [--fade] <checks...>: screenshots, a quarter of a
+# second apart, until one passes every check; the last one taken at
+# tries × 0.7 s (a try's time when they were half a second apart).
 expect() {
-  local screen=$1 tries=$2
+  local screen=$1 tries=$2 start=$EPOCHREALTIME
   shift 2
-  for _ in $(seq 1 "$tries"); do
+  while true; do
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
       echo "$screen: passed ($(basename "$shot"))"
       return 0
     fi
-    sleep 0.5
+    elapsed_over "$start" $((tries * 7 / 10)) && break
+    sleep 0.25
   done
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
+}
+
+# elapsed_over <start> <seconds>: true once that many seconds have passed
+# since <start>, an $EPOCHREALTIME reading.
+elapsed_over() {
+  local now=${EPOCHREALTIME/[.,]/} then=${1/[.,]/}
+  ((now - then >= $2 * 1000000))
 }
 
 # The logo: a key skips it, F11 too, so the window is watched from outside
@@ -149,12 +185,17 @@ name_new_player() {   # name_new_player <name>
   # it moves on one step per drawn frame: on a loaded machine it can outlast
   # the screenshot that passed, and a Return then is lost, while the letters
   # reach the text box through the engine's own widgets (the name stays
-  # typed). While the question still shows, Return is pressed again, a few
-  # times at most.
+  # typed). While the question still shows 3 s after a Return, Return is
+  # pressed again, a few times at most.
+  local start
   for _ in 1 2 3; do
-    sleep 3
-    take_shot
-    "$checker" "$shot" "$run" "new player" "${new_player[@]}" > /dev/null 2>&1 || break
+    start=$EPOCHREALTIME
+    while true; do
+      sleep 0.3
+      take_shot
+      "$checker" "$shot" "$run" "new player" "${new_player[@]}" > /dev/null 2>&1 || return 0
+      elapsed_over "$start" 3 && break
+    done
     echo "new player: still asked; Return again"
     xdotool key Return
   done
@@ -227,9 +268,9 @@ continue_saved_game() {
   rm -f "$probe"
   for _ in 1 2 3 4 5; do
     click 400 290
-    for _ in $(seq 1 20); do
+    for _ in $(seq 1 100); do
       [[ -f "$probe" ]] && break
-      sleep 0.5
+      sleep 0.1
     done
     [[ -f "$probe" ]] && break
     take_shot
@@ -239,13 +280,15 @@ continue_saved_game() {
 }
 
 # close_pause_screen: Space closes the pause screen, or a click; not while
-# its transition still runs, so each is tried until the script's read_probe
-# sets p_screen to another screen (ten tries at most).
+# its transition still runs, so each is tried, a second apart, until the
+# script's read_probe sets p_screen to another screen (ten tries at most).
 close_pause_screen() {
   local try
   for try in 1 2 3 4 5 6 7 8 9 10; do
     ((try % 2)) && xdotool key space || click 400 300
-    sleep 1
-    read_probe && [[ "$p_screen" == menu/game-pause ]] || break
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      sleep 0.1
+      read_probe && [[ "$p_screen" == menu/game-pause ]] || return 0
+    done
   done
 }

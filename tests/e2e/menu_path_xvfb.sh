@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # menu_path_xvfb.sh <brannoc> <screen_check> <run folder> <test home>, run
-# under xvfb-run: the game from a copy of the run folder, with empty per-user
+# under Xvfb: the game from a copy of the run folder, with empty per-user
 # folders, played as a new player plays it, from the logo to the campaign map.
 # Screenshots come from the game's own F11 (the developer keys are on in the
 # copy's application configuration); screen_check compares them with the

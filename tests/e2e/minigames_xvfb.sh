@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # minigames_xvfb.sh <brannoc> <screen_check> <run folder> <test home>, run
-# under xvfb-run: the four demo mini-games played from the demo's four-lock
+# under Xvfb: the four demo mini-games played from the demo's four-lock
 # level, as a player reaches it, with the developer switch on. The game runs
 # from a copy of the run folder (tests/e2e/lib.sh) whose configuration sets
 # "debug/@cheating" and "debug/@start_group_index" to the four-lock level's
@@ -67,17 +67,28 @@ close_tooltips() {
   done
 }
 
+# first_ok: the first open lesson tooltip's ok button in the probe file, "x y"
+# (empty when none is open).
+first_ok() {
+  awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true
+}
+
 # close_tooltip_now: the first open lesson tooltip the probe file names (the
-# level's or the mini-game screen's) closed by its ok button; false when
+# level's or the mini-game screen's) closed by its ok button, waiting (a
+# second at most) until the probe no longer names that button; false when
 # none is open.
 close_tooltip_now() {
   local at
-  at=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true)
+  at=$(first_ok)
   [[ -n "$at" ]] || return 1
   echo "lesson tooltip closed at ($at)"
   # shellcheck disable=SC2086
   click $at
-  sleep 1
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.1
+    [[ "$(first_ok)" != "$at" ]] && break
+  done
+  return 0
 }
 
 # act_until <screen> <tries> <command...> -- <checks...>: runs the command,
@@ -131,7 +142,7 @@ open_minigame() {
     close_tooltips
     # shellcheck disable=SC2086
     click $at
-    for _ in $(seq 1 30); do
+    for _ in $(seq 1 45); do
       # The game's first lesson dims its screen until closed.
       close_tooltip_now || true
       take_shot
@@ -155,8 +166,8 @@ close_at=(710 38)
 
 # win <chest> <type>: 'C', the completion box, Continue: the chest opens.
 win() {
-  act_until "$2 complete" 20 xdotool key C -- "${message[@]}"
-  act_until "$2 won" 30 click "${continue_at[@]}" -- "four_locks/$1/open"
+  act_until "$2 complete" 30 xdotool key C -- "${message[@]}"
+  act_until "$2 won" 45 click "${continue_at[@]}" -- "four_locks/$1/open"
 }
 
 name_new_player Ann
@@ -165,14 +176,14 @@ expect "main menu" 120 "${menu_checks[@]}"
 click 400 274
 pass_comics data/gui/backgrounds/chapter0 "$lock_button"
 # shellcheck disable=SC2046
-act_until level 60 click $(probe_centre "$lock_button") -- \
+act_until level 90 click $(probe_centre "$lock_button") -- \
   four_locks/chest_gears four_locks/chest_pipe four_locks/chest_puzzle four_locks/chest_wobbin
 
 open_minigame chest_gears gears gears_1/start
 win chest_gears gears
 
 open_minigame chest_pipe pipe pipe_1/source
-act_until "pipe closed" 30 click "${close_at[@]}" -- four_locks/chest_pipe
+act_until "pipe closed" 45 click "${close_at[@]}" -- four_locks/chest_pipe
 open_minigame chest_pipe pipe pipe_1/source
 win chest_pipe pipe
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # play_modes_xvfb.sh <brannoc> <screen_check> <run folder> <test home>, run
-# under xvfb-run: a new player plays the demo campaign's opening group, one
+# under Xvfb: a new player plays the demo campaign's opening group, one
 # level per play mode, in the real window. The game writes its probe file
 # (BRANNOC_SCENE_PROBES) after every drawn frame of a level: the script clicks
 # where it says the tip's objects are, closes lesson tooltips by their ok
@@ -35,15 +35,16 @@ probe_file=$BRANNOC_SCENE_PROBES
 column=560,0,240,116
 
 # read_probe: the probe file's last frame into p_* and the arrays tasks, oks
-# and points (each entry the line's fields after its keyword). False when
-# there is no file yet.
+# and points (each entry the line's fields after its keyword); its lines are
+# kept in probe_lines for a failure's report. False when there is no file
+# yet. The file is replaced whole each frame, so one read sees one frame.
 read_probe() {
   p_frame="" p_screen="" p_mode="" p_paused="" p_error="" p_left="" p_done=""
-  tasks=() oks=() points=()
-  rm -f "$work/probe.now"
-  cp "$probe_file" "$work/probe.now" 2>/dev/null || return 1
-  local key rest
-  while IFS=$'\t' read -r key rest; do
+  tasks=() oks=() points=() probe_lines=()
+  { mapfile -t probe_lines < "$probe_file"; } 2> /dev/null || return 1
+  local line key rest
+  for line in "${probe_lines[@]}"; do
+    IFS=$'\t' read -r key rest <<< "$line"
     case "$key" in
       frame) p_frame=$rest ;;
       screen) p_screen=$rest ;;
@@ -56,7 +57,7 @@ read_probe() {
       ok) oks+=("$rest") ;;
       click) points+=("$rest") ;;
     esac
-  done < "$work/probe.now"
+  done
 }
 
 # level_failed <step> <report>: names the level, the step and the probe,
@@ -64,7 +65,7 @@ read_probe() {
 level_failed() {
   echo "FAIL: level $level ($mode_name), $1: $2" >&2
   echo "--- probe:" >&2
-  cat "$work/probe.now" >&2 2>/dev/null || echo "(none)" >&2
+  if ((${#probe_lines[@]} > 0)); then printf '%s\n' "${probe_lines[@]}" >&2; else echo "(none)" >&2; fi
   take_shot
   check_failed "level $level $1" "$2" "$shot"
 }
@@ -86,7 +87,7 @@ wait_probe() {
         click "$x" "$y"
       fi
     fi
-    sleep 0.2
+    sleep 0.1
   done
   level_failed "$step" "waited ${seconds} s for: $*"
 }
@@ -203,7 +204,7 @@ find_one() {
         check_find
         return 0
       fi
-      sleep 0.2
+      sleep 0.1
     done
     echo "level $level: no find yet; trying again"
   done
@@ -234,7 +235,7 @@ start_level() {
     start=$SECONDS
     while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
       alive
-      sleep 0.5
+      sleep 0.1
     done
     [[ -f "$probe_file" ]] && break
     take_shot
@@ -252,30 +253,38 @@ start_level() {
 # level's button.
 finish_level() {
   wait_probe "the level-complete screen" 60 complete
+  # A screen just pushed may let a click in its first frames go by (a
+  # Continue was lost so once): ten more frames drawn before the first one.
+  local shown=$p_frame
+  wait_probe "the level-complete screen's first frames" 20 eval 'complete && ((p_frame >= shown + 10))'
+  local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
   # The probe file goes with each click: a level still drawing writes it
-  # again, a level gone leaves none for 3 s. Continue is clicked again only
-  # while the screen still shows: once the map is back, the same place may
-  # be another level's button.
+  # again, a level gone leaves none for 3 s, or the map shows without its
+  # button once no probe came for half a second. Continue is clicked again
+  # only while the screen still shows: once the map is back, the same place
+  # may be another level's button.
   local tries=0 quiet
   while true; do
     ((tries++ < 5)) || level_failed "the level-complete screen" "continue clicked 5 times"
     rm -f "$probe_file"
     click 400 364
     quiet=0
-    for _ in $(seq 1 16); do
-      sleep 0.5
+    for _ in $(seq 1 80); do
+      sleep 0.1
       if [[ -f "$probe_file" ]]; then
         read_probe || true
         complete || level_failed "the level-complete screen" "screen $p_screen after continue"
         rm -f "$probe_file"
         quiet=0
-      elif ((++quiet >= 6)); then
+      elif ((++quiet >= 30)); then
         break 2
+      elif ((quiet % 5 == 0)); then
+        take_shot
+        "$checker" "$shot" "$run" "map after level $level" "${map[@]}" > /dev/null 2>&1 && break 2
       fi
     done
   done
   pointer_away
-  local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
   for _ in $(seq 1 40); do
     take_shot
     if "$checker" "$shot" "$run" "map after level $level" "${map[@]}" > "$work/report.txt" 2>&1; then

@@ -1,4 +1,5 @@
-# Shared steps of the window checks that run a program under xvfb-run.
+# Shared steps of the window checks that run a program under Xvfb
+# (support/xvfb_run.sh).
 # Source it, then: session_start <home> <name> makes $work (removed on exit)
 # and defines fail; session_launch <program> <args...> starts the program with
 # its output in $work/out.txt and $work/err.txt and its per-user folder under
@@ -63,7 +64,16 @@ session_wait_window() {   # session_wait_window <title> <tries of 0.1 s>
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1
   done
-  [[ -n "$geometry" ]] || fail "no window named '$title'"
+  if [[ -z "$geometry" ]]; then
+    # What the server shows instead tells a window never made from one made
+    # under another name or never mapped.
+    local id
+    echo "--- the named windows on $DISPLAY (visible: $(xdotool search --onlyvisible --name '' 2>/dev/null | tr '\n' ' ')):" >&2
+    for id in $(xdotool search --name '' 2>/dev/null | head -n 40); do
+      echo "$id '$(xdotool getwindowname "$id" 2>/dev/null || true)'" >&2
+    done
+    fail "no window named '$title'"
+  fi
   eval "$geometry"
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # demo_menu_xvfb.sh <toolkit_demo> <content folder> <test home>, run under
-# xvfb-run: the toolkit demo, over a copy of the generated demo content, shows
+# Xvfb: the toolkit demo, over a copy of the generated demo content, shows
 # the node "menu/main" with its buttons, their labels left out (a label covers
 # its button's centre); a screenshot of the X screen shows,
 # for every entry of the content's "demo_probes.tsv", the entry's centre

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# toolkit_demo_xvfb.sh <toolkit_demo> <test home>, run under xvfb-run: the
+# toolkit_demo_xvfb.sh <toolkit_demo> <test home>, run under Xvfb: the
 # demo, copied into a folder of its own with a per-user folder of its own,
 # opens an 800 x 600 window; a click on its button prints "clicked" once; a
 # screenshot shows the button's colour at its centre and the background's
