@@ -157,6 +157,19 @@ editing_shows() {
   check_failed "editing" "no red marker at ($1, $2) after F4" "$shot"
 }
 
+# editing_ends: screenshots until the marker no longer shows. The key is
+# taken in a later frame step, and a game left before it keeps editing on in
+# its saved state.
+editing_ends() {
+  local n
+  for n in $(seq 1 20); do
+    calm_shot "editing ends"
+    red_at "$new_x" "$new_y" || return 0
+    sleep 0.3
+  done
+  check_failed "editing ends" "the marker still shows at ($new_x, $new_y) after F4" "$shot"
+}
+
 # dat_holds <point> <seconds>: the companion gives the place at that point
 # within the time (the save runs inside the click).
 dat_holds() {
@@ -245,7 +258,7 @@ echo "saved: the companion holds the place at ($new_x, $new_y)"
 # Editing ends before the game does: the game's saved state keeps the
 # editing switch, and a level resumed with it on has nothing to find.
 xdotool key F4
-wait_for "editing ends" 20 playing
+editing_ends
 game_quit
 levels_after=$(ls -A "$program/data/logic/levels")
 [[ "$levels_after" == "$levels_before" ]] ||
