@@ -172,7 +172,12 @@ endfunction()
 # The layers are batched once every source file's properties are set (the
 # top CMakeLists.txt sets some after making the layer): a call deferred to
 # the end of the top directory. BRANNOC_LAYER_BATCH 1 compiles each file alone.
-set(BRANNOC_LAYER_BATCH 1 CACHE STRING "Layer sources compiled together as one unit (1: each on its own)")
+# Eight of the view layer's files took 18.5 s of CPU one by one and 8.0 s as
+# one unit. The files of a layer's batch share one scope, so a layer's
+# file-local names (unnamed namespace or static) are distinct across the
+# layer, and a .cpp file leaves no macro or using-directive behind at file
+# scope that could change what the next file's names mean.
+set(BRANNOC_LAYER_BATCH 8 CACHE STRING "Layer sources compiled together as one unit (1: each on its own)")
 function(brannoc_batch_layers)
   foreach(layer IN LISTS BRANNOC_LAYERS)
     get_target_property(root ${layer} BRANNOC_BATCH_ROOT)
