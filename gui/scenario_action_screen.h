@@ -53,8 +53,10 @@ public:
     private:
         std::string m_image_name;
         ScenarioActionScreen* m_screen;
-        nelvo::brisko::quests::QuestDialog* m_dialog;
-        std::int32_t m_item_index;
+        // The dialog and item the page shows; the phrases come through
+        // on_phrase, so the page itself never reads them.
+        [[maybe_unused]] nelvo::brisko::quests::QuestDialog* m_dialog;
+        [[maybe_unused]] std::int32_t m_item_index;
         nelvo::brisko::ImageSpot m_picture;
         nelvo::brisko::TextSpot m_text;
         nelvo::brisko::ImagePushButton m_next;
