@@ -456,7 +456,9 @@ MemoryImage* VivraAppBase::GetImage(const std::string& fileName, bool commitBits
         return nullptr;
     MemoryImage* image = NewImage();
     image->filePath = fileName;
-    image->SetPixels(decoded->bits.get(), decoded->width, decoded->height, commitBits);
+    // The decoded block has room for the guard word: taken over, not copied.
+    image->AdoptPixels(MemoryImage::PixelArray(decoded->bits.release()), decoded->width, decoded->height,
+                       commitBits);
     return image;
 }
 

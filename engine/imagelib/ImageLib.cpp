@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace ImageLib {
@@ -17,7 +18,9 @@ void PixelBlockFree::operator()(uint32_t* pixels) const noexcept
 
 PixelBlock NewPixelBlock(size_t count)
 {
-    return PixelBlock(static_cast<uint32_t*>(std::calloc(count ? count : 1, sizeof(uint32_t))));
+    if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t) - 1)
+        return nullptr;
+    return PixelBlock(static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t))));
 }
 
 Image::Image(int32_t w, int32_t h) : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), bits(NewPixelBlock(PixelCount()))

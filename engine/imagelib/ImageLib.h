@@ -18,12 +18,15 @@ namespace ImageLib {
 
 // A picture's pixel block, zero-filled. It comes from calloc: the system
 // hands out a large block as pages that cost nothing until written, so a
-// large picture whose data stop early costs only what was decoded.
+// large picture whose data stop early costs only what was decoded. One spare
+// word follows the pixels, so that a MemoryImage can take the block over as
+// its pixel array (its guard word goes there) instead of copying it.
 struct PixelBlockFree {
     void operator()(uint32_t* pixels) const noexcept;
 };
 using PixelBlock = std::unique_ptr<uint32_t[], PixelBlockFree>;
-// A zero-filled block of count pixels, or null when memory runs out.
+// A zero-filled block of count pixels and the spare word, or null when memory
+// runs out.
 PixelBlock NewPixelBlock(size_t count);
 
 class Image {

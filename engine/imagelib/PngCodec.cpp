@@ -24,6 +24,15 @@ void PngWarning(png_structp, png_const_charp message)
     nelvo::log_warning << "PNG: " << (message ? message : "warning") << std::endl;
 }
 
+// On a little-endian machine a pixel's bytes in memory are blue, green, red,
+// alpha: the layout the reader asks libpng for.
+constexpr bool kPixelsAreBgraBytes =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    true;
+#else
+    false;
+#endif
+
 void ReadThroughPak(png_structp png, png_bytep data, png_size_t length)
 {
     auto* file = static_cast<PakFile*>(png_get_io_ptr(png));
@@ -59,14 +68,22 @@ bool ReadPicture(png_structp png, png_infop info, PakFile* file, std::unique_ptr
     image = NewPicture(width, height);
     if (!image)
         return false;
-    row.resize(size_t(width) * 4);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            uint32_t* pixels = &image->bits[size_t(y) * width];
-            // Later passes of an interlaced file add to the row read so far.
-            LoadBgraRow(pixels, row.data(), width);
-            png_read_row(png, row.data(), nullptr);
-            StoreBgraRow(row.data(), pixels, width);
+    if (kPixelsAreBgraBytes) {
+        // The rows go straight into the picture: its pixels already are the
+        // blue, green, red, alpha bytes libpng writes, and later passes of
+        // an interlaced file add to the row read so far in place.
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, reinterpret_cast<png_bytep>(&image->bits[size_t(y) * width]), nullptr);
+    } else {
+        row.resize(size_t(width) * 4);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                uint32_t* pixels = &image->bits[size_t(y) * width];
+                LoadBgraRow(pixels, row.data(), width);
+                png_read_row(png, row.data(), nullptr);
+                StoreBgraRow(row.data(), pixels, width);
+            }
         }
     }
     png_read_end(png, nullptr);

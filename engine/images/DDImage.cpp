@@ -390,8 +390,7 @@ uint32_t* DDImage::Pixels()
     if (!LockSurface())
         return nullptr;
     const size_t count = PixelCount();
-    std::unique_ptr<uint32_t[]> read(new uint32_t[count + 1]);
-    read[count] = kGuardWord;
+    PixelArray read = NewPixelArray(count);
     const bool ok = ReadSurface(lockedDesc, read.get());
     UnlockSurface();
     if (!ok)

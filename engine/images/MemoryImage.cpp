@@ -2,8 +2,10 @@
 #include "engine/images/NativeRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -25,9 +27,12 @@ size_t CheckedPixelCount(int32_t width, int32_t height)
 
 // An array for count pixels and the guard word, left as it comes: for a
 // caller that writes all of it at once, so the pixels are not cleared first.
-std::unique_ptr<uint32_t[]> UnclearedPixelArray(size_t count)
+MemoryImage::PixelArray UnclearedPixelArray(size_t count)
 {
-    return std::unique_ptr<uint32_t[]>(new uint32_t[count + 1]);
+    MemoryImage::PixelArray array(static_cast<uint32_t*>(std::malloc((count + 1) * sizeof(uint32_t))));
+    if (!array)
+        throw std::bad_alloc();
+    return array;
 }
 
 // Runs never cross rows; a pixel's byte counts the pixels from it to the end
@@ -129,9 +134,17 @@ size_t MemoryImage::PixelCount() const
     return size_t(std::max(width, 0)) * size_t(std::max(height, 0));
 }
 
-std::unique_ptr<uint32_t[]> MemoryImage::NewPixelArray(size_t count)
+void MemoryImage::PixelArrayFree::operator()(uint32_t* array) const noexcept
 {
-    auto array = std::make_unique<uint32_t[]>(count + 1);
+    std::free(array);
+}
+
+MemoryImage::PixelArray MemoryImage::NewPixelArray(size_t count)
+{
+    // calloc: a large array's fresh pages are zero already and not written.
+    PixelArray array(static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t))));
+    if (!array)
+        throw std::bad_alloc();
     array[count] = kGuardWord;
     return array;
 }
@@ -438,6 +451,23 @@ void MemoryImage::SetPixels(const uint32_t* source, int32_t newWidth, int32_t ne
     }
     if (count > 0)
         std::copy_n(source, count, pixels.get());
+    pixels[count] = kGuardWord;
+    NotifyBitsChanged();
+    if (commit)
+        CommitPixels();
+}
+
+void MemoryImage::AdoptPixels(PixelArray block, int32_t newWidth, int32_t newHeight, bool commit)
+{
+    newWidth = std::max(newWidth, 0);
+    newHeight = std::max(newHeight, 0);
+    const size_t count = CheckedPixelCount(newWidth, newHeight);
+    if (!block)
+        throw std::invalid_argument("MemoryImage::AdoptPixels: no pixels given");
+    FreePalette();
+    pixels = std::move(block);
+    width = newWidth;
+    height = newHeight;
     pixels[count] = kGuardWord;
     NotifyBitsChanged();
     if (commit)

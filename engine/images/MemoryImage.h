@@ -26,8 +26,15 @@ public:
         HINT_PREFER_A8R8G8B8 = 8,
     };
 
+    // Pixel arrays come from malloc, like a decoded picture's block, which
+    // a loaded image takes over without a copy.
+    struct PixelArrayFree {
+        void operator()(uint32_t* array) const noexcept;
+    };
+    using PixelArray = std::unique_ptr<uint32_t[], PixelArrayFree>;
+
     // width × height pixels 0xAARRGGBB, row after row, then the guard word.
-    std::unique_ptr<uint32_t[]> pixels;
+    PixelArray pixels;
     int32_t changeCount = 0;               // counts change notices
     TextureData* acceleratedData = nullptr;  // the 3D device's record, owned by the device
     uint32_t acceleratedHints = 0;
@@ -161,6 +168,9 @@ public:
     virtual void ClearPixels();
     // Copies width × height pixels from source (negative sizes count as 0).
     virtual void SetPixels(const uint32_t* source, int32_t width, int32_t height, bool commit);
+    // As SetPixels, but takes over block, which holds width × height pixels
+    // and room for one word after them (where the guard word goes).
+    void AdoptPixels(PixelArray block, int32_t width, int32_t height, bool commit);
     // An empty picture of this size; the first Pixels makes it transparent black.
     virtual void Allocate(int32_t width, int32_t height);
     // The 32-bit pixels, rebuilt from another form when needed; never null.
@@ -188,8 +198,10 @@ protected:
     // through it.
     virtual bool DecodeOwnForm(uint32_t* /*into*/, size_t /*count*/) const { return false; }
 
+    // count zero pixels and the guard word.
+    static PixelArray NewPixelArray(size_t count);
+
 private:
-    static std::unique_ptr<uint32_t[]> NewPixelArray(size_t count);
     // Fills count pixels from the palette, the native table or the textures,
     // else with zeros; the image itself is not changed.
     void DecodeInto(uint32_t* into, size_t count) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -126,7 +127,8 @@ inline std::unique_ptr<Vivra::MemoryImage> MakeImage(Vivra::ImageServices& servi
 inline std::unique_ptr<Vivra::MemoryImage> MakeExactImage(Vivra::ImageServices& services, const Picture& p)
 {
     auto image = MakeImage(services, p);
-    image->pixels.reset(new uint32_t[p.pixels.size()]);
+    // From malloc, as the image frees it.
+    image->pixels.reset(static_cast<uint32_t*>(std::malloc(p.pixels.size() * sizeof(uint32_t))));
     std::copy(p.pixels.begin(), p.pixels.end(), image->pixels.get());
     return image;
 }
