@@ -91,9 +91,9 @@ endfunction()
 # checkout, so the compiler cache serves a unit from any folder. Files with
 # their own compile options or definitions are batched only with files that
 # have the same; a file marked SKIP_UNITY_BUILD_INCLUSION, a .c file, a
-# generated file and a file outside ROOT are compiled on their own. The batched files stay listed
-# (for editors) but are not compiled themselves. out: the sources to give
-# the target.
+# generated file and a file outside ROOT are compiled on their own. The
+# batched files stay listed (for editors) but are not compiled themselves.
+# out: the sources to give the target.
 function(brannoc_batch_units out)
   cmake_parse_arguments(B "" "NAME;ROOT;SIZE" "SOURCES" ${ARGN})
   set(sources ${B_SOURCES})

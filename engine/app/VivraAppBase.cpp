@@ -457,8 +457,7 @@ MemoryImage* VivraAppBase::GetImage(const std::string& fileName, bool commitBits
     MemoryImage* image = NewImage();
     image->filePath = fileName;
     // The decoded block has room for the guard word: taken over, not copied.
-    image->AdoptPixels(MemoryImage::PixelArray(decoded->bits.release()), decoded->width, decoded->height,
-                       commitBits);
+    image->AdoptPixels(std::move(decoded->bits), decoded->width, decoded->height, commitBits);
     return image;
 }
 

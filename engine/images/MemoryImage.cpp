@@ -134,11 +134,6 @@ size_t MemoryImage::PixelCount() const
     return size_t(std::max(width, 0)) * size_t(std::max(height, 0));
 }
 
-void MemoryImage::PixelArrayFree::operator()(uint32_t* array) const noexcept
-{
-    std::free(array);
-}
-
 MemoryImage::PixelArray MemoryImage::NewPixelArray(size_t count)
 {
     // calloc: a large array's fresh pages are zero already and not written.

@@ -7,6 +7,7 @@
 // tables) are built lazily and dropped by NotifyBitsChanged.
 #include "engine/images/Image.h"
 #include "engine/images/ImageServices.h"
+#include "engine/imagelib/ImageLib.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +27,9 @@ public:
         HINT_PREFER_A8R8G8B8 = 8,
     };
 
-    // Pixel arrays come from malloc, like a decoded picture's block, which
-    // a loaded image takes over without a copy.
-    struct PixelArrayFree {
-        void operator()(uint32_t* array) const noexcept;
-    };
-    using PixelArray = std::unique_ptr<uint32_t[], PixelArrayFree>;
+    // Pixel arrays are freed as a decoded picture's block is, so a loaded
+    // image takes that block over without a copy.
+    using PixelArray = ImageLib::PixelBlock;
 
     // width × height pixels 0xAARRGGBB, row after row, then the guard word.
     PixelArray pixels;
