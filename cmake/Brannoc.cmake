@@ -35,7 +35,12 @@ if(BRANNOC_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(BRANNOC_SANITIZE OR BRANNOC_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Without UBSan's object-size check: AddressSanitizer already catches every
+  # access outside an object, and with clang that check's code keeps small
+  # standard-library accessors (unique_ptr::operator[], vector::size) out of
+  # line, which made the instrumented pixel loops several times slower.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=object-size -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(BRANNOC_TSAN)
