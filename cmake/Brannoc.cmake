@@ -30,9 +30,12 @@ if(BRANNOC_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "The fuzz targets need clang (libFuzzer)")
   endif()
-  # The layers carry libFuzzer's coverage hooks; the sanitizer runtime gives
-  # them empty defaults, so the tests link the same objects without libFuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The layers and the fuzz targets carry libFuzzer's coverage hooks; the
+  # sanitizer runtime gives them empty defaults, so the tests link the same
+  # objects without libFuzzer. The tests' own sources, the tools and the
+  # benchmarks go without: nothing fuzzes them, and the hooks made a test
+  # unit's compile a third longer.
+  set(BRANNOC_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
 endif()
 if(BRANNOC_SANITIZE OR BRANNOC_FUZZ)
   # Without UBSan's object-size check: AddressSanitizer already catches every
@@ -209,7 +212,7 @@ function(brannoc_layer name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_compile_options(${name} PRIVATE ${BRANNOC_WARNINGS})
+  target_compile_options(${name} PRIVATE ${BRANNOC_WARNINGS} ${BRANNOC_FUZZ_COVERAGE})
   if(L_INCLUDE)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/${L_INCLUDE}")
   else()
