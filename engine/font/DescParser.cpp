@@ -15,6 +15,16 @@ constexpr int kNoWideChar = 0xFFFF;
 bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
 bool IsListSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u','; }
 
+// Appends a parsed value. Most lists are short (a glyph's rectangle, an
+// offset), so the first value makes room for four: one allocation where
+// growing one by one would take three.
+void AddElement(ListDataElement& list, std::unique_ptr<DataElement> element)
+{
+    if (list.elements.capacity() == 0)
+        list.elements.reserve(4);
+    list.elements.push_back(std::move(element));
+}
+
 // Closes the file when the load leaves, however it leaves.
 class OpenFile {
 public:
@@ -215,22 +225,41 @@ bool DescParserW::ParseLevel(const std::u16string& text, ListDataElement& list, 
                              int32_t depth)
 {
     SingleDataElementW* token = nullptr;  // the token being built, owned by the list
+    // The token's characters not yet copied into it: text[runStart, runEnd).
+    // A token is mostly one unbroken run of the text, copied in one go; an
+    // escape breaks the run, since its backslash stays out.
+    size_t runStart = 0, runEnd = 0;
     bool inSingle = false, inDouble = false;
-    const auto append = [&](char16_t c) {
+    const auto flush = [&]() {
+        if (token && runEnd > runStart)
+            token->text.append(text, runStart, runEnd - runStart);
+        runStart = runEnd;
+    };
+    // The character at index goes into the token.
+    const auto append = [&](size_t index) {
         if (!token) {
             auto made = std::make_unique<SingleDataElementW>();
             token = made.get();
-            list.elements.push_back(std::move(made));
+            AddElement(list, std::move(made));
+            runStart = runEnd = index;
+        } else if (index != runEnd) {
+            flush();
+            runStart = runEnd = index;
         }
-        token->text += c;
+        runEnd = index + 1;
+    };
+    const auto endToken = [&]() {
+        flush();
+        token = nullptr;
     };
     while (position < text.size()) {
-        const char16_t c = text[position++];
+        const size_t index = position++;
+        const char16_t c = text[index];
         if (c == u'\\') {
             // The next character belongs to the token whatever it is; a
             // backslash that ends the text has none and is dropped.
             if (position < text.size())
-                append(text[position++]);
+                append(position++);
             continue;
         }
         if (inSingle || inDouble) {
@@ -238,32 +267,36 @@ bool DescParserW::ParseLevel(const std::u16string& text, ListDataElement& list, 
                 inSingle = false;
             else if (c == u'"' && inDouble)
                 inDouble = false;
-            append(c);
+            append(index);
             continue;
         }
         if (c == u'\'' || c == u'"') {
             (c == u'\'' ? inSingle : inDouble) = true;
-            append(c);
+            append(index);
         } else if (IsListSeparator(c)) {
-            token = nullptr;
+            endToken();
         } else if (c == u'(') {
-            if (token)
+            if (token) {
+                endToken();
                 return Error(u"Unexpected List Start");
+            }
             if (depth >= kMaxListDepth)
                 return Error(u"Lists Nested Too Deeply");
             auto nested = std::make_unique<ListDataElement>();
             ListDataElement& inner = *nested;
-            list.elements.push_back(std::move(nested));
+            AddElement(list, std::move(nested));
             if (!ParseLevel(text, inner, true, position, depth + 1))
                 return false;
         } else if (c == u')') {
+            endToken();
             if (!insideList)
                 return Error(u"Unexpected List End");
             return true;
         } else {
-            append(c);
+            append(index);
         }
     }
+    endToken();
     if (inSingle)
         return Error(u"Unterminated Single Quotes");
     if (inDouble)
@@ -295,6 +328,14 @@ bool DescParserW::IsImmediate(const std::u16string& text)
         return false;
     const char16_t c = text[0];
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || IsQuote(c);
+}
+
+bool DescParserW::IsLiteral(const DataElement& element)
+{
+    if (element.isList)
+        return false;
+    const std::u16string& text = static_cast<const SingleDataElementW&>(element).text;
+    return text.empty() || (IsImmediate(text) && !IsQuote(text[0]));
 }
 
 bool DescParserW::ExpandDefines(const ListDataElement& source, ListDataElement& target)
@@ -352,66 +393,116 @@ bool DescParserW::DataToString(const DataElement* element, std::u16string& out)
     return true;
 }
 
-bool DescParserW::DataToStringVector(const DataElement* element, std::vector<std::u16string>& out)
+template <class Visit>
+bool DescParserW::VisitTexts(const DataElement* element, Visit visit)
 {
-    out.clear();
     if (!element)
         return false;
-    ListDataElement values;
-    if (element->isList) {
-        if (!ExpandDefines(static_cast<const ListDataElement&>(*element), values))
-            return false;
-    } else {
+    if (!element->isList) {
+        // A define's list is taken as it is stored: its tokens are not
+        // unquoted or looked up again.
         const std::u16string& name = static_cast<const SingleDataElementW&>(*element).text;
         const DataElement* value = GetDefine(name);
         if (!value)
             return Error(u"Unable to Dereference \"" + name + u"\"");
         if (!value->isList)
             return false;
-        values = static_cast<const ListDataElement&>(*value);
-    }
-    for (const auto& item : values.elements) {
-        if (item->isList) {
-            out.clear();
-            return false;
+        for (const auto& item : static_cast<const ListDataElement&>(*value).elements) {
+            if (item->isList || !visit(static_cast<const SingleDataElementW&>(*item).text))
+                return false;
         }
-        out.push_back(static_cast<const SingleDataElementW&>(*item).text);
+        return true;
+    }
+    const auto& elements = static_cast<const ListDataElement&>(*element).elements;
+    bool inPlace = true;
+    for (const auto& item : elements) {
+        if (item->isList) {
+            inPlace = false;
+            break;
+        }
+        const std::u16string& text = static_cast<const SingleDataElementW&>(*item).text;
+        if (!text.empty() && !IsQuote(text[0]) && !IsImmediate(text)) {
+            inPlace = false;
+            break;
+        }
+    }
+    if (inPlace) {
+        // No defines and no nested lists: expanding would only drop the
+        // empty tokens and unquote the quoted ones, which can be done here.
+        for (const auto& item : elements) {
+            const std::u16string& text = static_cast<const SingleDataElementW&>(*item).text;
+            if (text.empty())
+                continue;
+            if (!(IsQuote(text[0]) ? visit(Unquote(text)) : visit(text)))
+                return false;
+        }
+        return true;
+    }
+    // Names to look up or lists inside: the expansion reports what it cannot
+    // resolve, anywhere in the list, before any item is taken.
+    ListDataElement values;
+    if (!ExpandDefines(static_cast<const ListDataElement&>(*element), values))
+        return false;
+    for (const auto& item : values.elements) {
+        if (item->isList || !visit(static_cast<const SingleDataElementW&>(*item).text))
+            return false;
     }
     return true;
+}
+
+namespace {
+
+// The number of values a list argument may give: a bound to reserve for.
+size_t ListSize(const DataElement* element)
+{
+    return element && element->isList ? static_cast<const ListDataElement&>(*element).elements.size() : 0;
+}
+
+} // namespace
+
+bool DescParserW::DataToStringVector(const DataElement* element, std::vector<std::u16string>& out)
+{
+    out.clear();
+    out.reserve(ListSize(element));
+    const bool done = VisitTexts(element, [&](const std::u16string& text) {
+        out.push_back(text);
+        return true;
+    });
+    if (!done)
+        out.clear();
+    return done;
 }
 
 bool DescParserW::DataToIntVector(const DataElement* element, std::vector<int>& out)
 {
     out.clear();
-    std::vector<std::u16string> texts;
-    if (!DataToStringVector(element, texts))
-        return false;
-    for (const std::u16string& text : texts) {
+    out.reserve(ListSize(element));
+    const bool done = VisitTexts(element, [&](const std::u16string& text) {
         int value = 0;
-        if (!ParseInt(text, &value)) {
-            out.clear();
+        if (!ParseInt(text, &value))
             return false;
-        }
         out.push_back(value);
-    }
-    return true;
+        return true;
+    });
+    if (!done)
+        out.clear();
+    return done;
 }
 
 bool DescParserW::DataToDoubleVector(const DataElement* element, std::vector<double>& out)
 {
     out.clear();
-    std::vector<std::u16string> texts;
-    if (!DataToStringVector(element, texts))
-        return false;
-    for (const std::u16string& text : texts) {
+    out.reserve(ListSize(element));
+    const bool done = VisitTexts(element, [&](const std::u16string& text) {
         double value = 0;
-        if (!ParseDouble(text, &value)) {
-            out.clear();
+        if (!ParseDouble(text, &value))
             return false;
-        }
         out.push_back(value);
-    }
-    return true;
+        return true;
+    });
+    if (!done)
+        out.clear();
+    return done;
 }
 
 std::u16string DescParserW::DataElementToString(const DataElement* element)

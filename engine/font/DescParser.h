@@ -97,6 +97,10 @@ public:
     static std::u16string Unquote(const std::u16string& text);
     // The first character is a digit, '-', '+' or a quote.
     static bool IsImmediate(const std::u16string& text);
+    // A token that expanding defines keeps as it is, whatever the defines:
+    // empty, or immediate without a quote (a number, say). Lists of such
+    // tokens can be read in place instead of through an expanded copy.
+    static bool IsLiteral(const DataElement& element);
 
     // Copies the list into target: lists stay lists, quoted tokens are
     // unquoted, numbers kept, and every other token replaced by a copy of
@@ -116,6 +120,11 @@ public:
     static std::u16string DataElementToString(const DataElement* element);
 
 private:
+    // Hands each text DataToStringVector would give, in order, to visit,
+    // which answers false to stop the conversion; false when the conversion
+    // fails or was stopped. Lists of literals are read in place.
+    template <class Visit>
+    bool VisitTexts(const DataElement* element, Visit visit);
     bool ParseLevel(const std::u16string& text, ListDataElement& list, bool insideList, size_t& position,
                     int32_t depth);
 };

@@ -11,6 +11,7 @@
 #include "engine/images/MemoryImage.h"
 #include "engine/util/TextUtil.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Vivra {
@@ -99,18 +100,71 @@ public:
         });
     }
 
-    // A list of items, inline or by define, each a list of count integers;
-    // an item of another shape is empty.
-    static bool IntTuples(FontData& d, const DataElement* element, size_t count, std::vector<std::vector<int>>& out)
+    // One item of a list of integer tuples: its numbers, or none (size 0)
+    // when the item was not a list of the wanted count of integers.
+    struct IntTuple {
+        size_t size = 0;
+        int values[4] = {0, 0, 0, 0};
+        bool empty() const { return size == 0; }
+        int operator[](size_t i) const { return values[i]; }
+    };
+
+    // A list of items, inline or by define, each a list of count (at most
+    // four) integers; an item of another shape is empty.
+    static bool IntTuples(FontData& d, const DataElement* element, size_t count, std::vector<IntTuple>& out)
     {
+        if (element && element->isList && OnlyLiteralTuples(static_cast<const ListDataElement&>(*element))) {
+            // The glyph tables: nothing to look up, so the numbers are read
+            // where they stand.
+            const auto& items = static_cast<const ListDataElement&>(*element).elements;
+            out.reserve(out.size() + items.size());
+            for (const auto& item : items) {
+                IntTuple tuple;
+                size_t found = 0;
+                bool fits = true;
+                for (const auto& number : static_cast<const ListDataElement&>(*item).elements) {
+                    const std::u16string& text = static_cast<const SingleDataElementW&>(*number).text;
+                    if (text.empty())
+                        continue;
+                    if (found == count || !ParseInt(text, &tuple.values[found])) {
+                        fits = false;
+                        break;
+                    }
+                    ++found;
+                }
+                tuple.size = fits && found == count ? count : 0;
+                out.push_back(tuple);
+            }
+            return true;
+        }
         ListDataElement items;
         if (!d.GetValues(element, items))
             return false;
+        out.reserve(out.size() + items.elements.size());
+        std::vector<int> numbers;
         for (const auto& item : items.elements) {
-            std::vector<int> numbers;
-            if (!item->isList || !d.DataToIntVector(item.get(), numbers) || numbers.size() != count)
-                numbers.clear();
-            out.push_back(std::move(numbers));
+            IntTuple tuple;
+            if (item->isList && d.DataToIntVector(item.get(), numbers) && numbers.size() == count) {
+                std::copy(numbers.begin(), numbers.end(), tuple.values);
+                tuple.size = count;
+            }
+            out.push_back(tuple);
+        }
+        return true;
+    }
+
+    // Every item is a list of literals only: reading the items twice over
+    // (the list expanded, then each item) would change nothing and look up
+    // nothing.
+    static bool OnlyLiteralTuples(const ListDataElement& list)
+    {
+        for (const auto& item : list.elements) {
+            if (!item->isList)
+                return false;
+            for (const auto& number : static_cast<const ListDataElement&>(*item).elements) {
+                if (!DescParserW::IsLiteral(*number))
+                    return false;
+            }
         }
         return true;
     }
@@ -314,7 +368,7 @@ public:
     {
         FontLayer* layer = Layer(d, v.elements[1].get());
         std::vector<std::u16string> texts;
-        std::vector<std::vector<int>> rects;
+        std::vector<IntTuple> rects;
         if (!layer)
             return false;
         if (!d.DataToStringVector(v.elements[2].get(), texts) || !IntTuples(d, v.elements[3].get(), 4, rects))
@@ -323,7 +377,7 @@ public:
         if (!image)
             return d.Error(u"Layer image not set");
         bool outOfBounds = false;
-        const bool done = PerCharacter(d, texts, rects, 1, [&](const std::u16string& c, const std::vector<int>& r) {
+        const bool done = PerCharacter(d, texts, rects, 1, [&](const std::u16string& c, const IntTuple& r) {
             if (r.empty())
                 return Item::Fault;
             // A glyph of negative size would lead the scaler's packing and
@@ -348,12 +402,12 @@ public:
     {
         FontLayer* layer = Layer(d, v.elements[1].get());
         std::vector<std::u16string> texts;
-        std::vector<std::vector<int>> offsets;
+        std::vector<IntTuple> offsets;
         if (!layer)
             return false;
         if (!d.DataToStringVector(v.elements[2].get(), texts) || !IntTuples(d, v.elements[3].get(), 2, offsets))
             return BadType(d);
-        return PerCharacter(d, texts, offsets, 1, [&](const std::u16string& c, const std::vector<int>& o) {
+        return PerCharacter(d, texts, offsets, 1, [&](const std::u16string& c, const IntTuple& o) {
             if (o.empty())
                 return Item::Fault;
             CharData& glyph = layer->MakeCharData(c[0]);

@@ -173,6 +173,17 @@ void write_startup_files(Output& out)
     out.write_png("data/icon.png", *icon);
 }
 
+fontstrip::Options font_options(const FontRow& row)
+{
+    fontstrip::Options options;
+    options.family = "DejaVu Sans";
+    options.points = row.points;
+    options.bold = row.bold;
+    options.extra = fontstrip::cp1251_letters();
+    options.shadow_dx = options.shadow_dy = row.shadow;
+    return options;
+}
+
 void write_interface(Output& out)
 {
     std::string resources_init, resources_common;
@@ -183,14 +194,8 @@ void write_interface(Output& out)
     // Fonts first: the pictures' labels are drawn with the body face.
     std::map<std::string, std::unique_ptr<fontstrip::Strip>> strips;
     for (const FontRow& row : font_rows()) {
-        fontstrip::Options options;
-        options.family = "DejaVu Sans";
-        options.points = row.points;
-        options.bold = row.bold;
-        options.extra = fontstrip::cp1251_letters();
-        options.shadow_dx = options.shadow_dy = row.shadow;
         std::string error;
-        auto strip = fontstrip::make_strip(options, &error);
+        auto strip = fontstrip::make_strip(font_options(row), &error);
         if (!strip)
             throw std::runtime_error("font " + row.file + ": " + error);
         const std::string stem = "data/fonts/" + row.file;

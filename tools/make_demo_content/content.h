@@ -3,9 +3,18 @@
 // output's folder in a fixed order.
 #include <string>
 
+namespace fontstrip {
+struct Options;
+}
+
 namespace demo {
 
 class Output;
+struct FontRow;
+
+// What the row's strip is drawn with: DejaVu Sans at the row's size and
+// weight, the letters of windows-1251, the row's shadow.
+fontstrip::Options font_options(const FontRow& row);
 
 // "data/publisher.xml", "data/language_id.xml", "config/config.cfg.xml", the
 // window icon, the playlists and the empty property files.

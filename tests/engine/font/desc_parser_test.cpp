@@ -289,6 +289,76 @@ TEST(DescParser, ConversionsRefuseWhatDoesNotFit)
     }
 }
 
+// Tokens are cut from the command with escapes taken out wherever they fall;
+// a failed command keeps what was read up to the failure.
+TEST(DescParser, TokensAroundEscapesAndFailures)
+{
+    const struct {
+        std::u16string command;
+        bool parses;
+        std::u16string values;
+    } cases[] = {
+        {u"ab\\cd\\\\e\\", true, u"(abcd\\e)"},
+        {u"\\(x \\,y,\\\\", true, u"((x, ,y, \\)"},
+        {u"'a\\'b' \"c\\\"d\"", true, u"('a'b', \"c\"d\")"},
+        {u"long_token_of_many_characters(", false, u"(long_token_of_many_characters)"},
+        {u"(1 2) a)b", false, u"((1, 2), a)"},
+        {u"one (two 'thr", false, u"(one, (two, 'thr))"},
+    };
+    for (const auto& c : cases) {
+        RecordingParser parser;
+        ListDataElement values;
+        size_t position = 0;
+        EXPECT_EQ(parser.ParseToList(c.command, values, false, position), c.parses) << Narrow(c.command);
+        EXPECT_EQ(DescParserW::DataElementToString(&values), c.values) << Narrow(c.command);
+    }
+}
+
+// A list of plain numbers and quoted texts converts as its expansion would;
+// a name or a list anywhere in it is looked up first, so an unknown name is
+// reported even after an item that cannot convert.
+TEST(DescParser, ListConversionsMatchTheirExpansion)
+{
+    RecordingParser parser;
+    parser.defines[u"SEVEN"] = std::make_unique<SingleDataElementW>(u"7");
+    auto stored = std::make_unique<ListDataElement>();
+    stored->elements.push_back(std::make_unique<SingleDataElementW>(u"'8'"));
+    stored->elements.push_back(std::make_unique<SingleDataElementW>(u"9"));
+    parser.defines[u"STORED"] = std::move(stored);
+
+    const struct {
+        std::u16string list;
+        std::vector<std::u16string> texts;  // empty: the conversion fails
+        std::vector<int> ints;
+        std::u16string error;  // the error text the conversions leave
+    } cases[] = {
+        {u"(1 '2' \"-3\" 0x4)", {u"1", u"2", u"-3", u"0x4"}, {1, 2, -3, 4}, u""},
+        {u"('a b' 5)", {u"a b", u"5"}, {}, u""},
+        {u"(seven 1)", {u"7", u"1"}, {7, 1}, u""},
+        // A stored list is taken as it was stored: its quotes stay.
+        {u"stored", {u"'8'", u"9"}, {}, u""},
+        {u"(1 (2) nothing)", {}, {}, u"Unable to Dereference \"nothing\""},
+        {u"(x1 1)", {}, {}, u"Unable to Dereference \"x1\""},
+        {u"(1 (2))", {}, {}, u""},
+    };
+    for (const auto& c : cases) {
+        ListDataElement values;
+        size_t position = 0;
+        ASSERT_TRUE(parser.ParseToList(c.list, values, false, position));
+        const DataElement* argument = values.elements[0].get();
+        parser.errorText.clear();
+        std::vector<std::u16string> texts{u"stale"};
+        EXPECT_EQ(parser.DataToStringVector(argument, texts), !c.texts.empty()) << Narrow(c.list);
+        EXPECT_EQ(texts, c.texts) << Narrow(c.list);
+        EXPECT_EQ(parser.errorText, c.error) << Narrow(c.list);
+        parser.errorText.clear();
+        std::vector<int> ints{42};
+        EXPECT_EQ(parser.DataToIntVector(argument, ints), !c.ints.empty()) << Narrow(c.list);
+        EXPECT_EQ(ints, c.ints) << Narrow(c.list);
+        EXPECT_EQ(parser.errorText, c.error) << Narrow(c.list);
+    }
+}
+
 TEST(DescParser, DeepNestingFailsInsteadOfExhaustingTheStack)
 {
     RecordingParser parser;

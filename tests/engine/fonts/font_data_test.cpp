@@ -157,6 +157,43 @@ TEST(FontCommands, CommandTable)
              EXPECT_EQ(Vivra::DescParserW::DataElementToString(data.GetDefine(u"N")), u"'5'");
          }},
         {"a define named like a number", "Define 5x 1", false, {"Invalid Paramater Type"}, nullptr},
+        {"glyph rectangles through defines and quotes", "Define W 6; Define Cell (2 0 W 4); CreateLayer m; "
+                                                        "LayerSetImage m strip.png; "
+                                                        "LayerSetImageMap m ('a' 'b' 'c') (Cell ('0' \"1\" 2 3) (0 0 1 1))",
+         true, {}, [](const FontData& d, const FontTestApp&) {
+             const FontLayer& m = Named(d, u"M");
+             EXPECT_EQ(m.FindCharData(u'a')->imageRect, IntRect(2, 0, 6, 4));
+             EXPECT_EQ(m.FindCharData(u'b')->imageRect, IntRect(0, 1, 2, 3));
+             EXPECT_EQ(m.FindCharData(u'c')->imageRect, IntRect(0, 0, 1, 1));
+             EXPECT_EQ(m.height, 4);
+         }},
+        {"offsets of the wrong shape are skipped", "CreateLayer m; "
+                                                   "LayerSetCharOffsets m ('a' 'b' 'c' 'd' 'e') "
+                                                   "((1 2) (1 2 3) (4 +1) (0x10 -2) (5))",
+         false, {"Invalid Paramater Type"}, [](const FontData& d, const FontTestApp&) {
+             const FontLayer& m = Named(d, u"M");
+             EXPECT_EQ(m.FindCharData(u'a')->offsetX, 1);
+             EXPECT_EQ(m.FindCharData(u'a')->offsetY, 2);
+             EXPECT_EQ(m.FindCharData(u'b')->offsetX, 0);
+             EXPECT_EQ(m.FindCharData(u'c')->offsetX, 0);
+             EXPECT_EQ(m.FindCharData(u'd')->offsetX, 16);
+             EXPECT_EQ(m.FindCharData(u'd')->offsetY, -2);
+             EXPECT_EQ(m.FindCharData(u'e')->offsetX, 0);
+         }},
+        {"an offset that is no list, and quoted numbers", "CreateLayer m; "
+                                                          "LayerSetCharOffsets m ('a' 'b' 'c') ((1 2) 7 ('5' -1))",
+         false, {"Invalid Paramater Type"}, [](const FontData& d, const FontTestApp&) {
+             const FontLayer& m = Named(d, u"M");
+             EXPECT_EQ(m.FindCharData(u'a')->offsetY, 2);
+             EXPECT_EQ(m.FindCharData(u'b')->offsetX, 0);
+             EXPECT_EQ(m.FindCharData(u'c')->offsetX, 5);
+             EXPECT_EQ(m.FindCharData(u'c')->offsetY, -1);
+         }},
+        // The whole table is looked up before any glyph is set.
+        {"an unknown name in an offset", "CreateLayer m; LayerSetCharOffsets m ('a' 'b') ((1 2) (3 z))", false,
+         {"Unable to Dereference \"z\"", "Invalid Paramater Type"}, [](const FontData& d, const FontTestApp&) {
+             EXPECT_EQ(Named(d, u"M").FindCharData(u'a'), nullptr);
+         }},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.what);
