@@ -105,7 +105,7 @@ HRESULT SurfaceImpl::BltImpl(RECT* destRect, SurfaceImpl* source, bool sourceGiv
             const std::uint8_t* from = source->m_memory.data();
             int fromPitch = source->m_pitch;
             if (source == this) {
-                copy = m_memory;
+                copy.assign(m_memory.data(), m_memory.data() + m_memory.size());
                 from = copy.data();
             }
             const std::int64_t destW = dest.right - dest.left;

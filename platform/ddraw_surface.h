@@ -9,9 +9,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 
 namespace platform::ddraw_detail {
+
+// A surface's memory, zero when made. It comes from calloc: the fresh pages
+// of a large surface are zero already, where a filled vector wrote every
+// byte once before anything was drawn.
+class SurfaceMemory {
+public:
+    explicit SurfaceMemory(size_t size)
+        : m_bytes(static_cast<std::uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1))), m_size(size)
+    {
+        if (!m_bytes)
+            throw std::bad_alloc();
+    }
+    std::uint8_t* data() { return m_bytes.get(); }
+    const std::uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    void swap(SurfaceMemory& other) noexcept
+    {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_size, other.m_size);
+    }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> m_bytes;
+    size_t m_size;
+};
 
 class ClipperImpl : public Counted<IDirectDrawClipper> {
 public:
@@ -73,10 +104,10 @@ class SurfaceImpl
 public:
     SurfaceImpl(int width, int height, const Format& format, DWORD caps, bool video, HWND window,
                 int pitchPadding = 0)
-        : m_width(width), m_height(height), m_format(format), m_caps(caps), m_video(video), m_window(window)
+        : m_width(width), m_height(height), m_format(format), m_caps(caps), m_video(video), m_window(window),
+          m_pitch((((width * format.Bytes()) + 3) & ~3) + std::max(pitchPadding, 0)),
+          m_memory(size_t(m_pitch) * size_t(height))
     {
-        m_pitch = (((width * format.Bytes()) + 3) & ~3) + std::max(pitchPadding, 0);
-        m_memory.assign(size_t(m_pitch) * size_t(height), 0);
         Device& d = device();
         d.surfaces.insert(this);
         if (m_video)
@@ -383,7 +414,7 @@ private:
     bool m_video;
     HWND m_window;
     int m_pitch = 0;
-    std::vector<std::uint8_t> m_memory;
+    SurfaceMemory m_memory;
     bool m_lost = false;
     bool m_fullScreen = false;
     int m_lockCount = 0;

@@ -163,26 +163,29 @@ uint32_t MemoryImage::DecodeNativeEntry(uint32_t entry, const PixelFormat& f)
     return (a << 24) | (red << 16) | (green << 8) | blue;
 }
 
-void MemoryImage::DecodeInto(uint32_t* into, size_t count) const
+bool MemoryImage::DecodeInto(uint32_t* into, size_t count) const
 {
     if (DecodeOwnForm(into, count))
-        return;
+        return true;
     if (palette && paletteIndices) {
         for (size_t i = 0; i < count; ++i)
             into[i] = palette[paletteIndices[i]];
-        return;
+        return true;
     }
     if (nativeAlphaTable && !m_nativeFromPalette) {
         for (size_t i = 0; i < count; ++i)
             into[i] = DecodeNativeEntry(nativeAlphaTable[i], m_nativeFormat);
-        return;
+        return true;
     }
     if (acceleratedData) {
         TextureHook* textures = app ? app->Textures() : nullptr;
         if (textures && textures->ReadBackTextures(*this, into))
-            return;
+            return true;
+        // A read-back that gave up may have written part of the array.
+        std::fill_n(into, count, 0u);
     }
-    std::fill_n(into, count, 0u);
+    // Otherwise the array is still as NewPixelArray left it: zeros.
+    return false;
 }
 
 void MemoryImage::FreeNativeTable()
@@ -423,8 +426,14 @@ void MemoryImage::DropNativeData()
 
 void MemoryImage::ClearPixels()
 {
-    if (uint32_t* px = Pixels())
-        std::fill_n(px, PixelCount(), 0u);
+    // A picture that had no form at all comes out of Pixels zeroed already
+    // (a fresh screen-sized shade or effect picture): not cleared again.
+    m_pixelsFreshZero = false;
+    if (uint32_t* px = Pixels()) {
+        if (!m_pixelsFreshZero)
+            std::fill_n(px, PixelCount(), 0u);
+    }
+    m_pixelsFreshZero = false;
     NotifyBitsChanged();
 }
 
@@ -489,7 +498,7 @@ uint32_t* MemoryImage::Pixels()
         return pixels.get();
     const size_t count = PixelCount();
     auto array = NewPixelArray(count);
-    DecodeInto(array.get(), count);
+    m_pixelsFreshZero = !DecodeInto(array.get(), count);
     pixels = std::move(array);
     // The palette form is given up for the pixels; its native table, one
     // entry per colour, goes with it.
@@ -519,7 +528,9 @@ bool MemoryImage::Palettize()
     if (!px)
         return false;
     const size_t count = PixelCount();
-    auto indices = std::make_unique<uint8_t[]>(count);
+    // Every index byte is written below before the form is kept (it is
+    // thrown away when the colours run out): not cleared first.
+    std::unique_ptr<uint8_t[]> indices(new uint8_t[count]);
     auto pal = std::make_unique<uint32_t[]>(256);
 
     // Colours met so far, ascending, each with its palette index; the palette

@@ -200,14 +200,18 @@ protected:
     static PixelArray NewPixelArray(size_t count);
 
 private:
-    // Fills count pixels from the palette, the native table or the textures,
-    // else with zeros; the image itself is not changed.
-    void DecodeInto(uint32_t* into, size_t count) const;
+    // Fills count pixels, zeros from NewPixelArray, from the palette, the
+    // native table or the textures; false when no form held the picture and
+    // the zeros were left as they are. The image itself is not changed.
+    bool DecodeInto(uint32_t* into, size_t count) const;
     void FreeNativeTable();
     void FreePalette();
 
     PixelFormat m_nativeFormat;
     bool m_nativeFromPalette = false;  // the native table has 256 entries
+    // Set by Pixels when the array it just made holds only NewPixelArray's
+    // zeros; read by ClearPixels right after its own call.
+    bool m_pixelsFreshZero = false;
 };
 
 } // namespace Vivra
