@@ -57,12 +57,15 @@ template <Lay lay, class Source>
 void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Source src)
 {
     const uint8_t* T = ImageServices::SaturationTable();
-    const Color& color = target.color;
+    const Color color = target.color;
     const uint32_t a = uint32_t(color.a);
     const uint32_t r1 = uint32_t(color.r) + 1, g1 = uint32_t(color.g) + 1, b1 = uint32_t(color.b) + 1;
     const uint32_t kR = uint32_t(color.r) * a / 255u, kG = uint32_t(color.g) * a / 255u,
                    kB = uint32_t(color.b) * a / 255u;
-    walk::RotatedRows(job, src, [&](int64_t row, int64_t column, const walk::Taps& t) {
+    uint32_t* const dest = target.dest;
+    const size_t stride = target.stride;
+    // By value: nothing the pixel works with is read back through a pointer.
+    walk::RotatedRows(job, src, [=](int64_t row, int64_t column, const walk::Taps& t) {
         const uint32_t A = t.coverage;
         if (A == 0)
             return;
@@ -72,7 +75,7 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
             sumG += Ch(t.p[k], 8) * t.w[k];
             sumB += Ch(t.p[k], 0) * t.w[k];
         }
-        uint32_t& pixel = target.dest[size_t(row) * target.stride + size_t(column)];
+        uint32_t& pixel = dest[size_t(row) * stride + size_t(column)];
         const uint32_t dp = pixel;
         if constexpr (lay == Lay::NormalWhite || lay == Lay::NormalTinted) {
             uint32_t SR, SG, SB;
@@ -155,6 +158,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& so
     const bool white = target.color == Color::White;
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;
     job.alpha = uint32_t(target.color.a);
+    job.sourceIsDest = src == this;
     auto run = [&](auto source) {
         if (drawMode == DRAWMODE_NORMAL && white)
             RotatedRows<Lay::NormalWhite>(job, target, source);
