@@ -69,12 +69,13 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
         const uint32_t A = t.coverage;
         if (A == 0)
             return;
-        uint32_t sumR = 0, sumG = 0, sumB = 0;
-        for (int k = 0; k < 4; ++k) {
-            sumR += Ch(t.p[k], 16) * t.w[k];
-            sumG += Ch(t.p[k], 8) * t.w[k];
-            sumB += Ch(t.p[k], 0) * t.w[k];
-        }
+        // Tap by tap, not in a loop over an array: the taps stay in registers.
+        const uint32_t sumR = Ch(t.p[0], 16) * t.w[0] + Ch(t.p[1], 16) * t.w[1] + Ch(t.p[2], 16) * t.w[2] +
+                              Ch(t.p[3], 16) * t.w[3];
+        const uint32_t sumG =
+            Ch(t.p[0], 8) * t.w[0] + Ch(t.p[1], 8) * t.w[1] + Ch(t.p[2], 8) * t.w[2] + Ch(t.p[3], 8) * t.w[3];
+        const uint32_t sumB =
+            Ch(t.p[0], 0) * t.w[0] + Ch(t.p[1], 0) * t.w[1] + Ch(t.p[2], 0) * t.w[2] + Ch(t.p[3], 0) * t.w[3];
         uint32_t& pixel = dest[size_t(row) * stride + size_t(column)];
         const uint32_t dp = pixel;
         if constexpr (lay == Lay::NormalWhite || lay == Lay::NormalTinted) {

@@ -81,16 +81,23 @@ inline void Bilinear(uint32_t fu, uint32_t fv, uint32_t out[4])
     out[3] = (fu * fv) >> 16;
 }
 
-// The weight of each tap: its bilinear share × its alpha (× the colour's
-// alpha when asked), and their sum.
+// The weight of one tap: its bilinear share × its alpha (× the colour's
+// alpha when asked).
+inline uint32_t TapWeight(uint32_t share, uint32_t p, bool scaleByAlpha, uint32_t alpha)
+{
+    const uint32_t w = (share * (p >> 24)) >> 16;
+    return scaleByAlpha ? (w * alpha) >> 8 : w;
+}
+
+// The weights of the four taps and their sum. Written out tap by tap, so
+// that the taps stay in registers rather than in an indexed array.
 inline void WeighTaps(Taps& t, const uint32_t bilinear[4], bool scaleByAlpha, uint32_t alpha)
 {
-    for (int k = 0; k < 4; ++k) {
-        t.w[k] = (bilinear[k] * (t.p[k] >> 24)) >> 16;
-        if (scaleByAlpha)
-            t.w[k] = (t.w[k] * alpha) >> 8;
-        t.coverage += t.w[k];
-    }
+    t.w[0] = TapWeight(bilinear[0], t.p[0], scaleByAlpha, alpha);
+    t.w[1] = TapWeight(bilinear[1], t.p[1], scaleByAlpha, alpha);
+    t.w[2] = TapWeight(bilinear[2], t.p[2], scaleByAlpha, alpha);
+    t.w[3] = TapWeight(bilinear[3], t.p[3], scaleByAlpha, alpha);
+    t.coverage = t.w[0] + t.w[1] + t.w[2] + t.w[3];
 }
 
 // Calls pixel(row, column, taps) for every destination pixel the box's rows
@@ -155,8 +162,10 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
                 const uint32_t right = src(at + 1), rightBelow = src(at + stride + 1);
                 t = Taps{{left, right, leftBelow, rightBelow}, {0, 0, 0, 0}, 0};
                 if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
-                    for (int k = 0; k < 4; ++k)
-                        t.w[k] = opaque.w[k];
+                    t.w[0] = opaque.w[0];
+                    t.w[1] = opaque.w[1];
+                    t.w[2] = opaque.w[2];
+                    t.w[3] = opaque.w[3];
                     t.coverage = opaque.coverage;
                 } else if (((left | right | leftBelow | rightBelow) >> 24) != 0) {
                     WeighTaps(t, bilinear, scaleByAlpha, alpha);
