@@ -77,7 +77,6 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
         const uint32_t sumB =
             Ch(t.p[0], 0) * t.w[0] + Ch(t.p[1], 0) * t.w[1] + Ch(t.p[2], 0) * t.w[2] + Ch(t.p[3], 0) * t.w[3];
         uint32_t& pixel = dest[size_t(row) * stride + size_t(column)];
-        const uint32_t dp = pixel;
         if constexpr (lay == Lay::NormalWhite || lay == Lay::NormalTinted) {
             uint32_t SR, SG, SB;
             if constexpr (lay == Lay::NormalWhite) {
@@ -88,8 +87,10 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
                 SB = ((sumB >> 8) * b1) >> 8;
             }
             if (A > 250) {
+                // Covered: what was under does not show, so it is not read.
                 pixel = 0xFF000000u | (SR << 16) | (SG << 8) | SB;
             } else {
+                const uint32_t dp = pixel;
                 const uint32_t da = dp >> 24;
                 const uint32_t D = 256u - (((256u - da) * (256u - A)) >> 8);
                 const uint32_t keep = 256u - A;
@@ -107,6 +108,7 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
                 addG = (sumG * kG) >> 16;
                 addB = (sumB * kB) >> 16;
             }
+            const uint32_t dp = pixel;
             pixel = (dp & 0xFF000000u) | (uint32_t(T[Ch(dp, 16) + addR]) << 16) |
                     (uint32_t(T[Ch(dp, 8) + addG]) << 8) | uint32_t(T[Ch(dp, 0) + addB]);
         }
