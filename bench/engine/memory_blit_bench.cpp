@@ -125,6 +125,42 @@ void FirstBlit(benchmark::State& state, std::vector<uint32_t> (*picture)(uint32_
     Finish(state, kPixels);
 }
 
+// The sprites at a fractional position (as scene objects are drawn): ours
+// samples each pixel bilinearly and lays it on in normal mode; pixman does
+// the same with a bilinear filter, a translation and OVER.
+constexpr float kSubpixelX = 0.37f, kSubpixelY = 0.61f;
+
+void OursSubpixelBlit(benchmark::State& state)
+{
+    Vivra::BasicImageServices services;
+    auto src = Image(services, Sprites(11));
+    auto dst = Image(services, Opaque(12));
+    const IntRect all(0, 0, kW, kH);
+    for (auto _ : state) {
+        dst->BlitAt(src.get(), kSubpixelX, kSubpixelY, all, all, Color::White, 0);
+        benchmark::DoNotOptimize(dst->pixels.get());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+void PixmanSubpixelBlit(benchmark::State& state)
+{
+    PixmanImage src(Premultiplied(Sprites(11)));
+    PixmanImage dst(Opaque(12));
+    pixman_transform_t shift;
+    pixman_transform_init_translate(&shift, pixman_double_to_fixed(-double(kSubpixelX)),
+                                    pixman_double_to_fixed(-double(kSubpixelY)));
+    pixman_image_set_transform(src.image, &shift);
+    pixman_image_set_filter(src.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::DoNotOptimize(dst.bits.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
 // --- fills ---------------------------------------------------------------
 
 void OursFill(benchmark::State& state, Color color)
@@ -338,6 +374,8 @@ void SdlLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
         benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
     }
     benchmark::RegisterBenchmark("mem/opaque_copy/memcpy", MemcpyRows);
+    benchmark::RegisterBenchmark("mem/sprites_subpixel/ours", OursSubpixelBlit);
+    benchmark::RegisterBenchmark("mem/sprites_subpixel/pixman", PixmanSubpixelBlit);
     benchmark::RegisterBenchmark("mem/first_blit/background_fresh",
                                  [](benchmark::State& st) { FirstBlit(st, Opaque, true); });
     benchmark::RegisterBenchmark("mem/first_blit/background_steady",

@@ -205,6 +205,7 @@ void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const IntRect&
     job.centerY = centerY;
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;
     job.alpha = uint32_t(c.a);
+    job.sourceIsDest = src == this;
 
     const auto run = [&](auto source) {
         WithPixelType(t, [&](auto* type) {

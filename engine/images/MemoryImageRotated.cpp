@@ -57,23 +57,26 @@ template <Lay lay, class Source>
 void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Source src)
 {
     const uint8_t* T = ImageServices::SaturationTable();
-    const Color& color = target.color;
+    const Color color = target.color;
     const uint32_t a = uint32_t(color.a);
     const uint32_t r1 = uint32_t(color.r) + 1, g1 = uint32_t(color.g) + 1, b1 = uint32_t(color.b) + 1;
     const uint32_t kR = uint32_t(color.r) * a / 255u, kG = uint32_t(color.g) * a / 255u,
                    kB = uint32_t(color.b) * a / 255u;
-    walk::RotatedRows(job, src, [&](int64_t row, int64_t column, const walk::Taps& t) {
+    uint32_t* const dest = target.dest;
+    const size_t stride = target.stride;
+    // By value: nothing the pixel works with is read back through a pointer.
+    walk::RotatedRows(job, src, [=](int64_t row, int64_t column, const walk::Taps& t) {
         const uint32_t A = t.coverage;
         if (A == 0)
             return;
-        uint32_t sumR = 0, sumG = 0, sumB = 0;
-        for (int k = 0; k < 4; ++k) {
-            sumR += Ch(t.p[k], 16) * t.w[k];
-            sumG += Ch(t.p[k], 8) * t.w[k];
-            sumB += Ch(t.p[k], 0) * t.w[k];
-        }
-        uint32_t& pixel = target.dest[size_t(row) * target.stride + size_t(column)];
-        const uint32_t dp = pixel;
+        // Tap by tap, not in a loop over an array: the taps stay in registers.
+        const uint32_t sumR = Ch(t.p[0], 16) * t.w[0] + Ch(t.p[1], 16) * t.w[1] + Ch(t.p[2], 16) * t.w[2] +
+                              Ch(t.p[3], 16) * t.w[3];
+        const uint32_t sumG =
+            Ch(t.p[0], 8) * t.w[0] + Ch(t.p[1], 8) * t.w[1] + Ch(t.p[2], 8) * t.w[2] + Ch(t.p[3], 8) * t.w[3];
+        const uint32_t sumB =
+            Ch(t.p[0], 0) * t.w[0] + Ch(t.p[1], 0) * t.w[1] + Ch(t.p[2], 0) * t.w[2] + Ch(t.p[3], 0) * t.w[3];
+        uint32_t& pixel = dest[size_t(row) * stride + size_t(column)];
         if constexpr (lay == Lay::NormalWhite || lay == Lay::NormalTinted) {
             uint32_t SR, SG, SB;
             if constexpr (lay == Lay::NormalWhite) {
@@ -84,8 +87,10 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
                 SB = ((sumB >> 8) * b1) >> 8;
             }
             if (A > 250) {
+                // Covered: what was under does not show, so it is not read.
                 pixel = 0xFF000000u | (SR << 16) | (SG << 8) | SB;
             } else {
+                const uint32_t dp = pixel;
                 const uint32_t da = dp >> 24;
                 const uint32_t D = 256u - (((256u - da) * (256u - A)) >> 8);
                 const uint32_t keep = 256u - A;
@@ -103,6 +108,7 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
                 addG = (sumG * kG) >> 16;
                 addB = (sumB * kB) >> 16;
             }
+            const uint32_t dp = pixel;
             pixel = (dp & 0xFF000000u) | (uint32_t(T[Ch(dp, 16) + addR]) << 16) |
                     (uint32_t(T[Ch(dp, 8) + addG]) << 8) | uint32_t(T[Ch(dp, 0) + addB]);
         }
@@ -155,6 +161,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& so
     const bool white = target.color == Color::White;
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;
     job.alpha = uint32_t(target.color.a);
+    job.sourceIsDest = src == this;
     auto run = [&](auto source) {
         if (drawMode == DRAWMODE_NORMAL && white)
             RotatedRows<Lay::NormalWhite>(job, target, source);

@@ -58,6 +58,9 @@ struct RotatedJob {
     // Normal mode under a colour: every weight is scaled by this alpha too.
     bool scaleByAlpha = false;
     uint32_t alpha = 255;
+    // The destination is the source itself: a pixel laid on may be one a
+    // later sample reads, so every tap is read afresh.
+    bool sourceIsDest = false;
 };
 
 // The four taps of one destination pixel: p00, p10, p01, p11 and their
@@ -69,17 +72,54 @@ struct Taps {
     uint32_t coverage;
 };
 
+// The bilinear shares of the four taps for the 16.16 fractions fu, fv.
+inline void Bilinear(uint32_t fu, uint32_t fv, uint32_t out[4])
+{
+    out[0] = ((65536u - fu) * (65536u - fv)) >> 16;
+    out[1] = (fu * (65536u - fv)) >> 16;
+    out[2] = ((65536u - fu) * fv) >> 16;
+    out[3] = (fu * fv) >> 16;
+}
+
+// The weight of one tap: its bilinear share × its alpha (× the colour's
+// alpha when asked).
+inline uint32_t TapWeight(uint32_t share, uint32_t p, bool scaleByAlpha, uint32_t alpha)
+{
+    const uint32_t w = (share * (p >> 24)) >> 16;
+    return scaleByAlpha ? (w * alpha) >> 8 : w;
+}
+
+// The weights of the four taps and their sum. Written out tap by tap, so
+// that the taps stay in registers rather than in an indexed array.
+inline void WeighTaps(Taps& t, const uint32_t bilinear[4], bool scaleByAlpha, uint32_t alpha)
+{
+    t.w[0] = TapWeight(bilinear[0], t.p[0], scaleByAlpha, alpha);
+    t.w[1] = TapWeight(bilinear[1], t.p[1], scaleByAlpha, alpha);
+    t.w[2] = TapWeight(bilinear[2], t.p[2], scaleByAlpha, alpha);
+    t.w[3] = TapWeight(bilinear[3], t.p[3], scaleByAlpha, alpha);
+    t.coverage = t.w[0] + t.w[1] + t.w[2] + t.w[3];
+}
+
 // Calls pixel(row, column, taps) for every destination pixel the box's rows
 // draw; row and column lie inside destWidth × destHeight.
 template <class Source, class Pixel>
 void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
 {
     const size_t stride = job.sourceStride;
+    const size_t base = job.sourceBase;
+    const bool scaleByAlpha = job.scaleByAlpha;
+    const uint32_t alpha = job.alpha;
     const int32_t X0 = TruncToInt32(job.box.x);
     const int32_t Y0 = TruncToInt32(job.box.y);
     const int64_t L = TruncToInt32(job.box.width - 1.0);
     const int64_t SU = TruncToInt32(job.cos * 65536.0);
     const int64_t SV = TruncToInt32(job.sin * 65536.0);
+    // Unturned (whole source pixels along the row, none across it), every
+    // pixel of a row has the same bilinear fractions, and a pixel's right
+    // taps are the next one's left taps: each source pixel is read once and
+    // the shares are worked out once a row. Objects drawn at fractional
+    // positions take this way, nearly every pixel of a scene.
+    const bool unturned = SU == 65536 && SV == 0 && !job.sourceIsDest;
     // The box lies inside the destination; the columns are checked once more
     // so that no rounding can ever carry a row past it.
     if (X0 < 0 || int64_t(X0) + L >= job.destWidth)
@@ -101,18 +141,45 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
             continue;
         U += first * SU;
         V += first * SV;
-        for (int64_t i = first; i <= last; ++i, U += SU, V += SV) {
-            const size_t at = job.sourceBase + size_t(V >> 16) * stride + size_t(U >> 16);
-            Taps t{{src(at), src(at + 1), src(at + stride), src(at + stride + 1)}, {}, 0};
+        // One call of pixel in the loop, so that it is inlined there.
+        uint32_t bilinear[4] = {0, 0, 0, 0};
+        Taps opaque{{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}, {}, 0};
+        size_t at = base + size_t(V >> 16) * stride + size_t(U >> 16);
+        uint32_t left = 0, leftBelow = 0;
+        if (unturned) {
             const uint32_t fu = (uint32_t(U) & 0xFFFEu) + 1u;
             const uint32_t fv = (uint32_t(V) & 0xFFFEu) + 1u;
-            const uint32_t bilinear[4] = {((65536u - fu) * (65536u - fv)) >> 16, (fu * (65536u - fv)) >> 16,
-                                          ((65536u - fu) * fv) >> 16, (fu * fv) >> 16};
-            for (int k = 0; k < 4; ++k) {
-                t.w[k] = (bilinear[k] * (t.p[k] >> 24)) >> 16;
-                if (job.scaleByAlpha)
-                    t.w[k] = (t.w[k] * job.alpha) >> 8;
-                t.coverage += t.w[k];
+            Bilinear(fu, fv, bilinear);
+            // Four opaque taps, the inside of most pictures, weigh the same
+            // all along the row.
+            WeighTaps(opaque, bilinear, scaleByAlpha, alpha);
+            left = src(at);
+            leftBelow = src(at + stride);
+        }
+        for (int64_t i = first; i <= last; ++i, U += SU, V += SV) {
+            Taps t;
+            if (unturned) {
+                const uint32_t right = src(at + 1), rightBelow = src(at + stride + 1);
+                t = Taps{{left, right, leftBelow, rightBelow}, {0, 0, 0, 0}, 0};
+                if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
+                    t.w[0] = opaque.w[0];
+                    t.w[1] = opaque.w[1];
+                    t.w[2] = opaque.w[2];
+                    t.w[3] = opaque.w[3];
+                    t.coverage = opaque.coverage;
+                } else if (((left | right | leftBelow | rightBelow) >> 24) != 0) {
+                    WeighTaps(t, bilinear, scaleByAlpha, alpha);
+                }  // else four transparent taps weigh nothing
+                left = right;
+                leftBelow = rightBelow;
+                ++at;
+            } else {
+                at = base + size_t(V >> 16) * stride + size_t(U >> 16);
+                t = Taps{{src(at), src(at + 1), src(at + stride), src(at + stride + 1)}, {0, 0, 0, 0}, 0};
+                const uint32_t fu = (uint32_t(U) & 0xFFFEu) + 1u;
+                const uint32_t fv = (uint32_t(V) & 0xFFFEu) + 1u;
+                Bilinear(fu, fv, bilinear);
+                WeighTaps(t, bilinear, scaleByAlpha, alpha);
             }
             pixel(Y, int64_t(X0) + i, t);
         }

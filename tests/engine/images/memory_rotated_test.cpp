@@ -301,6 +301,60 @@ TEST_F(MemoryRotatedTest, SeededTurnsKeepInsideTheClip)
     EXPECT_GT(drawn, 20);  // the sweep is not vacuous
 }
 
+// An unturned draw at fractional positions (how scene objects are drawn)
+// lays what the same draw lays when the image draws onto itself, where every
+// tap is read afresh: a sprite on the left of a sheet, drawn into the
+// sheet's right half, and from a copy of the sheet into a copy of it.
+TEST_F(MemoryRotatedTest, UnturnedAtFractionalPositionsLaysWhatTheSelfDrawLays)
+{
+    PictureMaker maker(4242);
+    Picture sheet = PictureMaker::Solid(40, 12, 0x80406080);
+    const Picture sprite = maker.Sprite(13, 11);
+    for (int32_t y = 0; y < 11; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            sheet.at(x, y) = sprite.at(x, y);
+    // Opaque and transparent pixels under the right half too.
+    for (int32_t x = 20; x < 40; ++x)
+        sheet.at(x, 5) = x % 2 ? 0xFF102030u : 0x00000000u;
+    const IntRect right(20, 0, 20, 12);
+    const float fractions[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.999f, 0.0001f};
+    const Color colors[] = {Color::White, Color(200, 90, 40, 180), Color(255, 255, 255, 100)};
+    int differs = 0;
+    for (float fx : fractions) {
+        for (float fy : fractions) {
+            for (const Color& color : colors) {
+                for (int32_t mode : {0, 1}) {
+                    const float x = 22.0f + fx, y = -1.0f + fy;
+                    auto self = MakeImage(services, sheet);
+                    self->BlitAt(self.get(), x, y, IntRect(0, 0, 13, 11), right, color, mode);
+                    auto from = MakeImage(services, sheet);
+                    auto into = MakeImage(services, sheet);
+                    into->BlitAt(from.get(), x, y, IntRect(0, 0, 13, 11), right, color, mode);
+                    ASSERT_EQ(PixelsOf(*into), PixelsOf(*self))
+                        << fx << "," << fy << " colour " << color.r << " mode " << mode;
+                    differs += PixelsOf(*into) != PixelsOf(*MakeImage(services, sheet));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differs, 6 * 6 * 3 * 2);  // every draw lays something
+
+    // The source rectangle at the far corner of an exact allocation: no read
+    // past its end (shown under AddressSanitizer), nothing outside the clip.
+    auto src = Exact(maker.Sprite(13, 11));
+    for (float fx : fractions) {
+        for (const IntRect rect : {IntRect(12, 10, 1, 1), IntRect(11, 9, 2, 2), IntRect(6, 4, 7, 7)}) {
+            auto dest = Filled(14, 12, 0x5A5A5A5A);
+            dest->BlitAt(src.get(), 2.0f + fx, 1.0f + fx, rect, IntRect(1, 1, 12, 10), Color::White, 0);
+            for (int32_t py = 0; py < 12; ++py)
+                for (int32_t px = 0; px < 14; ++px)
+                    if (px < 1 || px >= 13 || py < 1 || py >= 11) {
+                        ASSERT_EQ(dest->Pixels()[py * 14 + px], 0x5A5A5A5Au) << fx;
+                    }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace memory_rotated_test
