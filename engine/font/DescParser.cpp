@@ -421,7 +421,7 @@ bool DescParserW::VisitTexts(const DataElement* element, Visit visit)
             break;
         }
         const std::u16string& text = static_cast<const SingleDataElementW&>(*item).text;
-        if (!text.empty() && !IsQuote(text[0]) && !IsImmediate(text)) {
+        if (!text.empty() && !IsImmediate(text)) {  // a name to look up
             inPlace = false;
             break;
         }
@@ -460,49 +460,40 @@ size_t ListSize(const DataElement* element)
 
 } // namespace
 
-bool DescParserW::DataToStringVector(const DataElement* element, std::vector<std::u16string>& out)
+template <class Value, class Parse>
+bool DescParserW::CollectValues(const DataElement* element, std::vector<Value>& out, Parse parse)
 {
     out.clear();
     out.reserve(ListSize(element));
     const bool done = VisitTexts(element, [&](const std::u16string& text) {
-        out.push_back(text);
+        Value value{};
+        if (!parse(text, &value))
+            return false;
+        out.push_back(std::move(value));
         return true;
     });
     if (!done)
         out.clear();
     return done;
+}
+
+bool DescParserW::DataToStringVector(const DataElement* element, std::vector<std::u16string>& out)
+{
+    return CollectValues(element, out, [](const std::u16string& text, std::u16string* value) {
+        *value = text;
+        return true;
+    });
 }
 
 bool DescParserW::DataToIntVector(const DataElement* element, std::vector<int>& out)
 {
-    out.clear();
-    out.reserve(ListSize(element));
-    const bool done = VisitTexts(element, [&](const std::u16string& text) {
-        int value = 0;
-        if (!ParseInt(text, &value))
-            return false;
-        out.push_back(value);
-        return true;
-    });
-    if (!done)
-        out.clear();
-    return done;
+    return CollectValues(element, out, [](const std::u16string& text, int* value) { return ParseInt(text, value); });
 }
 
 bool DescParserW::DataToDoubleVector(const DataElement* element, std::vector<double>& out)
 {
-    out.clear();
-    out.reserve(ListSize(element));
-    const bool done = VisitTexts(element, [&](const std::u16string& text) {
-        double value = 0;
-        if (!ParseDouble(text, &value))
-            return false;
-        out.push_back(value);
-        return true;
-    });
-    if (!done)
-        out.clear();
-    return done;
+    return CollectValues(element, out,
+                         [](const std::u16string& text, double* value) { return ParseDouble(text, value); });
 }
 
 std::u16string DescParserW::DataElementToString(const DataElement* element)

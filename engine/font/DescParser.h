@@ -125,6 +125,10 @@ private:
     // fails or was stopped. Lists of literals are read in place.
     template <class Visit>
     bool VisitTexts(const DataElement* element, Visit visit);
+    // The texts converted one by one by parse (text, &value) → bool into
+    // out; on failure out is empty.
+    template <class Value, class Parse>
+    bool CollectValues(const DataElement* element, std::vector<Value>& out, Parse parse);
     bool ParseLevel(const std::u16string& text, ListDataElement& list, bool insideList, size_t& position,
                     int32_t depth);
 };
