@@ -214,7 +214,7 @@ TEST_F(DesktopCursorThreads, ATipPlaysItsSoundOnceAndNothingWithoutObjects)
 
 } // namespace
 
-class TipTooltipThreads : public testing_support::GameScreenFixture {
+class TipTooltipFixture : public testing_support::GameScreenFixture {
 protected:
     std::unique_ptr<nelvo::brisko::TextTooltip> tooltip() const
     {
@@ -223,7 +223,10 @@ protected:
     static nelvo::math::Point2<int> at(const nelvo::brisko::Tooltip& tip) { return tip.position(); }
 };
 
-TEST_F(TipTooltipThreads, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBelowAtTheTop)
+// Placing a tooltip starts no thread: not among ThreadSanitizer's tests.
+class TipTooltip : public TipTooltipFixture {};
+
+TEST_F(TipTooltip, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBelowAtTheTop)
 {
     using Point = nelvo::math::Point2<int>;
     auto tip = tooltip();
@@ -254,11 +257,11 @@ TEST_F(TipTooltipThreads, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBel
 }
 
 // The demo candlestick, whose part is the feather and which the match lights.
-class CandlestickThreads : public TipTooltipThreads {
+class CandlestickThreads : public TipTooltipFixture {
 protected:
     void SetUp() override
     {
-        TipTooltipThreads::SetUp();
+        TipTooltipFixture::SetUp();
         play(core::LevelID(0, 0, 0));
         target.Allocate(800, 600);
         // Above the level's picture, which is an object too.

@@ -43,6 +43,8 @@ using testing_support::played;
 using testing_support::screen_name;
 
 class GameScreenThreads : public testing_support::GameScreenFixture {};
+// Sound variants are drawn without a level: no thread starts.
+class GameScreenSounds : public testing_support::GameScreenFixture {};
 
 TEST_F(GameScreenThreads, TheFirstStepPreparesTheLevelAndTheLoadingScreenStartsIt)
 {
@@ -132,7 +134,7 @@ TEST_F(GameScreenThreads, ACompleteMissionPushesOneCompletionScreenAndStoresTheC
     }
 }
 
-TEST_F(GameScreenThreads, ASoundVariantIsDrawnAmongTheFilesOnDiskOrTheFirstAndThePlainSoundPlay)
+TEST_F(GameScreenSounds, ASoundVariantIsDrawnAmongTheFilesOnDiskOrTheFirstAndThePlainSoundPlay)
 {
     // The demo content has the variants 0 to 2: the first draw after the seed
     // 1 is 41, and 41 mod 3 is 2.

@@ -94,7 +94,7 @@ struct ProbeLines {
     }
 };
 
-class SceneProbesThreads : public testing_support::GameScreenFixture {
+class SceneProbeFixture : public testing_support::GameScreenFixture {
 protected:
     void SetUp() override
     {
@@ -129,6 +129,12 @@ protected:
     std::string path = dir / "probes.tsv";
     Vivra::MemoryImage target;
 };
+
+// A level started through the loading screen builds its pictures on the
+// loading thread.
+class SceneProbesThreads : public SceneProbeFixture {};
+// Levels made ready at once start no thread: not among ThreadSanitizer's tests.
+class SceneProbes : public SceneProbeFixture {};
 
 TEST_F(SceneProbesThreads, TellTheFrameAndItsClickPointsFindTheTasks)
 {
@@ -207,7 +213,7 @@ TEST_F(SceneProbesThreads, WithoutTheVariableNoFileIsWritten)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(SceneProbesThreads, ALevelPlayedWithAndWithoutTheProbeFileDrawsTheSameGeneratorValues)
+TEST_F(SceneProbes, ALevelPlayedWithAndWithoutTheProbeFileDrawsTheSameGeneratorValues)
 {
     // The generator's state after each of 40 drawn frames, in every play mode (the
     // tip draws from it in each).
