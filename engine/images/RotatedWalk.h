@@ -156,11 +156,17 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
             left = src(at);
             leftBelow = src(at + stride);
         }
+        // Every field of the taps is written on each path, one by one: a
+        // whole-struct initialiser a pixel becomes a call to memset in the
+        // sanitizer builds.
         for (int64_t i = first; i <= last; ++i, U += SU, V += SV) {
             Taps t;
             if (unturned) {
                 const uint32_t right = src(at + 1), rightBelow = src(at + stride + 1);
-                t = Taps{{left, right, leftBelow, rightBelow}, {0, 0, 0, 0}, 0};
+                t.p[0] = left;
+                t.p[1] = right;
+                t.p[2] = leftBelow;
+                t.p[3] = rightBelow;
                 if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
                     t.w[0] = opaque.w[0];
                     t.w[1] = opaque.w[1];
@@ -169,13 +175,19 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
                     t.coverage = opaque.coverage;
                 } else if (((left | right | leftBelow | rightBelow) >> 24) != 0) {
                     WeighTaps(t, bilinear, scaleByAlpha, alpha);
-                }  // else four transparent taps weigh nothing
+                } else {  // four transparent taps weigh nothing
+                    t.w[0] = t.w[1] = t.w[2] = t.w[3] = 0;
+                    t.coverage = 0;
+                }
                 left = right;
                 leftBelow = rightBelow;
                 ++at;
             } else {
                 at = base + size_t(V >> 16) * stride + size_t(U >> 16);
-                t = Taps{{src(at), src(at + 1), src(at + stride), src(at + stride + 1)}, {0, 0, 0, 0}, 0};
+                t.p[0] = src(at);
+                t.p[1] = src(at + 1);
+                t.p[2] = src(at + stride);
+                t.p[3] = src(at + stride + 1);
                 const uint32_t fu = (uint32_t(U) & 0xFFFEu) + 1u;
                 const uint32_t fv = (uint32_t(V) & 0xFFFEu) + 1u;
                 Bilinear(fu, fv, bilinear);
