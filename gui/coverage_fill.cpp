@@ -165,39 +165,40 @@ float fan_area(const Points& polygon)
 
 int sign(float value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
-// One side of a cell: x ≥ c (axis 0, keep 1), y ≥ c (axis 1, keep 1), x ≤ c
-// (axis 0, keep -1) or y ≤ c (axis 1, keep -1).
-struct CellSide {
-    int axis;
-    int keep;
-    float at;
-};
-
-float offset(const Point& p, const CellSide& side) { return (side.axis == 0 ? p.x : p.y) - side.at; }
-
-Point cell_crossing(const Point& a, const Point& b, const CellSide& side)
+// Where the segment from a to b crosses the cell line x = at (axis 0) or
+// y = at (axis 1).
+template <int Axis>
+Point cell_crossing(const Point& a, const Point& b, float at)
 {
-    const float c = side.at;
-    if (side.axis == 0)
-        return Point(c, a.y + (c - a.x) * (b.y - a.y) / (b.x - a.x));
-    return Point(a.x + (c - a.y) * (b.x - a.x) / (b.y - a.y), c);
+    if (Axis == 0)
+        return Point(at, a.y + (at - a.x) * (b.y - a.y) / (b.x - a.x));
+    return Point(a.x + (at - a.y) * (b.x - a.x) / (b.y - a.y), at);
 }
 
-// Cuts polygon to the side. Every point is kept unless outside, and the
-// crossing of each edge with the side's line goes between its two points.
-template <class Points>
-void clip_to_cell_side(Points& polygon, const CellSide& side, Points& scratch)
+// Cuts polygon (at least three points) to one side of a cell: x ≥ at (axis 0,
+// keep 1), y ≥ at (axis 1, keep 1), x ≤ at (axis 0, keep -1) or y ≤ at (axis
+// 1, keep -1). Every point is kept unless outside, and the crossing of each
+// edge with the side's line goes between its two points. Each point's side
+// is found once and handed on to the next edge.
+template <int Axis, int Keep, class Points>
+void clip_to_cell_side(Points& polygon, float at, Points& scratch)
 {
     scratch.clear();
     const std::size_t n = polygon.size();
+    const Point first = polygon[0];
+    const int s_first = sign((Axis == 0 ? first.x : first.y) - at);
+    Point from = first;
+    int s_from = s_first;
     for (std::size_t i = 0; i < n; ++i) {
-        const Point from = polygon[i];
-        const Point to = polygon[(i + 1) % n];
-        int s_from = sign(offset(from, side)), s_to = sign(offset(to, side));
-        if (s_from != -side.keep)
+        const bool last = i + 1 == n;
+        const Point to = last ? first : polygon[i + 1];
+        const int s_to = last ? s_first : sign((Axis == 0 ? to.x : to.y) - at);
+        if (s_from != -Keep)
             scratch.push_back(from);
-        if (s_from != s_to && (s_from != 0 || s_to != 0))
-            scratch.push_back(cell_crossing(from, to, side));
+        if (s_from != s_to)
+            scratch.push_back(cell_crossing<Axis>(from, to, at));
+        from = to;
+        s_from = s_to;
     }
     // Points that (nearly) repeat their successor go.
     polygon.clear();
@@ -208,18 +209,151 @@ void clip_to_cell_side(Points& polygon, const CellSide& side, Points& scratch)
     }
 }
 
+// The polygon cut to x ≥ x, the first of the four cuts to a cell, which every
+// cell of a column shares; no points when it had fewer than three.
 template <class Points>
-float clipped_area(float x, float y, Points polygon)
+Points clip_to_column(float x, Points polygon)
 {
-    const std::array<CellSide, 4> sides = {{{0, 1, x}, {1, 1, y}, {0, -1, x + 1}, {1, -1, y + 1}}};
-    Points scratch;
-    for (const CellSide& side : sides) {
-        if (polygon.size() < 3)
-            return 0;
-        clip_to_cell_side(polygon, side, scratch);
+    if (polygon.size() < 3) {
+        polygon.clear();
+        return polygon;
     }
+    Points scratch;
+    clip_to_cell_side<0, 1>(polygon, x, scratch);
+    return polygon;
+}
+
+// The area of the column's polygon inside the cell at (x, y): the other three
+// cuts.
+template <class Points>
+float column_cell_area(float x, float y, Points polygon)
+{
+    Points scratch;
+    if (polygon.size() < 3)
+        return 0;
+    clip_to_cell_side<1, 1>(polygon, y, scratch);
+    if (polygon.size() < 3)
+        return 0;
+    clip_to_cell_side<0, -1>(polygon, x + 1, scratch);
+    if (polygon.size() < 3)
+        return 0;
+    clip_to_cell_side<1, -1>(polygon, y + 1, scratch);
     return fan_area(polygon);
 }
+
+template <class Points>
+float clipped_area(float x, float y, const Points& polygon)
+{
+    return column_cell_area(x, y, clip_to_column(x, polygon));
+}
+
+// The area the cuts give a cell wholly inside a polygon: the cell's four
+// corners, whatever the first and the direction, make the fan triangles
+// (1, 1, √2) and (√2, 1, 1).
+float whole_cell_area()
+{
+    return fan_area(SmallPolygon(std::array<Point, 4>{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}));
+}
+
+// Tells the cells that lie wholly inside a convex polygon of three or four
+// points, and those wholly outside it, from those its border crosses, so that
+// only those are cut. A wholly inside cell comes out of the cuts as exactly its
+// four corners: each corner is made by a crossing with an edge that lies on a
+// cell line (a zero step, so the crossing is the line's own point), and every
+// other point made on the way lies beyond the cell, so a later cut drops it.
+// Hence its area is whole_cell_area(). A wholly outside one comes out with no
+// points: every point the cuts make lies on the cell's side of each cut (up
+// to rounding) and near the polygon, and the two are farther apart than that.
+// Both hold as long as the rounding of the crossings (a few units in the last
+// place of the largest coordinate a cut, four cuts) and the merging of points
+// closer than 0.0001 stay well inside a margin, which is kept from every
+// polygon edge; the points of a cell that is inside must also not lie within
+// the margin of a cell line unless exactly on it (a point just off a line can
+// be merged with that line's crossing and the cell's side would then not be
+// exact). Anything else, polygons not convex by the margin, with points not
+// numbers or too far out, is left to the cuts.
+class CellTest {
+public:
+    enum Kind { outside, inside, crossed };
+
+    explicit CellTest(const SmallPolygon& polygon)
+    {
+        const std::size_t n = polygon.size();
+        if (n < 3 || n > 4)
+            return;
+        double reach = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point p = polygon[i];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return;
+            m_x[i] = p.x;
+            m_y[i] = p.y;
+            reach = std::max(reach, std::max(std::fabs(m_x[i]), std::fabs(m_y[i])));
+        }
+        if (!(reach <= 1048576))
+            return;
+        m_margin = 1.0 / 64 + (reach + 2) / 16384;
+        double twice_area = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            twice_area += m_x[i] * m_y[j] - m_x[j] * m_y[i];
+        }
+        if (!(std::fabs(twice_area) > 0))
+            return;
+        const double turn = twice_area > 0 ? 1 : -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const double dx = m_x[j] - m_x[i], dy = m_y[j] - m_y[i];
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (!(length > 0))
+                return;
+            m_a[i] = -dy * turn / length;
+            m_b[i] = dx * turn / length;
+            m_c[i] = -(m_a[i] * m_x[i] + m_b[i] * m_y[i]);
+            // Convex by the margin: every other point that far inside the edge.
+            for (std::size_t k = 0; k < n; ++k)
+                if (k != i && k != j && !(m_a[i] * m_x[k] + m_b[i] * m_y[k] + m_c[i] >= m_margin))
+                    return;
+        }
+        m_n = n;
+    }
+
+    Kind operator()(float x, float y) const
+    {
+        if (m_n == 0)
+            return crossed;
+        const double cx = x, cy = y;
+        bool in = true;
+        for (std::size_t i = 0; i < m_n; ++i) {
+            const double v = m_a[i] * cx + m_b[i] * cy + m_c[i];
+            const double low = v + std::min(m_a[i], 0.0) + std::min(m_b[i], 0.0);
+            const double high = v + std::max(m_a[i], 0.0) + std::max(m_b[i], 0.0);
+            if (high <= -m_margin)
+                return outside;
+            if (!(low >= m_margin))
+                in = false;
+        }
+        if (!in)
+            return crossed;
+        for (std::size_t i = 0; i < m_n; ++i)
+            if (!clear_of(m_x[i], cx) || !clear_of(m_x[i], cx + 1) || !clear_of(m_y[i], cy) ||
+                !clear_of(m_y[i], cy + 1))
+                return crossed;
+        return inside;
+    }
+
+private:
+    bool clear_of(double coordinate, double line) const
+    {
+        return coordinate == line || std::fabs(coordinate - line) >= m_margin;
+    }
+
+    std::size_t m_n = 0; // 0: every cell is left to the cuts
+    double m_x[4] = {}, m_y[4] = {};
+    // Edge i: a x + b y + c, the distance inside it.
+    double m_a[4] = {}, m_b[4] = {}, m_c[4] = {};
+    double m_margin = 0;
+};
 
 // The first and one past the last pixel under [low, high] on an axis of
 // limit pixels; an empty range for anything not a number.
@@ -287,7 +421,7 @@ struct Colour {
 // The texture's mean colour over the footprint (texel units); false when the
 // footprint has no area to average over.
 bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_t height,
-                    const SmallPolygon& footprint, Colour& out)
+                    const SmallPolygon& footprint, float whole_cell, Colour& out)
 {
     float area = fan_area(footprint);
     if (!(area > 0) || !std::isfinite(area))
@@ -296,10 +430,26 @@ bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_
     std::int32_t x0, x1, y0, y1;
     pixel_range(e.min_x, e.max_x, width, x0, x1);
     pixel_range(e.min_y, e.max_y, height, y0, y1);
+    // A footprint over a texel or two is cut at once.
+    const CellTest test = (x1 - x0) * (y1 - y0) > 2 ? CellTest(footprint) : CellTest(SmallPolygon());
     Colour sum;
     for (std::int32_t tx = x0; tx < x1; ++tx) {
+        const float fx = static_cast<float>(tx);
+        SmallPolygon column;
+        bool column_cut = false;
         for (std::int32_t ty = y0; ty < y1; ++ty) {
-            float w = clipped_area(static_cast<float>(tx), static_cast<float>(ty), footprint);
+            const float fy = static_cast<float>(ty);
+            const CellTest::Kind kind = test(fx, fy);
+            if (kind == CellTest::outside)
+                continue;
+            float w = whole_cell;
+            if (kind == CellTest::crossed) {
+                if (!column_cut) {
+                    column = clip_to_column(fx, footprint);
+                    column_cut = true;
+                }
+                w = column_cell_area(fx, fy, column);
+            }
             if (!(w > 0))
                 continue;
             std::uint32_t t = texels[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) +
@@ -318,7 +468,7 @@ bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_
 
 float polygon_area(const Polygon& polygon) { return fan_area(polygon); }
 
-float cell_coverage(float x, float y, Polygon polygon) { return clipped_area(x, y, std::move(polygon)); }
+float cell_coverage(float x, float y, Polygon polygon) { return clipped_area(x, y, polygon); }
 
 void fill_textured_triangle(Vivra::MemoryImage& dest, Vivra::MemoryImage& texture, const TexturedPoint& a,
                             const TexturedPoint& b, const TexturedPoint& c)
@@ -350,13 +500,28 @@ void fill_triangle_coverage(Vivra::MemoryImage& dest, Vivra::MemoryImage& textur
 
     const TriangleMapping map(a, b, c);
     const SmallPolygon triangle(std::array<Point, 3>{position(a), position(b), position(c)});
+    const CellTest test(triangle);
+    const float whole_cell = whole_cell_area();
     const Point scale(static_cast<float>(texture_width), static_cast<float>(texture_height));
     std::uint32_t* pixels = dest.Pixels();
     const std::uint32_t* texels = texture.Pixels();
     for (std::int32_t x = x0; x < x1; ++x) {
+        const float fx = static_cast<float>(x);
+        SmallPolygon column;
+        bool column_cut = false;
         for (std::int32_t y = y0; y < y1; ++y) {
-            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            float cover = clipped_area(fx, fy, triangle);
+            const float fy = static_cast<float>(y);
+            const CellTest::Kind kind = test(fx, fy);
+            if (kind == CellTest::outside)
+                continue;
+            float cover = whole_cell;
+            if (kind == CellTest::crossed) {
+                if (!column_cut) {
+                    column = clip_to_column(fx, triangle);
+                    column_cut = true;
+                }
+                cover = column_cell_area(fx, fy, column);
+            }
             if (!(cover > 0))
                 continue;
             const std::array<Point, 4> square = {Point(fx, fy), Point(fx + 1, fy), Point(fx + 1, fy + 1),
@@ -367,7 +532,7 @@ void fill_triangle_coverage(Vivra::MemoryImage& dest, Vivra::MemoryImage& textur
                 footprint.push_back(Point(t.x * scale.x, t.y * scale.y));
             }
             Colour colour;
-            if (!average_colour(texels, texture_width, texture_height, footprint, colour))
+            if (!average_colour(texels, texture_width, texture_height, footprint, whole_cell, colour))
                 continue;
             std::uint32_t& p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(dest_width) +
                                       static_cast<std::size_t>(x)];
