@@ -98,12 +98,10 @@ void clip_triangle(const Triangle& t, const TextureSide& side, std::vector<Trian
         out.push_back(Triangle{polygon[0], polygon[k], polygon[k + 1]});
 }
 
-// Heron's formula; 0 where rounding makes the product not positive.
-float triangle_area(const Point& a, const Point& b, const Point& c)
+// Heron's formula over the side lengths; 0 where rounding makes the product
+// not positive.
+float heron(float ab, float bc, float ca)
 {
-    float ab = std::sqrt(length_squared(b - a));
-    float bc = std::sqrt(length_squared(c - b));
-    float ca = std::sqrt(length_squared(a - c));
     float s = (ab + bc + ca) / 2;
     float product = s * (s - ab) * (s - bc) * (s - ca);
     return product > 0 ? std::sqrt(product) : 0;
@@ -154,12 +152,26 @@ private:
     std::size_t m_size = 0;
 };
 
+// The sum of Heron's areas of the fan triangles (Q0, Qk, Qk+1), sides taken
+// in that order. A diagonal closes one triangle and opens the next: its length
+// is found once (the squares of a difference and of its negation are equal).
 template <class Points>
 float fan_area(const Points& polygon)
 {
     float area = 0;
-    for (std::size_t k = 1; k + 1 < polygon.size(); ++k)
-        area += triangle_area(polygon[0], polygon[k], polygon[k + 1]);
+    const std::size_t n = polygon.size();
+    if (n < 3)
+        return area;
+    const Point q0 = polygon[0];
+    Point from = polygon[1];
+    float to_from = std::sqrt(length_squared(from - q0));
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const Point to = polygon[k + 1];
+        const float to_to = std::sqrt(length_squared(q0 - to));
+        area += heron(to_from, std::sqrt(length_squared(to - from)), to_to);
+        from = to;
+        to_from = to_to;
+    }
     return area;
 }
 
@@ -175,18 +187,32 @@ Point cell_crossing(const Point& a, const Point& b, float at)
     return Point(a.x + (at - a.y) * (b.x - a.x) / (b.y - a.y), at);
 }
 
-// Cuts polygon (at least three points) to one side of a cell: x ≥ at (axis 0,
-// keep 1), y ≥ at (axis 1, keep 1), x ≤ at (axis 0, keep -1) or y ≤ at (axis
-// 1, keep -1). Every point is kept unless outside, and the crossing of each
-// edge with the side's line goes between its two points. Each point's side
-// is found once and handed on to the next edge.
+// Cuts polygon (at least three points) to one side of a cell, into out: x ≥ at
+// (axis 0, keep 1), y ≥ at (axis 1, keep 1), x ≤ at (axis 0, keep -1) or y ≤ at
+// (axis 1, keep -1). Every point is kept unless outside, and the crossing of
+// each edge with the side's line goes between its two points; then a point
+// that (nearly) repeats its successor goes, the last point's successor being
+// the first kept one (or, with none kept, the first made). Each point's side
+// is found once and handed on to the next edge, and a point is judged as soon
+// as its successor is made.
 template <int Axis, int Keep, class Points>
-void clip_to_cell_side(Points& polygon, float at, Points& scratch)
+void clip_to_cell_side(const Points& polygon, float at, Points& out)
 {
-    scratch.clear();
+    out.clear();
     const std::size_t n = polygon.size();
     const Point first = polygon[0];
     const int s_first = sign((Axis == 0 ? first.x : first.y) - at);
+    Point made_first, pending;
+    bool made = false;
+    auto make = [&](const Point& p) {
+        if (!made) {
+            made_first = p;
+            made = true;
+        } else if (!(length_squared(p - pending) < cell_point_epsilon)) {
+            out.push_back(pending);
+        }
+        pending = p;
+    };
     Point from = first;
     int s_from = s_first;
     for (std::size_t i = 0; i < n; ++i) {
@@ -194,57 +220,55 @@ void clip_to_cell_side(Points& polygon, float at, Points& scratch)
         const Point to = last ? first : polygon[i + 1];
         const int s_to = last ? s_first : sign((Axis == 0 ? to.x : to.y) - at);
         if (s_from != -Keep)
-            scratch.push_back(from);
+            make(from);
         if (s_from != s_to)
-            scratch.push_back(cell_crossing<Axis>(from, to, at));
+            make(cell_crossing<Axis>(from, to, at));
         from = to;
         s_from = s_to;
     }
-    // Points that (nearly) repeat their successor go.
-    polygon.clear();
-    for (std::size_t i = 0; i < scratch.size(); ++i) {
-        const Point next = i + 1 < scratch.size() ? scratch[i + 1] : (polygon.size() == 0 ? scratch[0] : polygon[0]);
-        if (!(length_squared(next - scratch[i]) < cell_point_epsilon))
-            polygon.push_back(scratch[i]);
+    if (made) {
+        const Point next = out.size() == 0 ? made_first : out[0];
+        if (!(length_squared(next - pending) < cell_point_epsilon))
+            out.push_back(pending);
     }
 }
 
 // The polygon cut to x ≥ x, the first of the four cuts to a cell, which every
 // cell of a column shares; no points when it had fewer than three.
 template <class Points>
-Points clip_to_column(float x, Points polygon)
+void clip_to_column(float x, const Points& polygon, Points& out)
 {
     if (polygon.size() < 3) {
-        polygon.clear();
-        return polygon;
+        out.clear();
+        return;
     }
-    Points scratch;
-    clip_to_cell_side<0, 1>(polygon, x, scratch);
-    return polygon;
+    clip_to_cell_side<0, 1>(polygon, x, out);
 }
 
 // The area of the column's polygon inside the cell at (x, y): the other three
 // cuts.
 template <class Points>
-float column_cell_area(float x, float y, Points polygon)
+float column_cell_area(float x, float y, const Points& column)
 {
-    Points scratch;
-    if (polygon.size() < 3)
+    if (column.size() < 3)
         return 0;
-    clip_to_cell_side<1, 1>(polygon, y, scratch);
-    if (polygon.size() < 3)
+    Points low, high;
+    clip_to_cell_side<1, 1>(column, y, low);
+    if (low.size() < 3)
         return 0;
-    clip_to_cell_side<0, -1>(polygon, x + 1, scratch);
-    if (polygon.size() < 3)
+    clip_to_cell_side<0, -1>(low, x + 1, high);
+    if (high.size() < 3)
         return 0;
-    clip_to_cell_side<1, -1>(polygon, y + 1, scratch);
-    return fan_area(polygon);
+    clip_to_cell_side<1, -1>(high, y + 1, low);
+    return fan_area(low);
 }
 
 template <class Points>
 float clipped_area(float x, float y, const Points& polygon)
 {
-    return column_cell_area(x, y, clip_to_column(x, polygon));
+    Points column;
+    clip_to_column(x, polygon, column);
+    return column_cell_area(x, y, column);
 }
 
 // The area the cuts give a cell wholly inside a polygon: the cell's four
@@ -310,6 +334,10 @@ public:
             m_a[i] = -dy * turn / length;
             m_b[i] = dx * turn / length;
             m_c[i] = -(m_a[i] * m_x[i] + m_b[i] * m_y[i]);
+            // The edge's least and greatest value over a cell, from its value
+            // at the cell's first corner.
+            m_low[i] = std::min(m_a[i], 0.0) + std::min(m_b[i], 0.0);
+            m_high[i] = std::max(m_a[i], 0.0) + std::max(m_b[i], 0.0);
             // Convex by the margin: every other point that far inside the edge.
             for (std::size_t k = 0; k < n; ++k)
                 if (k != i && k != j && !(m_a[i] * m_x[k] + m_b[i] * m_y[k] + m_c[i] >= m_margin))
@@ -318,25 +346,32 @@ public:
         m_n = n;
     }
 
-    Kind operator()(float x, float y) const
+    // Sets the column of the cells asked about next.
+    void column(float x)
+    {
+        m_cx = x;
+        for (std::size_t i = 0; i < m_n; ++i)
+            m_base[i] = m_a[i] * m_cx + m_c[i];
+    }
+
+    // The cell at (x, y), x the column's.
+    Kind operator()(float y) const
     {
         if (m_n == 0)
             return crossed;
-        const double cx = x, cy = y;
+        const double cy = y;
         bool in = true;
         for (std::size_t i = 0; i < m_n; ++i) {
-            const double v = m_a[i] * cx + m_b[i] * cy + m_c[i];
-            const double low = v + std::min(m_a[i], 0.0) + std::min(m_b[i], 0.0);
-            const double high = v + std::max(m_a[i], 0.0) + std::max(m_b[i], 0.0);
-            if (high <= -m_margin)
+            const double v = m_base[i] + m_b[i] * cy;
+            if (v + m_high[i] <= -m_margin)
                 return outside;
-            if (!(low >= m_margin))
+            if (!(v + m_low[i] >= m_margin))
                 in = false;
         }
         if (!in)
             return crossed;
         for (std::size_t i = 0; i < m_n; ++i)
-            if (!clear_of(m_x[i], cx) || !clear_of(m_x[i], cx + 1) || !clear_of(m_y[i], cy) ||
+            if (!clear_of(m_x[i], m_cx) || !clear_of(m_x[i], m_cx + 1) || !clear_of(m_y[i], cy) ||
                 !clear_of(m_y[i], cy + 1))
                 return crossed;
         return inside;
@@ -352,7 +387,11 @@ private:
     double m_x[4] = {}, m_y[4] = {};
     // Edge i: a x + b y + c, the distance inside it.
     double m_a[4] = {}, m_b[4] = {}, m_c[4] = {};
+    double m_low[4] = {}, m_high[4] = {};
     double m_margin = 0;
+    // The column's x and each edge's a x + c there.
+    double m_cx = 0;
+    double m_base[4] = {};
 };
 
 // The first and one past the last pixel under [low, high] on an axis of
@@ -431,21 +470,22 @@ bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_
     pixel_range(e.min_x, e.max_x, width, x0, x1);
     pixel_range(e.min_y, e.max_y, height, y0, y1);
     // A footprint over a texel or two is cut at once.
-    const CellTest test = (x1 - x0) * (y1 - y0) > 2 ? CellTest(footprint) : CellTest(SmallPolygon());
+    CellTest test = (x1 - x0) * (y1 - y0) > 2 ? CellTest(footprint) : CellTest(SmallPolygon());
     Colour sum;
     for (std::int32_t tx = x0; tx < x1; ++tx) {
         const float fx = static_cast<float>(tx);
+        test.column(fx);
         SmallPolygon column;
         bool column_cut = false;
         for (std::int32_t ty = y0; ty < y1; ++ty) {
             const float fy = static_cast<float>(ty);
-            const CellTest::Kind kind = test(fx, fy);
+            const CellTest::Kind kind = test(fy);
             if (kind == CellTest::outside)
                 continue;
             float w = whole_cell;
             if (kind == CellTest::crossed) {
                 if (!column_cut) {
-                    column = clip_to_column(fx, footprint);
+                    clip_to_column(fx, footprint, column);
                     column_cut = true;
                 }
                 w = column_cell_area(fx, fy, column);
@@ -500,24 +540,25 @@ void fill_triangle_coverage(Vivra::MemoryImage& dest, Vivra::MemoryImage& textur
 
     const TriangleMapping map(a, b, c);
     const SmallPolygon triangle(std::array<Point, 3>{position(a), position(b), position(c)});
-    const CellTest test(triangle);
+    CellTest test(triangle);
     const float whole_cell = whole_cell_area();
     const Point scale(static_cast<float>(texture_width), static_cast<float>(texture_height));
     std::uint32_t* pixels = dest.Pixels();
     const std::uint32_t* texels = texture.Pixels();
     for (std::int32_t x = x0; x < x1; ++x) {
         const float fx = static_cast<float>(x);
+        test.column(fx);
         SmallPolygon column;
         bool column_cut = false;
         for (std::int32_t y = y0; y < y1; ++y) {
             const float fy = static_cast<float>(y);
-            const CellTest::Kind kind = test(fx, fy);
+            const CellTest::Kind kind = test(fy);
             if (kind == CellTest::outside)
                 continue;
             float cover = whole_cell;
             if (kind == CellTest::crossed) {
                 if (!column_cut) {
-                    column = clip_to_column(fx, triangle);
+                    clip_to_column(fx, triangle, column);
                     column_cut = true;
                 }
                 cover = column_cell_area(fx, fy, column);
