@@ -194,22 +194,25 @@ Point cell_crossing(const Point& a, const Point& b, float at)
 // that (nearly) repeats its successor goes, the last point's successor being
 // the first kept one (or, with none kept, the first made). Each point's side
 // is found once and handed on to the next edge, and a point is judged as soon
-// as its successor is made.
+// as its successor is made. True when no point went: then no point of out
+// nearly repeats its successor (the last's being the first).
 template <int Axis, int Keep, class Points>
-void clip_to_cell_side(const Points& polygon, float at, Points& out)
+bool clip_to_cell_side(const Points& polygon, float at, Points& out)
 {
     out.clear();
     const std::size_t n = polygon.size();
     const Point first = polygon[0];
     const int s_first = sign((Axis == 0 ? first.x : first.y) - at);
     Point made_first, pending;
-    bool made = false;
+    bool made = false, merged = false;
     auto make = [&](const Point& p) {
         if (!made) {
             made_first = p;
             made = true;
         } else if (!(length_squared(p - pending) < cell_point_epsilon)) {
             out.push_back(pending);
+        } else {
+            merged = true;
         }
         pending = p;
     };
@@ -230,43 +233,79 @@ void clip_to_cell_side(const Points& polygon, float at, Points& out)
         const Point next = out.size() == 0 ? made_first : out[0];
         if (!(length_squared(next - pending) < cell_point_epsilon))
             out.push_back(pending);
+        else
+            merged = true;
     }
+    return !merged;
 }
+
+// A polygon a cut has made, and whether that cut merged no points.
+template <class Points>
+struct CutPolygon {
+    Points points;
+    bool unmerged = false;
+};
 
 // The polygon cut to x ≥ x, the first of the four cuts to a cell, which every
 // cell of a column shares; no points when it had fewer than three.
 template <class Points>
-void clip_to_column(float x, const Points& polygon, Points& out)
+void clip_to_column(float x, const Points& polygon, CutPolygon<Points>& out)
 {
     if (polygon.size() < 3) {
-        out.clear();
+        out.points.clear();
         return;
     }
-    clip_to_cell_side<0, 1>(polygon, x, out);
+    out.unmerged = clip_to_cell_side<0, 1>(polygon, x, out.points);
+}
+
+// Whether every point lies strictly on the kept side of a cut (as in
+// clip_to_cell_side). Such a cut makes no crossing and keeps every point, and
+// where none of the points nearly repeats its successor it merges none: it
+// gives the polygon back unchanged.
+template <int Axis, int Keep, class Points>
+bool wholly_kept(const Points& polygon, float at)
+{
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point p = polygon[i];
+        if (sign((Axis == 0 ? p.x : p.y) - at) != Keep)
+            return false;
+    }
+    return true;
+}
+
+// The cut of a polygon that a cut has made: the polygon itself where the cut
+// changes nothing, else out.
+template <int Axis, int Keep, class Points>
+const CutPolygon<Points>& cut_again(const CutPolygon<Points>& polygon, float at, CutPolygon<Points>& out)
+{
+    if (polygon.unmerged && wholly_kept<Axis, Keep>(polygon.points, at))
+        return polygon;
+    out.unmerged = clip_to_cell_side<Axis, Keep>(polygon.points, at, out.points);
+    return out;
 }
 
 // The area of the column's polygon inside the cell at (x, y): the other three
 // cuts.
 template <class Points>
-float column_cell_area(float x, float y, const Points& column)
+float column_cell_area(float x, float y, const CutPolygon<Points>& column)
 {
-    if (column.size() < 3)
+    if (column.points.size() < 3)
         return 0;
-    Points low, high;
-    clip_to_cell_side<1, 1>(column, y, low);
-    if (low.size() < 3)
+    CutPolygon<Points> low, high;
+    const CutPolygon<Points>& bottom = cut_again<1, 1>(column, y, low);
+    if (bottom.points.size() < 3)
         return 0;
-    clip_to_cell_side<0, -1>(low, x + 1, high);
-    if (high.size() < 3)
+    const CutPolygon<Points>& right = cut_again<0, -1>(bottom, x + 1, high);
+    if (right.points.size() < 3)
         return 0;
-    clip_to_cell_side<1, -1>(high, y + 1, low);
-    return fan_area(low);
+    const CutPolygon<Points>& top = cut_again<1, -1>(right, y + 1, &right == &low ? high : low);
+    return fan_area(top.points);
 }
 
 template <class Points>
 float clipped_area(float x, float y, const Points& polygon)
 {
-    Points column;
+    CutPolygon<Points> column;
     clip_to_column(x, polygon, column);
     return column_cell_area(x, y, column);
 }
@@ -475,7 +514,7 @@ bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_
     for (std::int32_t tx = x0; tx < x1; ++tx) {
         const float fx = static_cast<float>(tx);
         test.column(fx);
-        SmallPolygon column;
+        CutPolygon<SmallPolygon> column;
         bool column_cut = false;
         for (std::int32_t ty = y0; ty < y1; ++ty) {
             const float fy = static_cast<float>(ty);
@@ -548,7 +587,7 @@ void fill_triangle_coverage(Vivra::MemoryImage& dest, Vivra::MemoryImage& textur
     for (std::int32_t x = x0; x < x1; ++x) {
         const float fx = static_cast<float>(x);
         test.column(fx);
-        SmallPolygon column;
+        CutPolygon<SmallPolygon> column;
         bool column_cut = false;
         for (std::int32_t y = y0; y < y1; ++y) {
             const float fy = static_cast<float>(y);

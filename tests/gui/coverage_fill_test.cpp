@@ -733,7 +733,7 @@ TEST(CoverageFillAgainstReference, SeededRandomTriangles)
     std::size_t drawn = 0;
     const int count = 1200;
     for (int i = 0; i < count; ++i) {
-        const int kind = i % 5;
+        const int kind = i % 6;
         FillCase c{"random", 12, 12, 0, 0, {}, {}, {}};
         const int texture_kind = i % 3;
         const std::int32_t texture_side = texture_kind == 0 ? 3 : (texture_kind == 1 ? 16 : 48);
@@ -762,6 +762,23 @@ TEST(CoverageFillAgainstReference, SeededRandomTriangles)
                 const float rx = unit(random), ry = unit(random);
                 x = -300 + 600 * rx;
                 y = -300 + 600 * ry;
+            } else if (kind == 5 && p != &c.a) {
+                // Two corners a hair apart (about the distance at which
+                // clipped points merge), astride a pixel line, so that a cut
+                // makes a cluster of points that merge in turn.
+                const float rx = unit(random), ry = unit(random), ra = unit(random), rd = unit(random);
+                if (p == &c.b) {
+                    x = static_cast<float>(1 + static_cast<int>(10 * rx)) + 1e-4f * (ry - 0.5f);
+                    y = 1 + 10 * ry;
+                } else {
+                    const float angle = 6.2831853f * ra, distance = 0.5e-4f + 2.5e-4f * rd;
+                    x = c.b.x + distance * std::cos(angle);
+                    y = c.b.y + distance * std::sin(angle);
+                }
+            } else if (kind == 5) {
+                const float rx = unit(random), ry = unit(random);
+                x = -2 + 16 * rx;
+                y = -2 + 16 * ry;
             } else {
                 // A sliver: near one line through the picture.
                 const float rt = unit(random), rs = unit(random);
@@ -813,11 +830,25 @@ TEST(CoverageFillAgainstReference, CellCoverage)
 
     std::mt19937 random(5);
     std::uniform_real_distribution<float> spread(-2, 6);
-    for (int i = 0; i < 2000; ++i) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 4000; ++i) {
         Polygon polygon;
         for (int k = 0; k < 3 + i % 2; ++k) {
             const float x = spread(random), y = spread(random);
             polygon.push_back(Point(x, y));
+        }
+        if (i % 4 >= 2) {
+            // The second point a hair from the first (about the distance at
+            // which points merge), both astride the line x = 2: a cut there
+            // makes a cluster of points that merge in turn.
+            const float ry = unit(random), rx = unit(random), ra = unit(random), rd = unit(random);
+            polygon[0] = Point(2 + 1e-4f * (rx - 0.5f), 1 + 2 * ry);
+            const float angle = 6.2831853f * ra, distance = 0.5e-4f + 2.5e-4f * rd;
+            polygon[1] = Point(polygon[0].x + distance * std::cos(angle), polygon[0].y + distance * std::sin(angle));
+            for (float cy = 0; cy < 4; ++cy)
+                for (float cx = 0; cx < 3; ++cx)
+                    expect_same_coverage(cx, cy, polygon);
+            continue;
         }
         const float cx = std::floor(spread(random)), cy = std::floor(spread(random));
         expect_same_coverage(cx, cy, polygon);
