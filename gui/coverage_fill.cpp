@@ -327,14 +327,16 @@ float whole_cell_area()
 // Hence its area is whole_cell_area(). A wholly outside one comes out with no
 // points: every point the cuts make lies on the cell's side of each cut (up
 // to rounding) and near the polygon, and the two are farther apart than that.
-// Both hold as long as the rounding of the crossings (a few units in the last
-// place of the largest coordinate a cut, four cuts) and the merging of points
-// closer than 0.0001 stay well inside a margin, which is kept from every
-// polygon edge; the points of a cell that is inside must also not lie within
-// the margin of a cell line unless exactly on it (a point just off a line can
-// be merged with that line's crossing and the cell's side would then not be
-// exact). Anything else, polygons not convex by the margin, with points not
-// numbers or too far out, is left to the cuts.
+// Both hold as long as what moves the cuts' points off the exact shapes stays
+// well inside a margin kept from every polygon edge: a crossing is rounded
+// along its line by at most about 13 units of 2^-24 of the largest coordinate
+// (four cuts: about reach × 2^-18), and merging moves an edge by less than
+// 0.0001 a cut. The margin, 1/64 + (reach + 2) / 2^14, is twenty times the
+// first and thirty times the second. The points of a polygon a cell is inside
+// must also not lie within the margin of a cell line unless exactly on it (a
+// point just off a line can be merged with that line's crossing, and the
+// cell's side would then not be exact). Anything else, polygons not convex by
+// the margin, with points not numbers or too far out, is left to the cuts.
 class CellTest {
 public:
     enum Kind { outside, inside, crossed };
