@@ -8,6 +8,7 @@
 #include "nelvo/report.h"
 
 #include "engine/graphics/Graphics.h"
+#include "engine/images/ImageServices.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
 
@@ -20,14 +21,61 @@ math::Dimensions2<int> design_screen_size(800, 600);
 // Subtree flags of a screen's root: tick, redraw, paint, clip, pointer, focus.
 constexpr std::uint32_t screen_flags = 0x3F;
 
-// Shows one image at its origin (the shade).
-class ImageControl : public Control {
+// The darkening under a modal screen: a full-screen picture of one colour,
+// black at the shade's alpha. Most screens are never pushed modally and
+// never draw it, so the picture (two megabytes, and a texture once drawn) is
+// made at its first draw, with the level set last.
+class Shade {
 public:
-    explicit ImageControl(Vivra::Image* image) : m_image(image) {}
-    void draw(Vivra::Graphics* g) override { g->DrawImage(m_image, 0, 0); }
+    Shade(math::Dimensions2<int> size, int alpha)
+        : m_services(&Vivra::ImageServices::Current()), m_size(size), m_alpha(alpha)
+    {
+    }
+
+    int alpha() const { return m_alpha; }
+
+    void set_alpha(int alpha)
+    {
+        m_alpha = alpha;
+        if (m_image)
+            fill();
+    }
+
+    Vivra::Image* picture()
+    {
+        if (!m_image) {
+            m_image = std::make_unique<Vivra::MemoryImage>(*m_services);
+            m_image->Allocate(m_size.width, m_size.height);
+            fill();
+        }
+        return m_image.get();
+    }
 
 private:
-    Vivra::Image* m_image;
+    void fill()
+    {
+        m_image->ClearPixels();
+        if (m_alpha > 0)
+            m_image->FillRect(Vivra::IntRect(0, 0, m_image->Width(), m_image->Height()),
+                              Vivra::Color(0, 0, 0, m_alpha), 0);
+    }
+
+    // The services current when the screen was made, as an image made then
+    // would have registered with.
+    Vivra::ImageServices* m_services;
+    math::Dimensions2<int> m_size;
+    int m_alpha;
+    std::unique_ptr<Vivra::MemoryImage> m_image;
+};
+
+// Shows the shade's picture at its origin.
+class ShadeControl : public Control {
+public:
+    explicit ShadeControl(Shade* shade) : m_shade(shade) {}
+    void draw(Vivra::Graphics* g) override { g->DrawImage(m_shade->picture(), 0, 0); }
+
+private:
+    Shade* m_shade;
 };
 
 void detach_from_parent(Control& control)
@@ -53,18 +101,15 @@ class BasicScreen_Impl_ {
 public:
     void fill_shade(int alpha)
     {
-        shade_image->ClearPixels();
-        if (alpha > 0)
-            shade_image->FillRect(Vivra::IntRect(0, 0, shade_image->Width(), shade_image->Height()),
-                                  Vivra::Color(0, 0, 0, alpha), 0);
+        shade_picture->set_alpha(alpha);
         shade_level = float(alpha) / 255.0f;
         shade->mark_dirty();
     }
 
     ScreenSystem* system = nullptr;
     std::string name;
-    std::unique_ptr<Vivra::MemoryImage> shade_image;
-    std::unique_ptr<ImageControl> shade;
+    std::unique_ptr<Shade> shade_picture;
+    std::unique_ptr<ShadeControl> shade;
     std::unique_ptr<ScreenControl> root;
     float shade_level = 0.0f;
     PushScreenEffect* effect = nullptr;
@@ -78,13 +123,13 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& name)
     d.system = system;
     d.name = name;
     const math::Dimensions2<int> size = screen_size();
-    d.shade_image = std::make_unique<Vivra::MemoryImage>();
-    d.shade_image->Allocate(size.width, size.height);
-    d.shade = std::make_unique<ImageControl>(d.shade_image.get());
+    // Each modal screen shown already halves what the next one darkens.
+    const int alpha = 128 / (system->modal_count() + 1);
+    d.shade_picture = std::make_unique<Shade>(size, alpha);
+    d.shade = std::make_unique<ShadeControl>(d.shade_picture.get());
     d.shade->set_dimensions(size);
     d.shade->hide();
-    // Each modal screen shown already halves what the next one darkens.
-    d.fill_shade(128 / (system->modal_count() + 1));
+    d.fill_shade(alpha);
     d.root = std::make_unique<ScreenControl>(name, this);
     d.effect_control = std::make_unique<PushScreenEffectControl>();
     d.effect_control->set_position(Control::Point(0, 0));
@@ -99,7 +144,7 @@ BasicScreen::~BasicScreen()
     d.root.reset();
     d.effect_control.reset();
     d.shade.reset();
-    d.shade_image.reset();
+    d.shade_picture.reset();
 }
 
 const std::string& BasicScreen::name() const
