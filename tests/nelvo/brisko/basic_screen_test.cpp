@@ -355,6 +355,40 @@ TEST_F(BasicScreenTest, TheShadeDarkensAtTheLevelSetLastBeforeOrAfterItsFirstDra
     }
 }
 
+TEST_F(BasicScreenTest, ModalScreensAtOneLevelEachKeepTheirOwnShade)
+{
+    // White under black at alpha 128 once is 0x7F, twice 0x3F; lightening
+    // the upper dialog must leave the lower one's darkening as it was.
+    a.control()->set_background(filled_image(800, 600, 0xFFFFFFFFu));
+    system.push_screen(&a);
+    system.calculate();
+    RecordingScreen lower("L", log, &system);
+    RecordingScreen upper("U", log, &system);
+    for (RecordingScreen* screen : {&lower, &upper}) {
+        screen->control()->set_dimensions({40, 20});
+        screen->set_shade_level(0.5f);
+    }
+    system.push_modal_screen(&lower);
+    system.push_modal_screen(&upper);
+    system.calculate();
+    struct Step {
+        RecordingScreen* screen;
+        float level;
+        std::uint32_t rgb;
+    };
+    for (const Step& step : {Step{nullptr, 0.0f, 0x3F3F3F}, Step{&upper, 0.0f, 0x7F7F7F},
+                             Step{&lower, 1.0f, 0x000000}, Step{&lower, 0.0f, 0xFFFFFF},
+                             Step{&upper, 0.5f, 0x7F7F7F}}) {
+        if (step.screen)
+            step.screen->set_shade_level(step.level);
+        draw_screen();
+        EXPECT_TRUE(near_rgb(frame.Pixels()[10 * 800 + 10], step.rgb)) << std::hex << step.rgb;
+    }
+    system.pop_screen();
+    system.pop_screen();
+    system.calculate();
+}
+
 TEST_F(BasicScreenTest, AScreenImageIsASnapshotOfTheRootControl)
 {
     b.control()->set_dimensions({40, 30});

@@ -12,6 +12,11 @@
 #include "engine/images/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
 namespace nelvo::brisko {
 
 namespace {
@@ -21,10 +26,72 @@ math::Dimensions2<int> design_screen_size(800, 600);
 // Subtree flags of a screen's root: tick, redraw, paint, clip, pointer, focus.
 constexpr std::uint32_t screen_flags = 0x3F;
 
+// A shade's picture: the size and black's alpha, and the services the
+// picture registers with.
+struct ShadeKey {
+    Vivra::ImageServices* services;
+    int width;
+    int height;
+    int alpha;
+    bool operator<(const ShadeKey& other) const
+    {
+        return std::tie(services, width, height, alpha) <
+               std::tie(other.services, other.width, other.height, other.alpha);
+    }
+};
+
+std::mutex& shade_pictures_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>>& shade_pictures()
+{
+    static std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>> pictures;
+    return pictures;
+}
+
+// Screens at the same level share one picture, never changed once made: a
+// stack of dialogs, or one dialog after another, makes and uploads it once.
+// The last screen to let go of a picture deletes it and its entry.
+std::shared_ptr<Vivra::MemoryImage> shade_picture(const ShadeKey& key)
+{
+    {
+        std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+        auto found = shade_pictures().find(key);
+        if (found != shade_pictures().end())
+            if (std::shared_ptr<Vivra::MemoryImage> shared = found->second.lock())
+                return shared;
+    }
+    // Made without the lock, which the deleter takes.
+    std::shared_ptr<Vivra::MemoryImage> image(new Vivra::MemoryImage(*key.services), [key](Vivra::MemoryImage* done) {
+        {
+            std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+            auto found = shade_pictures().find(key);
+            // A picture made for the key since this one expired keeps it.
+            if (found != shade_pictures().end() && found->second.expired())
+                shade_pictures().erase(found);
+        }
+        delete done;
+    });
+    image->Allocate(key.width, key.height);
+    image->ClearPixels();
+    if (key.alpha > 0)
+        image->FillRect(Vivra::IntRect(0, 0, key.width, key.height), Vivra::Color(0, 0, 0, key.alpha), 0);
+    // Released before a picture another thread made first lets go of this one.
+    std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+    std::weak_ptr<Vivra::MemoryImage>& slot = shade_pictures()[key];
+    if (std::shared_ptr<Vivra::MemoryImage> shared = slot.lock())
+        return shared;
+    slot = image;
+    return image;
+}
+
 // The darkening under a modal screen: a full-screen picture of one colour,
 // black at the shade's alpha. Most screens are never pushed modally and
 // never draw it, so the picture (two megabytes, and a texture once drawn) is
-// made at its first draw, with the level set last.
+// taken at the first draw after the level was set.
 class Shade {
 public:
     Shade(math::Dimensions2<int> size, int alpha)
@@ -32,40 +99,26 @@ public:
     {
     }
 
-    int alpha() const { return m_alpha; }
-
     void set_alpha(int alpha)
     {
         m_alpha = alpha;
-        if (m_image)
-            fill();
+        m_image.reset();
     }
 
     Vivra::Image* picture()
     {
-        if (!m_image) {
-            m_image = std::make_unique<Vivra::MemoryImage>(*m_services);
-            m_image->Allocate(m_size.width, m_size.height);
-            fill();
-        }
+        if (!m_image)
+            m_image = shade_picture(ShadeKey{m_services, m_size.width, m_size.height, m_alpha});
         return m_image.get();
     }
 
 private:
-    void fill()
-    {
-        m_image->ClearPixels();
-        if (m_alpha > 0)
-            m_image->FillRect(Vivra::IntRect(0, 0, m_image->Width(), m_image->Height()),
-                              Vivra::Color(0, 0, 0, m_alpha), 0);
-    }
-
     // The services current when the screen was made, as an image made then
     // would have registered with.
     Vivra::ImageServices* m_services;
     math::Dimensions2<int> m_size;
     int m_alpha;
-    std::unique_ptr<Vivra::MemoryImage> m_image;
+    std::shared_ptr<Vivra::MemoryImage> m_image;
 };
 
 // Shows the shade's picture at its origin.
