@@ -40,16 +40,18 @@ struct ShadeKey {
     }
 };
 
+// Never destroyed: a screen that outlives the statics at exit still finds
+// them when it lets go of its picture.
 std::mutex& shade_pictures_mutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>>& shade_pictures()
 {
-    static std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>> pictures;
-    return pictures;
+    static auto* const pictures = new std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>>;
+    return *pictures;
 }
 
 // Screens at the same level share one picture, never changed once made: a
