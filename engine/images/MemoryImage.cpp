@@ -521,12 +521,23 @@ void MemoryImage::SetVolatile(bool volatileImage)
 
 bool MemoryImage::Palettize()
 {
-    CommitPixels();
-    if (palette)
-        return true;
+    // With the pixels at hand the transparency analysis waits for the
+    // palette: the palette holds exactly the pixels' colours (its unused
+    // entries repeat one of them), so analysing its 256 entries gives the
+    // flags a pass over every pixel would, and saves that pass. Without
+    // them the analysis reads the form there is now, as it always did.
+    const bool analyseAfter = !palette && pixels;
+    if (!analyseAfter) {
+        CommitPixels();
+        if (palette)
+            return true;
+    }
     const uint32_t* px = Pixels();
-    if (!px)
+    if (!px) {
+        if (analyseAfter)
+            CommitPixels();
         return false;
+    }
     const size_t count = PixelCount();
     // Every index byte is written below before the form is kept (it is
     // thrown away when the colours run out): not cleared first.
@@ -566,6 +577,8 @@ bool MemoryImage::Palettize()
         ++used;
     }
     if (!ok) {
+        if (analyseAfter)
+            CommitPixels();
         palettizeWanted = false;
         return false;
     }
@@ -579,6 +592,8 @@ bool MemoryImage::Palettize()
     paletteIndices = std::move(indices);
     pixels.reset();
     FreeNativeTable();
+    if (analyseAfter)
+        CommitPixels();
     palettizeWanted = true;
     return true;
 }

@@ -88,10 +88,16 @@ bool ResourceManager::LoadImageResource(ImageRes* res)
     if (isNew && !MergeAlphaFiles(res, image))
         return false;
 
-    image->CommitPixels();
-    res->image = handle;
-
     auto* surfaceImage = dynamic_cast<DDImage*>(image);
+    // A picture a surface holds keeps it and is turned into its palette
+    // form when the display is restored. Palettizing first analyses the
+    // transparency from the palette it makes, a pass over the pixels fewer.
+    const bool palettizeNow = res->palettize && !(surfaceImage && surfaceImage->surface);
+    if (palettizeNow)
+        image->Palettize();
+    else
+        image->CommitPixels();
+    res->image = handle;
     image->purgeWanted = res->noBits;
     if (res->surface) {
         image->CommitPixels();
@@ -102,12 +108,8 @@ bool ResourceManager::LoadImageResource(ImageRes* res)
             image->purgeWanted = true;
         }
     }
-    if (res->palettize) {
-        if (surfaceImage && surfaceImage->surface)
-            image->palettizeWanted = true;
-        else
-            image->Palettize();
-    }
+    if (res->palettize && !palettizeNow)
+        image->palettizeWanted = true;
     if (res->a4r4g4b4)
         image->acceleratedHints |= MemoryImage::HINT_PREFER_A4R4G4B4;
     if (res->a8r8g8b8)

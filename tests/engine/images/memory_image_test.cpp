@@ -305,6 +305,70 @@ TEST_F(MemoryImageTest, Palettize)
     EXPECT_TRUE(opaque.Palettize());  // already in palette form
 }
 
+TEST_F(MemoryImageTest, PalettizeLeavesTheTransparencyFlagsThePixelsHave)
+{
+    // Fresh pixels, not analysed yet: whether the palette form is reached
+    // or the colours run out, the flags are those of every pixel.
+    std::vector<uint32_t> many;  // 257 opaque colours
+    for (uint32_t i = 0; i < 256; ++i)
+        many.push_back(0xFF000000 | (i * 0x010101));
+    many.push_back(0xFF123456);
+    const auto withLast = [&](uint32_t last) {
+        std::vector<uint32_t> pixels = many;
+        pixels.push_back(last);
+        return pixels;
+    };
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> pixels;
+        int32_t width, height;
+        bool palettized, transparent, translucent;
+    };
+    const Row rows[] = {
+        {"opaque", {0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFFFF0000}, 2, 2, true, false, false},
+        {"transparent", {0xFF0000FF, 0x00123456, 0xFF0000FF, 0xFF0000FF}, 2, 2, true, true, false},
+        {"translucent last", {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFE0000FF}, 2, 2, true, false, true},
+        {"alpha 1 first", {0x01FFFFFF, 0xFF000000}, 2, 1, true, false, true},
+        {"all classes", kFour, 2, 2, true, true, true},
+        // 0 × 0: the one value given is not part of the picture.
+        {"no pixels", {0x80FFFFFF}, 0, 0, true, false, false},
+        // The colours run out at pixel 257; the class that tells comes after.
+        {"too many, translucent after", withLast(0x80FFFFFF), 258, 1, false, false, true},
+        {"too many, transparent after", withLast(0x00FFFFFF), 129, 2, false, true, false},
+        {"too many, opaque", withLast(0xFF000000), 258, 1, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemoryImage image(services);
+        image.SetPixels(row.pixels.data(), row.width, row.height, false);
+        // The opposite of the answer, so that a flag left alone shows.
+        image.hasTransparent = !row.transparent;
+        image.hasTranslucent = !row.translucent;
+        EXPECT_EQ(image.Palettize(), row.palettized);
+        EXPECT_EQ(bool(image.palette), row.palettized);
+        EXPECT_EQ(image.hasTransparent, row.transparent);
+        EXPECT_EQ(image.hasTranslucent, row.translucent);
+        EXPECT_FALSE(image.bitsChanged);
+    }
+
+    // Forced hints outlast the palette form, and the analysis stays owed.
+    MemoryImage forced(services);
+    forced.SetPixels(kFour.data(), 2, 2, false);
+    forced.SetTransparencyHints(false, false);
+    ASSERT_TRUE(forced.Palettize());
+    EXPECT_FALSE(forced.hasTransparent);
+    EXPECT_FALSE(forced.hasTranslucent);
+    EXPECT_TRUE(forced.bitsChanged);
+
+    // Flags already analysed are not read again from the palette.
+    MemoryImage analysed(services);
+    analysed.SetPixels(kFour.data(), 2, 2, true);
+    analysed.hasTranslucent = false;
+    ASSERT_TRUE(analysed.Palettize());
+    EXPECT_TRUE(analysed.hasTransparent);
+    EXPECT_FALSE(analysed.hasTranslucent);
+}
+
 TEST_F(MemoryImageTest, NativeFormats)
 {
     MemoryImage white(services);

@@ -163,6 +163,30 @@ TEST_F(ResourceLoadingTest, SurfaceImagesKeepOnlyOpaquePicturesInASurface)
     EXPECT_FALSE(flat->surfaceWanted);
 }
 
+TEST_F(ResourceLoadingTest, PalettizedSurfaceImagesAreJudgedByEveryPixelsAlpha)
+{
+    app.CreateMainWindow();
+    // Palettized this time: the translucency that keeps a picture out of a
+    // surface is still found (masked.tga's alpha file gives 0x00, 0x40,
+    // 0x80 and 0xFF).
+    Declare(R"(<Image id="OPAQUE" path="images\plain.tga" ddsurface=""/>
+               <Image id="CLEAR" path="images\masked.tga" alphaimage="images\masked_a.tga" ddsurface=""/>)");
+    ASSERT_TRUE(manager.LoadGroup("G")) << manager.GetErrorText();
+    auto* opaque = dynamic_cast<Vivra::DDImage*>(Loaded("OPAQUE"));
+    auto* clear = dynamic_cast<Vivra::DDImage*>(Loaded("CLEAR"));
+    ASSERT_TRUE(opaque && clear);
+    EXPECT_FALSE(opaque->hasTransparent);
+    EXPECT_FALSE(opaque->hasTranslucent);
+    EXPECT_TRUE(opaque->surfaceWanted);
+    EXPECT_TRUE(opaque->purgeWanted);
+    EXPECT_TRUE(clear->hasTransparent);
+    EXPECT_TRUE(clear->hasTranslucent);
+    EXPECT_FALSE(clear->surfaceWanted);
+    EXPECT_FALSE(clear->purgeWanted);
+    EXPECT_NE(clear->palette, nullptr);
+    EXPECT_EQ(PixelsOf(clear), (std::vector<uint32_t>{0x00112233, 0x40445566, 0x80778899, 0xFFAABBCC}));
+}
+
 TEST_F(ResourceLoadingTest, AlphaOnlyColourHoldsForTheImageLoadOnly)
 {
     // An image file that holds only its alpha ("_name" beside it) takes the

@@ -313,6 +313,82 @@ TEST_F(BasicScreenTest, AModalScreenDarkensTheScreenBelow)
         EXPECT_TRUE(near_rgb(px[std::size_t(p.y) * 800 + p.x], 0x2040A0u)) << p.x << "," << p.y;
 }
 
+TEST_F(BasicScreenTest, TheShadeDarkensAtTheLevelSetLastBeforeOrAfterItsFirstDraw)
+{
+    // White under black at alpha a comes out as 255 − a in each channel;
+    // a level l gives a = l × 255 + 0.5, truncated.
+    struct Row {
+        float before;  // set before the first draw; negative: left as made (128)
+        float after;   // set after the first draw, then drawn again; negative: none
+        std::uint32_t first;
+        std::uint32_t second;
+    };
+    const Row rows[] = {
+        {-1.0f, -1.0f, 0x7F7F7F, 0x7F7F7F},
+        {0.25f, -1.0f, 0xBFBFBF, 0xBFBFBF},  // alpha 64
+        {0.0f, -1.0f, 0xFFFFFF, 0xFFFFFF},   // no darkening at all
+        {0.0f, 0.5f, 0xFFFFFF, 0x7F7F7F},    // alpha 128
+        {-1.0f, 1.0f, 0x7F7F7F, 0x000000},   // alpha 255
+        {0.25f, 0.0f, 0xBFBFBF, 0xFFFFFF},
+    };
+    a.control()->set_background(filled_image(800, 600, 0xFFFFFFFFu));
+    system.push_screen(&a);
+    system.calculate();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.before << " then " << row.after);
+        testing_support::RecordingScreen modal("M", log, &system);
+        modal.control()->set_dimensions({400, 200});
+        modal.control()->set_background(filled_image(400, 200, 0xFF2040A0u));
+        if (row.before >= 0.0f)
+            modal.set_shade_level(row.before);
+        system.push_modal_screen(&modal);
+        system.calculate();
+        draw_screen();
+        EXPECT_TRUE(near_rgb(frame.Pixels()[10 * 800 + 10], row.first));
+        if (row.after >= 0.0f)
+            modal.set_shade_level(row.after);
+        draw_screen();
+        EXPECT_TRUE(near_rgb(frame.Pixels()[10 * 800 + 10], row.second));
+        EXPECT_TRUE(near_rgb(frame.Pixels()[300 * 800 + 400], 0x2040A0u));
+        system.pop_screen();
+        system.calculate();
+    }
+}
+
+TEST_F(BasicScreenTest, ModalScreensAtOneLevelEachKeepTheirOwnShade)
+{
+    // White under black at alpha 128 once is 0x7F, twice 0x3F; lightening
+    // the upper dialog must leave the lower one's darkening as it was.
+    a.control()->set_background(filled_image(800, 600, 0xFFFFFFFFu));
+    system.push_screen(&a);
+    system.calculate();
+    RecordingScreen lower("L", log, &system);
+    RecordingScreen upper("U", log, &system);
+    for (RecordingScreen* screen : {&lower, &upper}) {
+        screen->control()->set_dimensions({40, 20});
+        screen->set_shade_level(0.5f);
+    }
+    system.push_modal_screen(&lower);
+    system.push_modal_screen(&upper);
+    system.calculate();
+    struct Step {
+        RecordingScreen* screen;
+        float level;
+        std::uint32_t rgb;
+    };
+    for (const Step& step : {Step{nullptr, 0.0f, 0x3F3F3F}, Step{&upper, 0.0f, 0x7F7F7F},
+                             Step{&lower, 1.0f, 0x000000}, Step{&lower, 0.0f, 0xFFFFFF},
+                             Step{&upper, 0.5f, 0x7F7F7F}}) {
+        if (step.screen)
+            step.screen->set_shade_level(step.level);
+        draw_screen();
+        EXPECT_TRUE(near_rgb(frame.Pixels()[10 * 800 + 10], step.rgb)) << std::hex << step.rgb;
+    }
+    system.pop_screen();
+    system.pop_screen();
+    system.calculate();
+}
+
 TEST_F(BasicScreenTest, AScreenImageIsASnapshotOfTheRootControl)
 {
     b.control()->set_dimensions({40, 30});

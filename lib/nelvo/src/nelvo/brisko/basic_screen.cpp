@@ -8,8 +8,14 @@
 #include "nelvo/report.h"
 
 #include "engine/graphics/Graphics.h"
+#include "engine/images/ImageServices.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace nelvo::brisko {
 
@@ -20,14 +26,111 @@ math::Dimensions2<int> design_screen_size(800, 600);
 // Subtree flags of a screen's root: tick, redraw, paint, clip, pointer, focus.
 constexpr std::uint32_t screen_flags = 0x3F;
 
-// Shows one image at its origin (the shade).
-class ImageControl : public Control {
+// A shade's picture: the size and black's alpha, and the services the
+// picture registers with.
+struct ShadeKey {
+    Vivra::ImageServices* services;
+    int width;
+    int height;
+    int alpha;
+    bool operator<(const ShadeKey& other) const
+    {
+        return std::tie(services, width, height, alpha) <
+               std::tie(other.services, other.width, other.height, other.alpha);
+    }
+};
+
+// Never destroyed: a screen that outlives the statics at exit still finds
+// them when it lets go of its picture.
+std::mutex& shade_pictures_mutex()
+{
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+
+std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>>& shade_pictures()
+{
+    static auto* const pictures = new std::map<ShadeKey, std::weak_ptr<Vivra::MemoryImage>>;
+    return *pictures;
+}
+
+// Screens at the same level share one picture, never changed once made: a
+// stack of dialogs, or one dialog after another, makes and uploads it once.
+// The last screen to let go of a picture deletes it and its entry.
+std::shared_ptr<Vivra::MemoryImage> shade_picture(const ShadeKey& key)
+{
+    {
+        std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+        auto found = shade_pictures().find(key);
+        if (found != shade_pictures().end())
+            if (std::shared_ptr<Vivra::MemoryImage> shared = found->second.lock())
+                return shared;
+    }
+    // Made without the lock, which the deleter takes.
+    std::shared_ptr<Vivra::MemoryImage> image(new Vivra::MemoryImage(*key.services), [key](Vivra::MemoryImage* done) {
+        {
+            std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+            auto found = shade_pictures().find(key);
+            // A picture made for the key since this one expired keeps it.
+            if (found != shade_pictures().end() && found->second.expired())
+                shade_pictures().erase(found);
+        }
+        delete done;
+    });
+    image->Allocate(key.width, key.height);
+    image->ClearPixels();
+    if (key.alpha > 0)
+        image->FillRect(Vivra::IntRect(0, 0, key.width, key.height), Vivra::Color(0, 0, 0, key.alpha), 0);
+    // Released before a picture another thread made first lets go of this one.
+    std::lock_guard<std::mutex> lock(shade_pictures_mutex());
+    std::weak_ptr<Vivra::MemoryImage>& slot = shade_pictures()[key];
+    if (std::shared_ptr<Vivra::MemoryImage> shared = slot.lock())
+        return shared;
+    slot = image;
+    return image;
+}
+
+// The darkening under a modal screen: a full-screen picture of one colour,
+// black at the shade's alpha. Most screens are never pushed modally and
+// never draw it, so the picture (two megabytes, and a texture once drawn) is
+// taken at the first draw after the level was set.
+class Shade {
 public:
-    explicit ImageControl(Vivra::Image* image) : m_image(image) {}
-    void draw(Vivra::Graphics* g) override { g->DrawImage(m_image, 0, 0); }
+    Shade(math::Dimensions2<int> size, int alpha)
+        : m_services(&Vivra::ImageServices::Current()), m_size(size), m_alpha(alpha)
+    {
+    }
+
+    void set_alpha(int alpha)
+    {
+        m_alpha = alpha;
+        m_image.reset();
+    }
+
+    Vivra::Image* picture()
+    {
+        if (!m_image)
+            m_image = shade_picture(ShadeKey{m_services, m_size.width, m_size.height, m_alpha});
+        return m_image.get();
+    }
 
 private:
-    Vivra::Image* m_image;
+    // The services current when the screen was made, as an image made then
+    // would have registered with.
+    Vivra::ImageServices* m_services;
+    math::Dimensions2<int> m_size;
+    int m_alpha;
+    std::shared_ptr<Vivra::MemoryImage> m_image;
+};
+
+// Shows the shade's picture at its origin.
+class ShadeControl : public Control {
+public:
+    explicit ShadeControl(Shade* shade) : m_shade(shade) {}
+    void draw(Vivra::Graphics* g) override { g->DrawImage(m_shade->picture(), 0, 0); }
+
+private:
+    Shade* m_shade;
 };
 
 void detach_from_parent(Control& control)
@@ -53,18 +156,15 @@ class BasicScreen_Impl_ {
 public:
     void fill_shade(int alpha)
     {
-        shade_image->ClearPixels();
-        if (alpha > 0)
-            shade_image->FillRect(Vivra::IntRect(0, 0, shade_image->Width(), shade_image->Height()),
-                                  Vivra::Color(0, 0, 0, alpha), 0);
+        shade_picture->set_alpha(alpha);
         shade_level = float(alpha) / 255.0f;
         shade->mark_dirty();
     }
 
     ScreenSystem* system = nullptr;
     std::string name;
-    std::unique_ptr<Vivra::MemoryImage> shade_image;
-    std::unique_ptr<ImageControl> shade;
+    std::unique_ptr<Shade> shade_picture;
+    std::unique_ptr<ShadeControl> shade;
     std::unique_ptr<ScreenControl> root;
     float shade_level = 0.0f;
     PushScreenEffect* effect = nullptr;
@@ -78,13 +178,13 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& name)
     d.system = system;
     d.name = name;
     const math::Dimensions2<int> size = screen_size();
-    d.shade_image = std::make_unique<Vivra::MemoryImage>();
-    d.shade_image->Allocate(size.width, size.height);
-    d.shade = std::make_unique<ImageControl>(d.shade_image.get());
+    // Each modal screen shown already halves what the next one darkens.
+    const int alpha = 128 / (system->modal_count() + 1);
+    d.shade_picture = std::make_unique<Shade>(size, alpha);
+    d.shade = std::make_unique<ShadeControl>(d.shade_picture.get());
     d.shade->set_dimensions(size);
     d.shade->hide();
-    // Each modal screen shown already halves what the next one darkens.
-    d.fill_shade(128 / (system->modal_count() + 1));
+    d.fill_shade(alpha);
     d.root = std::make_unique<ScreenControl>(name, this);
     d.effect_control = std::make_unique<PushScreenEffectControl>();
     d.effect_control->set_position(Control::Point(0, 0));
@@ -99,7 +199,7 @@ BasicScreen::~BasicScreen()
     d.root.reset();
     d.effect_control.reset();
     d.shade.reset();
-    d.shade_image.reset();
+    d.shade_picture.reset();
 }
 
 const std::string& BasicScreen::name() const

@@ -52,7 +52,8 @@ public:
     void set_visible(bool visible);
     void hide() { set_visible(false); }
     float shade_level() const;
-    // alpha = l × 255 + 0.5, truncated; the shade is refilled with it.
+    // alpha = l × 255 + 0.5, truncated; the shade is drawn with it from its
+    // next draw on.
     void set_shade_level(float level);
 
     Control* shade_control() const;
