@@ -259,6 +259,10 @@ echo "saved: the companion holds the place at ($new_x, $new_y)"
 # editing switch, and a level resumed with it on has nothing to find.
 xdotool key F4
 editing_ends
+# A lesson that came since the screenshot would take the quit's keys: the
+# level is quit from calm play (the tip lesson comes once the run has lasted
+# long enough, as on a busy machine).
+wait_for "no lesson before the quit" 20 calm
 game_quit
 levels_after=$(ls -A "$program/data/logic/levels")
 [[ "$levels_after" == "$levels_before" ]] ||
@@ -279,6 +283,6 @@ red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red mark
 dat_holds "$new_x $new_y" 0 || fail "the companion gives the place at '$(place_in_dat)'"
 echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
 xdotool key F4
-wait_for "editing ends" 20 playing
+wait_for "editing ends" 20 calm
 game_quit
 echo "the level editor's drag, save and restart: passed"

@@ -201,8 +201,13 @@ void write_interface(Output& out)
         const std::string stem = "data/fonts/" + row.file;
         out.write_png(stem + ".png", *strip->image);
         out.write(stem + ".txt", fontstrip::descriptor(*strip, row.file + ".png"));
-        for (const std::string& id : row.ids)
-            declare("Common", "<Font id=\"" + xml_escape(id) + "\" path=\"fonts/" + row.file + ".txt\"/>");
+        // The face's first id reads the descriptor; the others refer to it
+        // and load as its copies, sharing its glyph data: a game start parses
+        // each of the three descriptors once rather than once an id.
+        for (std::size_t i = 0; i < row.ids.size(); ++i) {
+            const std::string path = i == 0 ? "fonts/" + row.file + ".txt" : "!ref:" + row.ids.front();
+            declare("Common", "<Font id=\"" + xml_escape(row.ids[i]) + "\" path=\"" + xml_escape(path) + "\"/>");
+        }
         strips[row.file] = std::move(strip);
     }
     const fontstrip::Strip& label_font = *strips.at("body-12");
