@@ -494,6 +494,41 @@ private:
     float m_h1 = 0, m_h2 = 0;
 };
 
+// One column of cells under a polygon, cell by cell down the column: a cell
+// wholly inside takes the whole cell's area, one wholly outside none, and a
+// crossed one its share of the column, cut out of the polygon at the first
+// crossed cell the walk meets.
+class ColumnCells {
+public:
+    ColumnCells(CellTest& test, const SmallPolygon& polygon, float x, float whole_cell)
+        : m_test(test), m_polygon(polygon), m_x(x), m_whole_cell(whole_cell)
+    {
+        m_test.column(x);
+    }
+
+    float area(float y)
+    {
+        const CellTest::Kind kind = m_test(y);
+        if (kind == CellTest::outside)
+            return 0;
+        if (kind != CellTest::crossed)
+            return m_whole_cell;
+        if (!m_cut) {
+            clip_to_column(m_x, m_polygon, m_column);
+            m_cut = true;
+        }
+        return column_cell_area(m_x, y, m_column);
+    }
+
+private:
+    CellTest& m_test;
+    const SmallPolygon& m_polygon;
+    float m_x;
+    float m_whole_cell;
+    CutPolygon<SmallPolygon> m_column;
+    bool m_cut = false;
+};
+
 struct Colour {
     float r = 0, g = 0, b = 0, a = 0;
 };
@@ -514,23 +549,9 @@ bool average_colour(const std::uint32_t* texels, std::int32_t width, std::int32_
     CellTest test = (x1 - x0) * (y1 - y0) > 2 ? CellTest(footprint) : CellTest(SmallPolygon());
     Colour sum;
     for (std::int32_t tx = x0; tx < x1; ++tx) {
-        const float fx = static_cast<float>(tx);
-        test.column(fx);
-        CutPolygon<SmallPolygon> column;
-        bool column_cut = false;
+        ColumnCells cells(test, footprint, static_cast<float>(tx), whole_cell);
         for (std::int32_t ty = y0; ty < y1; ++ty) {
-            const float fy = static_cast<float>(ty);
-            const CellTest::Kind kind = test(fy);
-            if (kind == CellTest::outside)
-                continue;
-            float w = whole_cell;
-            if (kind == CellTest::crossed) {
-                if (!column_cut) {
-                    clip_to_column(fx, footprint, column);
-                    column_cut = true;
-                }
-                w = column_cell_area(fx, fy, column);
-            }
+            const float w = cells.area(static_cast<float>(ty));
             if (!(w > 0))
                 continue;
             std::uint32_t t = texels[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) +
@@ -588,22 +609,10 @@ void fill_triangle_coverage(Vivra::MemoryImage& dest, Vivra::MemoryImage& textur
     const std::uint32_t* texels = texture.Pixels();
     for (std::int32_t x = x0; x < x1; ++x) {
         const float fx = static_cast<float>(x);
-        test.column(fx);
-        CutPolygon<SmallPolygon> column;
-        bool column_cut = false;
+        ColumnCells cells(test, triangle, fx, whole_cell);
         for (std::int32_t y = y0; y < y1; ++y) {
             const float fy = static_cast<float>(y);
-            const CellTest::Kind kind = test(fy);
-            if (kind == CellTest::outside)
-                continue;
-            float cover = whole_cell;
-            if (kind == CellTest::crossed) {
-                if (!column_cut) {
-                    clip_to_column(fx, triangle, column);
-                    column_cut = true;
-                }
-                cover = column_cell_area(fx, fy, column);
-            }
+            const float cover = cells.area(fy);
             if (!(cover > 0))
                 continue;
             const std::array<Point, 4> square = {Point(fx, fy), Point(fx + 1, fy), Point(fx + 1, fy + 1),
