@@ -140,8 +140,8 @@ constexpr std::size_t capacity = 16;
 // A stamp trails the change it records by at most a tick (10 ms at 100 Hz)
 // plus its granularity (10 ms on exFAT, vfat's ctime); whole seconds may be
 // FAT's two.
-constexpr long fine_margin_ns = 30'000'000;
-constexpr long coarse_margin_ns = 3'000'000'000;
+constexpr std::int64_t fine_margin_ns = 30'000'000;
+constexpr std::int64_t coarse_margin_ns = 3'000'000'000;
 
 struct Listing {
     dev_t device = 0;
@@ -178,7 +178,7 @@ std::int64_t nanoseconds(const timespec& t)
 
 bool settled_before(const timespec& stamp, const timespec& listed)
 {
-    const long margin = stamp.tv_nsec == 0 ? coarse_margin_ns : fine_margin_ns;
+    const std::int64_t margin = stamp.tv_nsec == 0 ? coarse_margin_ns : fine_margin_ns;
     return nanoseconds(stamp) + margin < nanoseconds(listed);
 }
 
