@@ -1,10 +1,18 @@
 #include "nelvo/path.h"
 
 #include "support/env_guard.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace path_test {
 
@@ -111,6 +119,130 @@ TEST(DataNames, ComponentsAndContainedPaths)
         EXPECT_EQ(nelvo::is_path_component(c.name), c.component) << c.name;
         EXPECT_EQ(nelvo::is_contained_name(c.name), c.contained) << c.name;
     }
+}
+
+// Folder listings made for case-insensitive matches are reused while the
+// folder is unchanged, but not those of a folder changed within the last few
+// milliseconds. Folders aged past that window make the lookups meet reused
+// listings.
+void let_folder_stamps_age()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(ResolvePath, AnswersFollowChangesMadeRightAfterALookup)
+{
+    using testing_support::write_bytes;
+    struct Case {
+        const char* label;
+        std::vector<const char*> files;  // made in the case's folder "d"
+        const char* asked;               // below the case's root
+        const char* before;              // the answer before the change
+        std::function<void(const std::string& d)> change;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a case variant made after a miss", {"a.txt"}, "d/B.TXT", "d/B.TXT",
+         [](const std::string& d) { write_bytes(d + "/b.txt", "b"); }, "d/b.txt"},
+        {"the matched entry removed", {"File.txt"}, "d/file.txt", "d/File.txt",
+         [](const std::string& d) { std::remove((d + "/File.txt").c_str()); }, "d/file.txt"},
+        {"the matched entry renamed to another case", {"File.txt"}, "d/FILE.TXT", "d/File.txt",
+         [](const std::string& d) { std::rename((d + "/File.txt").c_str(), (d + "/file.TXT").c_str()); },
+         "d/file.TXT"},
+        {"the folder removed and made again", {"Name.txt"}, "d/NAME.txt", "d/Name.txt",
+         [](const std::string& d) {
+             std::filesystem::remove_all(d);
+             std::filesystem::create_directory(d);
+             write_bytes(d + "/name.TXT", "n");
+         },
+         "d/name.TXT"},
+        {"the folder moved away and another made in its place", {"Name.txt"}, "d/NAME.txt", "d/Name.txt",
+         [](const std::string& d) {
+             std::filesystem::rename(d, d + "-old");
+             std::filesystem::create_directory(d);
+             write_bytes(d + "/nAME.txt", "n");
+         },
+         "d/nAME.txt"},
+    };
+
+    // Each case has its own folder. The changes follow the lookups at once,
+    // first while the folders are new, then once they have aged.
+    for (bool aged : {false, true}) {
+        testing_support::TempDir dir;
+        std::vector<std::string> roots;
+        for (const Case& c : cases) {
+            const std::string root = dir / std::to_string(roots.size());
+            std::filesystem::create_directories(root + "/d");
+            for (const char* name : c.files)
+                write_bytes(root + "/d/" + name, "x");
+            roots.push_back(root);
+        }
+        if (aged)
+            let_folder_stamps_age();
+
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            const Case& c = cases[i];
+            const std::string& root = roots[i];
+            EXPECT_EQ(nelvo::resolve_path(root + "/" + c.asked), root + "/" + c.before) << c.label;
+            c.change(root + "/d");
+            EXPECT_EQ(nelvo::resolve_path(root + "/" + c.asked), root + "/" + c.after) << c.label << (aged ? ", aged" : "");
+        }
+    }
+}
+
+// Many folders in turn, more than are kept listed: each answer is that of its
+// own folder, however often the kept listings are replaced.
+TEST(ResolvePath, MoreFoldersThanListingsKept)
+{
+    testing_support::TempDir dir;
+    const int folders = 40;
+    for (int i = 0; i < folders; ++i) {
+        const std::string folder = dir / ("f" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        testing_support::write_bytes(folder + "/Entry" + std::to_string(i) + ".Txt", "x");
+    }
+    let_folder_stamps_age();
+
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < folders; ++i) {
+            const std::string folder = dir / ("f" + std::to_string(i));
+            const std::string number = std::to_string(i);
+            EXPECT_EQ(nelvo::resolve_path(folder + "/ENTRY" + number + ".TXT"), folder + "/Entry" + number + ".Txt");
+            // Another folder's entry is no match here.
+            const std::string other = std::to_string((i + 1) % folders);
+            EXPECT_EQ(nelvo::resolve_path(folder + "/entry" + other + ".txt"), folder + "/entry" + other + ".txt");
+        }
+    }
+}
+
+// The game's loading thread resolves paths while the main thread does.
+TEST(ResolvePathThreads, LookupsFromSeveralThreadsGetTheirOwnFoldersAnswers)
+{
+    testing_support::TempDir dir;
+    const int folders = 24;
+    for (int i = 0; i < folders; ++i) {
+        const std::string folder = dir / ("f" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        testing_support::write_bytes(folder + "/Entry" + std::to_string(i) + ".Txt", "x");
+    }
+    let_folder_stamps_age();
+
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 200; ++n) {
+                const int i = (n * 7 + t * 5) % folders;
+                const std::string folder = dir / ("f" + std::to_string(i));
+                if (nelvo::resolve_path(folder + "/entry" + std::to_string(i) + ".TXT") !=
+                    folder + "/Entry" + std::to_string(i) + ".Txt")
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Folders, ModuleFileNameIsThisTestProgram)

@@ -1,11 +1,18 @@
 #include "nelvo/path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace nelvo {
 
@@ -114,21 +121,193 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
+// Folder listings kept for the case-insensitive matches. Data lookups miss
+// far more often than they hit (optional files, language folders the content
+// lacks), and each miss would otherwise list the same few folders again.
+//
+// A listing stands for its folder only while the folder is unchanged: the
+// same (st_dev, st_ino) and the same st_mtim and st_ctim, which every
+// creation, removal or rename of an entry renews. File systems stamp with a
+// coarse clock, so a change made in the same tick as a listing can leave the
+// stamps as they were; a listing is therefore kept only when both stamps
+// were already older than the listing by more than that tick and the
+// stamps' own granularity, as git treats its racily clean entries. Only
+// local file systems stamp with this machine's clock, so listings of others
+// are never kept.
+namespace listing_cache {
+
+constexpr std::size_t capacity = 16;
+// A stamp trails the change it records by at most a tick (10 ms at 100 Hz)
+// plus its granularity (10 ms on exFAT, vfat's ctime); whole seconds may be
+// FAT's two.
+constexpr std::int64_t fine_margin_ns = 30'000'000;
+constexpr std::int64_t coarse_margin_ns = 3'000'000'000;
+
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<std::string> names;  // in listing order
+    std::uint64_t last_use = 0;
+};
+
+struct Cache {
+    std::mutex lock;
+    std::vector<Listing> listings;
+    std::uint64_t uses = 0;
+};
+
+Cache& cache()
+{
+    // Never destroyed: the loading thread may still resolve paths while
+    // statics go away at exit.
+    static Cache* instance = new Cache;
+    return *instance;
+}
+
+bool same_time(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::int64_t nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool settled_before(const timespec& stamp, const timespec& listed)
+{
+    const std::int64_t margin = stamp.tv_nsec == 0 ? coarse_margin_ns : fine_margin_ns;
+    return nanoseconds(stamp) + margin < nanoseconds(listed);
+}
+
+bool stamps_with_local_clock(int descriptor)
+{
+    struct statfs info;
+    if (fstatfs(descriptor, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x794C7630UL:  // overlayfs
+    case 0x2FC12FC1UL:  // zfs
+    case 0x4D44UL:      // vfat, msdos
+    case 0x2011BAB0UL:  // exfat
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads the entries of the open folder in listing order. The buffer is on the
+// stack: opendir's heap buffer costs more than the listing of a small folder.
+bool read_names(int descriptor, std::vector<std::string>& names)
+{
+    alignas(8) char buffer[8192];
+    // The record's fixed part: inode (8), offset (8), record length (2), type (1).
+    constexpr std::size_t name_offset = 19;
+    for (;;) {
+        const ssize_t got = getdents64(descriptor, buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        const auto end = static_cast<std::size_t>(got);
+        std::size_t at = 0;
+        while (at < end) {
+            unsigned short length = 0;
+            if (end - at < name_offset)
+                return false;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            if (length <= name_offset || length > end - at)
+                return false;
+            const char* name = buffer + at + name_offset;
+            names.emplace_back(name, strnlen(name, length - name_offset));
+            at += length;
+        }
+    }
+}
+
+// Lists folder; keep tells whether the listing may stand for it later.
+bool list_folder(const char* folder, Listing& listing, bool& keep)
+{
+    timespec listed{};
+    clock_gettime(CLOCK_REALTIME, &listed);
+    const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    bool read = fstat(descriptor, &info) == 0 && read_names(descriptor, listing.names);
+    if (read) {
+        listing.device = info.st_dev;
+        listing.inode = info.st_ino;
+        listing.modified = info.st_mtim;
+        listing.changed = info.st_ctim;
+        keep = settled_before(info.st_mtim, listed) && settled_before(info.st_ctim, listed) &&
+               stamps_with_local_clock(descriptor);
+    }
+    close(descriptor);
+    return read;
+}
+
+} // namespace listing_cache
+
+std::string first_match(const std::vector<std::string>& names, std::string_view name)
+{
+    for (const std::string& entry : names)
+        if (same_ignoring_case(entry, name))
+            return entry;
+    return std::string();
+}
+
 // The entry of folder whose name equals name without regard to case; the
 // first such entry in listing order when several do. Empty when none does.
 std::string match_in_folder(const std::string& folder, std::string_view name)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    using namespace listing_cache;
+    const char* path = folder.empty() ? "." : folder.c_str();
+    struct stat now;
+    if (stat(path, &now) != 0 || !S_ISDIR(now.st_mode))
         return std::string();
-    std::string found;
-    while (const dirent* entry = readdir(dir)) {
-        if (same_ignoring_case(entry->d_name, name)) {
-            found = entry->d_name;
+
+    Cache& kept = cache();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        for (auto it = kept.listings.begin(); it != kept.listings.end(); ++it) {
+            if (it->device != now.st_dev || it->inode != now.st_ino)
+                continue;
+            if (same_time(it->modified, now.st_mtim) && same_time(it->changed, now.st_ctim)) {
+                it->last_use = ++kept.uses;
+                return first_match(it->names, name);
+            }
+            kept.listings.erase(it);
             break;
         }
     }
-    closedir(dir);
+
+    Listing fresh;
+    bool keep = false;
+    if (!list_folder(path, fresh, keep))
+        return std::string();
+    std::string found = first_match(fresh.names, name);
+    if (keep) {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto same = std::find_if(kept.listings.begin(), kept.listings.end(), [&](const Listing& l) {
+            return l.device == fresh.device && l.inode == fresh.inode;
+        });
+        if (same == kept.listings.end() && kept.listings.size() == capacity)
+            same = std::min_element(kept.listings.begin(), kept.listings.end(),
+                                    [](const Listing& a, const Listing& b) { return a.last_use < b.last_use; });
+        fresh.last_use = ++kept.uses;
+        if (same == kept.listings.end())
+            kept.listings.push_back(std::move(fresh));
+        else
+            *same = std::move(fresh);
+    }
     return found;
 }
 
