@@ -98,6 +98,8 @@ void ResetDDrawForTesting()
     d.presenter.staging.clear();
     d.presenter.width = d.presenter.height = 0;
     d.presenter.format = Format{};
+    d.presenter.shown = false;
+    d.windowExposed.store(false);
 }
 
 } // namespace platform

@@ -75,6 +75,10 @@ struct Presenter {
     int width = 0;
     int height = 0;
     Format format;
+    // Whether the window shows the staged frame as it stands, full screen or
+    // not: a present of the same pixels then has nothing to do.
+    bool shown = false;
+    bool shownFullScreen = false;
 };
 
 struct Device {
@@ -92,6 +96,9 @@ struct Device {
     std::thread::id presentThread;
     std::atomic<bool> presentPending{false};
     std::atomic<bool> resetPending{false};
+    // The window lost what it showed (it was covered or hidden): the next
+    // present draws it again even when the frame did not change.
+    std::atomic<bool> windowExposed{false};
     bool hooksInstalled = false;
     ScanLineSource scanLines;
 };

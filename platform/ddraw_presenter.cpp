@@ -31,12 +31,17 @@ void DropPresenter(bool destroy)
     p.window = nullptr;
     p.textureWidth = p.textureHeight = 0;
     p.textureFormat = 0;
+    p.shown = false;
 }
 
 // Copies the part of the primary that the window shows into the staging
 // buffer: windowed, the client area at its screen origin (black where it
-// leaves the screen); full screen, the whole primary.
-bool Stage(const SurfaceImpl& primary, HWND window)
+// leaves the screen); full screen, the whole primary. *changed tells
+// whether the staged pixels differ from the frame staged before: the game
+// redraws on every update whether or not the picture moved, and uploading
+// and presenting a frame the window shows already is work thrown away (a
+// few milliseconds a frame where the renderer runs on the processor).
+bool Stage(const SurfaceImpl& primary, HWND window, bool* changed)
 {
     Presenter& p = device().presenter;
     int left = 0;
@@ -57,10 +62,29 @@ bool Stage(const SurfaceImpl& primary, HWND window)
         return false;
     const Format& f = primary.PixelFormat();
     const int bytes = f.Bytes();
+    const size_t rowBytes = size_t(width) * size_t(bytes);
+    const size_t size = rowBytes * size_t(height);
+    // Where the primary covers the whole area, each row is compared and
+    // copied only when it differs; otherwise the buffer starts black.
+    const bool covered = left >= 0 && top >= 0 && left + width <= primary.Width() && top + height <= primary.Height();
+    const bool sameShape = p.width == width && p.height == height && p.format == f && p.staging.size() == size;
+    *changed = !(covered && sameShape);
     p.width = width;
     p.height = height;
     p.format = f;
-    p.staging.assign(size_t(width) * size_t(height) * size_t(bytes), 0);
+    if (covered) {
+        p.staging.resize(size);
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* into = p.staging.data() + size_t(y) * rowBytes;
+            const std::uint8_t* from = primary.Row(top + y) + size_t(left) * size_t(bytes);
+            if (*changed || std::memcmp(into, from, rowBytes) != 0) {
+                std::memcpy(into, from, rowBytes);
+                *changed = true;
+            }
+        }
+        return true;
+    }
+    p.staging.assign(size, 0);
     const int x0 = std::max(left, 0);
     const int x1 = std::min(left + width, primary.Width());
     for (int y = 0; y < height; ++y) {
@@ -80,11 +104,23 @@ void PresentNow(SurfaceImpl* primary)
     const HWND window = primary->PresentWindow();
     if (!EnsureRenderer(window))
         return;
-    if (!Stage(*primary, window))
+    bool changed = true;
+    if (!Stage(*primary, window, &changed)) {
+        p.shown = false;
         return;
+    }
     const Uint32 format = SdlFormat(p.format);
-    if (format == SDL_PIXELFORMAT_UNKNOWN)
+    if (format == SDL_PIXELFORMAT_UNKNOWN) {
+        p.shown = false;
         return;
+    }
+    const bool exposed = d.windowExposed.exchange(false);
+    if (!changed && !exposed && p.shown && p.texture && p.shownFullScreen == primary->FullScreen()) {
+        // The window shows these pixels already.
+        ++d.counts["Present"];
+        return;
+    }
+    p.shown = false;
     if (!p.texture || p.textureWidth != p.width || p.textureHeight != p.height || p.textureFormat != format) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);
@@ -110,7 +146,10 @@ void PresentNow(SurfaceImpl* primary)
     SDL_RenderClear(p.renderer);
     SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
     SDL_RenderPresent(p.renderer);
+    p.shown = true;
+    p.shownFullScreen = primary->FullScreen();
     ++d.counts["Present"];
+    ++d.counts["PresentDrawn"];
 }
 
 void BeforePump()
@@ -128,6 +167,8 @@ void BeforePump()
 }
 
 void RendererReset() { device().resetPending.store(true); }
+
+void WindowExposed(HWND) { device().windowExposed.store(true); }
 
 void WindowGoing(HWND window)
 {
@@ -194,6 +235,7 @@ void InstallHooks()
     hooks.beforePump = &BeforePump;
     hooks.rendererReset = &RendererReset;
     hooks.windowGoing = &WindowGoing;
+    hooks.windowExposed = &WindowExposed;
     SetWindowHooks(hooks);
 }
 

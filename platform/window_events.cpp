@@ -197,6 +197,8 @@ void translate_window_event(Window& w, const SDL_WindowEvent& e)
         post(hwnd, WM_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        if (hooks().windowExposed)
+            hooks().windowExposed(hwnd);
         post(hwnd, WM_PAINT, 0, 0);
         break;
     case SDL_WINDOWEVENT_ENTER:

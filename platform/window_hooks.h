@@ -1,6 +1,6 @@
 #pragma once
 // What the window layer tells the other stand-ins of the platform layer (the
-// DirectDraw surfaces' presenter): the SDL window behind a handle, and three
+// DirectDraw surfaces' presenter): the SDL window behind a handle, and four
 // moments. Not for the engine: only platform code includes SDL.
 #include "platform/win32.h"
 
@@ -22,6 +22,9 @@ struct WindowHooks {
     // A window (null: every window) is about to lose its SDL window. Called
     // without the window layer's lock.
     void (*windowGoing)(HWND window) = nullptr;
+    // A window must be drawn again (it was uncovered). Called with the
+    // window layer's lock held: it may only set a flag.
+    void (*windowExposed)(HWND window) = nullptr;
 };
 
 // Installs the hooks (one set per process); answers the previous set.

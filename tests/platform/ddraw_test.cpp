@@ -5,6 +5,8 @@
 #include "platform/ddraw_control.h"
 #include "platform/window.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -288,6 +290,79 @@ TEST_F(DDrawTest, FullScreenFlipExchangesBuffers)
     ASSERT_EQ(dd->GetDisplayMode(&mode), DD_OK);
     EXPECT_EQ(mode.dwWidth, 320u);
     EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 32u);
+    EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+    back->Release();
+    primary->Release();
+}
+
+// The window is drawn again only when the frame differs from the one it
+// shows, or when it lost that one (uncovered); the last shown frame stays
+// readable either way.
+TEST_F(DDrawTest, AnUnchangedFrameIsNotDrawnAgain)
+{
+    WNDCLASSW windowClass;
+    windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); };
+    windowClass.lpszClassName = u"DDrawTest";
+    RegisterClassW(windowClass);
+    const HWND window = CreateWindowExW(WS_EX_TOPMOST, u"DDrawTest", u"t", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+                                        nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    IDirectDrawSurface7* primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface7* back = nullptr;
+    ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+
+    // Each step fills the back buffer green, sets its last pixel and flips:
+    // the flip presents it.
+    struct Step {
+        uint32_t lastPixel;
+        bool exposed;
+        int drawn;  // frames drawn in the window so far
+    };
+    const Step steps[] = {
+        {0x00FF00, false, 1},  // the first frame
+        {0x00FF00, false, 1},  // the same pixels
+        {0x0000FF, false, 2},  // one pixel differs, the very last one
+        {0x0000FF, false, 2},
+        {0x0000FF, true, 3},   // the same, but the window was uncovered
+        {0x0000FF, false, 3},
+    };
+    const int presents = DDrawCallCount("Present");
+    const int drawn = DDrawCallCount("PresentDrawn");
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(step++);
+        if (s.exposed) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = SdlWindowId(window);
+            e.window.event = SDL_WINDOWEVENT_EXPOSED;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            MSG message{};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            }
+        }
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 0x00FF00;
+        ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        RECT last{319, 239, 320, 240};
+        fx.dwFillColor = s.lastPixel;
+        ASSERT_EQ(back->Blt(&last, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        EXPECT_EQ(DDrawCallCount("Present"), presents + step);
+        EXPECT_EQ(DDrawCallCount("PresentDrawn"), drawn + s.drawn);
+        EXPECT_EQ(PresentedPixel(0, 0), 0x00FF00u);
+        EXPECT_EQ(PresentedPixel(319, 239), s.lastPixel);
+    }
     EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
     back->Release();
     primary->Release();
