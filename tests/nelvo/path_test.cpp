@@ -190,18 +190,25 @@ TEST(ResolvePath, AnswersFollowChangesMadeRightAfterALookup)
     }
 }
 
-// Many folders in turn, more than are kept listed: each answer is that of its
-// own folder, however often the kept listings are replaced.
-TEST(ResolvePath, MoreFoldersThanListingsKept)
+// Folders "f<i>" below dir, each holding "Entry<i>.Txt", aged so that their
+// listings are kept.
+void make_numbered_folders(const testing_support::TempDir& dir, int folders)
 {
-    testing_support::TempDir dir;
-    const int folders = 40;
     for (int i = 0; i < folders; ++i) {
         const std::string folder = dir / ("f" + std::to_string(i));
         std::filesystem::create_directory(folder);
         testing_support::write_bytes(folder + "/Entry" + std::to_string(i) + ".Txt", "x");
     }
     let_folder_stamps_age();
+}
+
+// Many folders in turn, more than are kept listed: each answer is that of its
+// own folder, however often the kept listings are replaced.
+TEST(ResolvePath, MoreFoldersThanListingsKept)
+{
+    testing_support::TempDir dir;
+    const int folders = 40;
+    make_numbered_folders(dir, folders);
 
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < folders; ++i) {
@@ -220,12 +227,7 @@ TEST(ResolvePathThreads, LookupsFromSeveralThreadsGetTheirOwnFoldersAnswers)
 {
     testing_support::TempDir dir;
     const int folders = 24;
-    for (int i = 0; i < folders; ++i) {
-        const std::string folder = dir / ("f" + std::to_string(i));
-        std::filesystem::create_directory(folder);
-        testing_support::write_bytes(folder + "/Entry" + std::to_string(i) + ".Txt", "x");
-    }
-    let_folder_stamps_age();
+    make_numbered_folders(dir, folders);
 
     std::vector<int> wrong(4, 0);
     std::vector<std::thread> threads;

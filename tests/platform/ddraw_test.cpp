@@ -80,6 +80,38 @@ protected:
         ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
     }
 
+    // A 320x240 top-most popup window, the display given to it exclusively.
+    HWND ExclusiveWindow()
+    {
+        WNDCLASSW windowClass;
+        windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); };
+        windowClass.lpszClassName = u"DDrawTest";
+        RegisterClassW(windowClass);
+        const HWND window = CreateWindowExW(WS_EX_TOPMOST, u"DDrawTest", u"t", WS_POPUP | WS_VISIBLE, 0, 0, 320,
+                                            240, nullptr);
+        EXPECT_NE(window, nullptr);
+        EXPECT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+        return window;
+    }
+
+    // The full-screen primary with one back buffer; false when either is missing.
+    bool CreateFlipChain(IDirectDrawSurface7*& primary, IDirectDrawSurface7*& back)
+    {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 1;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        primary = nullptr;
+        back = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+        if (!primary)
+            return false;
+        DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+        EXPECT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+        return back != nullptr;
+    }
+
     IDirectDraw7* dd = nullptr;
 };
 
@@ -252,26 +284,12 @@ TEST_F(DDrawTest, LostSurfacesRefuseUntilRestored)
 
 TEST_F(DDrawTest, FullScreenFlipExchangesBuffers)
 {
-    WNDCLASSW windowClass;
-    windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); };
-    windowClass.lpszClassName = u"DDrawTest";
-    RegisterClassW(windowClass);
-    const HWND window = CreateWindowExW(WS_EX_TOPMOST, u"DDrawTest", u"t", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
-                                        nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_NE(ExclusiveWindow(), nullptr);
     EXPECT_EQ(dd->SetDisplayMode(320, 240, 24, 0, 0), DDERR_INVALIDMODE);
     ASSERT_EQ(dd->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    desc.dwBackBufferCount = 1;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     IDirectDrawSurface7* primary = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
-    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
     IDirectDrawSurface7* back = nullptr;
-    ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+    ASSERT_TRUE(CreateFlipChain(primary, back));
 
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
@@ -300,25 +318,12 @@ TEST_F(DDrawTest, FullScreenFlipExchangesBuffers)
 // readable either way.
 TEST_F(DDrawTest, AnUnchangedFrameIsNotDrawnAgain)
 {
-    WNDCLASSW windowClass;
-    windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); };
-    windowClass.lpszClassName = u"DDrawTest";
-    RegisterClassW(windowClass);
-    const HWND window = CreateWindowExW(WS_EX_TOPMOST, u"DDrawTest", u"t", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
-                                        nullptr);
+    const HWND window = ExclusiveWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    desc.dwBackBufferCount = 1;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     IDirectDrawSurface7* primary = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
-    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
     IDirectDrawSurface7* back = nullptr;
-    ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+    ASSERT_TRUE(CreateFlipChain(primary, back));
 
     // Each step fills the back buffer green, sets its last pixel and flips:
     // the flip presents it.
