@@ -16,6 +16,15 @@ if(BRANNOC_LINKER)
   add_link_options(-fuse-ld=${BRANNOC_LINKER})
 endif()
 
+# Code compiled for a short build, not for speed: the test programs' own
+# sources and the content tools, which run once per build on small inputs.
+# Unoptimised, with line tables (all a failing test's or tool's backtrace
+# needs); the layers they call keep their tree's level and debug information.
+set(BRANNOC_QUICK_COMPILE -O0)
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND BRANNOC_QUICK_COMPILE -g1)
+endif()
+
 # The sanitizer trees need line tables for their reports, not full debug
 # information, which costs compile time, link time and disk.
 if(BRANNOC_SANITIZE OR BRANNOC_TSAN OR BRANNOC_FUZZ)
@@ -181,11 +190,12 @@ endfunction()
 # top CMakeLists.txt sets some after making the layer): a call deferred to
 # the end of the top directory. BRANNOC_LAYER_BATCH 1 compiles each file alone.
 # Eight of the view layer's files took 18.5 s of CPU one by one and 8.0 s as
-# one unit. The files of a layer's batch share one scope, so a layer's
+# one unit; sixteen to a unit took a fifth less again than eight across the
+# layers (docs/performance.md). The files of a layer's batch share one scope, so a layer's
 # file-local names (unnamed namespace or static) are distinct across the
 # layer, and a .cpp file leaves no macro or using-directive behind at file
 # scope that could change what the next file's names mean.
-set(BRANNOC_LAYER_BATCH 8 CACHE STRING "Layer sources compiled together as one unit (1: each on its own)")
+set(BRANNOC_LAYER_BATCH 16 CACHE STRING "Layer sources compiled together as one unit (1: each on its own)")
 function(brannoc_batch_layers)
   foreach(layer IN LISTS BRANNOC_LAYERS)
     get_target_property(root ${layer} BRANNOC_BATCH_ROOT)

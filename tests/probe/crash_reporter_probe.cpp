@@ -110,15 +110,22 @@ int main(int argc, char** argv)
     platform::CloseHelperInput(reporter.first);
 
     bool ok = false;
-    const std::string window = find_window("Fatal Error!");
+    std::string window = find_window("Fatal Error!");
     // Send Report (8, 268, 188, 24); the comment (8, 114, 384, 24);
     // Continue (8, 268, 188, 24).
     if (!window.empty()) {
         // A slow start (a sanitizer build, a busy machine) may miss a click:
-        // clicked again until the next window shows.
+        // clicked again until the next window shows. The id found first can
+        // also be stale by then (seen on a busy machine: every click failed
+        // with BadWindow), so a failed click looks the window up again.
         bool details = false;
-        for (int i = 0; i < 10 && !details; ++i)
-            details = click(window, 100, 280) && !find_window("Error Details", 10).empty();
+        for (int i = 0; i < 10 && !details && !window.empty(); ++i) {
+            if (!click(window, 100, 280)) {
+                window = find_window("Fatal Error!", 10);
+                continue;
+            }
+            details = !find_window("Error Details", 10).empty();
+        }
         ok = details && click(window, 200, 126) && run("xdotool type --delay 30 'it froze'");
         // BRANNOC_PROBE_SHOT names a PNG to take of the details window, for a
         // person to look at.
