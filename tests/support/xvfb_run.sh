@@ -18,7 +18,12 @@
 # can read "{fbdir}/Xvfb_screen0".
 #
 # Connections need the run's own cookie (XAUTHORITY is set for the command),
-# as under xvfb-run. A server that ends early or reports no display within
+# as under xvfb-run. The server never resets (-noreset): by default it resets
+# whenever its last client leaves, and a client connecting meanwhile is
+# refused, so a program started while a check's xdotool call ended found no
+# X server ("x11 not available") and ran without a window. Three hundred SDL
+# video starts beside a loop of xdotool calls: 6 to 15 refused, none with
+# -noreset. A server that ends early or reports no display within
 # XVFB_START_SECONDS (default 60) fails the run at once with its output.
 set -euo pipefail
 
@@ -62,7 +67,7 @@ cookie=$(mcookie)
 : > "$auth"
 xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
 
-server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth")
+server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth")
 fbdir=""
 if ((use_fbdir)); then
   fbdir="$run_dir/fb"
