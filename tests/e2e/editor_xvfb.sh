@@ -282,7 +282,11 @@ editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
 dat_holds "$new_x $new_y" 0 || fail "the companion gives the place at '$(place_in_dat)'"
 echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
+# As in the first run: the resumed game has lasted long enough for the tip
+# lesson, which takes the keys while it shows (an F4 or Alt+F4 it took was
+# lost, and the quit question never came).
 xdotool key F4
-wait_for "editing ends" 20 calm
+editing_ends
+wait_for "no lesson before the quit" 20 calm
 game_quit
 echo "the level editor's drag, save and restart: passed"
