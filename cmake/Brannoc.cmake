@@ -191,10 +191,10 @@ endfunction()
 # the end of the top directory. BRANNOC_LAYER_BATCH 1 compiles each file alone.
 # Eight of the view layer's files took 18.5 s of CPU one by one and 8.0 s as
 # one unit; sixteen to a unit took a fifth less again than eight across the
-# layers (docs/performance.md). The files of a layer's batch share one scope, so a layer's
-# file-local names (unnamed namespace or static) are distinct across the
-# layer, and a .cpp file leaves no macro or using-directive behind at file
-# scope that could change what the next file's names mean.
+# layers (docs/performance.md). The files of a layer's batch share one scope,
+# so a layer's file-local names (unnamed namespace or static) are distinct
+# across the layer, and a .cpp file leaves no macro or using-directive behind
+# at file scope that could change what the next file's names mean.
 set(BRANNOC_LAYER_BATCH 16 CACHE STRING "Layer sources compiled together as one unit (1: each on its own)")
 function(brannoc_batch_layers)
   foreach(layer IN LISTS BRANNOC_LAYERS)
