@@ -188,7 +188,11 @@ bool VivraAppBase::PaceFrame(bool allowSleep)
         if (updatedSinceDraw) {
             DrawFrame();
         } else {
-            const int32_t sleep = int32_t(step - carriedTime);
+            // Until the next update is due, in whole milliseconds of the
+            // tick count that carried time is made of: rounded down, the
+            // last fraction of a millisecond would be spent going round the
+            // loop, pumping messages, until the tick count moved on.
+            const int32_t sleep = int32_t(std::ceil(step - carriedTime));
             if (sleep > 0) {
                 if (!allowSleep)
                     return false;

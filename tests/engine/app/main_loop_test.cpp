@@ -156,6 +156,33 @@ TEST(AppMainLoop, SmoothModeAddsAnUpdateOnTwoFramesOfThree)
     }
 }
 
+TEST(AppMainLoop, WaitsForTheNextUpdateAsleep)
+{
+    // Smooth updating at 60 Hz: an update is due every 16.67 ms of a clock
+    // that counts whole milliseconds, so after a sleep of the whole
+    // milliseconds left a fraction of one is still to go. The loop sleeps
+    // that too, rather than going round until the clock moves on: here the
+    // clock moves only while the loop sleeps.
+    LetterClock clock(1000000);
+    platform::ScopedClock scoped(clock);
+    Trace trace;
+    TestApp app(trace);
+    clock.letters = &app.manager->letters;
+    app.smoothUpdating = true;
+    app.refreshRate = 60;
+    int steps = 0;
+    while (app.updateCount < 60 && steps < 5000) {
+        bool updated = false;
+        ASSERT_TRUE(app.LoopStep(&updated));
+        ++steps;
+    }
+    ASSERT_EQ(app.updateCount, 60);
+    // An update, its partial tick, a draw and a sleep or two per frame, each
+    // step after the message pump's.
+    EXPECT_LE(steps, 60 * 6);
+    EXPECT_LE(clock.Milliseconds() - 1000000, 36u * 17 + 17);
+}
+
 TEST(AppMainLoop, StrikeRule)
 {
     struct Case {
