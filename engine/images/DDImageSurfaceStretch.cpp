@@ -7,6 +7,7 @@
 #include "engine/graphics/Truncate.h"
 #include "engine/images/BlitHelpers.h"
 #include "engine/images/DDImage.h"
+#include "engine/images/NativeRows.h"
 #include "engine/images/RotatedWalk.h"
 #include "engine/images/SurfaceBlit.h"
 
@@ -207,6 +208,17 @@ void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const IntRect&
     job.alpha = uint32_t(c.a);
     job.sourceIsDest = src == this;
 
+    if (sourcePixels && white && drawMode == DRAWMODE_NORMAL && t.policy == Policy::Rgb32 && walk::Unturned(job)) {
+        // A picture at a fractional place, neither turned nor scaled: the
+        // rows of the 32-bit layout four pixels a step.
+        walk::UnturnedRows(job, sourcePixels,
+                           [&](int64_t row, int64_t column, size_t count, const uint32_t* above, const uint32_t* below,
+                               const uint32_t* shares) {
+                               blend::UnturnedRow32<blend::Active>(t.Row<uint32_t>(int32_t(row)) + column, above,
+                                                                   below, count, shares);
+                           });
+        return;
+    }
     const auto run = [&](auto source) {
         WithPixelType(t, [&](auto* type) {
             using P = std::remove_pointer_t<decltype(type)>;

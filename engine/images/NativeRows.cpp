@@ -61,6 +61,16 @@ void NativeAddRow<Scalar>(uint32_t* d, const uint32_t* n, size_t count, const ui
 }
 
 template <>
+void UnturnedRow32<Scalar>(uint32_t* d, const uint32_t* above, const uint32_t* below, size_t count,
+                           const uint32_t share[4])
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p[4] = {above[i], above[i + 1], below[i], below[i + 1]};
+        d[i] = Unturned32(d[i], p, share);
+    }
+}
+
+template <>
 void KeepAddRow<Scalar>(uint32_t* d, size_t count, uint32_t inv, uint32_t source)
 {
     for (size_t i = 0; i < count; ++i)

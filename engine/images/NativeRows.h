@@ -65,6 +65,24 @@ inline uint32_t NativeEntry32(uint32_t p)
            (((p & 0xFFu) * m) >> 8);
 }
 
+// The pixel of an unturned rotated draw (a picture at a fractional place,
+// neither turned nor scaled) under a white colour in normal mode: the four
+// taps p (left, right, left below, right below) each weigh (its bilinear
+// share × its alpha) >> 16; their sum is the coverage, and each channel is
+// (Σ tap × weight + d × (256 − coverage)) >> 8, the top byte cleared.
+inline uint32_t Unturned32(uint32_t d, const uint32_t p[4], const uint32_t share[4])
+{
+    uint32_t sumRB = 0, sumG = 0, coverage = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t w = (share[k] * (p[k] >> 24)) >> 16;
+        sumRB += (p[k] & 0x00FF00FFu) * w;
+        sumG += (p[k] & 0x0000FF00u) * w;
+        coverage += w;
+    }
+    const uint32_t keep = 256u - coverage;
+    return (((sumRB + (d & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu) | (((sumG + (d & 0xFF00u) * keep) >> 8) & 0xFF00u);
+}
+
 // The native entries of count picture pixels.
 template <class Form>
 void NativeEntryRow(uint32_t* out, const uint32_t* p, size_t count);
@@ -115,6 +133,12 @@ void NativeCopyRow(uint32_t* d, const uint32_t* n, size_t count, bool keyed);
 // with a tint, Tinted32 of it.
 template <class Form>
 void NativeAddRow(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint);
+// An unturned rotated draw's row (Unturned32 each pixel): destination pixel
+// i takes the taps above[i], above[i + 1], below[i] and below[i + 1], so
+// above and below hold count + 1 pixels; share holds the row's bilinear
+// shares, each below 2^16.
+template <class Form>
+void UnturnedRow32(uint32_t* d, const uint32_t* above, const uint32_t* below, size_t count, const uint32_t share[4]);
 // The translucent fill: Keep32(d, inv) + source on every pixel (inv 2..255).
 template <class Form>
 void KeepAddRow(uint32_t* d, size_t count, uint32_t inv, uint32_t source);

@@ -100,26 +100,27 @@ inline void WeighTaps(Taps& t, const uint32_t bilinear[4], bool scaleByAlpha, ui
     t.coverage = t.w[0] + t.w[1] + t.w[2] + t.w[3];
 }
 
-// Calls pixel(row, column, taps) for every destination pixel the box's rows
-// draw; row and column lie inside destWidth × destHeight.
-template <class Source, class Pixel>
-void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
+// One row of the box: its destination row Y, the first and last offsets
+// from the box's left column X0 whose samples lie inside the source, and
+// the 16.16 source position (U, V) at the first of them.
+struct RowSpan {
+    int64_t Y;
+    int64_t first;
+    int64_t last;
+    int64_t U;
+    int64_t V;
+};
+
+// The rows of the box, in order; for each, row(span) when the row draws
+// something. Stops at the first row below the destination.
+template <class Row>
+void ForEachRow(const RotatedJob& job, Row row)
 {
-    const size_t stride = job.sourceStride;
-    const size_t base = job.sourceBase;
-    const bool scaleByAlpha = job.scaleByAlpha;
-    const uint32_t alpha = job.alpha;
     const int32_t X0 = TruncToInt32(job.box.x);
     const int32_t Y0 = TruncToInt32(job.box.y);
     const int64_t L = TruncToInt32(job.box.width - 1.0);
     const int64_t SU = TruncToInt32(job.cos * 65536.0);
     const int64_t SV = TruncToInt32(job.sin * 65536.0);
-    // Unturned (whole source pixels along the row, none across it), every
-    // pixel of a row has the same bilinear fractions, and a pixel's right
-    // taps are the next one's left taps: each source pixel is read once and
-    // the shares are worked out once a row. Objects drawn at fractional
-    // positions take this way, nearly every pixel of a scene.
-    const bool unturned = SU == 65536 && SV == 0 && !job.sourceIsDest;
     // The box lies inside the destination; the columns are checked once more
     // so that no rounding can ever carry a row past it.
     if (X0 < 0 || int64_t(X0) + L >= job.destWidth)
@@ -139,17 +140,52 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
         if (!LimitAxis(U, SU, job.sourceW, true, first, last) || !LimitAxis(V, SV, job.sourceH, false, first, last) ||
             first > last)
             continue;
-        U += first * SU;
-        V += first * SV;
+        row(RowSpan{Y, first, last, U + first * SU, V + first * SV});
+    }
+}
+
+// Whether the job is unturned: whole source pixels along each row, none
+// across it, the source not the destination. Every pixel of such a row has
+// the same bilinear fractions, and a pixel's right taps are the next one's
+// left taps.
+inline bool Unturned(const RotatedJob& job)
+{
+    return TruncToInt32(job.cos * 65536.0) == 65536 && TruncToInt32(job.sin * 65536.0) == 0 && !job.sourceIsDest;
+}
+
+// The bilinear shares of an unturned row that starts at the 16.16 source
+// position (U, V).
+inline void UnturnedShares(int64_t U, int64_t V, uint32_t out[4])
+{
+    Bilinear((uint32_t(U) & 0xFFFEu) + 1u, (uint32_t(V) & 0xFFFEu) + 1u, out);
+}
+
+// Calls pixel(row, column, taps) for every destination pixel the box's rows
+// draw; row and column lie inside destWidth × destHeight.
+template <class Source, class Pixel>
+void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
+{
+    const size_t stride = job.sourceStride;
+    const size_t base = job.sourceBase;
+    const bool scaleByAlpha = job.scaleByAlpha;
+    const uint32_t alpha = job.alpha;
+    const int64_t X0 = TruncToInt32(job.box.x);
+    const int64_t SU = TruncToInt32(job.cos * 65536.0);
+    const int64_t SV = TruncToInt32(job.sin * 65536.0);
+    // Unturned, each source pixel is read once and the shares are worked out
+    // once a row. Objects drawn at fractional positions take this way,
+    // nearly every pixel of a scene.
+    const bool unturned = Unturned(job);
+    ForEachRow(job, [&](const RowSpan& span) {
+        int64_t U = span.U;
+        int64_t V = span.V;
         // One call of pixel in the loop, so that it is inlined there.
         uint32_t bilinear[4] = {0, 0, 0, 0};
         Taps opaque{{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}, {}, 0};
         size_t at = base + size_t(V >> 16) * stride + size_t(U >> 16);
         uint32_t left = 0, leftBelow = 0;
         if (unturned) {
-            const uint32_t fu = (uint32_t(U) & 0xFFFEu) + 1u;
-            const uint32_t fv = (uint32_t(V) & 0xFFFEu) + 1u;
-            Bilinear(fu, fv, bilinear);
+            UnturnedShares(U, V, bilinear);
             // Four opaque taps, the inside of most pictures, weigh the same
             // all along the row.
             WeighTaps(opaque, bilinear, scaleByAlpha, alpha);
@@ -159,7 +195,7 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
         // Every field of the taps is written on each path, one by one: a
         // whole-struct initialiser a pixel becomes a call to memset in the
         // sanitizer builds.
-        for (int64_t i = first; i <= last; ++i, U += SU, V += SV) {
+        for (int64_t i = span.first; i <= span.last; ++i, U += SU, V += SV) {
             Taps t;
             if (unturned) {
                 const uint32_t right = src(at + 1), rightBelow = src(at + stride + 1);
@@ -193,9 +229,27 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
                 Bilinear(fu, fv, bilinear);
                 WeighTaps(t, bilinear, scaleByAlpha, alpha);
             }
-            pixel(Y, int64_t(X0) + i, t);
+            pixel(span.Y, X0 + i, t);
         }
-    }
+    });
+}
+
+// An unturned job over a direct source (job.sourceIsDest false, Unturned
+// true): row(Y, column, count, above, below, shares) for each row that
+// draws, count destination pixels from column on, each sampling above[i],
+// above[i + 1], below[i] and below[i + 1] (so both hold count + 1 source
+// pixels) with the row's bilinear shares.
+template <class Row>
+void UnturnedRows(const RotatedJob& job, const uint32_t* pixels, Row row)
+{
+    const int64_t X0 = TruncToInt32(job.box.x);
+    ForEachRow(job, [&](const RowSpan& span) {
+        uint32_t shares[4];
+        UnturnedShares(span.U, span.V, shares);
+        const uint32_t* above =
+            pixels + job.sourceBase + size_t(span.V >> 16) * job.sourceStride + size_t(span.U >> 16);
+        row(span.Y, X0 + span.first, size_t(span.last - span.first + 1), above, above + job.sourceStride, shares);
+    });
 }
 
 } // namespace walk

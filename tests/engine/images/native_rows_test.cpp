@@ -5,6 +5,7 @@
 #include "engine/images/BlendSse2.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/images/NativeRows.h"
+#include "engine/images/RotatedWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,45 @@ TEST(NativeRows, AddRowForEveryChannelPair)
         ASSERT_EQ(a, b) << e;
         if (e == 256) {
             EXPECT_EQ(b, dest);
+        }
+    }
+}
+
+TEST(NativeRows, UnturnedRowsForEveryLengthShareAndTap)
+{
+    // Rows of taps of every class (runs of transparent, opaque and any
+    // alpha, so that whole groups take one class), under the shares of
+    // random fractions and of the extreme ones: the SSE2 row gives the
+    // scalar rule's bytes, pixel by pixel.
+    std::mt19937 engine(20261216);
+    const auto random = [&engine] { return uint32_t(engine()); };
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = size_t(random() % 41);
+        std::vector<uint32_t> above(n + 1), below(n + 1), dest(n);
+        uint32_t kind = random() % 3;
+        for (size_t i = 0; i <= n; ++i) {
+            for (uint32_t* p : {&above[i], &below[i]}) {
+                if (random() % 3 == 0)
+                    kind = random() % 3;
+                const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : random() & 0xFFu;
+                *p = a << 24 | (random() & 0xFFFFFFu);
+            }
+        }
+        for (uint32_t& d : dest)
+            d = random();
+        const uint32_t fractions[][2] = {{1u, 1u}, {65535u, 65535u}, {1u, 65535u},
+                                         {(random() & 0xFFFEu) + 1u, (random() & 0xFFFEu) + 1u}};
+        for (const auto& f : fractions) {
+            uint32_t share[4];
+            Vivra::walk::Bilinear(f[0], f[1], share);
+            std::vector<uint32_t> a = dest, b = dest;
+            blend::UnturnedRow32<blend::Scalar>(a.data(), above.data(), below.data(), n, share);
+            blend::UnturnedRow32<blend::Sse2>(b.data(), above.data(), below.data(), n, share);
+            ASSERT_EQ(a, b) << "round " << round;
+            for (size_t i = 0; i < n; ++i) {
+                const uint32_t p[4] = {above[i], above[i + 1], below[i], below[i + 1]};
+                ASSERT_EQ(a[i], blend::Unturned32(dest[i], p, share)) << "round " << round;
+            }
         }
     }
 }

@@ -5,8 +5,10 @@
 #include "surface_draw_support.h"
 
 #include "engine/images/BlitHelpers.h"
+#include "engine/images/RotatedWalk.h"
 
 #include <algorithm>
+#include <random>
 
 namespace surface_stretch_test {
 
@@ -136,6 +138,71 @@ TEST_F(SurfaceDrawTest, RotatedFormsAgreeForPaletteAndPixels)
                 EXPECT_NE(va, std::vector<uint32_t>(144, layout.bits == 16 ? 0x4208u : 0x00406080u));
             }
         }
+    }
+}
+
+TEST_F(SurfaceDrawTest, UnturnedDrawsTakeTheWalksTapsOnTheRgbLayout)
+{
+    // A picture neither turned nor scaled, at whole and fractional places,
+    // white, normal mode, on the red-green-blue layout (drawn a row at a
+    // time): every pixel as the walk's taps and weights give it, summed as
+    // the rotated blit sums them, (Σ c·W + d × (256 − coverage)) >> 8 per
+    // channel, nothing outside the walk's rows and columns touched.
+    std::mt19937 engine(20261216);
+    const auto random = [&engine] { return uint32_t(engine()); };
+    const int32_t w = 23, h = 9, dw = 40, dh = 16;
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    uint32_t kind = 0;
+    for (uint32_t& p : px) {
+        if (random() % 4 == 0)
+            kind = random() % 3;
+        const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : random() & 0xFFu;
+        p = a << 24 | (random() & 0xFFFFFFu);
+    }
+    Start(k888);
+    MemoryImage source(app);
+    source.SetPixels(px.data(), w, h, true);
+    std::vector<uint32_t> ground(size_t(dw) * size_t(dh));
+    for (uint32_t& d : ground)
+        d = random() & 0xFFFFFFu;
+    const IntRect part(2, 1, 19, 7);
+    const std::pair<float, float> places[] = {{5.0f, 3.0f}, {5.3f, 2.7f}, {7.99f, 4.01f}, {-3.5f, -2.25f},
+                                              {30.6f, 12.2f}};
+    for (const auto& [x, y] : places) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        auto image = Canvas(dw, dh);
+        for (int32_t j = 0; j < dh; ++j)
+            for (int32_t i = 0; i < dw; ++i)
+                Poke(*image, i, j, ground[size_t(j) * size_t(dw) + size_t(i)]);
+        image->SurfaceBlitRotated(&source, x, y, part, IntRect(0, 0, dw, dh), Color::White, 0, 0.0, 0.0f, 0.0f);
+
+        std::vector<uint32_t> expected = ground;
+        Vivra::walk::RotatedJob job;
+        ASSERT_TRUE(Vivra::ComputeRotatedBounds(x, y, part, IntRect(0, 0, dw, dh), 0.0, job.box, 0.0f, 0.0f));
+        job.destWidth = dw;
+        job.destHeight = dh;
+        job.sourceStride = size_t(w);
+        job.sourceBase = size_t(part.y) * size_t(w) + size_t(part.x);
+        job.sourceW = part.width;
+        job.sourceH = part.height;
+        job.cos = 1.0;
+        job.x = x;
+        job.y = y;
+        int drawn = 0;
+        Vivra::walk::RotatedRows(job, [&](size_t at) { return px[at]; },
+                                 [&](int64_t row, int64_t column, const Vivra::walk::Taps& t) {
+                                     uint32_t& d = expected[size_t(row) * size_t(dw) + size_t(column)];
+                                     uint32_t rb = (d & 0xFF00FFu) * (256u - t.coverage);
+                                     uint32_t g = (d & 0xFF00u) * (256u - t.coverage);
+                                     for (int k = 0; k < 4; ++k) {
+                                         rb += (t.p[k] & 0xFF00FFu) * t.w[k];
+                                         g += (t.p[k] & 0xFF00u) * t.w[k];
+                                     }
+                                     d = ((rb >> 8) & 0xFF00FFu) | ((g >> 8) & 0xFF00u);
+                                     ++drawn;
+                                 });
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(Values(*image), expected);
     }
 }
 
