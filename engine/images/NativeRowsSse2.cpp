@@ -58,22 +58,81 @@ void NativeEntryRow<Sse2>(uint32_t* out, const uint32_t* p, size_t count)
 
 namespace {
 
-// Two pixels' share of an unturned draw's sum: the taps' channels (two
-// pixels' four taps widened to 16-bit lanes) times their weights, each
-// weight the share times the tap's alpha spread over the pixel's lanes.
-// Returns the sum of the products; *coverage gets the sum of the weights.
-BRANNOC_STEP __m128i UnturnedTerms(const __m128i taps[4], const __m128i share[4], __m128i* coverage)
+// The unturned row with the taps whose share is not 0: right and below say
+// whether the right-hand and the lower taps count (a picture at a whole
+// column or row has shares of 0 there, and its taps there weigh nothing).
+template <bool right, bool below>
+void UnturnedTaps(uint32_t* d, const uint32_t* above, const uint32_t* under, size_t count, const uint32_t share[4])
 {
-    __m128i sum = _mm_setzero_si128();
-    __m128i weights = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(taps[k], 0xFF), 0xFF);
-        const __m128i w = _mm_mulhi_epu16(alpha, share[k]);
-        sum = _mm_add_epi16(sum, _mm_mullo_epi16(taps[k], w));
-        weights = _mm_add_epi16(weights, w);
+    // Every product and sum fits 16 bits: a channel times a weight is at
+    // most 255 × 255, and the weights with the destination's 256 −
+    // coverage add up to 256.
+    constexpr int taps = 1 + int(right) + int(below) + int(right && below);
+    // The shares of the taps kept: left, then right, then the lower ones.
+    const uint32_t kept[4] = {share[0], right ? share[1] : share[2], share[2], share[3]};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i whole = _mm_set1_epi16(256);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    __m128i shares[taps];
+    __m128i opaque[taps];  // the weights of opaque taps, the same all along the row
+    uint32_t opaqueCoverage = 0;
+    for (int k = 0; k < taps; ++k) {
+        shares[k] = _mm_set1_epi16(int16_t(kept[k]));
+        opaque[k] = _mm_set1_epi16(int16_t((kept[k] * 255u) >> 16));
+        opaqueCoverage += (kept[k] * 255u) >> 16;
     }
-    *coverage = weights;
-    return sum;
+    const __m128i opaqueKeep = _mm_set1_epi16(int16_t(256u - opaqueCoverage));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i p[taps];
+        p[0] = LoadFour(above + i);
+        if constexpr (right)
+            p[1] = LoadFour(above + i + 1);
+        if constexpr (below)
+            p[right ? 2 : 1] = LoadFour(under + i);
+        if constexpr (right && below)
+            p[3] = LoadFour(under + i + 1);
+        __m128i all = p[0], any = p[0];
+        for (int k = 1; k < taps; ++k) {
+            all = _mm_and_si128(all, p[k]);
+            any = _mm_or_si128(any, p[k]);
+        }
+        const __m128i dv = LoadFour(d + i);
+        if (TopZero(any) == 0xF) {  // nothing drawn: the destination, its top byte cleared
+            StoreFour(d + i, _mm_and_si128(dv, rgb));
+            continue;
+        }
+        const bool solid = TopFull(all) == 0xF;
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i sum = _mm_setzero_si128();
+            __m128i keep = opaqueKeep;
+            if (solid) {
+                for (int k = 0; k < taps; ++k) {
+                    const __m128i tap = h == 0 ? _mm_unpacklo_epi8(p[k], zero) : _mm_unpackhi_epi8(p[k], zero);
+                    sum = _mm_add_epi16(sum, _mm_mullo_epi16(tap, opaque[k]));
+                }
+            } else {
+                __m128i coverage = _mm_setzero_si128();
+                for (int k = 0; k < taps; ++k) {
+                    const __m128i tap = h == 0 ? _mm_unpacklo_epi8(p[k], zero) : _mm_unpackhi_epi8(p[k], zero);
+                    // The tap's alpha over its pixel's four lanes, times its share.
+                    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tap, 0xFF), 0xFF);
+                    const __m128i w = _mm_mulhi_epu16(alpha, shares[k]);
+                    sum = _mm_add_epi16(sum, _mm_mullo_epi16(tap, w));
+                    coverage = _mm_add_epi16(coverage, w);
+                }
+                keep = _mm_sub_epi16(whole, coverage);
+            }
+            const __m128i dest = h == 0 ? _mm_unpacklo_epi8(dv, zero) : _mm_unpackhi_epi8(dv, zero);
+            halves[h] = _mm_srli_epi16(_mm_add_epi16(sum, _mm_mullo_epi16(dest, keep)), 8);
+        }
+        StoreFour(d + i, _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), rgb));
+    }
+    for (; i < count; ++i) {
+        const uint32_t t[4] = {above[i], above[i + 1], under[i], under[i + 1]};
+        d[i] = Unturned32(d[i], t, share);
+    }
 }
 
 } // namespace
@@ -82,36 +141,16 @@ template <>
 void UnturnedRow32<Sse2>(uint32_t* d, const uint32_t* above, const uint32_t* below, size_t count,
                          const uint32_t share[4])
 {
-    // Every product and sum fits 16 bits: a channel times a weight is at
-    // most 255 × 255, and the weights with the destination's 256 −
-    // coverage add up to 256.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i whole = _mm_set1_epi16(256);
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i shares[4] = {_mm_set1_epi16(int16_t(share[0])), _mm_set1_epi16(int16_t(share[1])),
-                               _mm_set1_epi16(int16_t(share[2])), _mm_set1_epi16(int16_t(share[3]))};
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i p[4] = {LoadFour(above + i), LoadFour(above + i + 1), LoadFour(below + i),
-                              LoadFour(below + i + 1)};
-        const __m128i dv = LoadFour(d + i);
-        __m128i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i taps[4];
-            for (int k = 0; k < 4; ++k)
-                taps[k] = h == 0 ? _mm_unpacklo_epi8(p[k], zero) : _mm_unpackhi_epi8(p[k], zero);
-            const __m128i dest = h == 0 ? _mm_unpacklo_epi8(dv, zero) : _mm_unpackhi_epi8(dv, zero);
-            __m128i coverage;
-            const __m128i sum = UnturnedTerms(taps, shares, &coverage);
-            const __m128i kept = _mm_mullo_epi16(dest, _mm_sub_epi16(whole, coverage));
-            halves[h] = _mm_srli_epi16(_mm_add_epi16(sum, kept), 8);
-        }
-        StoreFour(d + i, _mm_and_si128(_mm_packus_epi16(halves[0], halves[1]), rgb));
-    }
-    for (; i < count; ++i) {
-        const uint32_t p[4] = {above[i], above[i + 1], below[i], below[i + 1]};
-        d[i] = Unturned32(d[i], p, share);
-    }
+    const bool right = share[1] != 0 || share[3] != 0;
+    const bool lower = share[2] != 0 || share[3] != 0;
+    if (right && lower)
+        UnturnedTaps<true, true>(d, above, below, count, share);
+    else if (right)
+        UnturnedTaps<true, false>(d, above, below, count, share);
+    else if (lower)
+        UnturnedTaps<false, true>(d, above, below, count, share);
+    else
+        UnturnedTaps<false, false>(d, above, below, count, share);
 }
 
 template <>

@@ -223,7 +223,13 @@ TEST(NativeRows, UnturnedRowsForEveryLengthShareAndTap)
         }
         for (uint32_t& d : dest)
             d = random();
-        const uint32_t fractions[][2] = {{1u, 1u}, {65535u, 65535u}, {1u, 65535u},
+        // Whole columns and rows give shares of 0 to the right-hand or the
+        // lower taps, or to both.
+        const uint32_t fractions[][2] = {{1u, 1u},
+                                         {65535u, 65535u},
+                                         {1u, 65535u},
+                                         {(random() & 0xFFFEu) + 1u, 1u},
+                                         {1u, (random() & 0xFFFEu) + 1u},
                                          {(random() & 0xFFFEu) + 1u, (random() & 0xFFFEu) + 1u}};
         for (const auto& f : fractions) {
             uint32_t share[4];
