@@ -228,4 +228,53 @@ TEST(HashRanger, VisitsInTheWalksOrderThroughInsertsAndErases)
     EXPECT_EQ(listed, expected);
 }
 
+// Sets large enough for the bucket grid: points, small boxes (read from
+// their buckets) and large ones (walked) visit what the plain walk visits,
+// in its order, with huge rectangles listed apart from the buckets, one
+// reaching to infinity, and then with so many huge ones that the grid is
+// given up; through inserts and erases.
+TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
+{
+    std::mt19937 random(20261216u);
+    std::uniform_int_distribution<int> coarse(0, 2000);
+    std::uniform_int_distribution<int> side(1, 40);
+    for (int huge_every : {400, 20}) {
+        SCOPED_TRACE(huge_every);
+        Ranger ranger(1.0f);
+        ReferenceWalk reference;
+        std::vector<std::pair<Ranger::Handle, ReferenceWalk::Entries::iterator>> live;
+        const auto add = [&](int value) {
+            const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
+            float w = static_cast<float>(side(random)), h = static_cast<float>(side(random));
+            if (value % huge_every == 0)
+                w = 1500, h = 300;
+            if (value == 7)
+                w = INFINITY;
+            const Rect r{x, y, x + w, y + h};
+            live.emplace_back(ranger.insert(r, value), reference.insert(r, value));
+        };
+        int value = 0;
+        for (; value < 3000; ++value)
+            add(value);
+        for (int round = 0; round < 3; ++round) {
+            for (int q = 0; q < 300; ++q) {
+                const float x = static_cast<float>(coarse(random)) + 0.5f;
+                const float y = static_cast<float>(coarse(random)) + 0.5f;
+                const float s = q % 3 == 0 ? 0.0f : q % 3 == 1 ? 12.0f : 400.0f;
+                const Rect box{x, y, x + s, y + s};
+                ASSERT_EQ(visited(ranger, box), reference.query(box)) << "round " << round << " query " << q;
+            }
+            // Some go, some come: the next query folds them in.
+            for (int k = 0; k < 200; ++k) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random);
+                ranger.erase(live[at].first);
+                reference.erase(live[at].second);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            for (int k = 0; k < 150; ++k)
+                add(value++);
+        }
+    }
+}
+
 } // namespace hashranger_test

@@ -15,7 +15,10 @@
 //
 // The rows lie in one array, sorted, with a directory of where each row
 // starts; an entry's rectangle lies beside its key, so that a walk reads
-// memory in order. Inserts and erases are noted at once and folded into the
+// memory in order. Beside the rows, a coarse grid lists each rectangle in
+// the buckets it touches: a small query (a point, a click) reads its one or
+// few buckets, keeps what the walk would visit and visits it in the walk's
+// order, so that its cost does not grow with the count. Inserts and erases are noted at once and folded into the
 // array by the next query (one merge for a whole frame's changes), which is
 // why a query, though const, must not run on two threads at once, nor while
 // another thread changes the structure.
@@ -129,6 +132,8 @@ public:
         const Coord sx = box.x0 - m_max_width;
         const std::int32_t first_row = row_of(box.y0 - m_max_height);
         const std::int32_t last_row = row_of(box.y1);
+        if (query_grid(box, sx, first_row, last_row, visitor))
+            return;
         const std::int32_t* const numbers = m_row_numbers.data();
         const std::size_t rows = m_row_numbers.size();
         const std::size_t first = static_cast<std::size_t>(
@@ -263,9 +268,31 @@ private:
     // pass rather than walked.
     static constexpr std::size_t short_rows = 8;
 
+    // Sets of fewer rectangles than this are only walked.
+    static constexpr std::size_t grid_minimum = 32;
+    // A query that touches more buckets than this is walked instead.
+    static constexpr std::int64_t grid_query_buckets = 4;
+    // A rectangle that touches more buckets than this is listed apart, in
+    // the list every grid query reads; with more such rectangles than
+    // grid_apart, every query is walked.
+    static constexpr std::int64_t grid_spread = 64;
+    static constexpr std::size_t grid_apart = 32;
+
     struct Slot {
         Entry entry;
         bool live;
+    };
+    // The buckets an item touches, columns and rows.
+    struct Span {
+        std::int32_t c0, c1, r0, r1;
+    };
+    // A rectangle as a bucket lists it: what the walk tests, its slot, and
+    // its place in the items (the walk's order).
+    struct Candidate {
+        Coord x, x1, y0, y1;
+        std::int32_t row;
+        std::uint32_t slot;
+        std::uint32_t index;
     };
     // A filed rectangle: its key and its rectangle, and the slot of its entry.
     struct Item {
@@ -300,6 +327,179 @@ private:
             if (item->x1 > box.x0 && item->y1 > box.y0 && item->y0 < box.y1)
                 visit(*item, visitor);
         }
+    }
+
+    // Whether the walk visits the item for this box: its row among the rows
+    // walked, its left edge from the start x to the box's right edge, and an
+    // overlap on the other three edges.
+    template <class T>
+    static bool walked(const T& item, Coord sx, std::int32_t first_row, std::int32_t last_row, const Rect& box)
+    {
+        return item.row >= first_row && item.row <= last_row && item.x >= sx && item.x < box.x1 &&
+               item.x1 > box.x0 && item.y1 > box.y0 && item.y0 < box.y1;
+    }
+
+    // The bucket column or row of a coordinate, held inside the grid (held
+    // first, so that the truncation is the floor).
+    static std::int64_t bucket_of(Coord value, double origin, double scale, std::int64_t count)
+    {
+        const double at = (static_cast<double>(value) - origin) * scale;
+        return static_cast<std::int64_t>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+    }
+
+    // Visits what the walk visits for a box that touches a few buckets of
+    // the grid, in the walk's order; false when the box is left to the walk.
+    template <class Visitor>
+    bool query_grid(const Rect& box, Coord sx, std::int32_t first_row, std::int32_t last_row,
+                    Visitor& visitor) const
+    {
+        if (m_grid_scale == 0)
+            return false;
+        // A box with NaN overlaps nothing.
+        if (box.x0 != box.x0 || box.y0 != box.y0 || box.x1 != box.x1 || box.y1 != box.y1)
+            return true;
+        const std::int64_t c0 = bucket_of(box.x0, m_grid_x, m_grid_scale, m_grid_columns);
+        const std::int64_t c1 = bucket_of(box.x1, m_grid_x, m_grid_scale, m_grid_columns);
+        const std::int64_t r0 = bucket_of(box.y0, m_grid_y, m_grid_scale, m_grid_rows);
+        const std::int64_t r1 = bucket_of(box.y1, m_grid_y, m_grid_scale, m_grid_rows);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
+            return false;
+        m_hits.clear();
+        const auto gather = [&](const Candidate* from, const Candidate* to) {
+            for (; from != to; ++from)
+                if (walked(*from, sx, first_row, last_row, box))
+                    m_hits.push_back(*from);
+        };
+        int lists = 0;
+        for (std::int64_t r = r0; r <= r1; ++r) {
+            for (std::int64_t c = c0; c <= c1; ++c) {
+                const std::size_t bucket = static_cast<std::size_t>(r * m_grid_columns + c);
+                const std::uint32_t begin = m_bucket_begin[bucket], end = m_bucket_begin[bucket + 1];
+                if (begin != end) {
+                    gather(m_candidates.data() + begin, m_candidates.data() + end);
+                    ++lists;
+                }
+            }
+        }
+        if (!m_everywhere.empty()) {
+            gather(m_everywhere.data(), m_everywhere.data() + m_everywhere.size());
+            ++lists;
+        }
+        // Each list is in the items' order; from several, a rectangle may
+        // come twice.
+        if (lists > 1) {
+            std::sort(m_hits.begin(), m_hits.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+            m_hits.erase(std::unique(m_hits.begin(), m_hits.end(),
+                                     [](const Candidate& a, const Candidate& b) { return a.index == b.index; }),
+                         m_hits.end());
+        }
+        for (const Candidate& hit : m_hits) {
+            const Slot& slot = m_slots[hit.slot];
+            if (slot.live)
+                visitor(slot.entry);
+        }
+        return true;
+    }
+
+    // Lists the items in the grid's buckets: a bucket about as wide as the
+    // rectangles are on average (so that one touches a few), no more
+    // buckets than twice the items.
+    void build_grid() const
+    {
+        m_grid_scale = 0;
+        m_bucket_begin.clear();
+        m_everywhere.clear();
+        const std::size_t count = m_items.size();
+        if (count < grid_minimum)
+            return;
+        const auto finite = [](const Item& item) {
+            return std::isfinite(static_cast<double>(item.x)) && std::isfinite(static_cast<double>(item.x1)) &&
+                   std::isfinite(static_cast<double>(item.y0)) && std::isfinite(static_cast<double>(item.y1));
+        };
+        double left = 0, top = 0, right = 0, bottom = 0, widths = 0, heights = 0;
+        std::size_t counted = 0;
+        for (const Item& item : m_items) {
+            if (!finite(item))
+                continue;
+            const double x0 = item.x, x1 = item.x1, y0 = item.y0, y1 = item.y1;
+            if (counted == 0) {
+                left = x0, right = x1, top = y0, bottom = y1;
+            } else {
+                left = std::min(left, x0), right = std::max(right, x1);
+                top = std::min(top, y0), bottom = std::max(bottom, y1);
+            }
+            widths += std::max(0.0, x1 - x0);
+            heights += std::max(0.0, y1 - y0);
+            ++counted;
+        }
+        if (counted < grid_minimum)
+            return;
+        const double width = std::max(right - left, 0.0), height = std::max(bottom - top, 0.0);
+        double edge = std::max(widths, heights) / static_cast<double>(counted);
+        const double fewest = std::sqrt(width * height / (2.0 * static_cast<double>(counted)));
+        edge = std::max(edge, fewest);
+        if (!(edge > 0) || !std::isfinite(edge))
+            edge = std::max({width, height, 1.0});
+        const double scale = 1.0 / edge;
+        const std::int64_t columns = std::min<std::int64_t>(static_cast<std::int64_t>(width * scale) + 1, 1 << 16);
+        const std::int64_t rows = std::min<std::int64_t>(static_cast<std::int64_t>(height * scale) + 1, 1 << 16);
+        if (columns * rows > 4 * static_cast<std::int64_t>(count) + 16)
+            return;
+
+        // Two passes: the count of each bucket, then the lists. Each item's
+        // buckets are worked out once; the first column of none marks one
+        // listed apart.
+        std::vector<std::uint32_t>& begin = m_bucket_begin;
+        begin.assign(static_cast<std::size_t>(columns * rows) + 1, 0);
+        m_spans.resize(count);
+        std::size_t listed = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Item& item = m_items[i];
+            const std::int64_t c0 = bucket_of(item.x, left, scale, columns);
+            const std::int64_t c1 = bucket_of(item.x1, left, scale, columns);
+            const std::int64_t r0 = bucket_of(item.y0, top, scale, rows);
+            const std::int64_t r1 = bucket_of(item.y1, top, scale, rows);
+            Span& span = m_spans[i];
+            if (!finite(item) || (c1 - c0 + 1) * (r1 - r0 + 1) > grid_spread) {
+                span.c0 = -1;
+                ++listed;
+                continue;
+            }
+            span = Span{std::int32_t(c0), std::int32_t(c1), std::int32_t(r0), std::int32_t(r1)};
+            for (std::int64_t r = r0; r <= r1; ++r)
+                for (std::int64_t c = c0; c <= c1; ++c)
+                    ++begin[static_cast<std::size_t>(r * columns + c) + 1];
+        }
+        // Many rectangles in every query's list: the walk does better.
+        if (listed > grid_apart) {
+            begin.clear();
+            return;
+        }
+        for (std::size_t b = 1; b < begin.size(); ++b)
+            begin[b] += begin[b - 1];
+        // Grown only: what lies past the lists is never read.
+        if (m_candidates.size() < begin.back())
+            m_candidates.resize(begin.back());
+        std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Item& item = m_items[i];
+            const Candidate candidate{item.x, item.x1, item.y0, item.y1, item.row, item.slot,
+                                      static_cast<std::uint32_t>(i)};
+            const Span& span = m_spans[i];
+            if (span.c0 < 0) {
+                m_everywhere.push_back(candidate);
+                continue;
+            }
+            for (std::int64_t r = span.r0; r <= span.r1; ++r)
+                for (std::int64_t c = span.c0; c <= span.c1; ++c)
+                    m_candidates[next[static_cast<std::size_t>(r * columns + c)]++] = candidate;
+        }
+        m_grid_x = left;
+        m_grid_y = top;
+        m_grid_columns = columns;
+        m_grid_rows = rows;
+        m_grid_scale = scale;
     }
 
     template <class Visitor>
@@ -432,6 +632,7 @@ private:
             }
         }
         m_row_begin.push_back(static_cast<std::uint32_t>(m_items.size()));
+        build_grid();
         m_settled = true;
 
         m_free.insert(m_free.end(), m_retired.begin(), m_retired.end());
@@ -451,6 +652,19 @@ private:
     mutable bool m_settled = false;
     mutable std::vector<std::uint32_t> m_pending;  // slots inserted since, in order
     mutable std::vector<std::uint32_t> m_retired;  // slots erased since
+    // The grid: its corner, buckets per unit (0: no grid), its size; where
+    // each bucket's candidates start (the last: where they end); those in no
+    // bucket; a query's hits.
+    mutable double m_grid_x = 0;
+    mutable double m_grid_y = 0;
+    mutable double m_grid_scale = 0;
+    mutable std::int64_t m_grid_columns = 0;
+    mutable std::int64_t m_grid_rows = 0;
+    mutable std::vector<std::uint32_t> m_bucket_begin;
+    mutable std::vector<Candidate> m_candidates;
+    mutable std::vector<Candidate> m_everywhere;
+    mutable std::vector<Span> m_spans;
+    mutable std::vector<Candidate> m_hits;
     Coord m_cell;
     Coord m_max_width = 0;
     Coord m_max_height = 0;
