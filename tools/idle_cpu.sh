@@ -201,19 +201,30 @@ remember() {
   if [[ -n "$keep" ]]; then
     mkdir -p "$keep"
     timeout 20 import -window "$window" "$keep/${1// /-}.png" 2> /dev/null || true
+    # Where the resident memory lies, by mapping.
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anon]" : $6 }
+         /^Rss:/ { rss[name] += $2 }
+         END { for (n in rss) printf "%8d kB %s\n", rss[n], n }' "/proc/$pid/smaps" |
+      sort -rn | head -n 25 > "$keep/${1// /-}-memory.txt"
   fi
 }
 
 # The logos: a key skips them.
 while_waiting='xdotool key --window "$window" space 2> /dev/null || true'
 question=("$(probe_point menu/new-player 400 200)" "$(probe_point menu/new-player 100 500)")
-wait_for "the new player's question" 120 "${question[@]}"
+wait_for "the new player's question" 300 "${question[@]}"
 while_waiting=:
-xdotool type --delay 100 Ann
+xdotool type --delay 150 Ann
 sleep 0.5
-xdotool key Return
+# The question's transition takes the keys while it runs, and on a slow
+# display it can outlast the screenshot: Return again while it shows.
+for _ in $(seq 1 20); do
+  xdotool key Return
+  sleep 3
+  shot && shows "${question[@]}" || break
+done
 menu=("$(probe_point menu/main 100 300)" "$(probe_point menu/main/play 12 24)" "$(probe_point menu/main/exit 208 24)")
-wait_for "the main menu" 60 "${menu[@]}"
+wait_for "the main menu" 300 "${menu[@]}"
 sleep 2
 measure menu
 menu_share=$share
@@ -222,7 +233,7 @@ menu_share=$share
 click 400 274
 map=("$(probe_point data/gui/backgrounds/chapter0 700 150)" "$(probe_point menu/campaign/back 12 18)")
 while_waiting='click 710 568'
-wait_for "the campaign map" 60 "${map[@]}"
+wait_for "the campaign map" 300 "${map[@]}"
 while_waiting=:
 sleep 1
 IFS=$'\t' read -r _ bx by bw bh _ <<< "$(awk -F'\t' '$1 == "menu/campaign/level-button/chapter0/button3"' "$probes")"
@@ -232,7 +243,7 @@ click $((bx + bw / 2)) $((by + bh / 2))
 start=$SECONDS
 while true; do
   kill -0 "$pid" 2> /dev/null || fail "the game ended while the level loaded"
-  ((SECONDS - start < 120)) || fail "the level did not show in 120 s"
+  ((SECONDS - start < 300)) || fail "the level did not show in 300 s"
   if shot; then
     read -r -a corner <<< "$(rgb "$work/shot.png" 572 10)"
     ((corner[0] < 80 && corner[1] < 70 && corner[2] < 60)) && ! shows "${map[@]}" && break
@@ -245,14 +256,19 @@ measure level
 level_share=$share
 
 # Back to the main menu: the map, its Back button, Exit on the game's menu.
-close_lessons
-click 226 29
-wait_for "the map from the level" 60 "${map[@]}"
-click 90 568
+# A lesson that shows takes the clicks: its OK first.
+while_waiting='if xy=$(ok_button); then click $xy; else click 226 29; fi; sleep 1'
+wait_for "the map from the level" 300 "${map[@]}"
+while_waiting=:
+# Clicked again while what they open does not show (a screen that slides in
+# takes no clicks).
 game_menu=("$(probe_point menu/dialogs/menu 30 200)" "$(probe_point menu/dialogs/menu 330 200)")
-wait_for "the game's menu" 60 "${game_menu[@]}"
-click 400 390
-wait_for "the main menu after the level" 60 "${menu[@]}"
+while_waiting='click 90 568; sleep 3'
+wait_for "the game's menu" 300 "${game_menu[@]}"
+while_waiting='click 400 390; sleep 3'
+wait_for "the main menu after the level" 300 "${menu[@]}"
+while_waiting=:
+echo "waiting: menu after the level (pid $pid, $seconds s)"
 sleep "$seconds"
 remember "menu after the level"
 
