@@ -19,6 +19,7 @@
 #include <cereal/types/vector.hpp>
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,16 +65,26 @@ constexpr int object_count = testing_support::stream_graph_objects;
 using Ours = std::vector<std::shared_ptr<stream_objects::Node>>;
 using Theirs = std::vector<std::shared_ptr<cereal_objects::Node>>;
 
-const Ours& our_objects()
+// The graph of count objects, made once for each count.
+const Ours& our_objects(int count = object_count)
 {
-    static const Ours objects = testing_support::make_stream_graph<stream_objects::Node, stream_objects::Leaf>();
-    return objects;
+    static std::map<int, Ours> made;
+    auto found = made.find(count);
+    if (found == made.end())
+        found = made.emplace(count, testing_support::make_stream_graph<stream_objects::Node, stream_objects::Leaf>(count))
+                    .first;
+    return found->second;
 }
 
-const Theirs& their_objects()
+const Theirs& their_objects(int count = object_count)
 {
-    static const Theirs objects = testing_support::make_stream_graph<cereal_objects::Node, cereal_objects::Leaf>();
-    return objects;
+    static std::map<int, Theirs> made;
+    auto found = made.find(count);
+    if (found == made.end())
+        found =
+            made.emplace(count, testing_support::make_stream_graph<cereal_objects::Node, cereal_objects::Leaf>(count))
+                .first;
+    return found->second;
 }
 
 void write_ours(nelvo::io::MemBuf& buffer, const Ours& objects)
@@ -204,13 +215,16 @@ struct Best {
     }
 };
 
-// Both sides in one run, the best of a few rounds each: ours ÷ cereal in
-// objects per second (above 1: ours is faster), and the page faults of the
-// best round of each (fresh memory is dear on virtual machines).
+// Both sides in one run, the best of a few rounds each, for graphs of
+// 100,000, 300,000 and 1,000,000 objects: ours ÷ cereal in objects per
+// second (above 1: ours is faster), each side's processor time an object,
+// and the page faults of the best round of each (fresh memory is dear on
+// virtual machines).
 void BM_ObjectStreamRatioToCereal(benchmark::State& state)
 {
-    const Ours& ours = our_objects();
-    const Theirs& theirs = their_objects();
+    const int object_count = int(state.range(0));
+    const Ours& ours = our_objects(object_count);
+    const Theirs& theirs = their_objects(object_count);
     Best our_write, our_read, their_write, their_read;
     for (auto _ : state) {
         nelvo::io::MemBuf buffer;
@@ -225,6 +239,8 @@ void BM_ObjectStreamRatioToCereal(benchmark::State& state)
     state.counters["ours_read_per_s"] = object_count / our_read.seconds;
     state.counters["cereal_write_per_s"] = object_count / their_write.seconds;
     state.counters["cereal_read_per_s"] = object_count / their_read.seconds;
+    state.counters["ours_write_us_per_object"] = our_write.seconds * 1e6 / object_count;
+    state.counters["ours_read_us_per_object"] = our_read.seconds * 1e6 / object_count;
     state.counters["write_ratio"] = their_write.seconds / our_write.seconds;
     state.counters["read_ratio"] = their_read.seconds / our_read.seconds;
     state.counters["ours_write_faults"] = static_cast<double>(our_write.faults);
@@ -232,6 +248,7 @@ void BM_ObjectStreamRatioToCereal(benchmark::State& state)
     state.counters["cereal_write_faults"] = static_cast<double>(their_write.faults);
     state.counters["cereal_read_faults"] = static_cast<double>(their_read.faults);
 }
-BENCHMARK(BM_ObjectStreamRatioToCereal)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(100000)->Arg(300000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

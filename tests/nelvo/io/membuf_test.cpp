@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace membuf_test {
@@ -80,6 +82,28 @@ TEST(MemBuf, SeeksBeyondTheDataAreAcceptedAndSafe)
     EXPECT_EQ(buffer.pubseekpos(-1, both), -1);
     EXPECT_EQ(buffer.pubseekoff(-7000, std::ios_base::end, in), -1);
     EXPECT_EQ(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::openmode()), -1);
+}
+
+TEST(MemBuf, AGapInsideTheStorageReadsAsZeroBytes)
+{
+    // The storage is not cleared when made: memory that held other bytes
+    // (freed just before, so likely handed out again) must still read as
+    // zeros where a seek left a gap, in storage and past it.
+    for (int round = 0; round < 4; ++round) {
+        {
+            // Through a volatile pointer, so that the block is really made.
+            char* volatile dirty = static_cast<char*>(std::malloc(4096));
+            std::memset(dirty, 0xff, 4096);
+            std::free(dirty);
+        }
+        MemBuf buffer;
+        buffer.sputn("abc", 3);
+        EXPECT_EQ(buffer.pubseekpos(1000, out), 1000);
+        buffer.sputc('y');
+        EXPECT_EQ(buffer.pubseekpos(5000, out), 5000);
+        buffer.sputc('z');
+        EXPECT_EQ(buffer.str(), "abc" + std::string(997, '\0') + "y" + std::string(3999, '\0') + "z");
+    }
 }
 
 TEST(MemBuf, SeeksFromTheEndAreRelativeToTheWrittenEnd)

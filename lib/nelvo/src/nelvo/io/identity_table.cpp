@@ -1,8 +1,11 @@
 #include "nelvo/io/identity_table.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,25 @@ BlockCache& cache()
 
 } // namespace
 
+void ask_large_pages(void* data, std::size_t bytes) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    // Fresh memory is touched a page at a time, and each first touch costs
+    // a fault; in blocks of 2 MiB the whole block takes a few hundred times
+    // fewer. Only the whole 2 MiB spans inside the block are asked for.
+    constexpr std::uintptr_t large = std::uintptr_t(2) << 20;
+    if (bytes < 2 * large)
+        return;
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + large - 1) & ~(large - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(large - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void* take_block(std::size_t bytes, bool zeroed)
 {
     if (void* data = cache().take(bytes)) {
@@ -78,6 +100,7 @@ void* take_block(std::size_t bytes, bool zeroed)
     void* data = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (!data)
         throw std::bad_alloc();
+    ask_large_pages(data, bytes);
     return data;
 }
 

@@ -33,6 +33,9 @@ inline constexpr std::size_t block_cache_limit = std::size_t(64) << 20;
 // A block of bytes, zero-filled when asked; throws std::bad_alloc.
 void* take_block(std::size_t bytes, bool zeroed);
 void give_block(void* block, std::size_t bytes) noexcept;
+// Asks the system to back a large block of fresh memory with large pages
+// where it can (nothing otherwise).
+void ask_large_pages(void* data, std::size_t bytes) noexcept;
 
 // The slot a key wants in a table of 2^bits slots.
 //

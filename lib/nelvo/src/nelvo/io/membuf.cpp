@@ -1,6 +1,9 @@
 #include "nelvo/io/membuf.h"
 
+#include "nelvo/io/identity_table.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -16,7 +19,7 @@ constexpr std::size_t min_capacity = 4096;
 
 MemBuf::~MemBuf()
 {
-    delete[] m_start;
+    std::free(m_start);
 }
 
 void MemBuf::note_written()
@@ -71,6 +74,10 @@ void MemBuf::place_put(std::size_t position)
 {
     note_written();
     if (position <= m_capacity) {
+        // The storage past the written data holds anything: a gap left by a
+        // seek reads as zero bytes once written after.
+        if (position > m_end)
+            std::memset(m_start + m_end, 0, position - m_end);
         setp(m_start, m_start + m_capacity);
         for (std::size_t left = position; left > 0;) {
             int step = static_cast<int>(std::min<std::size_t>(left, std::numeric_limits<int>::max()));
@@ -96,22 +103,22 @@ bool MemBuf::grow(std::size_t needed)
     while (capacity < needed)
         capacity *= 2;
     capacity = std::min(capacity, max_capacity);
-    // Zero-filled, so that a gap left by a seek reads as zero bytes.
-    char* storage = new (std::nothrow) char[capacity]();
-    if (!storage)
-        return false;
     note_written();
     const std::size_t read_at = read_position();
     const std::size_t write_at = write_position();
-    if (m_start)
-        std::memcpy(storage, m_start, m_end);
+    // Grown in place where the allocator can (large blocks are remapped,
+    // neither copied nor touched); what lies past the written data is
+    // never read before it is written or zeroed (place_put).
+    char* storage = static_cast<char*>(std::realloc(m_start, capacity));
+    if (!storage)
+        return false;
     setg(nullptr, nullptr, nullptr);
     setp(nullptr, nullptr);
     m_read_beyond = none;
     m_write_beyond = none;
-    delete[] m_start;
     m_start = storage;
     m_capacity = capacity;
+    stream::ask_large_pages(storage, capacity);
     const std::size_t origin = m_put_origin;
     place_get(read_at);
     place_put(write_at);
