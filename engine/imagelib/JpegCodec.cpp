@@ -9,6 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct PakSource {
     jpeg_source_mgr manager;
     PakFile* file;
     bool readAny;
-    JOCTET buffer[4096];
+    JOCTET buffer[65536];
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -104,15 +105,34 @@ bool Decompress(jpeg_decompress_struct& info, ErrorJump& error, PakSource& sourc
     jpeg_read_header(&info, TRUE);
     if (!PictureSizeAllowed(info.image_width, info.image_height))
         return false;
+    // Grey and colour pictures come out in the pictures' own layout, each
+    // word 0xAARRGGBB (blue, green, red, then an opaque alpha byte), straight
+    // into the picture's rows: the same values the library's RGB rows hold.
+    const bool direct = info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_YCbCr ||
+                        info.jpeg_color_space == JCS_RGB;
+    if (direct)
+        info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     // Four components (CMYK, YCCK) would not fit three bytes per pixel.
     const int components = info.output_components;
-    if (components != 1 && components != 3)
+    if (!direct && components != 1 && components != 3)
         return false;
     image = NewPicture(info.output_width, info.output_height);
     if (!image)
         return false;
     const size_t width = info.output_width;
+    if (direct) {
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[4];
+            const JDIMENSION left = std::min<JDIMENSION>(4, info.output_height - info.output_scanline);
+            for (JDIMENSION i = 0; i < left; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(&image->bits[size_t(info.output_scanline + i) * width]);
+            if (jpeg_read_scanlines(&info, rows, left) == 0)
+                return false;
+        }
+        jpeg_finish_decompress(&info);
+        return true;
+    }
     row.resize(width * size_t(components));
     while (info.output_scanline < info.output_height) {
         uint32_t* pixels = &image->bits[size_t(info.output_scanline) * width];

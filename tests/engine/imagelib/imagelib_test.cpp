@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+// jpeglib.h leaves FILE and size_t to its includer.
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace imagelib_test {
@@ -112,6 +117,72 @@ TEST(ImageLibDecode, GreyJpegHasEqualChannels)
             ASSERT_EQ((p >> 16) & 0xFF, p & 0xFF);
             ASSERT_EQ((p >> 8) & 0xFF, p & 0xFF);
             EXPECT_NEAR(int(p & 0xFF), 0x40 + int(i % 16) * 4, 3);
+        }
+    }
+}
+
+namespace {
+
+// The library's own rows, red, green and blue (or grey), packed as the
+// reader packed them before it asked for its pictures' layout: the pixels
+// the reader must still give. Warnings (a cut file) are not printed.
+std::vector<uint32_t> LibraryRows(const std::string& bytes)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    error.output_message = [](j_common_ptr) {};
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    const size_t width = info.output_width;
+    const int components = info.output_components;
+    std::vector<JSAMPLE> row(width * size_t(components));
+    std::vector<uint32_t> pixels;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        for (size_t x = 0; x < width; ++x) {
+            const JSAMPLE* p = &row[x * size_t(components)];
+            pixels.push_back(components == 1 ? 0xFF000000 | uint32_t(p[0]) * 0x010101
+                                             : 0xFF000000 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+} // namespace
+
+TEST(ImageLibDecode, JpegPixelsAreTheLibrarysRgbRows)
+{
+    // Grey and colour pictures of odd sizes, two qualities, whole and cut
+    // short (the missing end decodes as the library fills it): every pixel
+    // as the library's red, green and blue rows give it.
+    uint32_t noise = 7;
+    for (int components : {1, 3}) {
+        for (const auto& [width, height] : {std::pair{1, 1}, {17, 13}, {64, 48}, {333, 7}, {5, 70}}) {
+            for (int quality : {50, 95}) {
+                std::vector<uint8_t> samples(size_t(width * height * components));
+                for (size_t i = 0; i < samples.size(); ++i) {
+                    noise = noise * 1664525u + 1013904223u;
+                    samples[i] = uint8_t((i * 7 / size_t(components)) % 256 / 2 + ((noise >> 24) & 0x7F));
+                }
+                const std::string whole = testing_support::jpeg_file(width, height, components, samples, quality);
+                // Cut inside the scan's data, past its header (0xFF 0xDA).
+                const size_t scan = whole.find("\xFF\xDA");
+                ASSERT_NE(scan, std::string::npos);
+                for (size_t cut : {whole.size(), scan + 20 + (whole.size() - scan - 20) * 3 / 5}) {
+                    SCOPED_TRACE(testing::Message() << components << " components " << width << " x " << height
+                                                    << " quality " << quality << " bytes " << cut);
+                    const std::string bytes = whole.substr(0, cut);
+                    std::unique_ptr<Image> image = DecodeBytes("p.jpg", bytes);
+                    ASSERT_NE(image, nullptr);
+                    EXPECT_EQ(Pixels(*image), LibraryRows(bytes));
+                }
+            }
         }
     }
 }
