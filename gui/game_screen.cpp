@@ -12,6 +12,8 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/profiler.h"
 
+#include "platform/memory.h"
+
 namespace nelvo::brannoc::gui {
 
 namespace {
@@ -45,6 +47,10 @@ GameScreen::~GameScreen()
             if (auto* loading = dynamic_cast<LevelLoadingScreen*>(screen.get()))
                 loading->terminate_loading_thread();
     m_impl.reset();
+    // The level's pictures and objects are gone: their pages go back to the
+    // system rather than stay with the process, so that the menu's resident
+    // size is what it was before the level.
+    platform::ReleaseFreeMemory();
 }
 
 std::shared_ptr<GameScreen> GameScreen::create(ScreenSystem* system, const std::shared_ptr<LevelRef>& level)
