@@ -1,6 +1,7 @@
 #include "Core/profiles.h"
 
 #include "Core/campaign_player.h"
+#include "Core/damaged_file.h"
 #include "Core/log_channels.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/factory.h"
@@ -90,8 +91,13 @@ void ProfilesList::load()
         std::uint32_t format = 0;
         stream >> format;
         read_profiles(stream);
+    } catch (const std::exception& error) {
+        // The list keeps what was read before the damage, and the file is
+        // written again at the latest at exit: the players after the damage
+        // would be gone for good.
+        keep_damaged_file(m_path, error.what(), profiles_log_error);
     } catch (...) {
-        // A damaged file keeps what was read before the damage.
+        keep_damaged_file(m_path, "unknown error", profiles_log_error);
     }
 }
 

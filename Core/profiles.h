@@ -79,8 +79,9 @@ public:
     // Remembers path, then loads.
     void open(const std::string& path);
     // Reads the file at the path. A missing file changes nothing; a damaged
-    // one leaves the profiles read completely before the damage. Never
-    // reports an error.
+    // one leaves the profiles read completely before the damage, and is
+    // copied as it was to "<path>.damaged" with one line on "Core.Profiles".
+    // Never throws.
     void load();
     // Writes the whole file, creating its folders; the new file takes the
     // old one's place only once it is complete, so a failure leaves the old

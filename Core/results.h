@@ -121,9 +121,10 @@ inline constexpr char best_results_key[] = "A7CCE641-3829-4cbb-B7FA-0FEA98260907
 class ResultsManager {
 public:
     // Creates the folders of path, then reads the file: an empty path or a
-    // missing file means
-    // no tables; a damaged one keeps the tables read completely before the
-    // damage. Rows whose result is of a class this program lacks are dropped.
+    // missing file means no tables; a damaged one keeps the tables read
+    // completely before the damage. Rows whose result is of a class this
+    // program lacks are dropped. A file not taken whole is copied as it was
+    // to "<path>.damaged", with one line on "Core.Results".
     ResultsManager(std::string path, std::uint32_t max_entries);
     ResultsManager(const ResultsManager&) = delete;
     ResultsManager& operator=(const ResultsManager&) = delete;

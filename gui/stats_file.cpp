@@ -1,9 +1,11 @@
 #include "gui/stats_file.h"
 
+#include "Core/damaged_file.h"
 #include "Core/session.h"
 #include "nelvo/file.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
+#include "nelvo/log.h"
 
 #include <cstdint>
 #include <exception>
@@ -36,8 +38,10 @@ void load_stats_file(const std::string& path, core::SingleSession& session)
         std::uint8_t ignored = 0;
         in.read(&ignored, 1);
         session.load_stats(in);
-    } catch (const std::exception&) {
-        // The session keeps what was read.
+    } catch (const std::exception& error) {
+        // The session keeps what was read, and the file is written again at
+        // exit.
+        core::keep_damaged_file(path, error.what(), nelvo::log_error);
     }
 }
 

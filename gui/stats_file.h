@@ -30,7 +30,8 @@ inline constexpr unsigned stats_stream_flags = 13;
 void save_stats_file(const std::string& path, const std::function<void(nelvo::io::OStream&)>& save);
 
 // Reads path into session when it exists. A damaged file is read as far as
-// it goes, silently; a missing one changes nothing.
+// it goes and copied as it was to "<path>.damaged", with one line on the
+// log; a missing one changes nothing.
 void load_stats_file(const std::string& path, core::SingleSession& session);
 
 } // namespace nelvo::brannoc
