@@ -142,6 +142,9 @@ public:
     std::string m_application_config_path;
     std::string m_local_user_config_path;
     std::string m_user_config_path;
+    // The user configuration in memory came from its file (or its defaults)
+    // at start: only then may it replace the player's file at exit.
+    bool m_user_config_loaded = false;
 };
 
 platform::LRESULT App_Impl_::window_proc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
@@ -257,7 +260,8 @@ App::~App()
         m_impl->m_overlay.hide();
     if (widgetManager)
         destroy_widgets();
-    save_user_config_file(user_config_path());
+    if (m_impl->m_user_config_loaded)
+        save_user_config_file(user_config_path());
     // The sounds still playing belong to the engine's sound manager, which
     // the engine application deletes after this: they go first, so that no
     // later application finds them in the list of playing sounds.
@@ -315,6 +319,7 @@ void App::CreateMainWindow()
 void App::Initialize()
 {
     load_config_files(application_config_path(), user_config_path(), local_user_config_path());
+    m_impl->m_user_config_loaded = true;
     m_impl->m_update_step = step_milliseconds(g_step_seconds.value());
     developerKeysOn = g_debug_keys.value();
     SetDeveloperToolsAllowed(g_debug_keys.value());
