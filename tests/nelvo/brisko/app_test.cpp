@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -465,6 +466,36 @@ TEST_F(WrapperApp, AnEndBeforeTheStartLeavesThePlayersFileAlone)
     testing_support::write_bytes(user, mine);
     app.reset();
     EXPECT_EQ(testing_support::read_bytes(user), mine);
+}
+
+// A save killed halfway leaves its temporary file beside its target; the
+// next start removes those older than itself, and nothing else.
+TEST_F(WrapperApp, TheStartRemovesTemporaryFilesOfUnfinishedSaves)
+{
+    const std::string user_folder = std::string(std::filesystem::path(app->user_config_path()).parent_path());
+    const std::string program_folder =
+        std::string(std::filesystem::path(app->application_config_path()).parent_path());
+    std::filesystem::create_directories(user_folder);
+    std::filesystem::create_directories(state.home.path() + "/p/saves");
+    std::filesystem::create_directories(program_folder);
+    const std::vector<std::string> stale = {user_folder + "/config_user.cfg.xml.tmp-k3j9x0",
+                                            state.home.path() + "/p/saves/profiles.dat.tmp-0a1b2c",
+                                            program_folder + "/config.cfg.xml.tmp-zzzzzz"};
+    const std::vector<std::string> kept = {state.home.path() + "/p/saves/profiles.dat",
+                                           state.home.path() + "/p/saves/stats.dat.tmp-fresh1"};
+    for (const std::string& file : stale) {
+        testing_support::write_bytes(file, "half");
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    testing_support::write_bytes(kept[0], "whole");
+    std::filesystem::last_write_time(kept[0], std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // Made after this process started: another writer's, still at work.
+    testing_support::write_bytes(kept[1], "being written");
+    start();
+    for (const std::string& file : stale)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 TEST_F(WrapperApp, AnUnwritableProgramFolderOnlyWarns)
