@@ -12,6 +12,7 @@
 #include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
 #include "gui/stats_file.h"
+#include "gui/user_folder_check.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
@@ -42,6 +43,7 @@ GameApp::GameApp()
 {
     const std::string& publisher = publisher_folder();
     Vivra::SetAppDataSubfolder(std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\");
+    gui::report_user_folder(Vivra::AppDataFolder());
     m_profiles.open(Vivra::AppDataFolder() + "saves/profiles.dat");
     companyName = company_name;
     productName = product_name;
