@@ -1,6 +1,8 @@
 // Loading a sound slot: the order of the files tried and the readers of WAVE
 // (and cache) files, Ogg Vorbis and Sun audio. Every reader checks each size
-// a file states against the bytes that remain before it makes a buffer.
+// a file states against the bytes that remain before it makes a buffer; the
+// Ogg reader, whose stated length no remaining byte count bounds, decodes
+// first and makes the buffer for what came.
 #include "engine/pak/pak_base.h"
 #include "engine/sound/DSoundManager.h"
 #include "engine/sound/SoundCache.h"
