@@ -16,6 +16,7 @@
 //     list.open(folder + "saves/profiles.dat");
 //     list.add_profile(std::make_shared<Profile>("Ann"));
 //     list.save();
+#include "Core/damaged_file.h"
 #include "nelvo/io/object.h"
 
 #include <cstdint>
@@ -85,7 +86,8 @@ public:
     void load();
     // Writes the whole file, creating its folders; the new file takes the
     // old one's place only once it is complete, so a failure leaves the old
-    // file as it was. Stream failures are thrown.
+    // file as it was. Stream failures are thrown, and so is a damaged file
+    // that cannot be kept aside (it is not written over).
     void save();
 
     const std::string& path() const { return m_path; }
@@ -111,6 +113,7 @@ private:
 
     std::vector<std::shared_ptr<Profile>> m_profiles;
     std::string m_path;
+    DamagedFileGuard m_damage;
 };
 
 } // namespace nelvo::brannoc::core

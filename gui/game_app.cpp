@@ -238,6 +238,8 @@ void GameApp::write_stats_file()
     if (!current_session(m_screen_system))
         return;
     const std::string path = stats_file_path();
+    if (!m_stats_damage.may_write_over(path, nelvo::log_error))
+        return;
     // Runs from the destructor: nothing may leave it, and the profiles and
     // the configuration are saved after it whatever happens here.
     try {
@@ -258,7 +260,7 @@ void GameApp::write_stats_file()
 void GameApp::read_stats_file()
 {
     if (core::SingleSession* session = current_session(m_screen_system))
-        load_stats_file(stats_file_path(), *session);
+        load_stats_file(stats_file_path(), *session, &m_stats_damage);
 }
 
 void GameApp::stop_music() { m_menu_playlist.stop(); }

@@ -27,7 +27,7 @@ void save_stats_file(const std::string& path, const std::function<void(nelvo::io
     out.close();
 }
 
-void load_stats_file(const std::string& path, core::SingleSession& session)
+void load_stats_file(const std::string& path, core::SingleSession& session, core::DamagedFileGuard* damage)
 {
     if (!nelvo::file_exists(path))
         return;
@@ -41,7 +41,8 @@ void load_stats_file(const std::string& path, core::SingleSession& session)
     } catch (const std::exception& error) {
         // The session keeps what was read, and the file is written again at
         // exit.
-        core::keep_damaged_file(path, error.what(), nelvo::log_error);
+        core::DamagedFileGuard own;
+        (damage ? *damage : own).keep(path, error.what(), nelvo::log_error);
     }
 }
 

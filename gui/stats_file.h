@@ -18,6 +18,7 @@ class OStream;
 namespace nelvo::brannoc {
 
 namespace core {
+class DamagedFileGuard;
 class SingleSession;
 }
 
@@ -31,7 +32,9 @@ void save_stats_file(const std::string& path, const std::function<void(nelvo::io
 
 // Reads path into session when it exists. A damaged file is read as far as
 // it goes and copied as it was to "<path>.damaged", with one line on the
-// log; a missing one changes nothing.
-void load_stats_file(const std::string& path, core::SingleSession& session);
+// log, through damage when given (the writer asks it before writing over the
+// file); a missing one changes nothing.
+void load_stats_file(const std::string& path, core::SingleSession& session,
+                     core::DamagedFileGuard* damage = nullptr);
 
 } // namespace nelvo::brannoc

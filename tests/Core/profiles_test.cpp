@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <memory>
@@ -354,6 +356,40 @@ TEST(ProfilesFile, ADamagedFileSurvivesTheSaveAtExitByteForByte)
     written.open(path);
     EXPECT_EQ(names_of(written), (std::vector<std::string>{"A", "D"}));
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"profiles.dat", "profiles.dat.damaged"}));
+}
+
+// Where the copy cannot be made (here a folder holds its name), the damaged
+// file is not written over: the save is refused until the copy can be made.
+TEST(ProfilesFile, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir / "profiles.dat";
+    StreamBytes bytes;
+    bytes.header().u32(0).u32(2);
+    profile_record(bytes, 2, "A", 1);
+    const std::string cut = bytes.data() + "\x02";
+    write_bytes(path, cut);
+    ASSERT_EQ(mkdir((path + ".damaged").c_str(), 0700), 0);
+    write_bytes(path + ".damaged/inside", "in the way");
+    testing_support::LogCapture log(dir / "test.log");
+    {
+        ProfilesList list;
+        list.open(path);
+        EXPECT_EQ(names_of(list), std::vector<std::string>{"A"});
+        list.add_profile(std::make_shared<Profile>("B"));
+        EXPECT_THROW(list.save(), std::runtime_error);
+        EXPECT_EQ(read_bytes(path), cut);
+        EXPECT_NE(log.text().find("'" + path + "' is not written over while it cannot be kept aside"),
+                  std::string::npos)
+            << log.text();
+
+        // Once the way is free, the next save keeps the file aside first.
+        std::filesystem::remove_all(path + ".damaged");
+    }
+    EXPECT_EQ(read_bytes(path + ".damaged"), cut);
+    ProfilesList written;
+    written.open(path);
+    EXPECT_EQ(names_of(written), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(Profile, ThePropertyCountIsAPlainWord)

@@ -312,6 +312,27 @@ TEST_F(ResultsTest, ADamagedFileIsKeptAsideBeforeTheNextResult)
     }
 }
 
+TEST_F(ResultsTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    std::filesystem::create_directories(dir / "saves/results.bin.damaged/inside");
+    StreamBytes good;
+    good.header().u32(0).u32(1).text(key).u32(2);
+    play_row(good, "A", 10, 2);
+    play_row(good, "B", 20, 4);
+    const std::string cut = good.data().substr(0, good.size() - 3);
+    write_bytes(path, cut);
+    ResultsManager results(path, 10);
+    // The new row is answered and kept in memory; the file stays as it was.
+    EXPECT_EQ(results.add(key, play("N", 15)), 1u);
+    EXPECT_EQ(read_bytes(path), cut);
+
+    std::filesystem::remove_all(dir / "saves/results.bin.damaged");
+    results.add(key, play("M", 5));
+    EXPECT_EQ(read_bytes(path + ".damaged"), cut);
+    ResultsManager again(path, 10);
+    EXPECT_EQ(rows_of(again, key), (std::vector<std::string>{"M:5", "N:15"}));
+}
+
 // Runs in a current folder of its own, and goes back after.
 class CurrentFolder {
 public:
