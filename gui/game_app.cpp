@@ -12,6 +12,7 @@
 #include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
 #include "gui/stats_file.h"
+#include "gui/user_folder_check.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
@@ -42,6 +43,7 @@ GameApp::GameApp()
 {
     const std::string& publisher = publisher_folder();
     Vivra::SetAppDataSubfolder(std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\");
+    gui::report_user_folder(Vivra::AppDataFolder());
     m_profiles.open(Vivra::AppDataFolder() + "saves/profiles.dat");
     companyName = company_name;
     productName = product_name;
@@ -236,6 +238,8 @@ void GameApp::write_stats_file()
     if (!current_session(m_screen_system))
         return;
     const std::string path = stats_file_path();
+    if (!m_stats_damage.may_write_over(path, nelvo::log_error))
+        return;
     // Runs from the destructor: nothing may leave it, and the profiles and
     // the configuration are saved after it whatever happens here.
     try {
@@ -256,7 +260,7 @@ void GameApp::write_stats_file()
 void GameApp::read_stats_file()
 {
     if (core::SingleSession* session = current_session(m_screen_system))
-        load_stats_file(stats_file_path(), *session);
+        load_stats_file(stats_file_path(), *session, &m_stats_damage);
 }
 
 void GameApp::stop_music() { m_menu_playlist.stop(); }

@@ -126,7 +126,7 @@ void PresentNow(SurfaceImpl* primary)
             SDL_DestroyTexture(p.texture);
         p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
         if (!p.texture) {
-            platform_log_warning << "SDL could not make a texture: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a texture: " << SDL_GetError() << std::endl;
             return;
         }
         p.textureWidth = p.width;
@@ -197,7 +197,7 @@ SDL_Renderer* EnsureRenderer(HWND window)
         if (!p.renderer)
             p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
         if (!p.renderer) {
-            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError() << std::endl;
             return nullptr;
         }
         p.sdl = sdl;

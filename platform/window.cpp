@@ -57,7 +57,7 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
         const Borders b = borders_for(style);
         w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height, flags);
         if (!w->sdl) {
-            platform_log_warning << "SDL could not make a window: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a window: " << SDL_GetError() << std::endl;
             return nullptr;
         }
         learn_borders(*w);

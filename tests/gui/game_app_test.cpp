@@ -21,6 +21,8 @@
 #include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "support/wrapper_test_app.h"
 
 #include "engine/util/Folders.h"
@@ -73,6 +75,42 @@ TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
     app->set_low_cpu(1);
     frame();
     EXPECT_EQ(app->sleeps.back(), 10u);
+}
+
+// A value that does not convert, in the program's configuration or in the
+// player's, costs only that value: the game starts to its main menu, the log
+// names the file and the key, and the player's other settings stay.
+TEST_F(GameAppStart, ABadConfigurationValueNamesItsKeyAndTheGameStarts)
+{
+    testing_support::TempDir logs;
+    testing_support::LogCapture log(logs / "log.txt");
+    const std::string header = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+    const std::string program_file = app->application_config_path();
+    const std::string user_file = app->user_config_path();
+    std::ofstream(program_file) << header
+                                << "  <data path=\"Data/\" music_playlist=\"Data/Music/playlist.txt\"/>\n"
+                                   "  <loading_screen close_auto=\"true\" loading_tick=\"10\"/>\n"
+                                   "  <game camera_speed=\"100px\"/>\n</root>\n";
+    std::filesystem::create_directories(std::filesystem::path(user_file).parent_path());
+    std::ofstream(user_file) << header << "  <screen full_screen=\"false\"/>\n  <sound volume=\"30%\"/>\n</root>\n";
+
+    start_to_main_menu();
+    EXPECT_EQ(log.count("Configuration file '" + program_file +
+                        "': game/@camera_speed = \"100px\" does not convert to float; the default \"100\" is used\n"),
+              1u)
+        << log.text();
+    EXPECT_EQ(log.count("Configuration file '" + user_file +
+                        "': sound/@volume = \"30%\" does not convert to int; the default \"50\" is used\n"),
+              1u)
+        << log.text();
+    EXPECT_FALSE(nelvo::brannoc::g_full_screen.value());
+    EXPECT_EQ(nelvo::brannoc::g_sound_volume.value(), 50);
+
+    app.reset();
+    nelvo::brisko::Config saved;
+    ASSERT_TRUE(saved.load(user_file));
+    EXPECT_FALSE(saved.get("screen/@full_screen", true));
+    EXPECT_EQ(saved.get("sound/@volume", 0), 50);
 }
 
 TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCanAccelerate)
