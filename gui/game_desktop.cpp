@@ -268,6 +268,7 @@ core::ObjImagesCache& GameDesktop::images() const { return m_impl->images; }
 Interface& GameDesktop::interface() const { return m_impl->interface; }
 Lighting& GameDesktop::lighting() const { return m_impl->lighting; }
 Tutor& GameDesktop::tutor() const { return m_impl->tutor; }
+const DifferencesCursor& GameDesktop::differences_cursor() const { return m_impl->differences_cursor; }
 std::shared_ptr<MiniGameScreen> GameDesktop::mini_game_screen() const { return m_impl->mini_game_screen.lock(); }
 const LevelRef& GameDesktop::level_ref() const { return m_impl->level; }
 bool GameDesktop::has_level() const { return m_impl->level.level_id != nullptr; }
