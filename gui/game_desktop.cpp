@@ -168,7 +168,9 @@ void GameDesktop::Impl_::calculate()
             player->group_state.time += dt;
             player->level_state_value(*id) += dt;
         }
-        if (owner->has_level() && (!game.mission() || state == logic::Mission::state_playing))
+        // The level editor is no play: a lesson over it would point at the
+        // interface it hides and take its presses.
+        if (owner->has_level() && (!game.mission() || state == logic::Mission::state_playing) && !game.editing())
             tutor.update();
         if (owner->has_level()) {
             nelvo::ProfileScope check("check mission", false, false);

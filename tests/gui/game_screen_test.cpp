@@ -387,6 +387,34 @@ TEST_F(GameScreenThreads, TheDifferencesCursorDrawsTheCurrentPictureAtTheMirrorP
     desktop()->set_game_cursor_mode(true);
 }
 
+TEST_F(GameScreenThreads, NoLessonShowsWhileTheLevelIsEdited)
+{
+    // A player taught everything but the tip, whose lesson comes 10 s of
+    // play after the level's objects are ready: while the level is edited
+    // it does not come, however long the editing lasts.
+    auto bea = std::make_shared<core::Profile>("Bea");
+    session().profiles().add_profile(bea);
+    session().set_current_profile(bea);
+    core::CampaignPlayer& learner = *bea->campaign_player();
+    learner.group_state.num_fouls = 5;
+    for (std::uint32_t id = 0; id <= testing_support::last_lesson_id; ++id)
+        if (id != 11)
+            learner.set_lesson_taught(id);
+    play(core::LevelID(0, 0, 0));
+    logic::Game& level = desktop()->game();
+    level.set_editing(1);
+    for (int i = 0; i < 20 * 30; ++i)
+        step();
+    EXPECT_GT(level.time(), 15.0f);
+    EXPECT_EQ(kept("menu/empty_screen"), 0);
+
+    // Back to play, the tip lesson comes once 10 s have passed.
+    level.set_editing(0);
+    for (int i = 0; i < 11 * 31 && kept("menu/empty_screen") == 0; ++i)
+        step();
+    EXPECT_EQ(kept("menu/empty_screen"), 1);
+}
+
 TEST(DarkeningFile, FromTheLevelDescriptionInsideTheImagesFolder)
 {
     testing_support::TempDir dir;
