@@ -179,8 +179,15 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
     for (const ProbeClick& point : probe_click_points(desktop))
         text += "click\t" + std::to_string(point.x) + "\t" + std::to_string(point.y) + "\t" + point.name + "\n";
 
+    // The lessons with a tooltip on screen, by id.
+    for (const Tutor* tutor : tutors)
+        for (const auto& lesson : tutor->lessons())
+            if (lesson->has_visible_tooltip())
+                text += "lesson\t" + std::to_string(lesson->id()) + "\n";
+
     if (const auto& at = desktop.differences_cursor().drawn_at())
         text += "mirror\t" + std::to_string(at->x) + "\t" + std::to_string(at->y) + "\n";
+    text += std::string("editing\t") + (game.editing() ? "1" : "0") + "\n";
     return text;
 }
 

@@ -9,13 +9,16 @@
 #       shows: the question's transition has ended by then, whatever the
 #       drawing rate, and the main menu comes
 #     F3: the frame counter's box at the bottom right shows a white text
-#     the differences level from the map: with the pointer at two places of
-#       the left picture, the probe gives the second cursor's place in the
-#       right one, and the screenshot shows something there that is gone
-#       once the pointer has moved
-#     F4: while the level is edited (the second cursor is gone) no lesson
-#       comes for 16 s, though the hint's comes 10 s after the objects are
-#       ready; F4 ends editing
+#     the by-title level from the map: one find by the probe's click points
+#       (the lesson on the list is learnt); F4: while the level is edited no
+#       lesson comes for 16 s, though the hint's comes 10 s after the objects
+#       are ready; F4 ends editing, and 8 s more of play, well past 15 s,
+#       bring no lesson on an object to open (the level has only its
+#       picture)
+#     Map, then the differences level: with the pointer at two places of the
+#       left picture, the probe gives the second cursor's place in the right
+#       one, and the screenshot shows something there that is gone once the
+#       pointer has moved
 #     Alt+F4 and Return: the game ends with status 0 and asks nothing about
 #       the 3D acceleration the options chose at start (nothing on stderr)
 #   second run (the options without 3D acceleration), started three times
@@ -59,6 +62,18 @@ calm() {
   [[ "$(probe_field screen)" == menu/game && "$(probe_field paused)" == 0 && -z "$(probe_field ok)" ]]
 }
 
+# no_open_lesson <step>: the lesson on the object to open (12) is not on
+# screen: the levels played here have nothing to open, only their picture.
+no_open_lesson() {
+  local line
+  for line in "${lines[@]}"; do
+    if [[ "$line" == $'lesson\t12' ]]; then
+      take_shot
+      check_failed "$1" "the lesson on the object to open, in a level with nothing to open" "$shot"
+    fi
+  done
+}
+
 # calm_level <step> <seconds>: waits for calm, closing lessons by their OK
 # buttons meanwhile.
 calm_level() {
@@ -66,6 +81,7 @@ calm_level() {
   while ((SECONDS - start < $2)); do
     alive
     if probe_lines; then
+      no_open_lesson "$1"
       calm && return 0
       ok=$(probe_field ok)
       if [[ -n "$ok" ]]; then
@@ -152,20 +168,97 @@ check_counter "main menu"
 click 400 274
 pass_comics
 
-# The differences level, the map's button 6.
-row=$(awk -F'\t' '$1 == "menu/campaign/level-button/chapter0/button6"' "$run/demo_probes.tsv")
-[[ -n "$row" ]] || fail "no probe of the differences level's button"
-IFS=$'\t' read -r _ bx by bw bh _ <<< "$row"
-rm -f "$probe_file"
-for _ in 1 2 3; do
-  click $((bx + bw / 2)) $((by + bh / 2))
-  for _ in $(seq 1 600); do
-    [[ -f "$probe_file" ]] && break 2
-    sleep 0.1
+# by_title: the search by title, the map's button 4; differences: the
+# search for differences, its button 6.
+start_level() {   # start_level <button> <name>
+  local row bx by bw bh
+  row=$(awk -F'\t' -v n="menu/campaign/level-button/chapter0/button$1" '$1 == n' "$run/demo_probes.tsv")
+  [[ -n "$row" ]] || fail "no probe of the map's button $1"
+  IFS=$'\t' read -r _ bx by bw bh _ <<< "$row"
+  rm -f "$probe_file"
+  for _ in 1 2 3; do
+    click $((bx + bw / 2)) $((by + bh / 2))
+    for _ in $(seq 1 600); do
+      [[ -f "$probe_file" ]] && break 2
+      sleep 0.1
+    done
   done
+  [[ -f "$probe_file" ]] || fail "the $2 level did not start"
+  calm_level "the $2 level" 120
+}
+
+# find_one <name>: the probe's first click point clicked until the finds
+# left go down (five tries at most).
+find_one() {
+  local left point px py
+  for _ in 1 2 3 4 5; do
+    calm_level "a find in the $1 level" 60
+    left=$(probe_field left)
+    point=$(probe_field click)
+    [[ -n "$point" ]] || { sleep 0.3; continue; }
+    IFS=$'\t' read -r px py _ <<< "$point"
+    click "$px" "$py"
+    for _ in $(seq 1 40); do
+      probe_lines && [[ -n "$(probe_field left)" && "$(probe_field left)" -lt "$left" ]] && return 0
+      sleep 0.1
+    done
+  done
+  fail "no find in the $1 level by the probe's click points"
+}
+
+# editing <0|1>: F4 until the probe tells that state (three presses at most).
+editing() {
+  for _ in 1 2 3; do
+    xdotool key F4
+    for _ in $(seq 1 50); do
+      probe_lines && [[ "$(probe_field editing)" == "$1" ]] && return 0
+      sleep 0.1
+    done
+  done
+  fail "F4 did not bring the editing state $1"
+}
+
+# The search by title, which has nothing to open (only its picture): one
+# find teaches the list's lesson, so that the one on the object to open
+# would have its turn.
+start_level 4 by-title
+find_one by-title
+echo "by-title level: one find"
+
+# The editor: no lesson while the level is edited, though the hint's would
+# come 10 s after the objects are ready.
+calm_level "before the editor" 60
+editing 1
+probe_lines
+start_frame=$(probe_field frame)
+start=$SECONDS
+while ((SECONDS - start < 16)); do
+  alive
+  if probe_lines; then
+    [[ "$(probe_field screen)" == menu/game && -z "$(probe_field ok)" ]] || {
+      take_shot
+      check_failed "editor" "a lesson over the level editor: ${lines[*]}" "$shot"
+    }
+  fi
+  sleep 0.2
 done
-[[ -f "$probe_file" ]] || fail "the differences level did not start"
-calm_level "the differences level" 120
+probe_lines
+(($(probe_field frame) > start_frame + 20)) || fail "the edited level drew no frames"
+echo "editor: no lesson in 16 s of editing"
+editing 0
+# The level made anew, well past 15 s of play: no lesson on an object to
+# open comes (calm_level fails on one).
+start=$SECONDS
+while ((SECONDS - start < 8)); do
+  calm_level "after the editor" 30
+  sleep 0.2
+done
+echo "after the editor: no lesson on an object to open"
+
+# Map, then the search for differences.
+click 226 29
+expect "campaign map after the by-title level" 40 "${map_checks[@]}"
+start_level 6 differences
 
 # The second cursor: where the probe puts it, the screenshot shows
 # something that is gone once the pointer moves down.
@@ -188,44 +281,6 @@ for try in 1 2 3; do
   echo "second cursor: try $try: $(cat "$work/report.txt")"
 done
 ((passed == 1)) || check_failed "second cursor" "nothing drawn at ($ax, $ay) that the move took away" "$first"
-
-# The editor: the second cursor goes while the level is edited; no lesson
-# meanwhile.
-calm_level "before the editor" 60
-xdotool mousemove --window "$window" 100 300
-editing=0
-for _ in 1 2 3; do
-  xdotool key F4
-  for _ in $(seq 1 50); do
-    if probe_lines && [[ "$(probe_field screen)" == menu/game && -z "$(probe_field mirror)" ]]; then
-      editing=1
-      break 2
-    fi
-    sleep 0.1
-  done
-done
-((editing == 1)) || fail "F4 did not start the editor"
-probe_lines
-start_frame=$(probe_field frame)
-start=$SECONDS
-while ((SECONDS - start < 16)); do
-  alive
-  if probe_lines; then
-    [[ "$(probe_field screen)" == menu/game && -z "$(probe_field ok)" ]] || {
-      take_shot
-      check_failed "editor" "a lesson over the level editor: ${lines[*]}" "$shot"
-    }
-  fi
-  sleep 0.2
-done
-probe_lines
-(($(probe_field frame) > start_frame + 20)) || fail "the edited level drew no frames"
-echo "editor: no lesson in 16 s of editing"
-xdotool key F4
-for _ in $(seq 1 100); do
-  probe_lines && [[ -n "$(probe_field mirror)" ]] && break
-  sleep 0.1
-done
 
 game_quit
 no_acceleration_question "first run"
