@@ -78,8 +78,14 @@ void GameApp::Initialize()
     App::Initialize();
     if (!IsAccelerationUsable())
         g_acceleration_3d.set_value(false);
+    // The mode the player's options ask for is taken before the first frame;
+    // it is no switch made during the session. Counted as one, it made the
+    // engine ask at exit, after the window had closed where no one could
+    // answer, whether to keep an acceleration the player never switched on.
+    const bool switched_before = accelerationSwitched;
     ChangeDisplayMode(!g_full_screen.value(),
                       nelvo::brisko::user_config().get("screen/@acceleration_3d", false), false);
+    accelerationSwitched = switched_before;
     set_data_folder(g_data_path.value());
     nelvo::log_info << "data folder: '" << data_folder() << "'" << std::endl;
     load_property_files();

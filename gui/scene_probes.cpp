@@ -5,6 +5,7 @@
 #include "gui/interface_impl.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screen_with_text.h"
+#include "gui/scene_view_helpers.h"
 #include "gui/screen_system.h"
 #include "gui/tutor.h"
 #include "gui/tutor_tooltip.h"
@@ -177,6 +178,16 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
 
     for (const ProbeClick& point : probe_click_points(desktop))
         text += "click\t" + std::to_string(point.x) + "\t" + std::to_string(point.y) + "\t" + point.name + "\n";
+
+    // The lessons with a tooltip on screen, by id.
+    for (const Tutor* tutor : tutors)
+        for (const auto& lesson : tutor->lessons())
+            if (lesson->has_visible_tooltip())
+                text += "lesson\t" + std::to_string(lesson->id()) + "\n";
+
+    if (const auto& at = desktop.differences_cursor().drawn_at())
+        text += "mirror\t" + std::to_string(at->x) + "\t" + std::to_string(at->y) + "\n";
+    text += std::string("editing\t") + (game.editing() ? "1" : "0") + "\n";
     return text;
 }
 

@@ -191,6 +191,12 @@ SDL_Renderer* EnsureRenderer(HWND window)
     if (p.sdl != sdl || p.window != window)
         DropPresenter(true);
     if (!p.renderer) {
+        // SDL remakes the native window underneath to give it an OpenGL
+        // renderer. The new one lacks the keyboard focus the old one had
+        // (or was being given while the game started), and without a window
+        // manager nothing hands it over: every key would go elsewhere.
+        const Uint32 before = SDL_GetWindowFlags(sdl);
+        SDL_Window* focus = SDL_GetKeyboardFocus();
         p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
         if (!p.renderer)
             p.renderer = SDL_CreateRenderer(sdl, -1, 0);
@@ -200,6 +206,10 @@ SDL_Renderer* EnsureRenderer(HWND window)
             platform_log_warning << "SDL could not make a renderer: " << SDL_GetError() << std::endl;
             return nullptr;
         }
+        const Uint32 after = SDL_GetWindowFlags(sdl);
+        const bool remade = (before & SDL_WINDOW_OPENGL) != (after & SDL_WINDOW_OPENGL);
+        if (remade && (after & SDL_WINDOW_SHOWN) && (focus == sdl || focus == nullptr))
+            SDL_SetWindowInputFocus(sdl);
         p.sdl = sdl;
         p.window = window;
     }

@@ -26,6 +26,9 @@
 #include "support/wrapper_test_app.h"
 
 #include "engine/util/Folders.h"
+#include "engine/display/D3DTester.h"
+#include "engine/display/DDInterface.h"
+#include "platform/message_box.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -135,6 +138,35 @@ TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCan
         app.reset();
         nelvo::brisko::destroy_common_skin();
     }
+}
+
+TEST_F(GameAppStart, TheStartUpModeIsNoSwitchTheExitAsksAbout)
+{
+    // The options ask for acceleration and the display starts without it:
+    // taking that mode at start is no switch made during the session, so the
+    // exit does not ask whether to keep it, even when the 3D test left a
+    // warning (a switch during the session still asks; the engine's settings
+    // tests cover that).
+    std::vector<std::string> asked;
+    const platform::MessageBoxSink previous = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return platform::IDYES;
+    });
+    testing_support::ConfigGuard user(nelvo::brisko::user_config());
+    user.set("screen/@acceleration_3d", true, nelvo::brannoc::g_acceleration_3d);
+    platform::ResetWindowsForTesting();
+    app = std::make_unique<TestGameApp>(trace);
+    app->acceleration_verdict = "";
+    app->Initialize();
+    ASSERT_NE(app->display, nullptr);
+    ASSERT_NE(app->display->d3dTester, nullptr);
+    app->display->d3dTester->warning = "Unsupported video card: test";
+    EXPECT_TRUE(app->display->is3D);
+    EXPECT_FALSE(app->accelerationSwitched);
+    app.reset();
+    nelvo::brisko::destroy_common_skin();
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    platform::SetMessageBoxSink(previous);
 }
 
 TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlaying)

@@ -113,8 +113,10 @@ const std::vector<Modal>& modals()
         {"menu/continue-saved-game", "menu",
          {{"/load-saved-game", "load_saved_game"}, {"/start-new-game", "start_new_game"}, {"/cancel", "cancel"}},
          "Saved game", "Continue where you left off?"},
-        {"menu/game-break", "menu", {{"/continue", "continue"}, {"/options", "options"}, {"/exit", "exit"}},
-         "Pause", "The game is paused."},
+        // Over a level and over the campaign map alike: its last button
+        // leads back to the main menu.
+        {"menu/game-break", "menu", {{"/continue", "continue"}, {"/options", "options"}, {"/exit", "main_menu"}},
+         "Menu", "Play on, or back to the main menu."},
         {"menu/game-pause", "message", {}, "Paused", "Click or press space to go on."},
         {"menu/LevelCompleteScreen", "message", {{"/continue", "continue"}}, "Well done", "The level is complete."},
         {"menu/lose-life", "message", {{"/continue", "continue"}}, "Careful", "You lost a life."},
@@ -355,7 +357,7 @@ std::vector<TextRow> make_texts()
         {"exit", "Exit"}, {"back", "Back"}, {"clear", "Clear"}, {"ok", "OK"}, {"cancel", "Cancel"},
         {"next", "Next"}, {"new_player", "New"}, {"remove_player", "Remove"}, {"credits", "Credits"},
         {"campaign", "Campaign"}, {"single", "Single level"}, {"load_saved_game", "Continue"},
-        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "Restart"},
+        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "Restart"}, {"main_menu", "Main menu"},
     };
     for (const auto& [key, text] : buttons)
         rows.push_back({std::string("menu/buttons/") + key, text});
