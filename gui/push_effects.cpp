@@ -71,26 +71,6 @@ const nelvo::brisko::Skin& common_skin()
     return *skin;
 }
 
-// The application's update steps since the previous reading, at least one,
-// and the reading moved on. A transition moves with these steps rather than
-// with its drawings, so a machine that draws fewer frames than it updates
-// does not stretch it (while it plays, the screens below take no input).
-// Without an application each reading counts one step.
-std::uint32_t steps_since(const nelvo::brisko::App* app, std::uint32_t& last)
-{
-    if (!app)
-        return 1;
-    const std::uint32_t now = static_cast<std::uint32_t>(app->updateCount);
-    const std::uint32_t steps = now - last;
-    last = now;
-    return steps > 0 && steps < 0x80000000u ? steps : 1;
-}
-
-std::uint32_t update_count(const nelvo::brisko::App* app)
-{
-    return app ? static_cast<std::uint32_t>(app->updateCount) : 0;
-}
-
 float speed_of(float duration)
 {
     // A duration of 0 gives an infinite speed: done after one drawing. A
@@ -116,7 +96,6 @@ void WavePushScreenEffect::start()
 {
     m_progress = 0.0f;
     m_snapshot.reset(create_screen_image(screen()));
-    m_last_step = update_count(m_app);
     m_phase = 0.0f;
     if (!accelerated())
         m_progress = 1.0f;
@@ -124,10 +103,9 @@ void WavePushScreenEffect::start()
 
 bool WavePushScreenEffect::is_running()
 {
-    const float elapsed = m_time_step * float(steps_since(m_app, m_last_step));
-    m_phase += m_wave_speed * elapsed;
+    m_phase += m_wave_speed * m_time_step;
     m_amplitude = (1.0f - m_progress) * m_amplitude_max;
-    m_progress = std::min(1.0f, m_progress + m_speed * elapsed);
+    m_progress = std::min(1.0f, m_progress + m_speed * m_time_step);
     return m_progress < 1.0f;
 }
 
@@ -183,13 +161,11 @@ void FaderPushScreenEffect::start()
 {
     m_progress = 0.0f;
     m_snapshot.reset(create_screen_image(screen()));
-    m_last_step = brannoc::gui::update_count(m_app);
 }
 
 bool FaderPushScreenEffect::is_running()
 {
-    const float elapsed = m_time_step * float(brannoc::gui::steps_since(m_app, m_last_step));
-    m_progress = std::min(1.0f, m_progress + m_speed * elapsed);
+    m_progress = std::min(1.0f, m_progress + m_speed * m_time_step);
     return m_progress < 1.0f;
 }
 

@@ -2,10 +2,8 @@
 // The transitions the game's screens play when they are pushed. Both take a
 // snapshot of the pushed screen, darken what lies below towards the screen's
 // shade level while the snapshot grows opaque, and end when their progress
-// reaches 1. Progress moves, at each drawing, by the application's update
-// steps that have run since the previous one (at least one), so the
-// transition lasts its time whatever the frame rate; it still gets at least
-// one drawing.
+// reaches 1; progress moves by one time step per drawn frame, so the
+// transition lasts the same number of frames whatever the frame rate.
 //
 //     class QuestScreen : public BasicScreen {
 //         FaderPushScreenEffect m_fade{this, app, 0.5f};
@@ -45,7 +43,6 @@ private:
     std::unique_ptr<Vivra::MemoryImage> m_snapshot;
     float m_progress = 0.0f;
     float m_speed;
-    std::uint32_t m_last_step = 0;  // the application's update count at the last step
 };
 
 } // namespace nelvo::fenmoor
@@ -75,7 +72,6 @@ private:
     float m_wave_speed;
     float m_amplitude_max;
     float m_stretching;
-    std::uint32_t m_last_step = 0;  // the application's update count at the last step
     bool m_warned = false;
 };
 

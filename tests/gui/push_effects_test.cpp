@@ -146,36 +146,6 @@ TEST_F(PushEffects, TheFadeDarkensTowardsTheShadeLevel)
     EXPECT_FALSE(fade.is_running());
 }
 
-TEST_F(PushEffects, ProgressFollowsTheUpdateStepsBetweenDrawingsNotTheDrawings)
-{
-    // A machine that draws once for every five updates: the 0.33 s wave
-    // (ten steps of 33 ms) ends after two drawings, not ten; a drawing with
-    // no update since the last counts one step.
-    set_wave("fade_time", "0.33");
-    gui::WavePushScreenEffect wave(screen.get());
-    wave.start();
-    draw(wave);
-    app->updateCount += 5;
-    EXPECT_TRUE(wave.is_running());
-    EXPECT_NEAR(wave.progress(), 0.5f, 1e-4);
-    draw(wave);
-    EXPECT_TRUE(wave.is_running());
-    EXPECT_NEAR(wave.progress(), 0.6f, 1e-4);
-    draw(wave);
-    app->updateCount += 5;
-    EXPECT_FALSE(wave.is_running());
-    EXPECT_EQ(wave.progress(), 1.0f);
-
-    // The fade the same way: 0.066 s is two steps, done after one drawing
-    // that followed two updates.
-    FaderPushScreenEffect fade(screen.get(), app.get(), 0.066f);
-    fade.start();
-    draw(fade);
-    app->updateCount += 2;
-    EXPECT_FALSE(fade.is_running());
-    EXPECT_EQ(fade.progress(), 1.0f);
-}
-
 } // namespace
 
 } // namespace push_effects_test
