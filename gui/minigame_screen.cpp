@@ -375,7 +375,9 @@ EventResult MiniGameScreen::Impl_::InputControl::handle_event(events::Event* e)
         }
         return EventResult(false);
     }
-    if (game.is_complete())
+    // Presses on a screen over the game (a lesson's OK, the pause screen)
+    // are that screen's: the board under them stays as it is.
+    if (game.is_complete() || !m_owner.on_top())
         return EventResult(false);
     if (dynamic_cast<SelectPressEvent*>(e))
         game.on_select_press();

@@ -271,6 +271,29 @@ TEST_F(MiniGameScreenTest, ACoveringScreenPausesAndUncoveringResumesOncePerFrame
     EXPECT_FALSE(game.is_paused());
 }
 
+TEST_F(MiniGameScreenTest, ButtonsReachTheGameOnlyWhileItIsTheTopScreen)
+{
+    DoubleGame& game = open_double("gears");
+    press(400, 300);
+    release(400, 300);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press", "release"}));
+
+    // A press and release on a screen over the game (a lesson, the pause
+    // screen) are that screen's alone.
+    game.log.clear();
+    auto cover = std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_cover");
+    controller().push_modal_screen(cover);
+    frames(2);
+    press(400, 300);
+    release(400, 300);
+    EXPECT_TRUE(game.log.empty());
+
+    system()->pop_screen();
+    frames(1);
+    press(400, 300);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press"}));
+}
+
 TEST_F(MiniGameScreenTest, TheCloseButtonExitsThenCloses)
 {
     open_double("gears");
