@@ -416,6 +416,9 @@ void MiniGameScreen::set_on_exit(Callback callback) { m_impl->m_on_exit = std::m
 
 void MiniGameScreen::set_on_close(Callback callback) { m_impl->m_on_close = std::move(callback); }
 
+void MiniGameScreen::set_completion_texts(const std::string& node) { m_impl->m_completion_node = node; }
+const std::string& MiniGameScreen::completion_texts() const { return m_impl->m_completion_node; }
+
 float MiniGameScreen::shown_progress() const { return m_impl->m_shown_progress; }
 
 math::Point2<int> MiniGameScreen::progress_spot_position() const { return m_impl->m_progress_spot.position(); }

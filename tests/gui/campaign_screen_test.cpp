@@ -169,6 +169,8 @@ TEST_F(CampaignMap, AChoiceOpensItsGroupAndTheDialogAnswerStartsItAtTheNextActiv
     scene->close();
     frame();
     ASSERT_NE(top<gui::MiniGameScreen>(), nullptr);
+    // A step of the story opens no lock.
+    EXPECT_EQ(top<gui::MiniGameScreen>()->completion_texts(), "menu/MiniGameComplete");
     EXPECT_EQ(map->action_index(), 1u);
     system()->pop_screen();
     map->advance_action(false);
