@@ -104,7 +104,10 @@ void write_objects(Output& out)
                   "      </state1>\n    </AnimatedObj>\n  </obj0>\n</animated>\n");
     out.write("data/logic/objects/compound.xml",
               std::string(kXml1251) +
-                  "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"true\"/>\n"
+                  // Never drawn at random: its complete look, which the search
+                  // by image would ask for, needs its part, and no level draws
+                  // a part (an item) at random.
+                  "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"false\"/>\n"
                   "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
                   "      <state0 item_obj_name=\"feather\">\n"
                   "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
