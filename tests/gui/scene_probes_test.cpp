@@ -5,6 +5,8 @@
 
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
+#include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "logic/tasks_list.h"
 #include "nelvo/crt_random.h"
@@ -202,6 +204,23 @@ TEST_F(SceneProbesThreads, TellTheFrameAndItsClickPointsFindTheTasks)
         probe = ProbeLines(read_file(path));
     }
     EXPECT_EQ(probe.one("screen"), "menu/LevelCompleteScreen");
+}
+
+TEST_F(SceneProbesThreads, AGrownBigGhostIsToldByItsCentre)
+{
+    env.set(gui::SceneProbes::variable, path);
+    start("by_title_1");
+    auto ghost = std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f));
+    desktop()->add_renderer(ghost);
+    for (int i = 0; i < 300 && !ghost->is_active(); ++i)
+        frame_drawn();
+    ASSERT_TRUE(ghost->is_active());
+    frame_drawn();
+    const auto ghosts = ProbeLines(read_file(path)).all("ghost");
+    ASSERT_EQ(ghosts.size(), 1u);
+    const int x = std::stoi(ghosts[0].at(0)), y = std::stoi(ghosts[0].at(1));
+    EXPECT_EQ(x, int(ghost->ghost()->centre().x));
+    EXPECT_EQ(y, int(ghost->ghost()->centre().y));
 }
 
 TEST_F(SceneProbesThreads, WithoutTheVariableNoFileIsWritten)
