@@ -272,7 +272,7 @@ restarted=0
 answered=0
 chest_opened=0
 ended=0
-last_screen="" last_arrival="" last_change=$SECONDS last_step=0
+last_screen="" last_arrival="" arrived=$SECONDS last_step=0
 levels=() last_level=""
 
 game_start
@@ -286,12 +286,12 @@ while true; do
   fi
   if [[ "$s_screen" != "$last_screen" ]]; then
     say "screen $s_screen"
-    last_screen=$s_screen last_change=$SECONDS
+    last_screen=$s_screen
     # An arrival; a lesson or the pause over a screen, and the way back,
-    # are none.
+    # are none: the time on a screen counts from its arrival.
     if [[ "$s_screen" != menu/empty_screen && "$s_screen" != menu/game-pause && "$s_screen" != "$last_arrival" ]]; then
       note "$s_screen"
-      last_arrival=$s_screen
+      last_arrival=$s_screen arrived=$SECONDS
     fi
   fi
   if [[ "$s_screen" == menu/game && -n "$s_level" && "$s_level" != "$last_level" ]]; then
@@ -300,8 +300,8 @@ while true; do
   fi
   # A level plays for minutes at most; any other screen waits less.
   limit=90
-  [[ "$s_screen" == menu/game || "$s_screen" == menu/minigames/* ]] && limit=240
-  ((SECONDS - last_change < limit)) || stuck "the screen $s_screen stayed ${limit} s"
+  [[ "$last_arrival" == menu/game || "$last_arrival" == menu/minigames/* ]] && limit=240
+  ((SECONDS - arrived < limit)) || stuck "the screen $last_arrival stayed ${limit} s"
   if [[ "$s_settled" != 1 || "$s_step" == "$last_step" ]]; then
     sleep 0.05
     continue
