@@ -113,11 +113,6 @@ control_at() {
   return 1
 }
 has_control() { control_at "$@"; }
-count_controls() {
-  local entry n=0
-  for entry in "${controls[@]}"; do [[ "${entry%%$'\t'*}" == "$1" ]] && n=$((n + 1)); done
-  echo "$n"
-}
 
 # press_control <name> [n]: a click on it, then waits until the game has
 # drawn a few more steps (2 s at most), so that the click has been taken
