@@ -271,11 +271,12 @@ last_screen="" last_arrival="" arrived=$SECONDS last_step=0
 levels=() last_level=""
 
 game_start
+launched=$SECONDS
 say "started"
 while true; do
   alive
   if ! read_screen; then
-    ((SECONDS - start_seconds < 120)) || stuck "no screen probe"
+    ((SECONDS - launched < 120)) || stuck "no screen probe within 120 s of the start"
     sleep 0.1
     continue
   fi
@@ -340,6 +341,7 @@ while true; do
         quit_game
         restarted=1
         game_start
+        launched=$SECONDS
         say "started again"
         continue
       fi
