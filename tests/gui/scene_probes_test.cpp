@@ -6,6 +6,8 @@
 #include "gui/cursor_manager.h"
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
+#include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "gui/screen_system.h"
 #include "logic/tasks_list.h"
@@ -246,6 +248,23 @@ TEST_F(SceneProbesThreads, TellWhereTheSecondCursorIsDrawn)
     EXPECT_EQ(probe.all("mirror"),
               (std::vector<std::vector<std::string>>{{std::to_string(500 - hot.x), std::to_string(300 - hot.y)}}));
     EXPECT_TRUE(probe.all("lesson").empty());
+}
+
+TEST_F(SceneProbesThreads, AGrownBigGhostIsToldByItsCentre)
+{
+    env.set(gui::SceneProbes::variable, path);
+    start("by_title_1");
+    auto ghost = std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f));
+    desktop()->add_renderer(ghost);
+    for (int i = 0; i < 300 && !ghost->is_active(); ++i)
+        frame_drawn();
+    ASSERT_TRUE(ghost->is_active());
+    frame_drawn();
+    const auto ghosts = ProbeLines(read_file(path)).all("ghost");
+    ASSERT_EQ(ghosts.size(), 1u);
+    const int x = std::stoi(ghosts[0].at(0)), y = std::stoi(ghosts[0].at(1));
+    EXPECT_EQ(x, int(ghost->ghost()->centre().x));
+    EXPECT_EQ(y, int(ghost->ghost()->centre().y));
 }
 
 TEST_F(SceneProbesThreads, WithoutTheVariableNoFileIsWritten)

@@ -119,8 +119,9 @@ class App_Impl_ {
 public:
     explicit App_Impl_(App* owner) : m_owner(owner)
     {
-        // The update clock and the display's timing assume one processor; a
-        // refusal changes nothing else.
+        // The update clock and the display's timing assume one processor's
+        // counter; the platform's clock needs no pin (it leaves the thread
+        // free), and a refusal changes nothing else.
         platform::PinCurrentThreadToFirstProcessor();
         set_property_managers(&m_common_properties, &m_language_properties);
     }
