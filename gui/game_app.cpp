@@ -31,6 +31,7 @@
 #include "engine/imagelib/ImageLib.h"
 #include "engine/raster/TriangleFill.h"
 #include "engine/util/Folders.h"
+#include "platform/memory.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -160,6 +161,7 @@ bool GameApp::LoopIteration()
     if (m_smoke_run)
         check_smoke_run();
     m_menu_playlist.update();
+    release_memory_at_menu();
     sleep(m_low_cpu ? 10 : 0);
     return true;
 }
@@ -178,6 +180,19 @@ void GameApp::check_smoke_run()
         m_exit_status = 2;
         confirm_exit();
     }
+}
+
+void GameApp::release_memory_at_menu()
+{
+    // What the screens before the menu freed (a level's pictures and
+    // objects, the start's logos) would otherwise stay with the process: the
+    // allocator keeps freed memory for its next requests.
+    const auto& controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
+    const gui::BasicScreen* menu = controller ? controller->main_menu_slot() : nullptr;
+    const bool on_top = menu && m_screen_system->top_screen() == menu;
+    if (on_top && !m_menu_on_top)
+        platform::ReleaseFreeMemory();
+    m_menu_on_top = on_top;
 }
 
 void GameApp::sleep(std::uint32_t milliseconds) { platform::Sleep(milliseconds); }

@@ -93,6 +93,9 @@ protected:
 private:
     // The smoke run: ends the game once the main menu is on the stack.
     void check_smoke_run();
+    // Hands freed memory back to the system each time the main menu comes
+    // to the top: after the start's logos and loading, and after a level.
+    void release_memory_at_menu();
 
     std::function<void(nelvo::io::OStream&)> m_stats_writer;
     // The statistics file read at start; a damaged one not kept aside is not
@@ -105,6 +108,7 @@ private:
     std::uint32_t m_low_cpu = 0;
     int m_exit_status = 0;
     bool m_smoke_run = false;
+    bool m_menu_on_top = false;
     std::chrono::steady_clock::time_point m_smoke_deadline;
 };
 

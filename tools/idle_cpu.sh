@@ -201,11 +201,13 @@ remember() {
   if [[ -n "$keep" ]]; then
     mkdir -p "$keep"
     timeout 20 import -window "$window" "$keep/${1// /-}.png" 2> /dev/null || true
-    # Where the resident memory lies, by mapping.
+    # Where the resident memory lies, by mapping (the first 25 kept by awk,
+    # which reads the rest: head would leave sort a closed pipe, and the
+    # script would stop on its SIGPIPE).
     awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anon]" : $6 }
          /^Rss:/ { rss[name] += $2 }
          END { for (n in rss) printf "%8d kB %s\n", rss[n], n }' "/proc/$pid/smaps" |
-      sort -rn | head -n 25 > "$keep/${1// /-}-memory.txt"
+      sort -rn | awk 'NR <= 25' > "$keep/${1// /-}-memory.txt"
   fi
 }
 
