@@ -2,23 +2,16 @@
 
 #include "gui/config_keys.h"
 #include "gui/screen_system.h"
-#include "nelvo/brisko/high_resolution_timer.h"
 #include "nelvo/brisko/logo_fader_screen.h"
 #include "nelvo/brisko/skin.h"
 
 #include "platform/window.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace nelvo::brannoc::gui {
 
 namespace {
-
-// The longest move of the fader's timer, in seconds: a display that stalls
-// for a while moves it by this much when it draws again, so it never skips
-// a logo.
-constexpr double kLongestMove = 0.25;
 
 class LogoScreen : public nelvo::brisko::LogoFaderScreen {
 public:
@@ -50,19 +43,6 @@ public:
 protected:
     void on_calculate() override
     {
-        // The fader moves its timer once per calculation that follows a
-        // drawing. Each move is the real time since the one before, so that
-        // a logo shows for its own seconds however few frames are drawn (a
-        // window in the background, a headless display); the first is the
-        // update step the fader was given.
-        if (m_drawn) {
-            m_drawn = false;
-            const double now = double(m_clock.ticks()) / double(HighResolutionTimer::frequency());
-            if (m_moved)
-                set_time_step(float(std::min(now - m_last_move, kLongestMove)));
-            m_moved = true;
-            m_last_move = now;
-        }
         LogoFaderScreen::on_calculate();
         if (!m_finished || !is_top())
             return;
@@ -73,11 +53,6 @@ protected:
             run();
         }
     }
-    void on_screen_control_draw(Vivra::Graphics* g) override
-    {
-        m_drawn = true;
-        LogoFaderScreen::on_screen_control_draw(g);
-    }
 
 private:
     std::shared_ptr<Vivra::Image> m_publisher;
@@ -85,11 +60,6 @@ private:
     std::shared_ptr<Vivra::Image> m_developer;
     std::function<void()> m_on_end;
     bool m_finished = false;
-    // Drawn since the last calculation (the fader's own flag starts set).
-    bool m_drawn = true;
-    bool m_moved = false;
-    double m_last_move = 0.0;
-    HighResolutionTimer m_clock;
 };
 
 std::unique_ptr<LogoScreen> g_logo;

@@ -1,10 +1,7 @@
 #pragma once
 // The first screen of every run: the publisher and developer logos faded in
 // and out one after the other ("data/logo/publisher", "publisher2",
-// "developer"; a missing one is skipped), each for its own seconds by the
-// clock however often the screen is drawn (the fader still waits for a
-// drawing, and moves at most a quarter second at a time, so a stalled
-// display skips no logo). A click or a key skips the rest;
+// "developer"; a missing one is skipped). A click or a key skips the rest;
 // with "debug/@skip_logo" the logo ends on its first frame. It ends by
 // popping itself, only as the top screen, then calls its end callback. The
 // system pointer is hidden from its construction until the boot loading

@@ -311,52 +311,6 @@ TEST_F(LogoScreenTest, TheLogosFadeOneAfterTheOtherAndEnd)
     EXPECT_EQ(show_count(), cursor);
 }
 
-TEST_F(LogoScreenTest, TheLogosKeepTheirSecondsWhenFewFramesAreDrawn)
-{
-    start();
-    frame();
-    // Drawn on every fifth frame (of 40 ms, 50 ms once the inactive
-    // window's loop sleeps): the two logos (fade in, hold and fade out, 2 s
-    // each) take their 12 s of the clock, each phase ending at most one
-    // drawing late; counted in drawings, they would take five times as long.
-    const std::uint64_t begin = clock.Milliseconds();
-    int frames = 0;
-    while (controller().loading_slot() == nullptr && frames < 2000) {
-        if (frames % 5 == 0)
-            draw();
-        frame();
-        ++frames;
-    }
-    const std::uint64_t took = clock.Milliseconds() - begin;
-    EXPECT_GE(took, 12000u);
-    EXPECT_LE(took, 12000u + 6 * 250 + 500);
-}
-
-TEST_F(LogoScreenTest, AStalledDisplayMovesTheLogosAQuarterSecondAtMost)
-{
-    start();
-    frame();
-    // 0.4 s of the first fade-in drawn, then nothing drawn for 30 s: the
-    // next drawing moves the logos by 0.25 s, and the rest of their 12 s,
-    // 11.35 s, is still to come. Moved by the whole stall, the fade-in
-    // would end at once and 2 s less would be left.
-    for (int i = 0; i < 10; ++i) {
-        draw();
-        frame();
-    }
-    clock.Set(clock.Milliseconds() + 30000);
-    const std::uint64_t begin = clock.Milliseconds();
-    int frames = 0;
-    while (controller().loading_slot() == nullptr && frames < 2000) {
-        draw();
-        frame();
-        ++frames;
-    }
-    const std::uint64_t took = clock.Milliseconds() - begin;
-    EXPECT_GE(took, 11350u - 50);
-    EXPECT_LE(took, 11350u + 6 * 50 + 100);
-}
-
 } // namespace
 
 } // namespace logo_loading_test
