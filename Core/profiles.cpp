@@ -1,12 +1,14 @@
 #include "Core/profiles.h"
 
 #include "Core/campaign_player.h"
+#include "Core/damaged_file.h"
 #include "Core/log_channels.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
+#include "nelvo/report.h"
 
 #include <exception>
 #include <ostream>
@@ -90,8 +92,13 @@ void ProfilesList::load()
         std::uint32_t format = 0;
         stream >> format;
         read_profiles(stream);
+    } catch (const std::exception& error) {
+        // The list keeps what was read before the damage, and the file is
+        // written again at the latest at exit: the players after the damage
+        // would be gone for good.
+        m_damage.keep(m_path, error.what(), profiles_log_error);
     } catch (...) {
-        // A damaged file keeps what was read before the damage.
+        m_damage.keep(m_path, "unknown error", profiles_log_error);
     }
 }
 
@@ -109,6 +116,10 @@ void ProfilesList::read_profiles(nelvo::io::IStream& stream)
 
 void ProfilesList::save()
 {
+    if (!m_damage.may_write_over(m_path, profiles_log_error)) {
+        const std::string message = "'" + m_path + "' could not be read whole and cannot be kept aside";
+        nelvo::throw_runtime_error(NELVO_HERE, message.c_str());
+    }
     nelvo::io::OFStream stream;
     stream.open_with_dirs(m_path.c_str(), nelvo::mode_out | nelvo::mode_truncate,
                           nelvo::io::Stream::default_exceptions);

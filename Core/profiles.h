@@ -16,6 +16,7 @@
 //     list.open(folder + "saves/profiles.dat");
 //     list.add_profile(std::make_shared<Profile>("Ann"));
 //     list.save();
+#include "Core/damaged_file.h"
 #include "nelvo/io/object.h"
 
 #include <cstdint>
@@ -79,12 +80,14 @@ public:
     // Remembers path, then loads.
     void open(const std::string& path);
     // Reads the file at the path. A missing file changes nothing; a damaged
-    // one leaves the profiles read completely before the damage. Never
-    // reports an error.
+    // one leaves the profiles read completely before the damage, and is
+    // copied as it was to "<path>.damaged" with one line on "Core.Profiles".
+    // Never throws.
     void load();
     // Writes the whole file, creating its folders; the new file takes the
     // old one's place only once it is complete, so a failure leaves the old
-    // file as it was. Stream failures are thrown.
+    // file as it was. Stream failures are thrown, and so is a damaged file
+    // that cannot be kept aside (it is not written over).
     void save();
 
     const std::string& path() const { return m_path; }
@@ -110,6 +113,7 @@ private:
 
     std::vector<std::shared_ptr<Profile>> m_profiles;
     std::string m_path;
+    DamagedFileGuard m_damage;
 };
 
 } // namespace nelvo::brannoc::core

@@ -1,5 +1,6 @@
 #include "Core/results.h"
 
+#include "Core/damaged_file.h"
 #include "Core/log_channels.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/factory.h"
@@ -187,8 +188,14 @@ void ResultsManager::load()
                     nelvo::io::CountForm::plain);
             },
             [&](Keyed&& keyed) { m_tables[keyed.first] = std::move(keyed.second); }, nelvo::io::CountForm::plain);
-    } catch (const std::exception&) {
-        // A damaged file keeps the tables read completely before the damage.
+        // The rows left out would be gone with the next result.
+        if (stream.state() & nelvo::io::Stream::incomplete)
+            m_damage.keep(m_path, "a result of a class this program does not know was left out",
+                          results_log_error);
+    } catch (const std::exception& error) {
+        // A damaged file keeps the tables read completely before the damage;
+        // the next result would write over the rest.
+        m_damage.keep(m_path, error.what(), results_log_error);
     }
 }
 
@@ -202,6 +209,8 @@ void ResultsManager::save()
         m_not_kept_told = true;
         return;
     }
+    if (!m_damage.may_write_over(m_path, results_log_error))
+        return;
     try {
         // The new file is written beside the old one and takes its place
         // only once complete.

@@ -18,6 +18,7 @@
 //     std::uint32_t place = results.add(best_results_key,
 //                                       ResultEntry("Ann", std::make_shared<PlayResult>(95)));
 //     std::vector<ResultEntry> rows = results.top(best_results_key, 10);
+#include "Core/damaged_file.h"
 #include "Core/level_id.h"
 #include "nelvo/io/object.h"
 
@@ -121,9 +122,10 @@ inline constexpr char best_results_key[] = "A7CCE641-3829-4cbb-B7FA-0FEA98260907
 class ResultsManager {
 public:
     // Creates the folders of path, then reads the file: an empty path or a
-    // missing file means
-    // no tables; a damaged one keeps the tables read completely before the
-    // damage. Rows whose result is of a class this program lacks are dropped.
+    // missing file means no tables; a damaged one keeps the tables read
+    // completely before the damage. Rows whose result is of a class this
+    // program lacks are dropped. A file not taken whole is copied as it was
+    // to "<path>.damaged", with one line on "Core.Results".
     ResultsManager(std::string path, std::uint32_t max_entries);
     ResultsManager(const ResultsManager&) = delete;
     ResultsManager& operator=(const ResultsManager&) = delete;
@@ -150,7 +152,7 @@ private:
     // Replaces the file in one step: a failure is logged and leaves the old
     // file as it was; the tables in memory stay as they are. With an empty
     // path nothing is written, and the first save logs that results are not
-    // kept.
+    // kept; a damaged file that cannot be kept aside is not written over.
     void save();
     std::uint32_t rank_of(const std::string& key, const ResultEntry& entry) const;
 
@@ -158,6 +160,7 @@ private:
     std::uint32_t m_max_entries;
     std::map<std::string, ResultsTable> m_tables;
     bool m_not_kept_told = false;
+    DamagedFileGuard m_damage;
 };
 
 } // namespace nelvo::brannoc::core

@@ -216,12 +216,40 @@ void SingleSession::remove_autosave(std::uint32_t level)
         nelvo::delete_file(path);
 }
 
-void SingleSession::remove_autosaves()
+namespace {
+
+void remove_autosave_folder(const std::string& folder)
 {
-    std::string folder = impl().autosave_folder();
     // The removal itself never follows links inside.
     if (!folder.empty() && is_real_folder(folder))
         nelvo::remove_folder_tree(folder);
+}
+
+} // namespace
+
+void SingleSession::remove_autosaves()
+{
+    remove_autosave_folder(impl().autosave_folder());
+}
+
+void SingleSession::remove_autosaves_of(const Profile& profile)
+{
+    const std::shared_ptr<CampaignPlayer> player = profile.campaign_player();
+    const std::string root = gui::autosave_file_name();
+    // Only an id save_id made names a folder directly inside the root.
+    if (!player || root.empty() || !CampaignPlayer::is_valid_save_id_text(player->save_id_text()))
+        return;
+    const std::string& id = player->save_id_text();
+    const ProfilesList& list = *impl().profiles;
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        const std::shared_ptr<Profile> other = list.profile(i);
+        const std::shared_ptr<CampaignPlayer> other_player = other ? other->campaign_player() : nullptr;
+        if (other.get() != &profile && other_player && other_player->save_id_text() == id)
+            return;
+    }
+    // The save id of the single-level modes ends in "S".
+    remove_autosave_folder(root + "/" + id);
+    remove_autosave_folder(root + "/" + id + "S");
 }
 
 } // namespace nelvo::brannoc::core

@@ -104,6 +104,11 @@ public:
     // Deletes the current player's autosave folder with everything in it:
     // only a real folder directly inside the autosave root, never a link.
     void remove_autosaves();
+    // Deletes the autosave folders of profile, a player being removed, in
+    // both game modes, as remove_autosaves does. Nothing when it has no save
+    // id yet, or when another player of the list has the same one (a copied
+    // profile).
+    void remove_autosaves_of(const Profile& profile);
 
 private:
     SingleSession_Impl_& impl() const;

@@ -161,6 +161,8 @@ void CampaignScreen::run_mini_game(const core::LevelActionData_MiniGame& action)
 {
     player()->group_state.level = *m_level_in_progress;
     std::shared_ptr<MiniGameScreen> screen = create_minigame_screen(screen_system(), action.mini_game_type, action.id);
+    // A step of the story: no lock or chest opens.
+    screen->set_completion_texts("menu/MiniGameComplete");
     screen->set_on_complete([this] { advance_action(false); });
     screen->set_on_exit([this] { abandon_level(false); });
     session_controller()->push_modal_screen(screen);

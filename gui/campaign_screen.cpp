@@ -130,10 +130,18 @@ void CampaignScreen::on_activated()
         if (GameApp* app = screen_system()->app())
             app->set_menu_playlist("data/music/campaign.txt", true);
     }
-    if (m_flags_changed) {
-        if (update_group() && m_group >= 0)
-            start_level(0);
+    // Names given in a dialog may open a group that comes first. The map is
+    // activated between a dialog's close and the push of its level's next
+    // action: the level runs its remaining actions first (a second level
+    // started there would run beside it), and only a group that changed
+    // starts its first level (the same group's would be played again, and
+    // its dialog would restart it once more, for ever).
+    if (m_flags_changed && !m_level_in_progress) {
         m_flags_changed = false;
+        const std::int32_t chapter = m_chapter;
+        const std::int32_t group = m_group;
+        if (update_group() && m_group >= 0 && (m_chapter != chapter || m_group != group))
+            start_level(0);
     }
     log_completed_levels();
 }

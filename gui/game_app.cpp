@@ -12,6 +12,7 @@
 #include "gui/skin_image_loader.h"
 #include "gui/session_controller.h"
 #include "gui/stats_file.h"
+#include "gui/user_folder_check.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
@@ -42,6 +43,7 @@ GameApp::GameApp()
 {
     const std::string& publisher = publisher_folder();
     Vivra::SetAppDataSubfolder(std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\");
+    gui::report_user_folder(Vivra::AppDataFolder());
     m_profiles.open(Vivra::AppDataFolder() + "saves/profiles.dat");
     companyName = company_name;
     productName = product_name;
@@ -76,8 +78,14 @@ void GameApp::Initialize()
     App::Initialize();
     if (!IsAccelerationUsable())
         g_acceleration_3d.set_value(false);
+    // The mode the player's options ask for is taken before the first frame;
+    // it is no switch made during the session. Counted as one, it made the
+    // engine ask at exit, after the window had closed where no one could
+    // answer, whether to keep an acceleration the player never switched on.
+    const bool switched_before = accelerationSwitched;
     ChangeDisplayMode(!g_full_screen.value(),
                       nelvo::brisko::user_config().get("screen/@acceleration_3d", false), false);
+    accelerationSwitched = switched_before;
     set_data_folder(g_data_path.value());
     nelvo::log_info << "data folder: '" << data_folder() << "'" << std::endl;
     load_property_files();
@@ -236,6 +244,8 @@ void GameApp::write_stats_file()
     if (!current_session(m_screen_system))
         return;
     const std::string path = stats_file_path();
+    if (!m_stats_damage.may_write_over(path, nelvo::log_error))
+        return;
     // Runs from the destructor: nothing may leave it, and the profiles and
     // the configuration are saved after it whatever happens here.
     try {
@@ -256,7 +266,7 @@ void GameApp::write_stats_file()
 void GameApp::read_stats_file()
 {
     if (core::SingleSession* session = current_session(m_screen_system))
-        load_stats_file(stats_file_path(), *session);
+        load_stats_file(stats_file_path(), *session, &m_stats_damage);
 }
 
 void GameApp::stop_music() { m_menu_playlist.stop(); }

@@ -8,6 +8,7 @@
 // has run empty.
 //
 //     return nelvo::brannoc::run_game([] { return std::make_unique<GameApp>(); });
+#include "Core/damaged_file.h"
 #include "Core/profiles.h"
 #include "nelvo/brisko/app.h"
 #include "nelvo/brisko/music_playlist.h"
@@ -94,6 +95,9 @@ private:
     void check_smoke_run();
 
     std::function<void(nelvo::io::OStream&)> m_stats_writer;
+    // The statistics file read at start; a damaged one not kept aside is not
+    // written over at exit.
+    core::DamagedFileGuard m_stats_damage;
     bool m_exit_confirmed = false;
     core::ProfilesList m_profiles;
     gui::ScreenSystem* m_screen_system = nullptr;

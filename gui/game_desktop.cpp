@@ -168,7 +168,9 @@ void GameDesktop::Impl_::calculate()
             player->group_state.time += dt;
             player->level_state_value(*id) += dt;
         }
-        if (owner->has_level() && (!game.mission() || state == logic::Mission::state_playing))
+        // The level editor is no play: a lesson over it would point at the
+        // interface it hides and take its presses.
+        if (owner->has_level() && (!game.mission() || state == logic::Mission::state_playing) && !game.editing())
             tutor.update();
         if (owner->has_level()) {
             nelvo::ProfileScope check("check mission", false, false);
@@ -268,6 +270,7 @@ core::ObjImagesCache& GameDesktop::images() const { return m_impl->images; }
 Interface& GameDesktop::interface() const { return m_impl->interface; }
 Lighting& GameDesktop::lighting() const { return m_impl->lighting; }
 Tutor& GameDesktop::tutor() const { return m_impl->tutor; }
+const DifferencesCursor& GameDesktop::differences_cursor() const { return m_impl->differences_cursor; }
 std::shared_ptr<MiniGameScreen> GameDesktop::mini_game_screen() const { return m_impl->mini_game_screen.lock(); }
 const LevelRef& GameDesktop::level_ref() const { return m_impl->level; }
 bool GameDesktop::has_level() const { return m_impl->level.level_id != nullptr; }

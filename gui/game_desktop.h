@@ -45,6 +45,7 @@ class Shape;
 namespace nelvo::brannoc::gui {
 
 class BasicRenderer;
+class DifferencesCursor;
 class EditorInterface;
 class Interface;
 class Lighting;
@@ -78,6 +79,8 @@ public:
     Interface& interface() const;
     Lighting& lighting() const;
     Tutor& tutor() const;
+    // The second cursor of the search for differences.
+    const DifferencesCursor& differences_cursor() const;
     // The mini-game screen the level opened last, while it lives.
     std::shared_ptr<MiniGameScreen> mini_game_screen() const;
     const LevelRef& level_ref() const;

@@ -8,6 +8,7 @@
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 
+#include <cmath>
 #include <exception>
 
 namespace nelvo::brannoc::gui {
@@ -60,6 +61,14 @@ void LevelSoundsPlayer::init(const std::string& file_name)
         sound.interval_min = bounds.x;
         // One number without ";" is a fixed interval.
         sound.interval_max = interval.find(';') == std::string::npos ? bounds.x : bounds.y;
+        // A single sound without a positive wait would play every frame and
+        // take every sound slot; the rest of the list still plays.
+        if (!sound.looped && !(sound.interval_min > 0.0f && sound.interval_max > 0.0f &&
+                               std::isfinite(sound.interval_min) && std::isfinite(sound.interval_max))) {
+            level_sounds_log_warning << file_name << ": " << entry << ": time_interval = '" << interval
+                                     << "' is no positive time; the sound is left out" << std::endl;
+            continue;
+        }
         m_sounds.push_back(sound);
         if (sound.looped)
             play(m_sounds.back());

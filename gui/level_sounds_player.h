@@ -40,7 +40,8 @@ public:
     // first random interval. A list that does not load gives no sounds. The
     // list ends at the first entry that misses a key, and, with a warning,
     // at one whose "looped" is not a bool or whose name leaves the sound
-    // folder.
+    // folder. A single sound whose interval bounds are not both positive is
+    // left out with a warning.
     void init(const std::string& file_name);
     // Plays each single sound that is due, once, and schedules it again.
     void update();

@@ -164,7 +164,9 @@ void MainMenuScreen::on_play()
     if (!p)
         return;
     if (p->single_mode_open) {
-        system()->push_modal_screen(session_controller()->select_game_mode_screen());
+        SelectGameModeScreen* choice = session_controller()->select_game_mode_screen();
+        choice->set_on_button([this](select_game_mode::ButtonId id) { on_mode_chosen(true, id); });
+        system()->push_modal_screen(choice);
         return;
     }
     on_mode_chosen(false, select_game_mode::campaign);

@@ -375,7 +375,9 @@ EventResult MiniGameScreen::Impl_::InputControl::handle_event(events::Event* e)
         }
         return EventResult(false);
     }
-    if (game.is_complete())
+    // Presses on a screen over the game (a lesson's OK, the pause screen)
+    // are that screen's: the board under them stays as it is.
+    if (game.is_complete() || !m_owner.on_top())
         return EventResult(false);
     if (dynamic_cast<SelectPressEvent*>(e))
         game.on_select_press();
@@ -413,6 +415,9 @@ void MiniGameScreen::set_on_complete(Callback callback) { m_impl->m_on_complete 
 void MiniGameScreen::set_on_exit(Callback callback) { m_impl->m_on_exit = std::move(callback); }
 
 void MiniGameScreen::set_on_close(Callback callback) { m_impl->m_on_close = std::move(callback); }
+
+void MiniGameScreen::set_completion_texts(const std::string& node) { m_impl->m_completion_node = node; }
+const std::string& MiniGameScreen::completion_texts() const { return m_impl->m_completion_node; }
 
 float MiniGameScreen::shown_progress() const { return m_impl->m_shown_progress; }
 

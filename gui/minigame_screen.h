@@ -47,6 +47,11 @@ public:
     void set_on_exit(Callback callback);
     // Whenever the screen leaves the stack, by either road.
     void set_on_close(Callback callback);
+    // The skin node whose title and text the completion screen shows:
+    // "menu/ObjectComplete" for the puzzle and "menu/LockOpen" for the
+    // others unless set (a level's lock opens by the game).
+    void set_completion_texts(const std::string& node);
+    const std::string& completion_texts() const;
 
     // The chain game's progress bar: the part shown (0 none, 1 full) and
     // where its spot is.

@@ -194,6 +194,9 @@ void SelectPlayerScreen::remove_selected()
     // A removed current player would be played on and saved nowhere.
     if (removed && current->current_profile() == removed)
         current->reset_current_profile();
+    // Nothing could ever resume the levels a removed player left.
+    if (removed)
+        current->remove_autosaves_of(*removed);
     profiles.remove_profile(std::uint32_t(row));
 }
 

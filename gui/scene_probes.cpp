@@ -1,10 +1,14 @@
 #include "gui/scene_probes.h"
 
 #include "gui/game_desktop.h"
+#include "gui/game_desktop_impl.h"
+#include "gui/ghost.h"
+#include "gui/ghost_renderer.h"
 #include "gui/interface.h"
 #include "gui/interface_impl.h"
 #include "gui/minigame_screen.h"
 #include "gui/modal_screen_with_text.h"
+#include "gui/scene_view_helpers.h"
 #include "gui/screen_system.h"
 #include "gui/tutor.h"
 #include "gui/tutor_tooltip.h"
@@ -177,6 +181,24 @@ std::string scene_probe_text(GameDesktop& desktop, std::uint64_t frame)
 
     for (const ProbeClick& point : probe_click_points(desktop))
         text += "click\t" + std::to_string(point.x) + "\t" + std::to_string(point.y) + "\t" + point.name + "\n";
+
+    // The lessons with a tooltip on screen, by id.
+    for (const Tutor* tutor : tutors)
+        for (const auto& lesson : tutor->lessons())
+            if (lesson->has_visible_tooltip())
+                text += "lesson\t" + std::to_string(lesson->id()) + "\n";
+
+    if (const auto& at = desktop.differences_cursor().drawn_at())
+        text += "mirror\t" + std::to_string(at->x) + "\t" + std::to_string(at->y) + "\n";
+    text += std::string("editing\t") + (game.editing() ? "1" : "0") + "\n";
+
+    // Big ghosts of fouls, which take the clicks until they are clicked away.
+    for (const auto& weak : desktop.impl().ghosts)
+        if (const std::shared_ptr<GhostRenderer> ghost = weak.lock(); ghost && ghost->is_active()) {
+            const auto& centre = ghost->ghost()->centre();
+            text += "ghost\t" + std::to_string(static_cast<int>(centre.x)) + "\t" +
+                    std::to_string(static_cast<int>(centre.y)) + "\n";
+        }
     return text;
 }
 

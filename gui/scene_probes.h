@@ -28,6 +28,15 @@
 //     click   X Y NAME               one per object the tip would point at
 //                                    now: a pixel of its picture that a click
 //                                    resolves to it, off the interface
+//     lesson  ID                     one per lesson with a tooltip on
+//                                    screen: its id
+//     mirror  X Y                    the search for differences' second
+//                                    cursor: the top-left corner of its
+//                                    picture in this frame, when drawn
+//     editing 0                      1 while the level editor edits it
+//     ghost   X Y                    the centre of each grown big ghost of a
+//                                    foul, which takes the clicks until it
+//                                    is clicked away
 //
 // Asking the tasks list for the tip's objects draws from the game's
 // generator: its state is saved before and put back after, so that a run

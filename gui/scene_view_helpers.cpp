@@ -1,9 +1,14 @@
 #include "gui/scene_view_helpers.h"
 
+#include "gui/cursor_manager.h"
 #include "gui/game_desktop.h"
+#include "gui/screen_system.h"
 #include "logic/Game.h"
 #include "logic/obj_drawing_params.h"
 #include "logic/play_params.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/images/Image.h"
 
 namespace nelvo::brannoc::gui {
 
@@ -32,8 +37,25 @@ logic::Point DifferencesCursor::mirror_point() const
     return windows.window(static_cast<unsigned>(1 - index)).to_level(inside);
 }
 
-// The cursor pictures come with the cursor manager; until then there is no
-// picture to show at the mirror point.
-void DifferencesCursor::draw(Vivra::Graphics*) {}
+void DifferencesCursor::draw(Vivra::Graphics* g)
+{
+    m_drawn_at.reset();
+    const logic::Game& game = m_desktop->game();
+    if (!g || game.level_marking().play_params().play_mode() != logic::PlayMode::search_differences ||
+        game.editing() || !m_desktop->game_cursor_mode() || !m_desktop->is_on_top_screen() || !active())
+        return;
+    ScreenSystem* system = m_desktop->screen_system();
+    if (!system)
+        return;
+    const CursorManager& cursors = system->cursor_manager();
+    const std::shared_ptr<Vivra::Image> picture = cursors.current_image();
+    if (!picture)
+        return;
+    const logic::Point mirror = mirror_point();
+    const math::Point2<int> hot_spot = cursors.current_hot_spot();
+    const math::Point2<int> at(static_cast<int>(mirror.x) - hot_spot.x, static_cast<int>(mirror.y) - hot_spot.y);
+    g->DrawImage(picture.get(), at.x, at.y);
+    m_drawn_at = at;
+}
 
 } // namespace nelvo::brannoc::gui

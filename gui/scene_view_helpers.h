@@ -4,8 +4,10 @@
 // window where the mouse is in the other.
 #include "logic/planes.h"
 #include "logic/point_text.h"
+#include "nelvo/math/point2.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace Vivra {
@@ -39,11 +41,18 @@ public:
     // The cursor carried from the window it is in to the same place of the
     // other one; (0, 0) when it is in neither.
     logic::Point mirror_point() const;
-    // The cursor's picture at the mirror point, over the whole scene.
+    // The cursor manager's current picture with its hot spot at the mirror
+    // point, over the whole scene: only in the search for differences, not
+    // while editing or chasing a ghost, and while the desktop's screen is on
+    // top.
     void draw(Vivra::Graphics* g);
+    // Where the last drawing put the picture's top-left corner; empty when
+    // it drew none.
+    const std::optional<math::Point2<int>>& drawn_at() const { return m_drawn_at; }
 
 private:
     GameDesktop* m_desktop;
+    std::optional<math::Point2<int>> m_drawn_at;
 };
 
 } // namespace nelvo::brannoc::gui

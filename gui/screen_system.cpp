@@ -3,6 +3,7 @@
 #include "gui/config_keys.h"
 #include "gui/cursor_manager.h"
 #include "gui/game_app.h"
+#include "gui/screen_probes.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/profiler.h"
@@ -39,6 +40,8 @@ public:
     bool m_app_inactive = false;
     std::unique_ptr<CursorManager> m_cursor_manager = std::make_unique<CursorManager>();
     bool m_system_cursor_shown = true;
+    // For scripted runs only: nothing is written without its variable.
+    ScreenProbes m_probes;
 };
 
 void ScreenSystem_Impl_::update_system_cursor()
@@ -119,6 +122,7 @@ void ScreenSystem::on_calculating()
     m_impl->m_cursor_manager->set_cursor_pos(mouse.x, mouse.y);
     m_impl->m_cursor_manager->set_enabled(nelvo::brisko::user_config().get("screen/@custom_cursors", false));
     m_impl->update_system_cursor();
+    m_impl->m_probes.after_step(*this);
 }
 
 } // namespace nelvo::brannoc::gui

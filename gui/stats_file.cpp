@@ -1,9 +1,11 @@
 #include "gui/stats_file.h"
 
+#include "Core/damaged_file.h"
 #include "Core/session.h"
 #include "nelvo/file.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
+#include "nelvo/log.h"
 
 #include <cstdint>
 #include <exception>
@@ -25,7 +27,7 @@ void save_stats_file(const std::string& path, const std::function<void(nelvo::io
     out.close();
 }
 
-void load_stats_file(const std::string& path, core::SingleSession& session)
+void load_stats_file(const std::string& path, core::SingleSession& session, core::DamagedFileGuard* damage)
 {
     if (!nelvo::file_exists(path))
         return;
@@ -36,8 +38,11 @@ void load_stats_file(const std::string& path, core::SingleSession& session)
         std::uint8_t ignored = 0;
         in.read(&ignored, 1);
         session.load_stats(in);
-    } catch (const std::exception&) {
-        // The session keeps what was read.
+    } catch (const std::exception& error) {
+        // The session keeps what was read, and the file is written again at
+        // exit.
+        core::DamagedFileGuard own;
+        (damage ? *damage : own).keep(path, error.what(), nelvo::log_error);
     }
 }
 

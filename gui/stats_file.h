@@ -18,6 +18,7 @@ class OStream;
 namespace nelvo::brannoc {
 
 namespace core {
+class DamagedFileGuard;
 class SingleSession;
 }
 
@@ -30,7 +31,10 @@ inline constexpr unsigned stats_stream_flags = 13;
 void save_stats_file(const std::string& path, const std::function<void(nelvo::io::OStream&)>& save);
 
 // Reads path into session when it exists. A damaged file is read as far as
-// it goes, silently; a missing one changes nothing.
-void load_stats_file(const std::string& path, core::SingleSession& session);
+// it goes and copied as it was to "<path>.damaged", with one line on the
+// log, through damage when given (the writer asks it before writing over the
+// file); a missing one changes nothing.
+void load_stats_file(const std::string& path, core::SingleSession& session,
+                     core::DamagedFileGuard* damage = nullptr);
 
 } // namespace nelvo::brannoc

@@ -104,6 +104,7 @@ public:
 
 // The dynamic object to use next (id 12): from 15 s of play, while it is
 // active and drawn; taught when any dynamic object moves to its next state.
+// The level's fixed pictures (dynamic objects of one state) count as none.
 class TutorLesson_DynObj : public TutorLesson {
 public:
     TutorLesson_DynObj();

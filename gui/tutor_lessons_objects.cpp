@@ -76,21 +76,37 @@ const logic::LightCompoundNames& candle_set(const logic::Game& game)
 
 TutorLesson_DynObj::TutorLesson_DynObj() : TutorLesson(12) {}
 
+namespace {
+
+// A level's fixed pictures are dynamic objects of one state (the game
+// moves them to that state again when clicked): nothing there can be opened,
+// so the lesson neither points at one nor counts a click on one as learnt.
+bool can_be_opened(const logic::DynamicObj* obj)
+{
+    return obj && obj->states().size() > 1;
+}
+
+} // namespace
+
 void TutorLesson_DynObj::on_attach()
 {
     listen(action_code(GameActionType::objects_created), [this](const logic::GameAction&) { find_current(); });
     listen(action_code(GameActionType::dyn_obj_activated), [this](const logic::GameAction& action) {
         if (const auto* data = dynamic_cast<const logic::GameActionData_DynObj*>(action.data.get()))
-            m_current = data->obj;
+            if (can_be_opened(data->obj.lock().get()))
+                m_current = data->obj;
     });
-    listen(action_code(GameActionType::dyn_obj_state_changed), [this](const logic::GameAction&) {
+    listen(action_code(GameActionType::dyn_obj_state_changed), [this](const logic::GameAction& action) {
+        const auto* data = dynamic_cast<const logic::GameActionData_DynObj*>(action.data.get());
+        if (data && !can_be_opened(data->obj.lock().get()))
+            return;
         close_tooltips();
         set_taught();
     });
 }
 
-// The last of the leading run of active dynamic objects; unchanged when the
-// first is not active.
+// The last of the leading run of active dynamic objects, fixed pictures
+// passed over; unchanged when the first is not active.
 void TutorLesson_DynObj::find_current()
 {
     const logic::Game* game = tutor()->game();
@@ -100,7 +116,8 @@ void TutorLesson_DynObj::find_current()
         const std::shared_ptr<logic::DynamicObj> obj = game->dyn_obj(i).lock();
         if (!obj || !obj->active())
             break;
-        m_current = obj;
+        if (can_be_opened(obj.get()))
+            m_current = obj;
     }
 }
 

@@ -121,7 +121,7 @@ bool LaunchBrowser(std::string_view url)
     reap_locked();
     if (!IsLaunchableUrl(url)) {
         platform_log_warning << "refused to open a URL that is not a plain web address: \""
-                             << std::string(url.substr(0, 200)) << "\"";
+                             << std::string(url.substr(0, 200)) << "\"" << std::endl;
         return false;
     }
     std::string argument = nelvo::to_utf8(nelvo::widen(url));
@@ -130,7 +130,7 @@ bool LaunchBrowser(std::string_view url)
     pid_t child = 0;
     int status = ::posix_spawnp(&child, program, nullptr, nullptr, argv, environ);
     if (status != 0) {
-        platform_log_warning << "xdg-open could not be started: " << std::strerror(status);
+        platform_log_warning << "xdg-open could not be started: " << std::strerror(status) << std::endl;
         return false;
     }
     g_children.push_back(child);

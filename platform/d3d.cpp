@@ -469,7 +469,7 @@ public:
         if (texture && !d3d_geometry::HoldTextureCoordinates(out))
             return DDERR_UNSUPPORTED;
         if (SDL_RenderGeometry(m_renderer, texture, out.data(), int(out.size()), indices.data(), int(indices.size())) != 0)
-            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
+            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError() << std::endl;
         side->Rendered();
         return D3D_OK;
     }
@@ -508,7 +508,7 @@ public:
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
         if (result != 0)
-            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError();
+            platform_log_warning << "SDL could not draw a primitive: " << SDL_GetError() << std::endl;
         return true;
     }
 
@@ -740,7 +740,7 @@ public:
             ownSurface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
             own = ownSurface ? SDL_CreateSoftwareRenderer(ownSurface) : nullptr;
             if (!own) {
-                platform_log_warning << "SDL could not make a software renderer: " << SDL_GetError();
+                platform_log_warning << "SDL could not make a software renderer: " << SDL_GetError() << std::endl;
                 if (ownSurface)
                     SDL_FreeSurface(ownSurface);
                 return D3DERR_INITFAILED;

@@ -162,7 +162,7 @@ private:
         SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
         if (SDL_SetRenderTarget(m_renderer, m_texture) != 0 ||
             SDL_RenderReadPixels(m_renderer, nullptr, SdlFormatOf(view.format), view.memory, view.pitch) != 0)
-            platform_log_warning << "SDL could not read a 3D surface back: " << SDL_GetError();
+            platform_log_warning << "SDL could not read a 3D surface back: " << SDL_GetError() << std::endl;
         SDL_SetRenderTarget(m_renderer, previous);
     }
 

@@ -126,7 +126,7 @@ void PresentNow(SurfaceImpl* primary)
             SDL_DestroyTexture(p.texture);
         p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
         if (!p.texture) {
-            platform_log_warning << "SDL could not make a texture: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a texture: " << SDL_GetError() << std::endl;
             return;
         }
         p.textureWidth = p.width;
@@ -191,15 +191,25 @@ SDL_Renderer* EnsureRenderer(HWND window)
     if (p.sdl != sdl || p.window != window)
         DropPresenter(true);
     if (!p.renderer) {
+        // SDL remakes the native window underneath to give it an OpenGL
+        // renderer. The new one lacks the keyboard focus the old one had
+        // (or was being given while the game started), and without a window
+        // manager nothing hands it over: every key would go elsewhere.
+        const Uint32 before = SDL_GetWindowFlags(sdl);
+        SDL_Window* focus = SDL_GetKeyboardFocus();
         p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
         if (!p.renderer)
             p.renderer = SDL_CreateRenderer(sdl, -1, 0);
         if (!p.renderer)
             p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
         if (!p.renderer) {
-            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a renderer: " << SDL_GetError() << std::endl;
             return nullptr;
         }
+        const Uint32 after = SDL_GetWindowFlags(sdl);
+        const bool remade = (before & SDL_WINDOW_OPENGL) != (after & SDL_WINDOW_OPENGL);
+        if (remade && (after & SDL_WINDOW_SHOWN) && (focus == sdl || focus == nullptr))
+            SDL_SetWindowInputFocus(sdl);
         p.sdl = sdl;
         p.window = window;
     }

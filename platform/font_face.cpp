@@ -138,12 +138,13 @@ void FontFace::SetFontFolderForTesting(const std::string& folder)
 std::unique_ptr<FontFace> FontFace::Open(const std::string& family, bool bold, bool italic, int32_t pixelSize)
 {
     if (pixelSize < 1 || pixelSize > kMaxFontPixelSize) {
-        platform_log_warning << "font \"" << family << "\" refused: pixel size " << pixelSize;
+        platform_log_warning << "font \"" << family << "\" refused: pixel size " << pixelSize << std::endl;
         return nullptr;
     }
     Match match;
     if (!FindFile(family, bold, italic, true, match) && !FindFile(kFallbackFamily, bold, italic, false, match)) {
-        platform_log_warning << "no font file for \"" << family << "\" nor for \"" << kFallbackFamily << "\"";
+        platform_log_warning << "no font file for \"" << family << "\" nor for \"" << kFallbackFamily << "\""
+                             << std::endl;
         return nullptr;
     }
     return OpenFile(match.path, match.index, pixelSize);
@@ -163,12 +164,12 @@ std::unique_ptr<FontFace> FontFace::OpenFile(const std::string& path, int32_t in
     }
     if (FT_New_Face(impl->library, path.c_str(), index, &impl->face) != 0) {
         impl->face = nullptr;
-        platform_log_warning << "font file \"" << path << "\" cannot be read";
+        platform_log_warning << "font file \"" << path << "\" cannot be read" << std::endl;
         return nullptr;
     }
     FT_Face face = impl->face;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
-        platform_log_warning << "font file \"" << path << "\" has no usable outlines";
+        platform_log_warning << "font file \"" << path << "\" has no usable outlines" << std::endl;
         return nullptr;
     }
     std::unique_ptr<FontFace> made(new FontFace(std::move(impl)));

@@ -453,13 +453,13 @@ Store read_store(FILE* in, const std::string& file)
     if ((!line.empty() || overlong) && !cut)
         take_line(line, overlong, first);
     if (read_error)
-        platform_log_warning << file << ": read error; the values read before it are kept";
+        platform_log_warning << file << ": read error; the values read before it are kept" << std::endl;
     if (cut)
         platform_log_warning << file << ": larger than " << kRegistryMaxFileSize
-                             << " bytes; only the lines before that are read";
+                             << " bytes; only the lines before that are read" << std::endl;
     if (skipped)
         platform_log_warning << file << ": " << skipped << " unreadable line(s) skipped (first: line "
-                             << first_skipped << ")";
+                             << first_skipped << ")" << std::endl;
     return store;
 }
 
@@ -556,7 +556,7 @@ LONG save_store(const std::string& folder, const std::string& file, const Store&
         good = false;
     if (!good || !nelvo::replace_file(temp, file)) {
         ::unlink(temp.c_str());
-        platform_log_warning << file << ": could not be written; it keeps its old values";
+        platform_log_warning << file << ": could not be written; it keeps its old values" << std::endl;
         return ERROR_CANTWRITE;
     }
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

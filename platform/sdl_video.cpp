@@ -41,7 +41,7 @@ bool VideoAvailable()
     SdlState& sdl = sdl_state();
     std::call_once(sdl.once, [&sdl]() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            platform_log_warning << "SDL video could not start: " << SDL_GetError();
+            platform_log_warning << "SDL video could not start: " << SDL_GetError() << std::endl;
             return;
         }
         sdl.started = true;

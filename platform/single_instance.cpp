@@ -88,13 +88,14 @@ bool SingleInstance::Acquire()
     if (m_lock_fd >= 0)
         return m_first;
     if (m_lock_path.empty()) {
-        platform_log_warning << "single instance: no folder for the lock file";
+        platform_log_warning << "single instance: no folder for the lock file" << std::endl;
         return m_first = true;
     }
     nelvo::create_directories(m_lock_path, 0700);
     m_lock_fd = ::open(m_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_lock_fd < 0) {
-        platform_log_warning << "single instance: cannot open " << m_lock_path << ": " << std::strerror(errno);
+        platform_log_warning << "single instance: cannot open " << m_lock_path << ": " << std::strerror(errno)
+                             << std::endl;
         return m_first = true;
     }
     int status;
@@ -103,7 +104,8 @@ bool SingleInstance::Acquire()
     if (status != 0) {
         m_first = false;
         if (errno != EWOULDBLOCK) {
-            platform_log_warning << "single instance: cannot lock " << m_lock_path << ": " << std::strerror(errno);
+            platform_log_warning << "single instance: cannot lock " << m_lock_path << ": " << std::strerror(errno)
+                                 << std::endl;
             m_first = true;
         }
         return m_first;
@@ -117,7 +119,8 @@ void SingleInstance::Listen()
 {
     sockaddr_un address;
     if (!fill_address(m_socket_path, address)) {
-        platform_log_warning << "single instance: socket path too long, activation disabled: " << m_socket_path;
+        platform_log_warning << "single instance: socket path too long, activation disabled: " << m_socket_path
+                             << std::endl;
         return;
     }
     // A socket file left by a copy that died is stale: the lock is ours now.
@@ -126,7 +129,8 @@ void SingleInstance::Listen()
     if (fd < 0)
         return;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
-        platform_log_warning << "single instance: cannot listen on " << m_socket_path << ": " << std::strerror(errno);
+        platform_log_warning << "single instance: cannot listen on " << m_socket_path << ": " << std::strerror(errno)
+                             << std::endl;
         ::close(fd);
         return;
     }
@@ -179,7 +183,7 @@ int SingleInstance::PollActivation()
                     peer.uid == ::geteuid();
         if (!ours || m_pending.size() >= kMaxPending) {
             if (!ours)
-                platform_log_warning << "single instance: activation from another user dropped";
+                platform_log_warning << "single instance: activation from another user dropped" << std::endl;
             ::close(fd);
             continue;
         }
@@ -221,7 +225,7 @@ int SingleInstance::PollActivation()
         if (good)
             ++activations;
         else
-            platform_log_warning << "single instance: malformed activation dropped";
+            platform_log_warning << "single instance: malformed activation dropped" << std::endl;
         ::close(peer.fd);
         m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
     }

@@ -1,11 +1,14 @@
 #pragma once
-// Keeping a thread on one processor.
+// Keeping a thread on one processor, as the engine asks for the sake of its
+// clock.
 
 namespace platform {
 
-// Pins the calling thread to the first processor of the process's allowed
-// set. False when the set cannot be read or the pin is refused; the thread
-// then runs as before.
+// Asked to pin the calling thread to the first processor of the process's
+// allowed set. The engine's timing reads the monotonic clock, which every
+// processor agrees on, so the thread is left free: a pin would put the main
+// thread of every instance of the game (and of every test that starts it)
+// on one and the same processor. Answers true, as a pin that succeeded.
 bool PinCurrentThreadToFirstProcessor();
 
 } // namespace platform

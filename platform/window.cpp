@@ -55,9 +55,16 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
         if ((exStyle & WS_EX_TOPMOST) && !(style & WS_CAPTION))
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const Borders b = borders_for(style);
-        w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height, flags);
+        // Made for OpenGL where the driver has it, as the presenter's
+        // renderer will be: made without, SDL would remake the native window
+        // underneath when the renderer comes, and keys sent meanwhile to the
+        // first one (the focus it was given) would be lost.
+        w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height,
+                                  flags | SDL_WINDOW_OPENGL);
+        if (!w->sdl)
+            w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height, flags);
         if (!w->sdl) {
-            platform_log_warning << "SDL could not make a window: " << SDL_GetError();
+            platform_log_warning << "SDL could not make a window: " << SDL_GetError() << std::endl;
             return nullptr;
         }
         learn_borders(*w);

@@ -7,6 +7,8 @@
 #include "engine/devtools/ModVal.h"
 #endif
 #include "engine/display/DDInterface.h"
+#include "engine/font/SysFont.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/util/Folders.h"
@@ -192,13 +194,26 @@ void VivraAppBase::RefreshOverlay(Overlay& overlay, std::string text)
     if (!overlay.image) {
         overlay.image = std::make_unique<MemoryImage>(*this);
         overlay.image->Allocate(50, kOverlayFontHeight + 4);
+        overlay.font = std::make_unique<SysFont>(this, "Tahoma", 8, 0, false, false, false);
     }
     MemoryImage& image = *overlay.image;
     uint32_t* pixels = image.Pixels();
     std::fill(pixels, pixels + image.PixelCount(), 0xFF000000u);
     image.NotifyBitsChanged();
-    // The text is painted in white at (2, ascent) once the system font exists.
     overlay.text = std::move(text);
+}
+
+void VivraAppBase::DrawOverlay(MemoryImage& frame, Overlay& overlay, int32_t x, int32_t y)
+{
+    if (!overlay.image)
+        return;
+    const IntRect box(0, 0, overlay.image->Width(), overlay.image->Height());
+    frame.Blit(overlay.image.get(), x, y, box, Color(255, 255, 255), DRAWMODE_NORMAL);
+    if (!overlay.font)
+        return;
+    Graphics g(&frame);
+    overlay.font->PaintNarrowText(&g, x + 2, y + overlay.font->Ascent(), overlay.text, Color(255, 255, 255),
+                                  IntRect(x, y, box.width, box.height));
 }
 
 std::string VivraAppBase::TakeScreenshot()

@@ -389,15 +389,13 @@ bool VivraAppBase::DrawFrame()
         if (MemoryImage* screen = display->GetScreenImage()) {
             MemoryImage* overlay = overlayKind == 1 ? m_pointerOverlay.image.get() : m_fpsOverlay.image.get();
             if (overlay) {
-                const IntRect all(0, 0, overlay->Width(), overlay->Height());
                 const int32_t x = screen->Width() - overlay->Width() - 10;
                 const int32_t y = screen->Height() - overlay->Height() - 10;
-                screen->Blit(overlay, x, y, all, Color(255, 255, 255), DRAWMODE_NORMAL);
+                DrawOverlay(*screen, overlayKind == 1 ? m_pointerOverlay : m_fpsOverlay, x, y);
                 if (playingDemo && m_demoClockOverlay.image) {
                     MemoryImage* clock = m_demoClockOverlay.image.get();
-                    screen->Blit(clock, screen->Width() - clock->Width() - 10, y - 5 - clock->Height(),
-                                 IntRect(0, 0, clock->Width(), clock->Height()), Color(255, 255, 255),
-                                 DRAWMODE_NORMAL);
+                    DrawOverlay(*screen, m_demoClockOverlay, screen->Width() - clock->Width() - 10,
+                                y - 5 - clock->Height());
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "engine/display/D3DInterface.h"
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
+#include "engine/font/SysFont.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/DDImage.h"
 #include "engine/images/MemoryImage.h"
@@ -137,6 +138,9 @@ void VivraAppBase::DestroyAll()
     m_fpsOverlay.image.reset();
     m_pointerOverlay.image.reset();
     m_demoClockOverlay.image.reset();
+    m_fpsOverlay.font.reset();
+    m_pointerOverlay.font.reset();
+    m_demoClockOverlay.font.reset();
 
     {
         std::lock_guard<CriticalLock> guard(DisplayLock());

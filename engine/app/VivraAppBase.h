@@ -50,6 +50,7 @@ class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class SoundManager;
+class SysFont;
 class Widget;
 class WidgetManager;
 class VivraAppBase;
@@ -584,6 +585,10 @@ private:
     struct Overlay {
         std::unique_ptr<MemoryImage> image;
         std::string text;
+        // "Tahoma" 8, made with the image; it paints the text over the
+        // image where the frame is composed (a system font paints only on
+        // surfaces).
+        std::unique_ptr<SysFont> font;
     };
     struct SharedKey {
         std::string fileName;
@@ -600,6 +605,9 @@ private:
     bool FastForward(double fraction);
     void RenderOverlays();
     void RefreshOverlay(Overlay& overlay, std::string text);
+    // The overlay's black box at (x, y) of the frame and its text in white
+    // at (2, the font's ascent) inside it.
+    void DrawOverlay(MemoryImage& frame, Overlay& overlay, int32_t x, int32_t y);
     void PresentLost();
     void DestroyAll();
     platform::LRESULT QueueWindowMessage(platform::HWND window, platform::UINT message, platform::WPARAM wParam,

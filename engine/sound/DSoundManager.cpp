@@ -8,6 +8,7 @@
 #include "platform/module.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vivra {
@@ -60,6 +61,9 @@ DSoundInstance::~DSoundInstance()
 
 int32_t DSoundInstance::Attenuation(double volume)
 {
+    // Outside 0 to 1 the logarithm is no number, or the result no int32_t:
+    // a negative or NaN volume is silence, a larger one full volume.
+    volume = volume > 0 ? std::min(volume, 1.0) : 0.0;
     const auto attenuation = int32_t((std::log10(volume * 9 + 1) - 1) * 2333);
     return attenuation < -2000 ? -10000 : attenuation;
 }

@@ -6,7 +6,8 @@
 //
 // Volumes are fractions 0 to 1. An instance's buffer volume is
 // (log10(v * 9 + 1) - 1) * 2333 hundredths of a decibel, truncated, with
-// v = effects volume * base volume; below -2000 it is silence (-10000).
+// v = effects volume * base volume, held to 0 to 1 (NaN counts as 0); below
+// -2000 it is silence (-10000).
 #include "engine/sound/SoundManager.h"
 
 #include "platform/audio/dsound.h"

@@ -103,7 +103,8 @@ bool WriteCacheBody(CacheWriter& out, const platform::WAVEFORMATEX& format, cons
 bool ReplaceCacheFile(const std::string& cacheName, const platform::WAVEFORMATEX& format,
                       const std::uint8_t* bytes, std::uint32_t size, const std::string& sourceName)
 {
-    std::string temporary = cacheName + ".XXXXXX";
+    // The name the start-up cleanup knows: a cache killed halfway goes then.
+    std::string temporary = cacheName + ".tmp-XXXXXX";
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         return false;

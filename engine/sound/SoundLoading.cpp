@@ -1,6 +1,8 @@
 // Loading a sound slot: the order of the files tried and the readers of WAVE
 // (and cache) files, Ogg Vorbis and Sun audio. Every reader checks each size
-// a file states against the bytes that remain before it makes a buffer.
+// a file states against the bytes that remain before it makes a buffer; the
+// Ogg reader, whose stated length no remaining byte count bounds, decodes
+// first and makes the buffer for what came.
 #include "engine/pak/pak_base.h"
 #include "engine/sound/DSoundManager.h"
 #include "engine/sound/SoundCache.h"
@@ -8,6 +10,7 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -18,6 +21,10 @@ namespace Vivra {
 namespace {
 
 std::atomic<std::uint64_t> g_oggDecoderOpens{0};
+
+// The samples of an Ogg sound are gathered before its buffer is made; this
+// much room is taken at first, and more only as the stream decodes.
+constexpr std::uint64_t kOggFirstReserve = 1 << 20;
 
 // A file read through the pak layer, with its size known, so that every read
 // can be checked against what remains.
@@ -365,24 +372,38 @@ bool DSoundManager::LoadOggSound(int32_t soundId, const std::string& fileName)
     const ogg_int64_t total = ov_pcm_total(&decoder, -1);
     bool ok = info != nullptr && total >= 0 && info->channels >= 1 && info->channels <= 2 && info->rate > 0 &&
               total <= ogg_int64_t(platform::DSBSIZE_MAX);
-    const std::uint64_t bytes = ok ? std::uint64_t(total) * std::uint64_t(info->channels) * 2 : 0;
-    ok = ok && CreateSlotBuffer(soundId, info->channels, std::uint32_t(info->rate), 16, bytes);
+    const int channels = ok ? info->channels : 0;
+    const std::uint32_t rate = ok ? std::uint32_t(info->rate) : 0;
+    const std::uint64_t stated = ok ? std::uint64_t(total) * std::uint64_t(channels) * 2 : 0;
+    ok = ok && stated <= platform::DSBSIZE_MAX;
+    // The length is what the stream's last page states, and any file can
+    // state any: the samples are gathered as they really decode, and the
+    // buffer is made only for a stream that holds as many as it states.
+    std::vector<std::uint8_t> samples;
+    if (ok) {
+        samples.reserve(std::size_t(std::min<std::uint64_t>(stated, kOggFirstReserve)));
+        char chunk[4096];
+        while (samples.size() < stated) {
+            int bitstream = 0;
+            const int wanted = int(std::min<std::uint64_t>(sizeof chunk, stated - samples.size()));
+            const long got = ov_read(&decoder, chunk, wanted, &bitstream);
+            if (got <= 0)
+                break;
+            samples.insert(samples.end(), chunk, chunk + got);
+        }
+        ok = samples.size() == stated;
+    }
+    ov_clear(&decoder);  // closes the file
+    ok = ok && CreateSlotBuffer(soundId, channels, rate, 16, stated);
     std::uint8_t* out = nullptr;
     std::uint32_t locked = 0;
     if (ok && !LockSlot(soundId, &out, &locked))
         ok = false;
     if (ok) {
-        std::uint32_t done = 0;
-        while (done < locked) {
-            int bitstream = 0;
-            const long got = ov_read(&decoder, reinterpret_cast<char*>(out + done), int(locked - done), &bitstream);
-            if (got <= 0)
-                break;
-            done += std::uint32_t(got);
-        }
-        ok = UnlockSlot(soundId, out, locked) && done == locked;
+        ok = locked == stated;
+        std::memcpy(out, samples.data(), std::min<std::size_t>(locked, samples.size()));
+        ok = UnlockSlot(soundId, out, locked) && ok;
     }
-    ov_clear(&decoder);  // closes the file
     if (!ok)
         DropSlotBuffer(soundId);
     return ok;

@@ -49,7 +49,7 @@ inline bool Took(int got, std::size_t& n, bool& error)
 bool XMLParser::OpenFile(const std::string& fileName)
 {
     CloseFile();
-    m_fileName = fileName;
+    m_fileName.clear();
     m_errorText.clear();
     m_failed = false;
     m_section.clear();
@@ -92,6 +92,9 @@ bool XMLParser::OpenFile(const std::string& fileName)
         m_block.reset(new unsigned char[kBlockSize]);
     if (m_chars.size() < kCharsSize)
         m_chars.resize(kCharsSize);
+    // Only a file actually opened is named: the manifest reader adds the
+    // name to its errors, and a file that never opened has no place in it.
+    m_fileName = fileName;
     m_lineNumber = 1;
     return true;
 }

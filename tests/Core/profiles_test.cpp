@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <memory>
@@ -221,6 +223,7 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
         const char* what;
         std::function<void(const std::string& path)> make;
         std::vector<std::string> expected;
+        bool damaged = true;  // the file was not read whole
     };
     auto three = [] {
         StreamBytes bytes;
@@ -254,7 +257,8 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
              profile_record(bytes, 6, "B", 2);
              write_bytes(path, bytes.data());
          },
-         {"A", "B"}},
+         {"A", "B"},
+         false},
         {"an empty record between two profiles",
          [&](const std::string& path) {
              StreamBytes bytes;
@@ -264,7 +268,8 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
              profile_record(bytes, 6, "B", 2);
              write_bytes(path, bytes.data());
          },
-         {"A", "B"}},
+         {"A", "B"},
+         false},
         {"a class name without factory",
          [&](const std::string& path) {
              StreamBytes bytes;
@@ -301,6 +306,8 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
         TempDir dir;
         const std::string path = dir / "profiles.dat";
         c.make(path);
+        const std::string original = read_bytes(path);
+        testing_support::LogCapture log(dir / "test.log");
         ProfilesList list;
         list.open(path);
         EXPECT_EQ(names_of(list), c.expected);
@@ -308,7 +315,81 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
             EXPECT_EQ(keys_of(*list.profile(i)), std::vector<std::string>{"p"});
             EXPECT_FALSE(list.profile(i)->campaign_player());
         }
+        // A file not read whole is copied aside before anything writes over it.
+        list.save();
+        if (c.damaged) {
+            EXPECT_EQ(read_bytes(path + ".damaged"), original);
+            EXPECT_EQ(log.count("[Core.Profiles] error: '" + path + "' could not be read whole ("), 1u) << log.text();
+            EXPECT_EQ(log.count("it is kept as '" + path + ".damaged'"), 1u) << log.text();
+        } else {
+            EXPECT_FALSE(testing_support::path_exists(path + ".damaged"));
+            EXPECT_EQ(log.count("could not be read whole"), 0u) << log.text();
+        }
     }
+}
+
+// A player written by a newer build with a property class this one lacks:
+// the players before it stay in use, and none is lost from the disk when the
+// list is written at exit.
+TEST(ProfilesFile, ADamagedFileSurvivesTheSaveAtExitByteForByte)
+{
+    TempDir dir;
+    const std::string path = dir / "profiles.dat";
+    StreamBytes bytes;
+    bytes.header().u32(0).u32(3);
+    profile_record(bytes, 2, "A", 1);
+    bytes.object(6, profile_class, [&](StreamBytes& body) {
+        body.u32(0).text("B").u32(1).text("p");
+        body.shared(7, "class NewerProperty", [](StreamBytes& b) { b.u32(9); }, 8);
+    });
+    bytes.count(9);
+    profile_record(bytes, 10, "C", 3);
+    write_bytes(path, bytes.data());
+    {
+        ProfilesList list;
+        list.open(path);
+        EXPECT_EQ(names_of(list), std::vector<std::string>{"A"});
+        list.add_profile(std::make_shared<Profile>("D"));
+    }
+    EXPECT_EQ(read_bytes(path + ".damaged"), bytes.data());
+    ProfilesList written;
+    written.open(path);
+    EXPECT_EQ(names_of(written), (std::vector<std::string>{"A", "D"}));
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"profiles.dat", "profiles.dat.damaged"}));
+}
+
+// Where the copy cannot be made (here a folder holds its name), the damaged
+// file is not written over: the save is refused until the copy can be made.
+TEST(ProfilesFile, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir / "profiles.dat";
+    StreamBytes bytes;
+    bytes.header().u32(0).u32(2);
+    profile_record(bytes, 2, "A", 1);
+    const std::string cut = bytes.data() + "\x02";
+    write_bytes(path, cut);
+    ASSERT_EQ(mkdir((path + ".damaged").c_str(), 0700), 0);
+    write_bytes(path + ".damaged/inside", "in the way");
+    testing_support::LogCapture log(dir / "test.log");
+    {
+        ProfilesList list;
+        list.open(path);
+        EXPECT_EQ(names_of(list), std::vector<std::string>{"A"});
+        list.add_profile(std::make_shared<Profile>("B"));
+        EXPECT_THROW(list.save(), std::runtime_error);
+        EXPECT_EQ(read_bytes(path), cut);
+        EXPECT_NE(log.text().find("'" + path + "' is not written over while it cannot be kept aside"),
+                  std::string::npos)
+            << log.text();
+
+        // Once the way is free, the next save keeps the file aside first.
+        std::filesystem::remove_all(path + ".damaged");
+    }
+    EXPECT_EQ(read_bytes(path + ".damaged"), cut);
+    ProfilesList written;
+    written.open(path);
+    EXPECT_EQ(names_of(written), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(Profile, ThePropertyCountIsAPlainWord)

@@ -260,6 +260,79 @@ TEST_F(ResultsTest, DamagedFilesKeepWhatWasReadCompletely)
     EXPECT_TRUE(load(StreamBytes()).empty());
 }
 
+// The next result rewrites the file; a file that was not taken whole is
+// first copied aside, byte for byte.
+TEST_F(ResultsTest, ADamagedFileIsKeptAsideBeforeTheNextResult)
+{
+    StreamBytes good;
+    good.header().u32(0).u32(1).text(key).u32(3);
+    play_row(good, "A", 10, 2);
+    play_row(good, "B", 20, 4);
+    play_row(good, "C", 30, 6);
+
+    StreamBytes unknown;
+    unknown.header().u32(0).u32(1).text(key).u32(2);
+    play_row(unknown, "A", 10, 2);
+    unknown.u32(0).text("ghost").shared(4, "class nelvo::brannoc::core::LostResult",
+                                        [](StreamBytes& body) { body.u32(0).i32(1); }, 5);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> rows;  // after the new result "N:15"
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"three bytes cut from the end", good.data().substr(0, good.size() - 3), {"N:15"}, true},
+        {"a row of a class this program lacks", unknown.data(), {"A:10", "N:15"}, true},
+        {"a whole file", good.data(), {"A:10", "N:15", "B:20", "C:30"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        const std::string file = here / "saves/results.bin";
+        std::filesystem::create_directories(here / "saves");
+        write_bytes(file, c.bytes);
+        testing_support::LogCapture log(here / "test.log");
+        {
+            ResultsManager results(file, 10);
+            results.add(key, play("N", 15));
+            EXPECT_EQ(rows_of(results, key), c.rows);
+        }
+        if (c.damaged) {
+            EXPECT_EQ(read_bytes(file + ".damaged"), c.bytes);
+            EXPECT_EQ(log.count("[Core.Results] error: '" + file + "' could not be read whole ("), 1u) << log.text();
+            EXPECT_EQ(folder_entries(here / "saves"), (std::vector<std::string>{"results.bin", "results.bin.damaged"}));
+        } else {
+            EXPECT_EQ(folder_entries(here / "saves"), std::vector<std::string>{"results.bin"});
+            EXPECT_EQ(log.count("could not be read whole"), 0u) << log.text();
+        }
+        ResultsManager again(file, 10);
+        EXPECT_EQ(rows_of(again, key), c.rows);
+    }
+}
+
+TEST_F(ResultsTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    std::filesystem::create_directories(dir / "saves/results.bin.damaged/inside");
+    StreamBytes good;
+    good.header().u32(0).u32(1).text(key).u32(2);
+    play_row(good, "A", 10, 2);
+    play_row(good, "B", 20, 4);
+    const std::string cut = good.data().substr(0, good.size() - 3);
+    write_bytes(path, cut);
+    ResultsManager results(path, 10);
+    // The new row is answered and kept in memory; the file stays as it was.
+    EXPECT_EQ(results.add(key, play("N", 15)), 1u);
+    EXPECT_EQ(read_bytes(path), cut);
+
+    std::filesystem::remove_all(dir / "saves/results.bin.damaged");
+    results.add(key, play("M", 5));
+    EXPECT_EQ(read_bytes(path + ".damaged"), cut);
+    ResultsManager again(path, 10);
+    EXPECT_EQ(rows_of(again, key), (std::vector<std::string>{"M:5", "N:15"}));
+}
+
 // Runs in a current folder of its own, and goes back after.
 class CurrentFolder {
 public:

@@ -207,6 +207,51 @@ TEST_F(SessionTest, AutosaveFilesAreFoundAndRemoved)
     EXPECT_TRUE(path_exists(root));
 }
 
+TEST_F(SessionTest, ARemovedPlayersAutosavesGoAndNoOneElses)
+{
+    SingleSession session(&profiles);
+    auto ann = std::make_shared<Profile>("Ann");
+    auto bob = std::make_shared<Profile>("Bob");
+    profiles.add_profile(ann);
+    profiles.add_profile(bob);
+    session.set_current_profile(bob);
+    make_file(session.autosave_path(1));
+    const std::string bobs = session.autosave_path(1);
+    session.set_current_profile(ann);
+    make_file(session.autosave_path(1));
+    const std::string anns = session.autosave_path(1);
+    ann->campaign_player()->game_mode = CampaignPlayer::single_mode;
+    make_file(session.autosave_path(2));
+    const std::string anns_single = session.autosave_path(2);
+
+    session.remove_autosaves_of(*ann);
+    EXPECT_FALSE(path_exists(std::filesystem::path(anns).parent_path()));
+    EXPECT_FALSE(path_exists(std::filesystem::path(anns_single).parent_path()));
+    EXPECT_TRUE(path_exists(bobs));
+
+    // A copy of Bob's progress under another name shares his folder: it stays.
+    auto copy = std::make_shared<Profile>("Bob's copy");
+    auto copied = std::make_shared<CampaignPlayer>();
+    copied->set_save_id_text(bob->campaign_player()->save_id_text());
+    copy->set_property(Profile::campaign_player_key, copied);
+    profiles.add_profile(copy);
+    session.remove_autosaves_of(*copy);
+    EXPECT_TRUE(path_exists(bobs));
+
+    // No save id yet, or one of another form: nothing is touched.
+    auto fresh = std::make_shared<Profile>("Cy");
+    fresh->set_property(Profile::campaign_player_key, std::make_shared<CampaignPlayer>());
+    session.remove_autosaves_of(*fresh);
+    auto odd = std::make_shared<Profile>("Dee");
+    auto odd_player = std::make_shared<CampaignPlayer>();
+    odd_player->set_save_id_text("..");
+    odd->set_property(Profile::campaign_player_key, odd_player);
+    session.remove_autosaves_of(*odd);
+    session.remove_autosaves_of(Profile("Eve"));
+    EXPECT_TRUE(path_exists(bobs));
+    EXPECT_TRUE(path_exists(root));
+}
+
 TEST_F(SessionTest, WithoutPlayerOrProgressThereIsNoAutosave)
 {
     SingleSession session(&profiles);

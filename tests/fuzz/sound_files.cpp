@@ -3,46 +3,17 @@
 // through the file layer, into a sound manager over a mixer without device.
 // Each answer is no sound or a whole buffer of the size the file states, and
 // the file is closed again.
-#include "engine/sound/DSoundManager.h"
-#include "nelvo/log.h"
-#include "platform/audio/mixer.h"
-#include "support/memory_pak_layer.h"
+#include "sound_bed.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-struct Bed {
-    Bed()
-    {
-        nelvo::log_set_levels(nelvo::level_all, -2147483647);
-        Vivra::ReplacePakInterfaceForTesting(&layer);
-        platform::audio::SetCurrentMixer(&mixer);
-        static int token;
-        manager = new Vivra::DSoundManager(reinterpret_cast<platform::HWND>(&token), false);
-        if (!manager->HasDevice())
-            std::abort();
-    }
-    testing_support::MemoryPakLayer layer;
-    platform::audio::Mixer mixer;
-    Vivra::DSoundManager* manager = nullptr;
-};
-
-Bed& TheBed()
-{
-    static Bed* bed = new Bed;
-    return *bed;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    Bed& bed = TheBed();
+    fuzz_sound::Bed& bed = fuzz_sound::the_bed();
     const bool wave = data[0] % 2 == 0;
     const char* name = wave ? "f.wav" : "f.au";
     bed.layer.Add(name, std::string(reinterpret_cast<const char*>(data + 1), size - 1));

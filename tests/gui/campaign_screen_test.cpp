@@ -30,10 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace campaign_screen_test {
@@ -167,6 +169,8 @@ TEST_F(CampaignMap, AChoiceOpensItsGroupAndTheDialogAnswerStartsItAtTheNextActiv
     scene->close();
     frame();
     ASSERT_NE(top<gui::MiniGameScreen>(), nullptr);
+    // A step of the story opens no lock.
+    EXPECT_EQ(top<gui::MiniGameScreen>()->completion_texts(), "menu/MiniGameComplete");
     EXPECT_EQ(map->action_index(), 1u);
     system()->pop_screen();
     map->advance_action(false);
@@ -174,6 +178,67 @@ TEST_F(CampaignMap, AChoiceOpensItsGroupAndTheDialogAnswerStartsItAtTheNextActiv
     EXPECT_TRUE(player().level_state_flag(core::LevelID(0, 0, 0)));
     EXPECT_EQ(map->level_in_progress(), nullptr);
     EXPECT_EQ(map->group(), 1);
+}
+
+// The answer's frames as they come: the map is activated between the
+// dialog's close and the push of the level's game.
+TEST_F(CampaignMap, AnAnswerLetsItsLevelRunOnAndOpensANewGroupOnlyOnceTheLevelIsDoneThreads)
+{
+    start();
+    gui::CampaignScreen* map = open();
+    auto running_games = [this] {
+        std::vector<gui::GameScreen*> games;
+        for (const auto& kept : controller().kept_screens())
+            if (auto* game = dynamic_cast<gui::GameScreen*>(kept.get()); game && !game->finished())
+                games.push_back(game);
+        return games;
+    };
+
+    // "No" names no group: level 0's game is the one level running, and once
+    // it is done the map shows the group's other levels.
+    map->on_level_button(0);
+    frame();
+    auto* dialog = top<nelvo::fenmoor::QuestDialogScreen>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->root_page()->on_answer(talk_answer(1));
+    frames(3);
+    std::vector<gui::GameScreen*> games = running_games();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0]->level_ref().file_name, "data/logic/levels/by_title_1");
+    ASSERT_NE(map->level_in_progress(), nullptr);
+    EXPECT_EQ(*map->level_in_progress(), core::LevelID(0, 1, 0));
+    EXPECT_EQ(map->action_index(), 1u);
+    // The level's loading screen goes first: minutes at most, for a
+    // sanitized build on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (system()->top_screen() != games[0] && std::chrono::steady_clock::now() < deadline) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(system()->top_screen(), games[0]) << top_name();
+    games[0]->desktop()->impl().on_level_complete();
+    frames(2);
+    EXPECT_EQ(system()->top_screen(), map) << top_name();
+    EXPECT_TRUE(player().level_state_flag(core::LevelID(0, 1, 0)));
+    EXPECT_EQ(map->level_in_progress(), nullptr);
+    EXPECT_EQ(map->group(), 1);
+    EXPECT_EQ(shown(map), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_TRUE(running_games().empty());
+
+    // "Yes" on level 2, whose dialog is its last action: the level passes,
+    // and group 0, now open and first, starts with its scenario scene.
+    map->on_level_button(2);
+    frame();
+    dialog = top<nelvo::fenmoor::QuestDialogScreen>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->root_page()->on_answer(talk_answer(0));
+    frames(2);
+    EXPECT_TRUE(player().level_state_flag(core::LevelID(0, 1, 2)));
+    EXPECT_EQ(map->group(), 0);
+    ASSERT_NE(map->level_in_progress(), nullptr);
+    EXPECT_EQ(*map->level_in_progress(), core::LevelID(0, 0, 0));
+    EXPECT_NE(top<nelvo::fenmoor::ScenarioActionScreen>(), nullptr) << top_name();
+    EXPECT_TRUE(running_games().empty());
 }
 
 TEST_F(CampaignMap, EmptyAndSkippedLevelsPassAtOnceAndAWaitingDialogPushesNothing)

@@ -21,9 +21,14 @@
 #include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "support/wrapper_test_app.h"
 
 #include "engine/util/Folders.h"
+#include "engine/display/D3DTester.h"
+#include "engine/display/DDInterface.h"
+#include "platform/message_box.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -75,6 +80,42 @@ TEST_F(GameAppStart, LogoThenLoadingThenMainMenu)
     EXPECT_EQ(app->sleeps.back(), 10u);
 }
 
+// A value that does not convert, in the program's configuration or in the
+// player's, costs only that value: the game starts to its main menu, the log
+// names the file and the key, and the player's other settings stay.
+TEST_F(GameAppStart, ABadConfigurationValueNamesItsKeyAndTheGameStarts)
+{
+    testing_support::TempDir logs;
+    testing_support::LogCapture log(logs / "log.txt");
+    const std::string header = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+    const std::string program_file = app->application_config_path();
+    const std::string user_file = app->user_config_path();
+    std::ofstream(program_file) << header
+                                << "  <data path=\"Data/\" music_playlist=\"Data/Music/playlist.txt\"/>\n"
+                                   "  <loading_screen close_auto=\"true\" loading_tick=\"10\"/>\n"
+                                   "  <game camera_speed=\"100px\"/>\n</root>\n";
+    std::filesystem::create_directories(std::filesystem::path(user_file).parent_path());
+    std::ofstream(user_file) << header << "  <screen full_screen=\"false\"/>\n  <sound volume=\"30%\"/>\n</root>\n";
+
+    start_to_main_menu();
+    EXPECT_EQ(log.count("Configuration file '" + program_file +
+                        "': game/@camera_speed = \"100px\" does not convert to float; the default \"100\" is used\n"),
+              1u)
+        << log.text();
+    EXPECT_EQ(log.count("Configuration file '" + user_file +
+                        "': sound/@volume = \"30%\" does not convert to int; the default \"50\" is used\n"),
+              1u)
+        << log.text();
+    EXPECT_FALSE(nelvo::brannoc::g_full_screen.value());
+    EXPECT_EQ(nelvo::brannoc::g_sound_volume.value(), 50);
+
+    app.reset();
+    nelvo::brisko::Config saved;
+    ASSERT_TRUE(saved.load(user_file));
+    EXPECT_FALSE(saved.get("screen/@full_screen", true));
+    EXPECT_EQ(saved.get("sound/@volume", 0), 50);
+}
+
 TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCanAccelerate)
 {
     struct Case {
@@ -97,6 +138,35 @@ TEST_F(GameAppStart, TheUserConfigurationKeepsAccelerationOnlyWhereTheDisplayCan
         app.reset();
         nelvo::brisko::destroy_common_skin();
     }
+}
+
+TEST_F(GameAppStart, TheStartUpModeIsNoSwitchTheExitAsksAbout)
+{
+    // The options ask for acceleration and the display starts without it:
+    // taking that mode at start is no switch made during the session, so the
+    // exit does not ask whether to keep it, even when the 3D test left a
+    // warning (a switch during the session still asks; the engine's settings
+    // tests cover that).
+    std::vector<std::string> asked;
+    const platform::MessageBoxSink previous = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return platform::IDYES;
+    });
+    testing_support::ConfigGuard user(nelvo::brisko::user_config());
+    user.set("screen/@acceleration_3d", true, nelvo::brannoc::g_acceleration_3d);
+    platform::ResetWindowsForTesting();
+    app = std::make_unique<TestGameApp>(trace);
+    app->acceleration_verdict = "";
+    app->Initialize();
+    ASSERT_NE(app->display, nullptr);
+    ASSERT_NE(app->display->d3dTester, nullptr);
+    app->display->d3dTester->warning = "Unsupported video card: test";
+    EXPECT_TRUE(app->display->is3D);
+    EXPECT_FALSE(app->accelerationSwitched);
+    app.reset();
+    nelvo::brisko::destroy_common_skin();
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    platform::SetMessageBoxSink(previous);
 }
 
 TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlaying)

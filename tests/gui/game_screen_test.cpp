@@ -7,11 +7,13 @@
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
 #include "Core/session.h"
+#include "gui/cursor_manager.h"
 #include "gui/game_screen_impl.h"
 #include "gui/modal_screen_with_text.h"
 #include "gui/node_names.h"
 #include "gui/obj_renderer.h"
 #include "gui/scene_view_helpers.h"
+#include "gui/screen_system.h"
 #include "logic/Game.h"
 #include "logic/material_obj.h"
 #include "logic/mission.h"
@@ -20,6 +22,7 @@
 #include "nelvo/exception.h"
 #include "gui/game_screen_fixture.h"
 #include "support/log_capture.h"
+#include "support/recording_image.h"
 #include "support/recording_sound_manager.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +353,66 @@ TEST_F(GameScreenThreads, TheDifferencesCursorMirrorsThePointerIntoTheOtherWindo
         EXPECT_EQ(cursor.active(), c.active);
         EXPECT_EQ(cursor.mirror_point(), c.mirror);
     }
+}
+
+TEST_F(GameScreenThreads, TheDifferencesCursorDrawsTheCurrentPictureAtTheMirrorPoint)
+{
+    play(core::LevelID(0, 0, 0), "data/logic/levels/search_differences_1");
+    nelvo::brannoc::CursorManager& cursors = system()->cursor_manager();
+    cursors.load_all();
+    const std::shared_ptr<Vivra::Image> picture = cursors.current_image();
+    ASSERT_NE(picture, nullptr);
+    const nelvo::math::Point2<int> hot = cursors.current_hot_spot();
+    const auto drawn = [&](int x, int y) {
+        system()->dispatch_input(0x200, 0, x | (y << 16));
+        testing_support::RecordingImage target(800, 600, "screen");
+        Vivra::Graphics g(&target);
+        gui::DifferencesCursor cursor(desktop());
+        cursor.draw(&g);
+        return std::make_pair(target.calls.size(), cursor.drawn_at());
+    };
+    // The pointer at (100, 50) of the left window: its picture at (500, 50)
+    // less the hot spot; outside both windows, none.
+    const auto inside = drawn(100, 50);
+    EXPECT_EQ(inside.first, 1u);
+    ASSERT_TRUE(inside.second.has_value());
+    EXPECT_EQ(inside.second->x, 500 - hot.x);
+    EXPECT_EQ(inside.second->y, 50 - hot.y);
+    const auto outside = drawn(100, 650);
+    EXPECT_EQ(outside.first, 0u);
+    EXPECT_FALSE(outside.second.has_value());
+    // Nor while a ghost is chased.
+    desktop()->set_game_cursor_mode(false);
+    EXPECT_EQ(drawn(100, 50).first, 0u);
+    desktop()->set_game_cursor_mode(true);
+}
+
+TEST_F(GameScreenThreads, NoLessonShowsWhileTheLevelIsEdited)
+{
+    // A player taught everything but the tip, whose lesson comes 10 s of
+    // play after the level's objects are ready: while the level is edited
+    // it does not come, however long the editing lasts.
+    auto bea = std::make_shared<core::Profile>("Bea");
+    session().profiles().add_profile(bea);
+    session().set_current_profile(bea);
+    core::CampaignPlayer& learner = *bea->campaign_player();
+    learner.group_state.num_fouls = 5;
+    for (std::uint32_t id = 0; id <= testing_support::last_lesson_id; ++id)
+        if (id != 11)
+            learner.set_lesson_taught(id);
+    play(core::LevelID(0, 0, 0));
+    logic::Game& level = desktop()->game();
+    level.set_editing(1);
+    for (int i = 0; i < 20 * 30; ++i)
+        step();
+    EXPECT_GT(level.time(), 15.0f);
+    EXPECT_EQ(kept("menu/empty_screen"), 0);
+
+    // Back to play, the tip lesson comes once 10 s have passed.
+    level.set_editing(0);
+    for (int i = 0; i < 11 * 31 && kept("menu/empty_screen") == 0; ++i)
+        step();
+    EXPECT_EQ(kept("menu/empty_screen"), 1);
 }
 
 TEST(DarkeningFile, FromTheLevelDescriptionInsideTheImagesFolder)

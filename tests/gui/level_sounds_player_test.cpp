@@ -219,6 +219,36 @@ TEST_F(LevelSoundsTest, ADamagedEntryEndsTheListWithAWarningAndTheLevelGoesOn)
     EXPECT_TRUE(none.sounds().empty());
 }
 
+// A single sound without a positive wait would play at every frame and take
+// every sound slot: it is left out, and the sounds after it still play.
+TEST_F(LevelSoundsTest, ASingleSoundWithoutAPositiveIntervalIsLeftOutWithAWarning)
+{
+    testing_support::LogCapture log(folder / "log.txt");
+    LevelSoundsPlayer player(&game);
+    nelvo::srand(1);
+    const std::string file = list(R"(<sound0 fname="a.ogg" looped="false" time_interval="0"/>)"
+                                  R"(<sound1 fname="b.ogg" looped="false" time_interval="-5;2"/>)"
+                                  R"(<sound2 fname="c.ogg" looped="false" time_interval="5;-1"/>)"
+                                  R"(<sound3 fname="d.ogg" looped="false" time_interval="nan;2"/>)"
+                                  R"(<sound4 fname="e.ogg" looped="false" time_interval="none"/>)"
+                                  R"(<sound5 fname="rain.ogg" looped="true" time_interval="0"/>)"
+                                  R"(<sound6 fname="drip.ogg" looped="false" time_interval="5;10"/>)");
+    player.init(file);
+    ASSERT_EQ(player.sounds().size(), 2u);
+    EXPECT_EQ(player.sounds()[0].file_name, "rain.ogg");
+    EXPECT_EQ(player.sounds()[1].file_name, "drip.ogg");
+    for (const char* entry : {"sound0: time_interval = '0'", "sound1: time_interval = '-5;2'",
+                              "sound2: time_interval = '5;-1'", "sound3: time_interval = 'nan;2'",
+                              "sound4: time_interval = 'none'"})
+        EXPECT_EQ(log.count("[Brannoc.LevelSounds] warning: " + file + ": sounds/" + entry +
+                            " is no positive time; the sound is left out\n"),
+                  1u)
+            << entry << "\n"
+            << log.text();
+    // Nothing plays at every frame: the loop once, the drip when due.
+    EXPECT_EQ(run_to(player, 4.0f), std::vector<std::string>{"loop " + looked_up("rain.ogg")});
+}
+
 namespace {
 
 class LevelSoundsThreads : public testing_support::GameScreenFixture {};

@@ -175,8 +175,9 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     player().single_mode_open = 1;
     menu().on_play();
     frames(2);
-    EXPECT_TRUE(top_is<gui::SelectGameModeScreen>());
-    menu().on_mode_chosen(true, gui::select_game_mode::back);
+    ASSERT_TRUE(top_is<gui::SelectGameModeScreen>());
+    // The choice's own buttons answer it.
+    dynamic_cast<gui::SelectGameModeScreen*>(system()->top_screen())->on_button(gui::select_game_mode::back);
     frames(2);
     EXPECT_EQ(system()->top_screen(), &menu());
     EXPECT_EQ(player().game_mode, core::CampaignPlayer::campaign_mode);
@@ -185,7 +186,8 @@ TEST_F(MainMenu, PlayGoesThroughTheModeChoiceAndTheContinueQuestion)
     // (not resuming), in the chosen mode.
     menu().on_play();
     frames(2);
-    menu().on_mode_chosen(true, gui::select_game_mode::single);
+    ASSERT_TRUE(top_is<gui::SelectGameModeScreen>());
+    dynamic_cast<gui::SelectGameModeScreen*>(system()->top_screen())->on_button(gui::select_game_mode::single);
     frames(2);
     EXPECT_EQ(player().game_mode, core::CampaignPlayer::single_mode);
     read_comics_to_the_campaign();

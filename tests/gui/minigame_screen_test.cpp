@@ -134,14 +134,18 @@ TEST_F(MiniGameScreenTest, ABackgroundOutsideTheDataFolderIsRefused)
 
 TEST_F(MiniGameScreenTest, ASolvedGameIsCompletedAtOnceAndIgnoresButtons)
 {
-    struct Case { const char* type; const char* node; };
-    for (const Case& c : {Case{"gears", "menu/LockOpen"}, Case{"puzzle", "menu/ObjectComplete"},
-                          Case{"pipe", "menu/LockOpen"}}) {
+    // The texts by the game's type, unless its maker named others.
+    struct Case { const char* type; const char* node; bool set; };
+    for (const Case& c : {Case{"gears", "menu/LockOpen", false}, Case{"puzzle", "menu/ObjectComplete", false},
+                          Case{"pipe", "menu/LockOpen", false}, Case{"pipe", "menu/MiniGameComplete", true}}) {
         use_double(c.type);
         level = std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_level");
         controller().push_screen(level);
         frame();
         auto made = gui::create_minigame_screen(system(), c.type, "g");
+        if (c.set)
+            made->set_completion_texts(c.node);
+        EXPECT_EQ(made->completion_texts(), c.node);
         made_game->complete = true;
         actions.clear();
         played();
@@ -269,6 +273,29 @@ TEST_F(MiniGameScreenTest, ACoveringScreenPausesAndUncoveringResumesOncePerFrame
     EXPECT_FALSE(game.is_paused());
     frames(1);
     EXPECT_FALSE(game.is_paused());
+}
+
+TEST_F(MiniGameScreenTest, ButtonsReachTheGameOnlyWhileItIsTheTopScreen)
+{
+    DoubleGame& game = open_double("gears");
+    press(400, 300);
+    release(400, 300);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press", "release"}));
+
+    // A press and release on a screen over the game (a lesson, the pause
+    // screen) are that screen's alone.
+    game.log.clear();
+    auto cover = std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_cover");
+    controller().push_modal_screen(cover);
+    frames(2);
+    press(400, 300);
+    release(400, 300);
+    EXPECT_TRUE(game.log.empty());
+
+    system()->pop_screen();
+    frames(1);
+    press(400, 300);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press"}));
 }
 
 TEST_F(MiniGameScreenTest, TheCloseButtonExitsThenCloses)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,10 +116,22 @@ TEST_F(PlayerScreens, TheListSelectsTheLastPlayerAndAClickMakesThatPlayerCurrent
     EXPECT_EQ(session().current_profile()->name(), "Ann");
 }
 
+// Writes an autosave of level 1 for the current player; answers its path.
+std::string make_autosave(core::SingleSession& session)
+{
+    const std::string path = session.autosave_path(1);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "save";
+    return path;
+}
+
 TEST_F(PlayerScreens, RemovingTheCurrentPlayerLeavesNoneAndTheListIsRebuilt)
 {
     session().profiles().add_profile(std::make_shared<core::Profile>("Bob"));
+    session().set_current_profile(session().profiles().profile_by_name("Bob"));
+    const std::string bobs = make_autosave(session());
     session().set_current_profile(session().profiles().profile_by_name("Ann"));
+    const std::string anns = make_autosave(session());
     gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
     ASSERT_EQ(screen->list().selected(), 0);
     screen->on_remove();
@@ -129,6 +142,10 @@ TEST_F(PlayerScreens, RemovingTheCurrentPlayerLeavesNoneAndTheListIsRebuilt)
     EXPECT_EQ(system()->top_screen(), screen);
     EXPECT_EQ(rows(*screen), std::vector<std::string>{"Bob"});
     EXPECT_FALSE(session().has_current_profile());
+    // The removed player's level in progress goes with the player.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(anns).parent_path()));
+    EXPECT_TRUE(std::filesystem::exists(bobs));
+    std::filesystem::remove_all(std::filesystem::path(bobs).parent_path());
 }
 
 TEST_F(PlayerScreens, ANewPlayerFromTheListClosesBothScreensAndIsCurrent)

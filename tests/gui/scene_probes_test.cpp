@@ -3,9 +3,13 @@
 // as it would without it.
 #include "gui/scene_probes.h"
 
+#include "gui/cursor_manager.h"
 #include "gui/game_desktop.h"
 #include "gui/game_screen_fixture.h"
+#include "gui/ghost.h"
+#include "gui/ghost_renderer.h"
 #include "gui/interface.h"
+#include "gui/screen_system.h"
 #include "logic/tasks_list.h"
 #include "nelvo/crt_random.h"
 #include "support/env_guard.h"
@@ -202,6 +206,65 @@ TEST_F(SceneProbesThreads, TellTheFrameAndItsClickPointsFindTheTasks)
         probe = ProbeLines(read_file(path));
     }
     EXPECT_EQ(probe.one("screen"), "menu/LevelCompleteScreen");
+}
+
+TEST_F(SceneProbesThreads, TellTheLessonsOnScreenAndTheEditing)
+{
+    env.set(gui::SceneProbes::variable, path);
+    // A player yet to learn the search by title (1): its lesson points at
+    // the tasks column once its first element shows whole.
+    auto bea = std::make_shared<core::Profile>("Bea");
+    session().profiles().add_profile(bea);
+    session().set_current_profile(bea);
+    bea->campaign_player()->group_state.num_fouls = 5;
+    for (std::uint32_t lesson = 0; lesson <= 20; ++lesson)
+        if (lesson != 1)
+            bea->campaign_player()->set_lesson_taught(lesson);
+    start("by_title_1");
+    ProbeLines probe("");
+    for (int i = 0; i < 150 && probe.all("lesson").empty(); ++i) {
+        frame_drawn();
+        probe = ProbeLines(read_file(path));
+    }
+    EXPECT_EQ(probe.all("lesson"), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(probe.all("ok").size(), 1u);
+    EXPECT_TRUE(probe.all("mirror").empty());
+    EXPECT_EQ(probe.one("editing"), "0");
+    level().set_editing(1);
+    frame_drawn();
+    EXPECT_EQ(ProbeLines(read_file(path)).one("editing"), "1");
+    level().set_editing(0);
+}
+
+TEST_F(SceneProbesThreads, TellWhereTheSecondCursorIsDrawn)
+{
+    env.set(gui::SceneProbes::variable, path);
+    start("search_differences_1");
+    system()->cursor_manager().load_all();
+    const nelvo::math::Point2<int> hot = system()->cursor_manager().current_hot_spot();
+    system()->dispatch_input(0x200, 0, 100 | (300 << 16));
+    frame_drawn();
+    ProbeLines probe(read_file(path));
+    EXPECT_EQ(probe.all("mirror"),
+              (std::vector<std::vector<std::string>>{{std::to_string(500 - hot.x), std::to_string(300 - hot.y)}}));
+    EXPECT_TRUE(probe.all("lesson").empty());
+}
+
+TEST_F(SceneProbesThreads, AGrownBigGhostIsToldByItsCentre)
+{
+    env.set(gui::SceneProbes::variable, path);
+    start("by_title_1");
+    auto ghost = std::make_shared<gui::GhostRenderer>(desktop(), std::make_shared<gui::Ghost>(desktop(), 1.0f));
+    desktop()->add_renderer(ghost);
+    for (int i = 0; i < 300 && !ghost->is_active(); ++i)
+        frame_drawn();
+    ASSERT_TRUE(ghost->is_active());
+    frame_drawn();
+    const auto ghosts = ProbeLines(read_file(path)).all("ghost");
+    ASSERT_EQ(ghosts.size(), 1u);
+    const int x = std::stoi(ghosts[0].at(0)), y = std::stoi(ghosts[0].at(1));
+    EXPECT_EQ(x, int(ghost->ghost()->centre().x));
+    EXPECT_EQ(y, int(ghost->ghost()->centre().y));
 }
 
 TEST_F(SceneProbesThreads, WithoutTheVariableNoFileIsWritten)

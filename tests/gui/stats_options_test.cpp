@@ -139,6 +139,8 @@ TEST_F(StatsFile, ADamagedFileIsReadAsFarAsItGoesAndAMissingOneChangesNothing)
     ASSERT_EQ(written.size(), 272u);
     EXPECT_EQ(written[3], '\x01');
     EXPECT_EQ(written.substr(5, 4), bytes.substr(5, 4));
+    // The file as it was survives the start beside the one written at exit.
+    EXPECT_EQ(read_file(file + ".damaged"), bytes);
 }
 
 // Fails after the first byte of the session's part, as a full disk would.

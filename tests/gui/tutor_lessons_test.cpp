@@ -505,34 +505,49 @@ TEST_F(ObjectLessonsThreads, TheMatchIsPointedAtUntilTakenAndAnInvisibleOneIsNot
 
 // The dynamic-object lesson: silent before 15 s and while its object is
 // not drawn; it follows the object made active and is taught by any next
-// state.
+// state. The level's fixed picture (a dynamic object of one state) is no
+// object to open: never pointed at, and clicking it teaches nothing.
 TEST_F(ObjectLessonsThreads, TheDynamicObjectLessonFollowsTheActiveObjectAndANextStateTeachesIt)
 {
     play_as_learner("by_title_1", {12});
     auto& dyn = lesson<nelvo::brannoc::TutorLesson_DynObj>(12);
-    // The level's picture is the game's first dynamic object, active.
+    // The level's picture is the game's first dynamic object, active, of
+    // one state.
     const auto scene = desktop()->game().dyn_obj(0).lock();
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(dyn.current(), scene);
-    auto door = std::make_shared<logic::DynamicObj>();
-    auto chest = std::make_shared<logic::DynamicObj>();
+    ASSERT_EQ(scene->states().size(), 1u);
+    EXPECT_EQ(dyn.current(), nullptr);
+    dispatch(Type::dyn_obj_state_changed, std::make_shared<logic::GameActionData_DynObj>(scene));
+    EXPECT_TRUE(dyn.to_teach());
+    const auto two_states = [] {
+        auto obj = std::make_shared<logic::DynamicObj>();
+        obj->add_state({"closed", logic::AnimationKey(), false});
+        obj->add_state({"open", logic::AnimationKey(), false});
+        return obj;
+    };
+    auto door = two_states();
+    auto chest = two_states();
     dispatch(Type::dyn_obj_activated, std::make_shared<logic::GameActionData_DynObj>(door));
     EXPECT_EQ(dyn.current(), door);
     dispatch(Type::dyn_obj_activated, std::make_shared<logic::GameActionData_DynObj>(chest));
     EXPECT_EQ(dyn.current(), chest);
-    // Objects made again: the leading active one again, unless the first
-    // is not active.
+    dispatch(Type::dyn_obj_activated, std::make_shared<logic::GameActionData_DynObj>(scene));
+    EXPECT_EQ(dyn.current(), chest);
+    // Objects made again: the leading run of active ones holds only the
+    // picture, so the lesson keeps its object; without the picture active
+    // the run is empty.
     dispatch(Type::objects_created, std::make_shared<logic::GameActionData>());
-    EXPECT_EQ(dyn.current(), scene);
+    EXPECT_EQ(dyn.current(), chest);
     scene->set_active(false);
-    dispatch(Type::dyn_obj_activated, std::make_shared<logic::GameActionData_DynObj>(chest));
     dispatch(Type::objects_created, std::make_shared<logic::GameActionData>());
     EXPECT_EQ(dyn.current(), chest);
     // Never drawn (it has no picture): silent past 15 s.
     ASSERT_TRUE(frames_until([&] { return clock() >= 16.0f; }, 600, false));
     EXPECT_TRUE(dyn.targets().empty());
     EXPECT_FALSE(showing());
-    // The level's picture made active: drawn, pointed at.
+    // The picture given a second state can be opened: made active, it is
+    // drawn and pointed at.
+    scene->add_state(scene->states().front());
     scene->set_active(true);
     EXPECT_EQ(dyn.current(), scene);
     ASSERT_TRUE(frames_until([&] { return showing(); }, 3));

@@ -7,6 +7,7 @@
 
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -268,10 +269,15 @@ TEST_F(RegistryTest, AWriteThatFailsBeforeTheReplaceKeepsTheOldFile)
     ASSERT_EQ(set_dword(key, "SfxVolume", 85), ERROR_SUCCESS);
     std::string before = read_bytes(file());
 
+    TempDir logs;
+    testing_support::LogCapture log(logs / "log.txt");
     SetRegistryFailBeforeReplaceForTesting(true);
     EXPECT_NE(set_dword(key, "SfxVolume", 10), ERROR_SUCCESS);
     EXPECT_NE(set_dword(key, "Other", 1), ERROR_SUCCESS);
     SetRegistryFailBeforeReplaceForTesting(false);
+    // Each failure is a line of its own.
+    const std::string line = "[platform] warning: " + file() + ": could not be written; it keeps its old values\n";
+    EXPECT_EQ(log.text(), line + line);
 
     EXPECT_EQ(read_bytes(file()), before);
     EXPECT_EQ(get_dword(key, "SfxVolume"), 85u);

@@ -17,8 +17,6 @@
 #include "engine/widgets/WidgetManager.h"
 #include "platform/window.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,18 +42,13 @@ private:
 };
 
 // A program folder and a per-user folder of the test's own (the product
-// folder is <home>/p/), both configuration trees as they were, and the
-// affinity of the thread, which the application pins.
+// folder is <home>/p/) and both configuration trees as they were.
 class WrapperAppState {
 public:
     WrapperAppState()
     {
         nelvo::brisko::app_config().save(m_saved.path() + "/app.xml");
         nelvo::brisko::user_config().save(m_saved.path() + "/user.xml");
-        CPU_ZERO(&m_affinity);
-        m_haveAffinity = pthread_getaffinity_np(pthread_self(), sizeof(m_affinity), &m_affinity) == 0;
-        if (m_haveAffinity)
-            spread_first_processor();
         m_env.set("XDG_DATA_HOME", home.path());
         nelvo::brisko::PathManager::reset_for_testing(program.path() + "/game");
         nelvo::brisko::PathManager::set_postfix("p");
@@ -65,8 +58,6 @@ public:
         nelvo::brisko::PathManager::reset_for_testing("");
         restore(nelvo::brisko::app_config(), m_saved.path() + "/app.xml");
         restore(nelvo::brisko::user_config(), m_saved.path() + "/user.xml");
-        if (m_haveAffinity)
-            pthread_setaffinity_np(pthread_self(), sizeof(m_affinity), &m_affinity);
     }
     WrapperAppState(const WrapperAppState&) = delete;
     WrapperAppState& operator=(const WrapperAppState&) = delete;
@@ -80,28 +71,9 @@ private:
         tree.load(file);
         tree.load_values();
     }
-    // The application pins its thread, and the workers it starts, to the
-    // first processor the thread may use. Test processes run side by side
-    // would all share that one, so each starts the allowed set at the
-    // processor the scheduler runs it on now (the least busy, as far as the
-    // scheduler knows); the pin then lands there.
-    void spread_first_processor() const
-    {
-        const int current = sched_getcpu();
-        if (current < 0 || current >= CPU_SETSIZE || !CPU_ISSET(current, &m_affinity))
-            return;
-        cpu_set_t from;
-        CPU_ZERO(&from);
-        for (int cpu = current; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &m_affinity))
-                CPU_SET(cpu, &from);
-        pthread_setaffinity_np(pthread_self(), sizeof(from), &from);
-    }
 
     TempDir m_saved;
     EnvGuard m_env;
-    cpu_set_t m_affinity;
-    bool m_haveAffinity = false;
 };
 
 class WrapperTestApp : public nelvo::brisko::App {

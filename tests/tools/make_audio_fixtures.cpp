@@ -1,6 +1,6 @@
 // Writes the sound fixtures the audio tests play into the folder given:
 // "tone.ogg" (Ogg Vorbis, 44,100 Hz stereo, one second of a 441 Hz sine at
-// half scale), "tone.mp3" (MP3, 44,100 Hz mono, the same tone) and
+// half scale), "tone_paged.ogg" (the same, one audio packet per page), "tone.mp3" (MP3, 44,100 Hz mono, the same tone) and
 // "tone.mod" (a four-channel ProTracker module: one looped square-wave
 // sample struck at the first row of each of its four orders). The encoders
 // are the reference libraries (libvorbisenc, LAME), which the program itself
@@ -38,7 +38,10 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 void Append(std::vector<std::uint8_t>& out, const unsigned char* data, long size) { out.insert(out.end(), data, data + size); }
 
-std::vector<std::uint8_t> EncodeOgg()
+// onePacketPerPage: every audio packet on a page of its own, so that the
+// last page's granule position (the length the stream states) can be
+// changed alone.
+std::vector<std::uint8_t> EncodeOgg(bool onePacketPerPage)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -81,7 +84,7 @@ std::vector<std::uint8_t> EncodeOgg()
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
+                while ((onePacketPerPage ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) != 0) {
                     Append(out, page.header, page.header_len);
                     Append(out, page.body, page.body_len);
                 }
@@ -183,7 +186,8 @@ int main(int argc, char** argv)
     if (argc != 2)
         Fail("usage: make_audio_fixtures <folder>");
     const std::string folder = argv[1];
-    WriteFile(folder + "/tone.ogg", EncodeOgg());
+    WriteFile(folder + "/tone.ogg", EncodeOgg(false));
+    WriteFile(folder + "/tone_paged.ogg", EncodeOgg(true));
     WriteFile(folder + "/tone.mp3", EncodeMp3());
     WriteFile(folder + "/tone.mod", MakeModule());
     return 0;

@@ -1,6 +1,9 @@
 #pragma once
-// The skin values the campaign map and the quest screens read beyond the
-// shared tables: the map's text fonts and the quest dialog's answer rows.
+// The campaign map's and the story's content beyond the shared tables: the
+// map's text fonts, the quest dialog's answer rows, the branch level's
+// button, the comics of the levels (the keeper's, the first chapter's end,
+// the ending), the branch's scenario picture and the mini-game completion
+// texts of the level actions.
 #include "tools/make_demo_content/tables.h"
 
 #include <vector>
@@ -8,5 +11,8 @@
 namespace demo {
 
 std::vector<SkinRow> campaign_skin_rows();
+std::vector<SkinRow> campaign_common_skin_rows();
+std::vector<TextRow> campaign_text_rows();
+std::vector<PictureRow> campaign_picture_rows();
 
 } // namespace demo

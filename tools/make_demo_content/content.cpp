@@ -221,6 +221,9 @@ void write_interface(Output& out)
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
         Picture picture = panel(row.width, row.height, row.top, row.bottom, label_font, row.label);
+        if (row.alpha != 0xFF)
+            for (int32_t i = 0; i < picture->width * picture->height; ++i)
+                picture->bits[size_t(i)] = (picture->bits[size_t(i)] & 0x00FFFFFFu) | uint32_t(row.alpha) << 24;
         out.write_png("data/" + row.file, *picture);
         centres["data/" + row.file] = centre_colour(*picture);
         if (!row.id.empty()) {

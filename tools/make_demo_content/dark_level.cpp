@@ -67,12 +67,13 @@ std::string dark_level_objects(std::size_t index)
            element + ">\n";
 }
 
-std::string dark_level_campaign_group(int index)
+std::string dark_level_campaign_group(int index, const std::string& more_actions)
 {
     const std::string element = "group" + std::to_string(index);
     return "    <" + element + " num_tips=\"3\" num_fouls=\"5\">\n"
            "      <level0 level_button_id=\"" + kButton + "\">\n"
-           "        <action0 type=\"game\" fname=\"" + kLevel + "\"/>\n"
+           "        <action0 type=\"game\" fname=\"" + kLevel + "\"/>\n" +
+           more_actions +
            "      </level0>\n"
            "    </" + element + ">\n";
 }

@@ -22,8 +22,9 @@ std::vector<PictureRow> dark_level_picture_rows();
 // numbers its element after the others of the file.
 std::string dark_level_objects(std::size_t index);
 // The campaign group holding the level, as the element "group" + index of
-// its chapter.
-std::string dark_level_campaign_group(int index);
+// its chapter; more_actions are the level's actions after its game (their
+// elements numbered from "action1").
+std::string dark_level_campaign_group(int index, const std::string& more_actions = std::string());
 
 // The level's description, companion and pictures: the scene, the
 // darkening, the candle, and the lights ("gui/" and "gui/lightings/" of the

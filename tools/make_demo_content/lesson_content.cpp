@@ -24,7 +24,9 @@ const Region kRegions[] = {
 std::vector<TextRow> lesson_text_rows()
 {
     const std::pair<const char*, const char*> lessons[] = {
-        {"bad_clicks", "Careful! Clicking at random fills the error meter, and a full meter costs a foul."},
+        {"bad_clicks",
+         "Careful! A click on a thing your list does not ask for is careless: see the ghosts above rush "
+         "about. One more careless click now costs a foul."},
         {"search_by_title", "Find the objects named in this list. Click an object in the picture to take it."},
         {"search_pairs", "Find two objects that are alike and click both of them."},
         {"search_differences", "The two pictures differ in a few places. Click each difference you spot."},
@@ -34,16 +36,17 @@ std::vector<TextRow> lesson_text_rows()
         {"wobbin", "Join the beads of one colour into chains."},
         {"puzzle", "Drag the pieces into the frame until the picture is whole."},
         {"pipe", "Turn the pipes so that the water flows from start to end."},
-        {"ghost", "A ghost! Click it again and again until it fades away."},
+        {"ghost", "A ghost! While it flies, your clock runs faster. Click it again and again until it fades away."},
         {"tip", "Stuck? This button shows you where to look. It refills with time."},
-        {"dyn_obj", "Something can be opened here. Click it."},
-        {"candlestick", "The candlestick needs its candle. Click it to put the candle in."},
-        {"candlestick_with_candle", "Now light the candle with the match: click the candlestick."},
-        {"candle", "A candle! Take it: it belongs somewhere."},
-        {"match", "Matches light things. Take them."},
-        {"time", "The clock shows how long you have been playing this level."},
+        {"dyn_obj", "Something can be opened here. Press OK, then click it."},
+        {"candlestick", "The candlestick needs its candle. Press OK, then click it to put the candle in."},
+        {"candlestick_with_candle", "Now light the candle with the match: press OK, then click the candlestick."},
+        {"candle", "A candle! Press OK, then take it: it belongs somewhere."},
+        {"match", "Matches light things. Press OK, then take them."},
+        {"time", "The clock shows your play time in this campaign: it runs on from level to level, and the best "
+                 "results list the fastest players."},
         {"ghosts", "Each ghost here is a foul you may still commit. Lose them all and the level is lost."},
-        {"fairy", "A fairy! Catch her to fill the hint meter."},
+        {"fairy", "A fairy! Press OK, then click her to fill the hint meter."},
     };
     std::vector<TextRow> rows;
     for (const auto& [key, text] : lessons)

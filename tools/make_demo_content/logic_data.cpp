@@ -104,7 +104,10 @@ void write_objects(Output& out)
                   "      </state1>\n    </AnimatedObj>\n  </obj0>\n</animated>\n");
     out.write("data/logic/objects/compound.xml",
               std::string(kXml1251) +
-                  "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"true\"/>\n"
+                  // Never drawn at random: its complete look, which the search
+                  // by image would ask for, needs its part, and no level draws
+                  // a part (an item) at random.
+                  "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"false\"/>\n"
                   "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
                   "      <state0 item_obj_name=\"feather\">\n"
                   "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
@@ -258,6 +261,18 @@ void write_levels(Output& out)
     }
 }
 
+// A comics level action of the story (campaign_map.cpp holds its panels).
+std::string comics_action(int index, const std::string& name)
+{
+    return "        <action" + std::to_string(index) + " type=\"comics\" images_folder=\"data/gui/comics/" + name +
+           "\" fragments_skin_path=\"menu/comics/" + name + "\"/>\n";
+}
+
+// The campaign: the play modes, then the keeper's house (a dialog whose
+// answer picks the second chapter's branch, the pipe game, the four-lock
+// level and the chapter's end); the second chapter: the bridge with the
+// other mini-games, one of the two branch levels, and the dark room with
+// the ending.
 void write_campaign(Output& out)
 {
     out.write(kLevels + "campaign.xml",
@@ -266,9 +281,8 @@ void write_campaign(Output& out)
                   "  <chapter0 background=\"chapter0.png\">\n" +
                   play_modes_group_xml(0) +
                   "    <group1 num_tips=\"3\" num_fouls=\"5\">\n"
-                  "      <level0 level_button_id=\"button_0_0\">\n"
-                  "        <action0 type=\"comics\" images_folder=\"data/gui/comics/start\" "
-                  "fragments_skin_path=\"menu/comics/start\"/>\n"
+                  "      <level0 level_button_id=\"button_0_0\">\n" +
+                  comics_action(0, "keeper") +
                   "        <action1 type=\"dialog\" id=\"meet_keeper\" background_level=\"hall\"/>\n"
                   "        <action2 type=\"game\" fname=\"by_title_1\"/>\n"
                   "      </level0>\n"
@@ -284,12 +298,13 @@ void write_campaign(Output& out)
                   "    </group1>\n"
                   "    <group2 num_tips=\"3\" num_fouls=\"5\">\n"
                   "      <level0 level_button_id=\"button_0_0\">\n"
-                  "        <action0 type=\"game\" fname=\"four_locks\"/>\n"
+                  "        <action0 type=\"game\" fname=\"four_locks\"/>\n" +
+                  comics_action(1, "chapter_end") +
                   "      </level0>\n"
                   "    </group2>\n"
                   "  </chapter0>\n"
                   "  <chapter1 background=\"chapter1.png\">\n"
-                  "    <group0 num_tips=\"2\" num_fouls=\"4\" choice0=\"lamp\">\n"
+                  "    <group0 num_tips=\"2\" num_fouls=\"4\">\n"
                   "      <level0 level_button_id=\"button_1_0\">\n"
                   "        <action0 type=\"scenario_action\" id=\"bridge\" image=\"data/gui/scenario/bridge.png\"/>\n"
                   "        <action1 type=\"game\" fname=\"search_pairs_1\"/>\n"
@@ -303,8 +318,22 @@ void write_campaign(Output& out)
                   "        <action1 type=\"mini_game\" mini_game_type=\"wobbin\" id=\"wobbin_1\"/>\n"
                   "        <action2 type=\"game\" fname=\"by_title_2\"/>\n"
                   "      </level2>\n"
-                  "    </group0>\n" +
-                  dark_level_campaign_group(1) +
+                  "    </group0>\n"
+                  // "Tell me more." (the answer key "meet_keeper-0"): the keeper's tale.
+                  "    <group1 num_tips=\"3\" num_fouls=\"5\" choice0=\"meet_keeper-0\">\n"
+                  "      <level0 level_button_id=\"button_1_4\">\n"
+                  "        <action0 type=\"dialog\" id=\"keeper_tale\" background_level=\"hall\"/>\n"
+                  "        <action1 type=\"game\" fname=\"by_keys_2\"/>\n"
+                  "      </level0>\n"
+                  "    </group1>\n"
+                  // "Let us look around." ("meet_keeper-1"): the tower.
+                  "    <group2 num_tips=\"3\" num_fouls=\"5\" choice0=\"meet_keeper-1\">\n"
+                  "      <level0 level_button_id=\"button_1_4\">\n"
+                  "        <action0 type=\"scenario_action\" id=\"tower\" image=\"data/gui/scenario/tower.png\"/>\n"
+                  "        <action1 type=\"game\" fname=\"by_image_2\"/>\n"
+                  "      </level0>\n"
+                  "    </group2>\n" +
+                  dark_level_campaign_group(3, comics_action(1, "ending")) +
                   "  </chapter1>\n"
                   "</campaign>\n");
 
@@ -337,10 +366,21 @@ void write_campaign(Output& out)
                   "          <phrase talker=\"anna\" text=\"Then we cross it at dawn.\"/>\n"
                   "        </dialog>\n"
                   "      </bridge>\n"
+                  "      <keeper_tale header=\"The keeper's tale\" holder=\"hall\">\n"
+                  "        <dialog>\n"
+                  "          <phrase talker=\"keeper\" text=\"Long ago the tower's lamp went out.\"/>\n"
+                  "          <phrase talker=\"keeper\" text=\"My keys are still in the old study.\"/>\n"
+                  "          <phrase talker=\"anna\" text=\"Then I will find them.\"/>\n"
+                  "        </dialog>\n"
+                  "      </keeper_tale>\n"
+                  "      <tower header=\"The tower\">\n"
+                  "        <dialog>\n"
+                  "          <phrase talker=\"anna\" text=\"The tower stands alone. Let us look inside.\"/>\n"
+                  "        </dialog>\n"
+                  "      </tower>\n"
                   "    </sub_quests>\n"
                   "  </q>\n"
                   "</quests>\n");
-
 }
 
 } // namespace

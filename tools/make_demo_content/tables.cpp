@@ -48,6 +48,8 @@ struct Screen {
     const char* group;
     uint32_t top, bottom;
     std::vector<Button> buttons;
+    // The background's opacity: a screen shown over another lets it through.
+    uint8_t alpha = 0xFF;
 };
 
 const std::vector<Screen>& screens()
@@ -74,7 +76,8 @@ const std::vector<Screen>& screens()
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
          {{"/ok", "small", "ok", 250, 500}, {"/cancel", "small", "cancel", 410, 500},
           {"/credits", "small", "credits", 330, 440}}},
-        {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}},
+        // Over its backdrop level, which shows through.
+        {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}, 0xB0},
         {"menu/scenario-action", "Common", 0x202020, 0x080808, {}},
     };
     return table;
@@ -113,8 +116,10 @@ const std::vector<Modal>& modals()
         {"menu/continue-saved-game", "menu",
          {{"/load-saved-game", "load_saved_game"}, {"/start-new-game", "start_new_game"}, {"/cancel", "cancel"}},
          "Saved game", "Continue where you left off?"},
-        {"menu/game-break", "menu", {{"/continue", "continue"}, {"/options", "options"}, {"/exit", "exit"}},
-         "Pause", "The game is paused."},
+        // Over a level and over the campaign map alike: its last button
+        // leads back to the main menu.
+        {"menu/game-break", "menu", {{"/continue", "continue"}, {"/options", "options"}, {"/exit", "main_menu"}},
+         "Menu", "Play on, or back to the main menu."},
         {"menu/game-pause", "message", {}, "Paused", "Click or press space to go on."},
         {"menu/LevelCompleteScreen", "message", {{"/continue", "continue"}}, "Well done", "The level is complete."},
         {"menu/lose-life", "message", {{"/continue", "continue"}}, "Careful", "You lost a life."},
@@ -250,8 +255,8 @@ std::vector<SkinRow> make_main_skin()
     add("menu/quest_dialog/talker", {{"position", "60,80"}});
     add("menu/quest_dialog/text", {{"position", "260,100"}, {"dimensions", "480,200"}, {"color", "255,255,255"}});
     add("menu/quest_dialog/buttons_down_line", {{"position", "400,580"}});
-    add("menu/quest_dialog/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
-    add("menu/quest_dialog/prev", {{"position", "52,520"}, {"dimensions", "48,48"}});
+    add("menu/quest_dialog/next", {{"position", "680,516"}, {"dimensions", "96,64"}});
+    add("menu/quest_dialog/prev", {{"position", "24,516"}, {"dimensions", "96,64"}});
     add("menu/quest_dialog/answer", {{"type", "answer"}});
     // The table the phrase's text and the answers are laid out in: rows of
     // named cells.
@@ -261,7 +266,7 @@ std::vector<SkinRow> make_main_skin()
     add("menu/quest_dialog/talk_table/row1", {{"align", "hcenter"}, {"padding", "4"}});
     add("menu/quest_dialog/talk_table/row1/cell0", {{"cn", "answers"}});
     add("menu/scenario-action/text", {{"position", "100,460"}, {"dimensions", "600,100"}});
-    add("menu/scenario-action/next", {{"position", "700,520"}, {"dimensions", "48,48"}});
+    add("menu/scenario-action/next", {{"position", "680,516"}, {"dimensions", "96,64"}});
 
     // Player screens: the name box, the prompt and the list.
     add("menu/new-player/edit", {{"position", "250,300"}, {"dimensions", "300,32"}});
@@ -355,7 +360,7 @@ std::vector<TextRow> make_texts()
         {"exit", "Exit"}, {"back", "Back"}, {"clear", "Clear"}, {"ok", "OK"}, {"cancel", "Cancel"},
         {"next", "Next"}, {"new_player", "New"}, {"remove_player", "Remove"}, {"credits", "Credits"},
         {"campaign", "Campaign"}, {"single", "Single level"}, {"load_saved_game", "Continue"},
-        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "Restart"},
+        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "Restart"}, {"main_menu", "Main menu"},
     };
     for (const auto& [key, text] : buttons)
         rows.push_back({std::string("menu/buttons/") + key, text});
@@ -378,7 +383,7 @@ std::vector<PictureRow> make_pictures()
     for (const Screen& screen : screens()) {
         const std::string node = screen.node;
         rows.push_back({screen.group, node + "/background", "gui/backgrounds/" + node.substr(5) + ".png", 800, 600,
-                        screen.top, screen.bottom, node});
+                        screen.top, screen.bottom, node, screen.alpha});
     }
     const int percent[] = {100, 125, 80, 55};
     for (const ButtonType& type : kButtonTypes)
@@ -438,8 +443,9 @@ std::vector<PictureRow> make_pictures()
                 continue;
             for (int i = 0; i < 4; ++i)
                 rows.push_back({"Common", std::string(screen) + nav + "/" + kButtonStates[i],
-                                std::string("gui/controls/") + nav + "_" + kButtonStates[i] + ".png", 48, 48,
-                                lighter(0x806040, percent[i] + 20), lighter(0x806040, percent[i]), ""});
+                                std::string("gui/controls/") + nav + "_" + kButtonStates[i] + ".png", 96, 64,
+                                lighter(0x806040, percent[i] + 20), lighter(0x806040, percent[i]),
+                                std::string(nav) == "next" ? "Next" : "Back"});
         }
     }
     rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
@@ -516,7 +522,8 @@ const std::vector<SkinRow>& common_skin_rows()
 {
     static const std::vector<SkinRow> rows = joined(make_common_skin(),
                                                     minigame_common_skin_rows(),
-                                                    lesson_common_skin_rows());
+                                                    lesson_common_skin_rows(),
+                                                    campaign_common_skin_rows());
     return rows;
 }
 
@@ -530,7 +537,8 @@ const std::vector<TextRow>& text_rows()
                                                     interface_text_rows(),
                                                     lesson_text_rows(),
                                                     editor_text_rows(),
-                                                    dark_level_text_rows());
+                                                    dark_level_text_rows(),
+                                                    campaign_text_rows());
     return rows;
 }
 
@@ -543,7 +551,8 @@ const std::vector<PictureRow>& picture_rows()
                                                        tutor_picture_rows(),
                                                        lesson_picture_rows(),
                                                        editor_picture_rows(),
-                                                       dark_level_picture_rows());
+                                                       dark_level_picture_rows(),
+                                                       campaign_picture_rows());
     return rows;
 }
 

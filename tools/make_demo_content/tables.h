@@ -33,6 +33,7 @@ struct PictureRow {
     uint32_t top = 0;    // gradient colours, 0xRRGGBB
     uint32_t bottom = 0;
     std::string label;
+    uint8_t alpha = 0xFF;  // the opacity of every pixel
 };
 
 // A font made from DejaVu and declared under each of its ids.

@@ -102,7 +102,8 @@ TEST(ResourceManifestErrors, MissingFileNamesItWithoutALine)
     ResourceManager manager(&app);
     const std::string path = Broken("no such manifest.xml");
     EXPECT_FALSE(manager.ParseResourcesFile(path));
-    EXPECT_EQ(manager.GetErrorText(), "Resource file not found: " + path + " in File '" + path + "'");
+    // The file never opened, so neither a line nor a file name follows.
+    EXPECT_EQ(manager.GetErrorText(), "Resource file not found: " + path);
 }
 
 TEST(ResourceManifestErrors, DeclarationsBeforeAndAroundAnErrorStay)

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace sound_loading_test {
 
 namespace {
@@ -115,6 +120,64 @@ TEST(SoundLoading, TheSlotTriesWaveThenOggThenSunAudio)
     EXPECT_EQ(bed.files.calls().open - opens, 4);
     EXPECT_FALSE(manager.LoadSoundSlot(3, "none"));
     EXPECT_EQ(manager.FindSoundBySource("none"), -1);
+}
+
+// The Ogg page checksum: CRC-32 of polynomial 0x04C11DB7, not reflected,
+// over the page with its checksum field zero.
+std::uint32_t OggCrc(const std::string& page)
+{
+    std::uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= std::uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream with its last page's granule position (the length in samples
+// it states) set to granule, its checksum made again.
+std::string WithLastGranule(std::string ogg, std::uint64_t granule)
+{
+    const std::size_t last = ogg.rfind("OggS");
+    for (int i = 0; i < 8; ++i)
+        ogg[last + 6 + i] = char((granule >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        ogg[last + 22 + i] = 0;
+    const std::uint32_t crc = OggCrc(ogg.substr(last));
+    for (int i = 0; i < 4; ++i)
+        ogg[last + 22 + i] = char((crc >> (8 * i)) & 0xFF);
+    return ogg;
+}
+
+// One second of 44,100 Hz stereo loads whole; the same stream stating
+// 0x3FFFFFF samples is refused without a buffer of the stated size (256 MiB)
+// ever being asked for.
+TEST(SoundLoading, AnOggSoundIsBufferedAsItDecodesNotAsItStates)
+{
+    std::ifstream in(AudioFixture("tone_paged.ogg"), std::ios::binary);
+    const std::string tone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(tone.size(), 1000u);
+    SoundBed bed;
+    bed.files.Add("tone.ogg", tone);
+    bed.files.Add("long.ogg", WithLastGranule(tone, 0x3FFFFFF));
+    bed.files.Add("short.ogg", WithLastGranule(tone, 22050));
+    Vivra::DSoundManager manager(SoundBed::Window(), false);
+    const int made = platform::DSoundCallCount("CreateSoundBuffer");
+
+    ASSERT_TRUE(manager.LoadOggSound(1, "tone.ogg"));
+    EXPECT_EQ(manager.SlotDataSize(1), 44100u * 2 * 2);
+    EXPECT_EQ(SlotFormat(manager, 1).nChannels, 2);
+    EXPECT_EQ(platform::DSoundCallCount("CreateSoundBuffer"), made + 1);
+
+    EXPECT_FALSE(manager.LoadOggSound(2, "long.ogg"));
+    EXPECT_EQ(manager.SlotBuffer(2), nullptr);
+    EXPECT_EQ(platform::DSoundCallCount("CreateSoundBuffer"), made + 1);
+    EXPECT_EQ(bed.files.calls().open, bed.files.calls().close);
+
+    // A stream that states fewer samples than it holds keeps what it states.
+    ASSERT_TRUE(manager.LoadOggSound(3, "short.ogg"));
+    EXPECT_EQ(manager.SlotDataSize(3), 22050u * 2 * 2);
 }
 
 TEST(SoundLoading, OggSeekRefusesNoFile)

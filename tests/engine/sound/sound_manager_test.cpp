@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace sound_manager_test {
@@ -88,6 +90,12 @@ TEST(SoundManager, VolumeTableAsTheBufferHearsIt)
         instance->Recycle();
     }
     EXPECT_EQ(Vivra::DSoundInstance::Attenuation(0.04), -10000);
+    // Volumes outside 0 to 1 are held to it: silence below, full above.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double below : {-0.5, -1e300, -inf, std::nan("")})
+        EXPECT_EQ(Vivra::DSoundInstance::Attenuation(below), -10000) << below;
+    for (double above : {1.5, 1e300, inf})
+        EXPECT_EQ(Vivra::DSoundInstance::Attenuation(above), 0) << above;
 }
 
 TEST(SoundManager, SlotPanReachesEveryInstance)

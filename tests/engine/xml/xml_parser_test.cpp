@@ -128,7 +128,8 @@ TEST(XMLParser, AMissingFileFailsToOpen)
     EXPECT_TRUE(parser.HasFailed());
     EXPECT_EQ(parser.GetErrorText(), u"Unable to open file data/missing.xml");
     EXPECT_EQ(parser.GetLineNumber(), 0);
-    EXPECT_EQ(parser.GetFileName(), "data/missing.xml");
+    // Only a file that opened is named.
+    EXPECT_EQ(parser.GetFileName(), "");
     Vivra::XMLItem item;
     EXPECT_FALSE(parser.NextElement(item));
 }
@@ -156,7 +157,13 @@ TEST(XMLParser, OpeningAgainStartsAfresh)
         }
         ASSERT_TRUE(parser.HasFailed());
 
+        EXPECT_EQ(parser.GetFileName(), "bad.xml");
+        // A file that cannot be opened drops the name of the one before.
+        EXPECT_FALSE(parser.OpenFile("gone.xml"));
+        EXPECT_EQ(parser.GetFileName(), "");
+
         ASSERT_TRUE(parser.OpenFile("good.xml"));
+        EXPECT_EQ(parser.GetFileName(), "good.xml");
         EXPECT_EQ(layer.openFiles(), 1u);
         EXPECT_FALSE(parser.HasFailed());
         EXPECT_EQ(parser.GetErrorText(), u"");

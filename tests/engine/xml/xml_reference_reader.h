@@ -93,7 +93,7 @@ public:
     bool OpenFile(const std::string& fileName)
     {
         CloseFile();
-        m_fileName = fileName;
+        m_fileName.clear();
         m_errorText.clear();
         m_failed = false;
         m_pushback.clear();
@@ -131,6 +131,7 @@ public:
                 m_reader = CharReader::Utf8;
             Vivra::PakSeek(m_file, 0, kSeekSet);
         }
+        m_fileName = fileName;
         m_lineNumber = 1;
         return true;
     }

@@ -7,6 +7,7 @@
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
 #include "nelvo/brisko/property_window.h"
+#include "nelvo/brisko/registered/registered_values.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "support/files.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -403,6 +405,97 @@ TEST_F(WrapperApp, ConfigurationFilesAtStartAndExit)
     start();
     EXPECT_EQ(testing_support::read_bytes(application), before);
     EXPECT_EQ(std::filesystem::last_write_time(application), std::filesystem::file_time_type{});
+}
+
+// A value that does not convert, in the program's file or in the player's,
+// costs that value and nothing else: the start goes on with its default,
+// the log names the file and the key, and the player's other settings stay.
+TEST_F(WrapperApp, ABadConfigurationValueTakesItsDefaultAndThePlayersFileStays)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+    struct Case {
+        const char* what;
+        std::string application;   // the program's file
+        std::string user;          // the player's file
+        std::string key;
+        bool in_user_file;
+        std::uint64_t step;
+        int volume;
+    };
+    const Case cases[] = {
+        {"the program's file", "  <app dt=\"0.05s\"/>\n", "  <test_sound volume=\"30\" muted=\"1\"/>\n",
+         "app/@dt = \"0.05s\" does not convert to float", false, 33u, 30},
+        {"the player's file", "  <app dt=\"0.05\"/>\n", "  <test_sound volume=\"30%\" muted=\"1\"/>\n",
+         "test_sound/@volume = \"30%\" does not convert to int", true, 51u, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir logs;
+        testing_support::LogCapture log(logs.path() + "/log.txt");
+        app.reset();
+        platform::ResetWindowsForTesting();
+        app = std::make_unique<WrapperTestApp>(trace);
+        const std::string application = app->application_config_path();
+        const std::string user = app->user_config_path();
+        std::filesystem::create_directories(std::filesystem::path(application).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+        testing_support::write_bytes(application, header + c.application + "</root>\n");
+        testing_support::write_bytes(user, header + c.user + "</root>\n");
+        start();
+        EXPECT_EQ(app->step_time(), c.step);
+        EXPECT_EQ(registered::volume.value(), c.volume);
+        EXPECT_TRUE(registered::muted.value());
+        const std::string named = "Configuration file '" + (c.in_user_file ? user : application) + "': " + c.key;
+        EXPECT_EQ(log.count(named), 1u) << log.text();
+        app.reset();
+        nelvo::brisko::Config saved;
+        ASSERT_TRUE(saved.load(user));
+        EXPECT_EQ(saved.get("test_sound/@volume", 0), c.volume);
+        EXPECT_TRUE(saved.get("test_sound/@muted", false));
+    }
+}
+
+// An application that ends before it read the player's file has nothing of
+// the player's to save: the file stays as it was.
+TEST_F(WrapperApp, AnEndBeforeTheStartLeavesThePlayersFileAlone)
+{
+    const std::string user = app->user_config_path();
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    const std::string mine = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n"
+                             "  <test_sound volume=\"30\"/>\n</root>\n";
+    testing_support::write_bytes(user, mine);
+    app.reset();
+    EXPECT_EQ(testing_support::read_bytes(user), mine);
+}
+
+// A save killed halfway leaves its temporary file beside its target; the
+// next start removes those older than itself, and nothing else.
+TEST_F(WrapperApp, TheStartRemovesTemporaryFilesOfUnfinishedSaves)
+{
+    const std::string user_folder = std::string(std::filesystem::path(app->user_config_path()).parent_path());
+    const std::string program_folder =
+        std::string(std::filesystem::path(app->application_config_path()).parent_path());
+    std::filesystem::create_directories(user_folder);
+    std::filesystem::create_directories(state.home.path() + "/p/saves");
+    std::filesystem::create_directories(program_folder);
+    const std::vector<std::string> stale = {user_folder + "/config_user.cfg.xml.tmp-k3j9x0",
+                                            state.home.path() + "/p/saves/profiles.dat.tmp-0a1b2c",
+                                            program_folder + "/config.cfg.xml.tmp-zzzzzz"};
+    const std::vector<std::string> kept = {state.home.path() + "/p/saves/profiles.dat",
+                                           state.home.path() + "/p/saves/stats.dat.tmp-fresh1"};
+    for (const std::string& file : stale) {
+        testing_support::write_bytes(file, "half");
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    testing_support::write_bytes(kept[0], "whole");
+    std::filesystem::last_write_time(kept[0], std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // Made after this process started: another writer's, still at work.
+    testing_support::write_bytes(kept[1], "being written");
+    start();
+    for (const std::string& file : stale)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 TEST_F(WrapperApp, AnUnwritableProgramFolderOnlyWarns)

@@ -61,14 +61,28 @@ TEST(ConfigAttribute, ConvertsWholeTextsInRange)
 
 TEST(ConfigAttribute, RejectsWhatDoesNotConvert)
 {
-    for (const char* text : {"True", "yes", "", " 1", "2"})
+    // converts_to answers the same without a report.
+    for (const char* text : {"True", "yes", "", " 1", "2"}) {
         EXPECT_EQ(conversion_failure<bool>(text), "Cannot convert value to bool") << text;
-    for (const char* text : {"12 ", " 12", "", "1.5", "0x10", "2147483648", "+-1", "12a"})
+        EXPECT_FALSE(ConfigAttribute(text).converts_to<bool>()) << text;
+    }
+    for (const char* text : {"12 ", " 12", "", "1.5", "0x10", "2147483648", "+-1", "12a"}) {
         EXPECT_EQ(conversion_failure<int>(text), "Cannot convert value to Int") << text;
-    for (const char* text : {"-1", "-0", "4294967296", "", "1e3"})
+        EXPECT_FALSE(ConfigAttribute(text).converts_to<int>()) << text;
+    }
+    for (const char* text : {"-1", "-0", "4294967296", "", "1e3"}) {
         EXPECT_EQ(conversion_failure<unsigned int>(text), "Cannot convert value to UInt") << text;
-    for (const char* text : {"inf", "nan", "0x1p3", "1e", ".", "", "1.5 ", "1e39", "1,5"})
+        EXPECT_FALSE(ConfigAttribute(text).converts_to<unsigned int>()) << text;
+    }
+    for (const char* text : {"inf", "nan", "0x1p3", "1e", ".", "", "1.5 ", "1e39", "1,5"}) {
         EXPECT_EQ(conversion_failure<float>(text), "Cannot convert value to float") << text;
+        EXPECT_FALSE(ConfigAttribute(text).converts_to<float>()) << text;
+    }
+    EXPECT_TRUE(ConfigAttribute("0").converts_to<bool>());
+    EXPECT_TRUE(ConfigAttribute("-12").converts_to<int>());
+    EXPECT_TRUE(ConfigAttribute("12").converts_to<unsigned int>());
+    EXPECT_TRUE(ConfigAttribute("-1.5e3").converts_to<float>());
+    EXPECT_TRUE(ConfigAttribute("anything").converts_to<std::string>());
 }
 
 TEST(ConfigAttribute, WritesValuesAsText)

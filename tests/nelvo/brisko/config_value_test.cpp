@@ -1,6 +1,8 @@
 #include "nelvo/brisko/config_value.h"
 
 #include "nelvo/brisko/registered/registered_values.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -118,15 +120,53 @@ TEST(ConfigValues, TwoObjectsWithOneKey)
     EXPECT_FALSE(second.load());
 }
 
-TEST(ConfigValues, BadTextThrowsOutOfTheLoad)
+// A text that does not convert takes the default, in the value and in the
+// tree (so the next save mends the file), with one warning naming the key;
+// it does not count as an inserted default.
+TEST(ConfigValues, BadTextTakesTheDefaultWithAWarning)
 {
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
     Config tree;
     ConfigValueReadOnly<int> width(tree, "screen/@lx", 800);
-    tree.set("screen/@lx", "12 ");
-    EXPECT_THROW(tree.load_values(), std::domain_error);
+    ConfigValueReadOnly<unsigned int> depth(tree, "screen/@depth", 32u);
+    ConfigValueReadOnly<float> speed(tree, "camera/@speed", 2.5f);
     ConfigValueReadOnly<bool> on(tree, "screen/@on", true);
+    UserConfigValueReadOnly<int> volume(tree, "sound/@volume", 70);
+    UserConfigValue<bool> shown(tree, "tutorial/@shown", false);
+    tree.set("screen/@lx", "12 ");
+    tree.set("screen/@depth", "-1");
+    tree.set("camera/@speed", "100px");
     tree.set("screen/@on", "yes");
-    EXPECT_THROW(on.load(), std::domain_error);
+    tree.set("sound/@volume", "30%");
+    tree.set("tutorial/@shown", "2");
+    tree.load_values();
+    EXPECT_EQ(width.value(), 800);
+    EXPECT_EQ(depth.value(), 32u);
+    EXPECT_EQ(speed.value(), 2.5f);
+    EXPECT_TRUE(on.value());
+    EXPECT_EQ(volume.value(), 70);
+    EXPECT_FALSE(shown.value());
+    EXPECT_EQ(tree.get<std::string>("screen/@lx", ""), "800");
+    EXPECT_EQ(tree.get<std::string>("camera/@speed", ""), "2.5");
+    EXPECT_EQ(tree.get<std::string>("screen/@on", ""), "1");
+    EXPECT_EQ(tree.get<std::string>("tutorial/@shown", ""), "0");
+    const std::string text = log.text();
+    for (const char* named : {"screen/@lx = \"12 \" does not convert to int; the default \"800\" is used",
+                              "screen/@depth = \"-1\" does not convert to unsigned int",
+                              "camera/@speed = \"100px\" does not convert to float; the default \"2.5\"",
+                              "screen/@on = \"yes\" does not convert to bool",
+                              "sound/@volume = \"30%\" does not convert to int",
+                              "tutorial/@shown = \"2\" does not convert to bool"})
+        EXPECT_EQ(log.count(named), 1u) << named << "\n" << text;
+
+    // Mended in the tree: the next load says nothing, and a read-only value
+    // counts no inserted default.
+    tree.load_values();
+    EXPECT_EQ(log.text(), text);
+    tree.set("screen/@lx", "wide");
+    EXPECT_FALSE(width.load());
+    EXPECT_EQ(width.value(), 800);
 }
 
 TEST(ConfigValues, UserKinds)

@@ -40,7 +40,8 @@ TEST_F(VariantPathTest, TheVariantIsUsedOnlyWhenAFileIsThere)
     testing_support::write_bytes(m_folder / "data/en/sounds/click.ogg", "ogg");
     testing_support::write_bytes(m_folder / "data/en/sounds/clicker.ogg", "ogg");
     EXPECT_EQ(variant_resource_path("data/Images/A.png"), "data/en/images/a.png");
-    EXPECT_EQ(variant_resource_path("data/sounds/click"), "data/en/sounds/click.ogg");
+    // A name without extension stays without one: the loaders pick the file.
+    EXPECT_EQ(variant_resource_path("data/sounds/click"), "data/en/sounds/click");
     EXPECT_EQ(variant_resource_path("data/sounds/clic"), "data/sounds/clic");
     // Paths outside the data folder have no variant.
     EXPECT_EQ(variant_resource_path("images/a.png"), "images/a.png");
@@ -93,6 +94,37 @@ TEST_F(WrapperResourceTest, ResourcesLoadedBeforeAreNotCountedAgain)
     EXPECT_EQ(manager.loaded_count(), 3);
     EXPECT_EQ(manager.total_count(), 5);
     EXPECT_TRUE(manager.IsGroupLoaded("Init"));
+}
+
+TEST_F(WrapperResourceTest, ResourcesNamedWithoutExtensionLoadFromTheSkinFolder)
+{
+    nelvo::brisko::set_skin_folder("en");
+    struct SkinFolderReset {
+        ~SkinFolderReset() { nelvo::brisko::set_skin_folder(nullptr); }
+    } reset;
+    testing_support::write_bytes(folder / "variant.xml",
+                                 "<ResourceManifest><Resources id=\"V\"><SetDefaults path=\"data/\" idprefix=\"\"/>"
+                                 "<Image id=\"B\" path=\"Images/B\"/><Sound id=\"DING\" path=\"sounds/ding\"/>"
+                                 "</Resources></ResourceManifest>");
+    // Only the skin folder's copies exist: 3 x 1 pictures and a wave.
+    std::filesystem::create_directories(folder / "data/en/images");
+    std::filesystem::create_directories(folder / "data/en/sounds");
+    testing_support::write_bytes(folder / "data/en/images/b.tga",
+                                 testing_support::tga_file(3, 1, std::vector<uint32_t>(3, 0xFF00FF00)));
+    testing_support::write_bytes(folder / "data/en/sounds/ding.wav",
+                                 testing_support::WaveFile(testing_support::FmtChunk(1, 1, 22050, 16) +
+                                                           testing_support::Chunk("data", testing_support::Pcm16({1, 2}))));
+    ASSERT_TRUE(manager.ParseResourcesFile("variant.xml")) << manager.GetErrorText();
+    EXPECT_EQ(manager.start_group("V"), 2);
+    while (manager.load_next()) {
+    }
+    EXPECT_EQ(manager.loaded_count(), 2) << manager.GetErrorText();
+
+    // The records hold the variant's path, still without extension.
+    EXPECT_EQ(manager.Images().at("B")->path, "data/en/images/b");
+    EXPECT_EQ(manager.Sounds().at("DING")->path, "data/en/sounds/ding");
+    ASSERT_NE(manager.LookupImage("B").Get(), nullptr);
+    EXPECT_EQ(manager.LookupImage("B").Get()->Width(), 3);
 }
 
 TEST_F(WrapperResourceTest, AFailingResourceThrowsAndKeepsTheCount)

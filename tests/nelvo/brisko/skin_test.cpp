@@ -269,6 +269,46 @@ TEST_F(SkinPropertiesTest, ALivePropertyWinsOverTheSkinFile)
     EXPECT_NE(text.str().find("position=\"5; 6\""), std::string::npos) << text.str();
 }
 
+TEST_F(SkinPropertiesTest, AGetterThatThrowsRegistersNothing)
+{
+    Skin& skin = nelvo::brisko::create_skin();
+    skin.set_value("menu/logo/@scale", u"abc");
+    skin.set_value("menu/logo/@huge", u"1e20");
+    skin.set_value("menu/logo/@time", u"2.5");
+
+    struct Case {
+        const char* attribute;
+        bool as_int;
+    };
+    for (const Case& c : {Case{"scale", false}, Case{"scale", true}, Case{"missing", false}, Case{"missing", true},
+                          Case{"huge", true}}) {
+        SCOPED_TRACE(std::string(c.attribute) + (c.as_int ? " as int" : " as float"));
+        if (c.as_int)
+            EXPECT_THROW(skin.int_value("menu/logo", c.attribute), std::runtime_error);
+        else
+            EXPECT_THROW(skin.float_value("menu/logo", c.attribute), std::runtime_error);
+        const nelvo::properties::Properties* set = m_language.find_properties("menu/logo");
+        EXPECT_TRUE(set == nullptr || set->find(c.attribute) == nullptr);
+    }
+    // A number that converts is registered as before, "huge" too once it is
+    // read as the float it is.
+    EXPECT_EQ(skin.int_value("menu/logo", "time"), 2);
+    EXPECT_FLOAT_EQ(skin.float_value("menu/logo", "huge"), 1e20f);
+    const nelvo::properties::Properties* set = m_language.find_properties("menu/logo");
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->find("time"), nullptr);
+    EXPECT_EQ(set->find("time")->value(), "2.5");
+    EXPECT_NE(set->find("huge"), nullptr);
+
+    m_language.flush();
+    std::ifstream in(m_home / "p/data/properties_en.xml", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("time=\"2.5\""), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("scale"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("missing"), std::string::npos) << text.str();
+}
+
 } // namespace
 
 namespace {

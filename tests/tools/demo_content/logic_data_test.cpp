@@ -106,6 +106,55 @@ TEST(DemoLogicData, TheCampaignHoldsEveryActionKindAndItsQuestsAndMiniGames)
         EXPECT_FALSE(list.get(id + "/@screen_skin_name").empty()) << id;
 }
 
+// Groups open in order: a group's choice names are answer keys ("<sub-quest>-
+// <answer index>") of a question in a dialog of an earlier group, so that
+// some player reaches it; each answer of those questions opens a group. The
+// level comics are not the opening's (the main menu shows those), each has
+// its first picture, and both chapters end with one.
+TEST(DemoLogicData, EveryGroupCanBeReachedAndEachChapterEndsWithComics)
+{
+    testing_support::LevelsFolder folder(kLevels);
+    Campaign campaign;
+    nelvo::brisko::quests::QuestsHolder quests;
+    quests.load(kLevels + "/dialogs.xml");
+    nelvo::brisko::quests::Quest* q = quests.find_quest("q");
+    ASSERT_NE(q, nullptr);
+
+    std::set<std::string> given, chosen;
+    for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c) {
+        const Campaign::Chapter& chapter = campaign.chapter(c);
+        for (std::uint32_t g = 0; g < chapter.num_groups(); ++g) {
+            for (const std::string& name : chapter.group(g).choices) {
+                EXPECT_EQ(given.count(name), 1u) << "chapter " << c << " group " << g << " waits for " << name;
+                chosen.insert(name);
+            }
+            for (std::uint32_t l = 0; l < chapter.group(g).num_levels(); ++l)
+                for (const LevelActionDescriptor& action : chapter.group(g).level(l).actions) {
+                    if (auto dialog =
+                            std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Dialog>(action.data)) {
+                        nelvo::brisko::quests::QuestHolder* holder = q->find_sub_quest(dialog->id);
+                        ASSERT_NE(holder, nullptr) << dialog->id;
+                        for (const auto& item : holder->dialog()->m_items)
+                            if (item.m_question)
+                                for (int a = 0; a < item.m_question->num_answers(); ++a)
+                                    given.insert(dialog->id + "-" + std::to_string(a));
+                    }
+                    if (auto comics =
+                            std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Comics>(action.data)) {
+                        EXPECT_NE(comics->images_folder, "data/gui/comics/start");
+                        EXPECT_TRUE(std::filesystem::exists(kRun + "/" + comics->images_folder + "/image0.png"))
+                            << comics->images_folder;
+                    }
+                }
+        }
+        const Campaign::Group& last_group = chapter.group(chapter.num_groups() - 1);
+        const auto& actions = last_group.level(last_group.num_levels() - 1).actions;
+        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(actions.back().type, LevelActionDescriptor::comics) << "chapter " << c;
+    }
+    EXPECT_EQ(chosen, (std::set<std::string>{"meet_keeper-0", "meet_keeper-1"}));
+}
+
 TEST(DemoLogicData, TheObjectDescriptionsRead)
 {
     DemoDescriptions descriptions;

@@ -4,12 +4,14 @@
 #include "nelvo/folders.h"
 #include "nelvo/path.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
+#include <vector>
 
 namespace nelvo {
 
@@ -40,6 +42,64 @@ void sync_folder_of(const std::string& path)
         ::fsync(descriptor);
         ::close(descriptor);
     }
+}
+
+// The coarse clock is the one file times are taken from: a file made after
+// this moment never looks older than it.
+const timespec loaded_at = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}();
+
+bool is_alphanumeric(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
+bool earlier(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Deep enough for every folder the game writes; a deeper tree is not ours.
+constexpr int max_cleanup_depth = 16;
+
+// Takes the folder's descriptor over and closes it.
+std::size_t remove_stale_below(int folder, const timespec& before, int depth)
+{
+    DIR* listing = ::fdopendir(folder);
+    if (listing == nullptr) {
+        ::close(folder);
+        return 0;
+    }
+    std::vector<std::string> stale;
+    std::vector<std::string> folders;
+    while (dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            folders.emplace_back(name);
+        else if (S_ISREG(info.st_mode) && is_temporary_file_name(name) && earlier(info.st_mtim, before))
+            stale.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : stale)
+        if (::unlinkat(::dirfd(listing), name.c_str(), 0) == 0)
+            ++removed;
+    if (depth < max_cleanup_depth) {
+        for (const std::string& name : folders) {
+            const int below = ::openat(::dirfd(listing), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below >= 0)
+                removed += remove_stale_below(below, before, depth + 1);
+        }
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 } // namespace
@@ -144,6 +204,62 @@ bool write_file_replacing(std::string_view target, std::string_view bytes)
 {
     FileReplacement replacement;
     return replacement.begin(target) && replacement.write(bytes) && replacement.commit();
+}
+
+bool copy_file_replacing(std::string_view source, std::string_view target)
+{
+    const int input = ::open(std::string(source).c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return false;
+    FileReplacement replacement;
+    bool ok = replacement.begin(target);
+    char chunk[65536];
+    while (ok) {
+        const ssize_t got = ::read(input, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = replacement.write(std::string_view(chunk, static_cast<std::size_t>(got)));
+    }
+    const int reason = errno;
+    ::close(input);
+    if (!ok) {
+        replacement.discard();
+        errno = reason;
+        return false;
+    }
+    return replacement.commit();
+}
+
+bool is_temporary_file_name(std::string_view name)
+{
+    constexpr std::string_view mark = ".tmp-";
+    constexpr std::size_t suffix = 6;
+    if (name.size() <= mark.size() + suffix)
+        return false;
+    const std::size_t at = name.size() - suffix - mark.size();
+    if (name.substr(at, mark.size()) != mark)
+        return false;
+    for (char ch : name.substr(at + mark.size()))
+        if (!is_alphanumeric(ch))
+            return false;
+    return true;
+}
+
+std::size_t remove_stale_temporary_files(std::string_view folder, const timespec& before)
+{
+    if (folder.empty())
+        return 0;
+    const int descriptor = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return descriptor < 0 ? 0 : remove_stale_below(descriptor, before, 0);
+}
+
+timespec process_start_time()
+{
+    return loaded_at;
 }
 
 } // namespace nelvo

@@ -9,6 +9,9 @@
 //     bool ok = next.begin("saves/profile.dat") && next.write(bytes) && next.commit();
 //
 // Nothing here throws or logs: failures are answers, and errno tells why.
+#include <time.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -54,5 +57,24 @@ private:
 // Replaces the file at target with bytes (a FileReplacement from begin to
 // commit). False on any failure, which leaves the old file as it was.
 bool write_file_replacing(std::string_view target, std::string_view bytes);
+
+// Replaces the file at target with a copy of the file at source, which stays
+// as it is. False when source cannot be read or the copy not made; an old
+// target then stays as it was.
+bool copy_file_replacing(std::string_view source, std::string_view target);
+
+// Whether name is a temporary file of an unfinished replacement: a target's
+// name followed by ".tmp-" and six letters or digits.
+bool is_temporary_file_name(std::string_view name);
+
+// Removes from folder, and the folders below it, the temporary files
+// (is_temporary_file_name) last changed before the moment given: the writes
+// of a process that was killed halfway. Links are never followed, and only
+// regular files go. Answers how many went.
+std::size_t remove_stale_temporary_files(std::string_view folder, const timespec& before);
+
+// When this process started, as the file system's clock tells time: every
+// temporary file this process makes is newer.
+timespec process_start_time();
 
 } // namespace nelvo

@@ -11,8 +11,10 @@
 #include "nelvo/brisko/resource_manager.h"
 #include "nelvo/brisko/screen_system.h"
 #include "nelvo/brisko/visual_holders.h"
+#include "nelvo/file_replacement.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
+#include "nelvo/product.h"
 #include "nelvo/profiler.h"
 
 #include "engine/widgets/Dialog.h"
@@ -75,6 +77,21 @@ std::string program_config_path(const std::string& name, const char* suffix)
     return folder.empty() ? "_nelvo.cfg.xml" : folder + "config/" + name + suffix + ".cfg.xml";
 }
 
+// Files are saved to a temporary file beside them and renamed into place; a
+// process killed halfway leaves its temporary file behind, and nothing but
+// the next start ever removes it. The folders are every one the program
+// writes its files in: the per-user ones, the settings store's and the
+// program's configuration folder.
+void remove_unfinished_saves(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        const std::size_t removed = remove_stale_temporary_files(folder, process_start_time());
+        if (removed > 0)
+            log_info << "Removed " << removed << " temporary file(s) of unfinished saves below '" << folder << "'"
+                     << std::endl;
+    }
+}
+
 struct QueuedWindowMessage {
     std::uint32_t message;
     std::uint32_t wparam;
@@ -102,8 +119,9 @@ class App_Impl_ {
 public:
     explicit App_Impl_(App* owner) : m_owner(owner)
     {
-        // The update clock and the display's timing assume one processor; a
-        // refusal changes nothing else.
+        // The update clock and the display's timing assume one processor's
+        // counter; the platform's clock needs no pin (it leaves the thread
+        // free), and a refusal changes nothing else.
         platform::PinCurrentThreadToFirstProcessor();
         set_property_managers(&m_common_properties, &m_language_properties);
     }
@@ -142,6 +160,9 @@ public:
     std::string m_application_config_path;
     std::string m_local_user_config_path;
     std::string m_user_config_path;
+    // The user configuration in memory came from its file (or its defaults)
+    // at start: only then may it replace the player's file at exit.
+    bool m_user_config_loaded = false;
 };
 
 platform::LRESULT App_Impl_::window_proc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
@@ -257,7 +278,8 @@ App::~App()
         m_impl->m_overlay.hide();
     if (widgetManager)
         destroy_widgets();
-    save_user_config_file(user_config_path());
+    if (m_impl->m_user_config_loaded)
+        save_user_config_file(user_config_path());
     // The sounds still playing belong to the engine's sound manager, which
     // the engine application deletes after this: they go first, so that no
     // later application finds them in the list of playing sounds.
@@ -314,7 +336,15 @@ void App::CreateMainWindow()
 
 void App::Initialize()
 {
+    // Without a product name the per-user folders would be everybody's.
+    const std::string products = product_folder_part(companyName, productName);
+    const std::string config_home = xdg_config_home();
+    const bool own_folders = !productName.empty() && !products.empty();
+    remove_unfinished_saves({own_folders ? user_data_folder(products) : std::string(), PathManager::product_path(),
+                             own_folders && !config_home.empty() ? config_home + "/" + products : std::string(),
+                             std::string(split_path(application_config_path()).folder)});
     load_config_files(application_config_path(), user_config_path(), local_user_config_path());
+    m_impl->m_user_config_loaded = true;
     m_impl->m_update_step = step_milliseconds(g_step_seconds.value());
     developerKeysOn = g_debug_keys.value();
     SetDeveloperToolsAllowed(g_debug_keys.value());

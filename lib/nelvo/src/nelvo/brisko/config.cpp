@@ -84,14 +84,52 @@ bool parse_float(std::string_view text, float& out)
     return error == std::errc() && ptr == end;
 }
 
+bool is_bool_text(std::string_view text, bool& out)
+{
+    if (text == "true" || text == "1")
+        out = true;
+    else if (text == "false" || text == "0")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
+
+template <>
+bool ConfigAttribute::converts_to<bool>() const
+{
+    bool value = false;
+    return is_bool_text(m_text, value);
+}
+
+template <>
+bool ConfigAttribute::converts_to<int>() const
+{
+    int value = 0;
+    return parse_integer(m_text, value);
+}
+
+template <>
+bool ConfigAttribute::converts_to<unsigned int>() const
+{
+    unsigned int value = 0;
+    return parse_integer(m_text, value);
+}
+
+template <>
+bool ConfigAttribute::converts_to<float>() const
+{
+    float value = 0;
+    return parse_float(m_text, value);
+}
 
 ConfigAttribute::operator bool() const
 {
-    if (m_text == "true" || m_text == "1")
-        return true;
-    if (m_text == "false" || m_text == "0")
-        return false;
+    bool value = false;
+    if (is_bool_text(m_text, value))
+        return value;
     conversion_failed(__LINE__, "nelvo::brisko::ConfigAttribute::operator`bool'",
                       "Cannot convert value to bool");
 }

@@ -34,6 +34,11 @@ public:
     operator float() const;
     operator std::string() const { return m_text; }
 
+    // Whether the text converts to T (bool, int, unsigned int, float or
+    // std::string) by the rules above; nothing is reported.
+    template <class T>
+    bool converts_to() const;
+
     // bool gives "true" / "false"; numbers their decimal text (floats with 7
     // significant digits, shortest general form: 0.1 gives "0.1").
     ConfigAttribute& operator=(bool value);
@@ -82,6 +87,10 @@ public:
 
     // Whether the section has an attribute of that name.
     bool exists(const std::string& key) const;
+    // The first attribute of that name; null when there is none.
+    const ConfigAttribute* find(const std::string& key) const;
+    // The file the last load read, "" when it opened none.
+    const std::string& file_name() const { return m_file_name; }
     // Takes the attribute out of its section, and the section out of the
     // tree when it was its last; false when there was no such attribute.
     bool erase(const std::string& key);
@@ -111,10 +120,9 @@ public:
     const Sections& sections() const { return m_sections; }
 
 private:
-    const ConfigAttribute* find(const std::string& key) const;
-
     std::vector<BasicConfigValue*> m_values;
     Sections m_sections;
+    std::string m_file_name;
 };
 
 // The application configuration, with which the read-only typed values
@@ -134,6 +142,19 @@ ConfigKey split_config_key(const std::string& key);
 // "/", then "/@" and an attribute name, each an XML name.
 bool is_storable_config_key(const std::string& key);
 
+template <>
+inline bool ConfigAttribute::converts_to<std::string>() const
+{
+    return true;
+}
+template <>
+bool ConfigAttribute::converts_to<bool>() const;
+template <>
+bool ConfigAttribute::converts_to<int>() const;
+template <>
+bool ConfigAttribute::converts_to<unsigned int>() const;
+template <>
+bool ConfigAttribute::converts_to<float>() const;
 extern template bool Config::get<bool>(const std::string&, bool) const;
 extern template int Config::get<int>(const std::string&, int) const;
 extern template unsigned int Config::get<unsigned int>(const std::string&, unsigned int) const;

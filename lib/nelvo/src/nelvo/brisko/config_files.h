@@ -12,7 +12,8 @@ namespace nelvo::brisko {
 // user_path, else from fallback_user_path (logging "Cannot load user
 // configuration file" when both fail), loads its values, creates the user
 // file's folders and saves it to user_path. A save that fails is logged as a
-// warning and start-up goes on. Conversion errors of the values propagate.
+// warning and start-up goes on. A value whose text does not convert takes
+// its default (config_value.h).
 void load_config_files(const std::string& app_path, const std::string& user_path,
                        const std::string& fallback_user_path);
 

@@ -64,9 +64,11 @@ bool is_storable_config_key(const std::string& key)
 bool Config::load(const std::string& file_name)
 {
     m_sections.clear();
+    m_file_name.clear();
     Vivra::XMLParser parser;
     if (!parser.OpenFile(file_name))
         return false;
+    m_file_name = file_name;
     Vivra::XMLItem item;
     while (parser.NextElement(item)) {
         if (item.m_kind != Vivra::XMLItem::KindStart || item.m_attributes.empty())

@@ -8,7 +8,9 @@
 //     int lx = screen_width.value();  // after load_values at start-up
 //
 // Loading a value writes its default into the tree when the key is missing,
-// so that the saved file lists every setting, then reads the value back.
+// so that the saved file lists every setting, then reads the value back. A
+// text that does not convert to the value's type is replaced by the default,
+// with a warning naming the file and the key.
 // The units that declare them are linked whole, so a value is registered even
 // when nothing names it.
 #include "nelvo/brisko/config.h"
@@ -41,8 +43,9 @@ public:
 protected:
     KeptConfigValue(Config& tree, const std::string& key, const T& default_value);
 
-    // Inserts the default when the key is missing, then keeps the tree's
-    // value; true when it inserted the default.
+    // Inserts the default when the key is missing, or puts it in the place
+    // of a text that does not convert, then keeps the tree's value; true
+    // when it inserted the default for a missing key.
     bool load_kept();
 
 private:
@@ -62,8 +65,8 @@ public:
     // Registers with the given tree (tests and tools keep trees of their own).
     ConfigValueReadOnly(Config& tree, const std::string& key, const T& default_value);
 
-    // True when it inserted the default. A text that does not convert throws
-    // the tree's conversion error.
+    // True when it inserted the default. A text that does not convert is
+    // replaced by the default (not counted as inserted).
     bool load() override;
 };
 
@@ -89,7 +92,8 @@ public:
     UserConfigValue(const std::string& key, bool default_value);
     UserConfigValue(Config& tree, const std::string& key, bool default_value);
 
-    // Inserts the default when the key is missing; always true.
+    // Inserts the default when the key is missing or its text is not a bool;
+    // always true.
     bool load() override;
 
     bool value() const;

@@ -54,10 +54,9 @@ std::string variant_resource_path(const std::string& path)
     const std::string folder = slash == std::string::npos ? std::string() : variant.substr(0, slash);
     const std::string stem = slash == std::string::npos ? variant : variant.substr(slash + 1);
     const std::string resolved_folder = folder.empty() ? std::string() : resolve_path(folder);
-    const std::string file = find_with_any_extension(resolved_folder, stem);
-    if (file.empty())
-        return path;
-    return (folder.empty() ? std::string() : folder + "/") + file;
+    // The record keeps the name without extension: the engine's loaders try
+    // each extension they know, as they would have with the original name.
+    return find_with_any_extension(resolved_folder, stem).empty() ? path : variant;
 }
 
 ResourceManager::ResourceManager(Vivra::VivraAppBase* app) : Vivra::ResourceManager(app)

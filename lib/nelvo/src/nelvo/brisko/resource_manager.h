@@ -17,7 +17,7 @@ namespace nelvo::brisko {
 // The skin folder's variant of path (PathManager::resolve_data_path) when a
 // file exists there, else path. A name without extension exists when any
 // file of that stem with some extension lies in the folder (letter case
-// aside); the answer then names that file.
+// aside); the answer then is the variant, still without extension.
 std::string variant_resource_path(const std::string& path);
 
 // The file of folder whose name is stem + "." + any extension, letter case

@@ -77,6 +77,28 @@ bool parse_skin_float(const std::string& text, float& out)
     return error == std::errc() && ptr == end;
 }
 
+bool is_skin_float(const std::string& text)
+{
+    float value = 0.0f;
+    return parse_skin_float(text, value);
+}
+
+// A float within the int range, truncated toward zero.
+bool parse_skin_int(const std::string& text, int& out)
+{
+    float value = 0.0f;
+    if (!parse_skin_float(text, value) || !(std::fabs(value) < 2147483648.0f))
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool is_skin_int(const std::string& text)
+{
+    int value = 0;
+    return parse_skin_int(text, value);
+}
+
 bool equals_true(const std::string& text)
 {
     static const char word[] = "true";
@@ -206,15 +228,18 @@ void Skin::load(const std::string& file, const std::string& texts_file)
         flatten(texts_file, m_texts);
 }
 
-std::string Skin::property_text(const std::string& path, const std::string& attribute) const
+std::string Skin::property_text(const std::string& path, const std::string& attribute,
+                                bool (*usable)(const std::string&)) const
 {
     BriskoPropertyHolder holder(path, m_selector);
     if (properties::Properties* set = holder.set())
         if (const properties::Property* live = set->find(attribute))
             return live->value();
     std::string text = raw_value(path, attribute);
-    // Registered so that the layout editor can show and change it.
-    holder.property(attribute, text);
+    // Registered so that the layout editor can show and change it; a text
+    // the getter throws on is not, or the saved layout would keep it.
+    if (!usable || usable(text))
+        holder.property(attribute, text);
     return text;
 }
 
@@ -252,18 +277,18 @@ std::string Skin::string_value(const std::string& path, const std::string& attri
 float Skin::float_value(const std::string& path, const std::string& attribute) const
 {
     float value = 0.0f;
-    if (!parse_skin_float(property_text(path, attribute), value))
+    if (!parse_skin_float(property_text(path, attribute, &is_skin_float), value))
         report_cast_error(path, attribute);
     return value;
 }
 
 int Skin::int_value(const std::string& path, const std::string& attribute) const
 {
-    const float value = float_value(path, attribute);
     // Beyond the int range (or not a number) the value cannot be an int.
-    if (!(std::fabs(value) < 2147483648.0f))
+    int value = 0;
+    if (!parse_skin_int(property_text(path, attribute, &is_skin_int), value))
         report_cast_error(path, attribute);
-    return static_cast<int>(value);
+    return value;
 }
 
 math::Point2<int> Skin::position(const std::string& path) const

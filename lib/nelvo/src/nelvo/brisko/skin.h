@@ -91,7 +91,8 @@ public:
     bool bool_value(const std::string& path, const std::string& attribute) const;
     std::string string_value(const std::string& path, const std::string& attribute) const;
     // A text that is no number (or a missing one) throws "Attempt to read
-    // incorrect value of parameter '<attribute>' on a path '<path>'".
+    // incorrect value of parameter '<attribute>' on a path '<path>'" and
+    // registers nothing.
     float float_value(const std::string& path, const std::string& attribute) const;
     // float_value truncated toward zero.
     int int_value(const std::string& path, const std::string& attribute) const;
@@ -145,7 +146,10 @@ public:
     void set_text(const std::string& key, std::u16string text);
 
 private:
-    std::string property_text(const std::string& path, const std::string& attribute) const;
+    // The live property's text, else the skin file's, registered as the
+    // property when usable (if given) accepts it.
+    std::string property_text(const std::string& path, const std::string& attribute,
+                              bool (*usable)(const std::string&) = nullptr) const;
 
     std::uint8_t m_selector;
     ResourceManager* m_resources;
