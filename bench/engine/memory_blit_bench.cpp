@@ -365,6 +365,8 @@ void SdlLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
         {"ramp_white", ramp, mixed, true, Color::White, 0, PIXMAN_OP_OVER, 0},
         {"grey", sprites, opaque, false, Color(160, 160, 160, 200), 0, PIXMAN_OP_OVER, 1},
         {"coloured", sprites, opaque, false, Color(255, 128, 64, 200), 0, PIXMAN_OP_OVER, 2},
+        {"grey_white", sprites, mixed, true, Color(160, 160, 160, 200), 0, PIXMAN_OP_OVER, 1},
+        {"coloured_white", sprites, mixed, true, Color(255, 128, 64, 200), 0, PIXMAN_OP_OVER, 2},
         {"additive", sprites, opaque, false, Color::White, 1, PIXMAN_OP_ADD, 0},
         {"additive_tinted", sprites, opaque, false, Color(255, 128, 64, 200), 1, PIXMAN_OP_ADD, 2},
     };

@@ -7,7 +7,8 @@
 // (it parses in place and copies nothing), pugixml followed by a walk of its
 // tree that copies names, attributes and text into the records our parser
 // hands out (the like-for-like figure), and expat with handlers copying into
-// records of 8-bit strings.
+// records of 8-bit strings. Each parse is timed in the thread's processor
+// time.
 #include "engine/xml/xml_parser.h"
 #include "nelvo/codepage.h"
 #include "nelvo/path.h"
@@ -16,8 +17,8 @@
 #include <expat.h>
 #include <pugixml.hpp>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -271,12 +272,21 @@ std::size_t ParseExpat(const Document& doc)
     return ok ? state.count : 0;
 }
 
+// The calling thread's processor time: on a shared machine, time the thread
+// waits for a core is charged to neither side.
+double ThreadSeconds()
+{
+    timespec clock{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &clock);
+    return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) * 1e-9;
+}
+
 template <class Parse>
 double Seconds(Parse parse, const Document& doc)
 {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     benchmark::DoNotOptimize(parse(doc));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 void BM_XmlParse(benchmark::State& state, const Document& doc)

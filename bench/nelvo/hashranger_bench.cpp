@@ -114,6 +114,9 @@ void BM_QueryOurs(benchmark::State& state)
     Ranger ranger(1.0f);
     for (int i = 0; i < count; ++i)
         ranger.insert(d.rects[static_cast<std::size_t>(i)], i);
+    // Filed before the clock starts, as the R-tree's inserts are: the
+    // rebuild benchmarks time that work.
+    ranger.settle();
     for (auto _ : state) {
         int hits = 0;
         for (const auto& box : d.queries)

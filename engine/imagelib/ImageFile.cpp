@@ -73,12 +73,12 @@ bool ByteReader::Holds(uint64_t count)
     return end < position || count - buffered <= uint64_t(end - position);
 }
 
-std::unique_ptr<Image> NewPicture(int64_t width, int64_t height)
+std::unique_ptr<Image> NewPicture(int64_t width, int64_t height, bool zeroed)
 {
     if (!PictureSizeAllowed(width, height))
         return nullptr;
     auto image = std::make_unique<Image>();
-    image->bits = NewPixelBlock(size_t(width) * size_t(height));
+    image->bits = NewPixelBlock(size_t(width) * size_t(height), zeroed);
     if (!image->bits)
         return nullptr;
     image->width = int32_t(width);

@@ -58,9 +58,11 @@ private:
     size_t m_end = 0;
 };
 
-// A zero-filled picture of width × height, or null when the size is not
-// allowed (checked before anything is allocated) or memory runs out.
-std::unique_ptr<Image> NewPicture(int64_t width, int64_t height);
+// A picture of width × height, or null when the size is not allowed (checked
+// before anything is allocated) or memory runs out. Its pixels are zero unless
+// zeroed is false, for a reader that writes every pixel before it hands the
+// picture out.
+std::unique_ptr<Image> NewPicture(int64_t width, int64_t height, bool zeroed = true);
 
 // One row of blue, green, red, alpha bytes into 0xAARRGGBB pixels.
 inline void StoreBgraRow(const uint8_t* bytes, uint32_t* pixels, size_t count)

@@ -16,11 +16,16 @@ void PixelBlockFree::operator()(uint32_t* pixels) const noexcept
     std::free(pixels);
 }
 
-PixelBlock NewPixelBlock(size_t count)
+PixelBlock NewPixelBlock(size_t count, bool zeroed)
 {
     if (count > std::numeric_limits<size_t>::max() / sizeof(uint32_t) - 1)
         return nullptr;
-    return PixelBlock(static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t))));
+    if (zeroed)
+        return PixelBlock(static_cast<uint32_t*>(std::calloc(count + 1, sizeof(uint32_t))));
+    PixelBlock block(static_cast<uint32_t*>(std::malloc((count + 1) * sizeof(uint32_t))));
+    if (block)
+        block[count] = 0;
+    return block;
 }
 
 Image::Image(int32_t w, int32_t h) : width(w < 0 ? 0 : w), height(h < 0 ? 0 : h), bits(NewPixelBlock(PixelCount()))

@@ -25,9 +25,11 @@ struct PixelBlockFree {
     void operator()(uint32_t* pixels) const noexcept;
 };
 using PixelBlock = std::unique_ptr<uint32_t[], PixelBlockFree>;
-// A zero-filled block of count pixels and the spare word, or null when memory
-// runs out.
-PixelBlock NewPixelBlock(size_t count);
+// A block of count pixels and the spare word, or null when memory runs out.
+// The pixels are zero-filled unless the caller writes every one of them
+// (zeroed false): a block the allocator reuses would otherwise be cleared
+// only to be written over. The spare word is always 0.
+PixelBlock NewPixelBlock(size_t count, bool zeroed = true);
 
 class Image {
 public:

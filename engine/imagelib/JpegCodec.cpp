@@ -117,7 +117,10 @@ bool Decompress(jpeg_decompress_struct& info, ErrorJump& error, PakSource& sourc
     const int components = info.output_components;
     if (!direct && components != 1 && components != 3)
         return false;
-    image = NewPicture(info.output_width, info.output_height);
+    // Every row is written before the picture is handed out (a file that
+    // ends early still gives the library's rows to its last), and a failed
+    // read drops the picture: its pixels need no clearing first.
+    image = NewPicture(info.output_width, info.output_height, false);
     if (!image)
         return false;
     const size_t width = info.output_width;

@@ -230,15 +230,16 @@ TEST(HashRanger, VisitsInTheWalksOrderThroughInsertsAndErases)
 
 // Sets large enough for the bucket grid: points, small boxes (read from
 // their buckets) and large ones (walked) visit what the plain walk visits,
-// in its order, with huge rectangles listed apart from the buckets, one
-// reaching to infinity, and then with so many huge ones that the grid is
-// given up; through inserts and erases.
+// in its order: first with every rectangle in the buckets (a point reads
+// its one bucket as it stands), then with huge rectangles listed apart from
+// the buckets, one reaching to infinity, and then with so many huge ones
+// that the grid is given up; through inserts and erases.
 TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
 {
     std::mt19937 random(20261216u);
     std::uniform_int_distribution<int> coarse(0, 2000);
     std::uniform_int_distribution<int> side(1, 40);
-    for (int huge_every : {400, 20}) {
+    for (int huge_every : {0, 400, 20}) {
         SCOPED_TRACE(huge_every);
         Ranger ranger(1.0f);
         ReferenceWalk reference;
@@ -246,9 +247,9 @@ TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
         const auto add = [&](int value) {
             const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
             float w = static_cast<float>(side(random)), h = static_cast<float>(side(random));
-            if (value % huge_every == 0)
+            if (huge_every != 0 && value % huge_every == 0)
                 w = 1500, h = 300;
-            if (value == 7)
+            if (huge_every != 0 && value == 7)
                 w = INFINITY;
             const Rect r{x, y, x + w, y + h};
             live.emplace_back(ranger.insert(r, value), reference.insert(r, value));

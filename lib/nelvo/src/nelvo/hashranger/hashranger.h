@@ -364,6 +364,22 @@ private:
         const std::int64_t r1 = bucket_of(box.y1, m_grid_y, m_grid_scale, m_grid_rows);
         if ((c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
             return false;
+        // A point or a box in one bucket, with nothing listed apart (most
+        // clicks): that list is already in the walk's order and visited as
+        // it is read, without gathering.
+        if (r0 == r1 && c0 == c1 && m_everywhere.empty()) {
+            const std::size_t bucket = static_cast<std::size_t>(r0 * m_grid_columns + c0);
+            const Candidate* from = m_candidates.data() + m_bucket_begin[bucket];
+            const Candidate* const to = m_candidates.data() + m_bucket_begin[bucket + 1];
+            for (; from != to; ++from) {
+                if (walked(*from, sx, first_row, last_row, box)) {
+                    const Slot& slot = m_slots[from->slot];
+                    if (slot.live)
+                        visitor(slot.entry);
+                }
+            }
+            return true;
+        }
         m_hits.clear();
         const auto gather = [&](const Candidate* from, const Candidate* to) {
             for (; from != to; ++from)
