@@ -65,6 +65,8 @@ protected:
 
 private:
     friend class ScreenSystem_Impl_;
+    // The push and pop hooks (basic_screen.cpp) keep the modal count.
+    void count_modal(int change);
     std::unique_ptr<ScreenSystem_Impl_> m_impl;
 };
 
