@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-struct Fault {
+struct SoundFault {
     std::string call;
     HRESULT result;
     FaultRepeat repeat;
@@ -25,7 +25,7 @@ struct Fault {
 
 struct Plan {
     std::mutex mutex;
-    std::vector<Fault> faults;
+    std::vector<SoundFault> faults;
     std::map<std::string, int> counts;
 };
 
@@ -38,7 +38,7 @@ Plan& ThePlan()
 std::atomic<int> g_liveBuffers{0};
 
 // Counts the call and answers the fault planned for it, or DS_OK.
-HRESULT Enter(const char* call)
+HRESULT EnterSoundCall(const char* call)
 {
     Plan& plan = ThePlan();
     std::lock_guard<std::mutex> hold(plan.mutex);
@@ -118,13 +118,13 @@ public:
 
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override
     {
-        if (HRESULT fault = Enter("GetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetFormat"); Failed(fault))
             return fault;
         return CopyFormat(m_format, format, size, written);
     }
     HRESULT SetFormat(const WAVEFORMATEX* format) override
     {
-        if (HRESULT fault = Enter("SetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetFormat"); Failed(fault))
             return fault;
         if (format == nullptr)
             return DSERR_INVALIDPARAM;
@@ -138,13 +138,13 @@ public:
     }
     HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override
     {
-        if (HRESULT fault = Enter("Lock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Lock"); Failed(fault))
             return fault;
         return DSERR_PRIOLEVELNEEDED;  // writing the primary buffer is not offered
     }
     HRESULT Unlock(void*, DWORD, void*, DWORD) override
     {
-        if (HRESULT fault = Enter("Unlock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Unlock"); Failed(fault))
             return fault;
         return DSERR_INVALIDCALL;
     }
@@ -152,17 +152,17 @@ public:
     HRESULT GetVolume(LONG* volume) override { return Read(volume, m_volume); }
     HRESULT SetPan(LONG pan) override { return Level("SetPan", pan, DSBPAN_LEFT, DSBPAN_RIGHT, &m_pan); }
     HRESULT GetPan(LONG* pan) override { return Read(pan, m_pan); }
-    HRESULT Play(DWORD, DWORD, DWORD) override { return Enter("Play"); }
-    HRESULT Stop() override { return Enter("Stop"); }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return EnterSoundCall("Play"); }
+    HRESULT Stop() override { return EnterSoundCall("Stop"); }
     HRESULT SetCurrentPosition(DWORD) override
     {
-        if (HRESULT fault = Enter("SetCurrentPosition"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetCurrentPosition"); Failed(fault))
             return fault;
         return DSERR_INVALIDCALL;
     }
     HRESULT GetStatus(DWORD* status) override
     {
-        if (HRESULT fault = Enter("GetStatus"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetStatus"); Failed(fault))
             return fault;
         if (status == nullptr)
             return DSERR_INVALIDPARAM;
@@ -173,7 +173,7 @@ public:
 private:
     static HRESULT Level(const char* call, LONG value, LONG low, LONG high, LONG* out)
     {
-        if (HRESULT fault = Enter(call); Failed(fault))
+        if (HRESULT fault = EnterSoundCall(call); Failed(fault))
             return fault;
         if (value < low || value > high)
             return DSERR_INVALIDPARAM;
@@ -215,20 +215,20 @@ public:
 
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override
     {
-        if (HRESULT fault = Enter("GetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetFormat"); Failed(fault))
             return fault;
         return CopyFormat(m_format, format, size, written);
     }
     HRESULT SetFormat(const WAVEFORMATEX*) override
     {
-        if (HRESULT fault = Enter("SetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetFormat"); Failed(fault))
             return fault;
         return DSERR_INVALIDCALL;  // only the primary buffer's format can change
     }
     HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
                  DWORD flags) override
     {
-        if (HRESULT fault = Enter("Lock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Lock"); Failed(fault))
             return fault;
         constexpr DWORD kEntireBuffer = 2;
         const std::uint64_t size = m_block->bytes.size();
@@ -249,7 +249,7 @@ public:
     }
     HRESULT Unlock(void* part1, DWORD bytes1, void*, DWORD) override
     {
-        if (HRESULT fault = Enter("Unlock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Unlock"); Failed(fault))
             return fault;
         auto* first = static_cast<std::uint8_t*>(part1);
         std::uint8_t* begin = m_block->bytes.data();
@@ -259,7 +259,7 @@ public:
     }
     HRESULT SetVolume(LONG volume) override
     {
-        if (HRESULT fault = Enter("SetVolume"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetVolume"); Failed(fault))
             return fault;
         if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
             return DSERR_INVALIDPARAM;
@@ -276,7 +276,7 @@ public:
     }
     HRESULT SetPan(LONG pan) override
     {
-        if (HRESULT fault = Enter("SetPan"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetPan"); Failed(fault))
             return fault;
         if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
             return DSERR_INVALIDPARAM;
@@ -293,21 +293,21 @@ public:
     }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
-        if (HRESULT fault = Enter("Play"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Play"); Failed(fault))
             return fault;
         m_looping = (flags & DSBPLAY_LOOPING) != 0;
         return m_mixer.Play(m_voice, m_looping) ? DS_OK : DSERR_GENERIC;
     }
     HRESULT Stop() override
     {
-        if (HRESULT fault = Enter("Stop"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Stop"); Failed(fault))
             return fault;
         m_mixer.Stop(m_voice);
         return DS_OK;
     }
     HRESULT SetCurrentPosition(DWORD position) override
     {
-        if (HRESULT fault = Enter("SetCurrentPosition"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetCurrentPosition"); Failed(fault))
             return fault;
         if (position >= m_block->bytes.size())
             return DSERR_INVALIDPARAM;
@@ -315,7 +315,7 @@ public:
     }
     HRESULT GetStatus(DWORD* status) override
     {
-        if (HRESULT fault = Enter("GetStatus"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetStatus"); Failed(fault))
             return fault;
         if (status == nullptr)
             return DSERR_INVALIDPARAM;
@@ -342,9 +342,9 @@ private:
     bool m_looping = false;
 };
 
-class Device final : public IDirectSound {
+class SoundDevice final : public IDirectSound {
 public:
-    explicit Device(audio::Mixer& mixer) : m_state(std::make_shared<DeviceState>(mixer)) {}
+    explicit SoundDevice(audio::Mixer& mixer) : m_state(std::make_shared<DeviceState>(mixer)) {}
 
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
@@ -357,7 +357,7 @@ public:
 
     HRESULT SetCooperativeLevel(HWND window, DWORD level) override
     {
-        if (HRESULT fault = Enter("SetCooperativeLevel"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetCooperativeLevel"); Failed(fault))
             return fault;
         if (window == nullptr || (level != DSSCL_NORMAL && level != DSSCL_PRIORITY))
             return DSERR_INVALIDPARAM;
@@ -367,7 +367,7 @@ public:
 
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, void* outer) override
     {
-        if (HRESULT fault = Enter("CreateSoundBuffer"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("CreateSoundBuffer"); Failed(fault))
             return fault;
         if (description == nullptr || buffer == nullptr || description->dwSize != sizeof(DSBUFFERDESC))
             return DSERR_INVALIDPARAM;
@@ -405,7 +405,7 @@ public:
 
     HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override
     {
-        if (HRESULT fault = Enter("DuplicateSoundBuffer"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("DuplicateSoundBuffer"); Failed(fault))
             return fault;
         if (original == nullptr || duplicate == nullptr)
             return DSERR_INVALIDPARAM;
@@ -418,7 +418,7 @@ public:
     }
 
 private:
-    ~Device() override = default;
+    ~SoundDevice() override = default;
 
     std::shared_ptr<DeviceState> m_state;
     std::atomic<ULONG> m_refs{1};
@@ -428,7 +428,7 @@ private:
 
 HRESULT DirectSoundCreate(const GUID*, IDirectSound** sound, void* outer)
 {
-    if (HRESULT fault = Enter("DirectSoundCreate"); Failed(fault))
+    if (HRESULT fault = EnterSoundCall("DirectSoundCreate"); Failed(fault))
         return fault;
     if (sound == nullptr)
         return DSERR_INVALIDPARAM;
@@ -437,7 +437,7 @@ HRESULT DirectSoundCreate(const GUID*, IDirectSound** sound, void* outer)
         return DSERR_NOAGGREGATION;
     audio::Mixer& mixer = audio::CurrentMixer();
     mixer.RequestDevice();
-    *sound = new Device(mixer);
+    *sound = new SoundDevice(mixer);
     return DS_OK;
 }
 
@@ -447,7 +447,7 @@ void FailDSoundCall(const std::string& call, HRESULT result, FaultRepeat repeat,
 {
     Plan& plan = ThePlan();
     std::lock_guard<std::mutex> hold(plan.mutex);
-    plan.faults.push_back(Fault{call, result, repeat, skip});
+    plan.faults.push_back(SoundFault{call, result, repeat, skip});
 }
 
 void ResetDSoundForTesting()
