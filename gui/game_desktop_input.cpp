@@ -304,19 +304,13 @@ void GameDesktop::Impl_::on_developer_key(std::int32_t key)
     // In the editor C copies a place's settings and X redoes; in play they
     // complete and fail the level.
     case key_c:
-        if (cheat && editor) {
-            if (editor_takes_keys())
-                editor->copy_place_params();
-            else if (!game.editing() && mission)
-                mission->complete();
-        }
-        break;
     case key_x:
         if (cheat && editor) {
+            const bool c = key == key_c;
             if (editor_takes_keys())
-                editor->redo();
+                c ? editor->copy_place_params() : editor->redo();
             else if (!game.editing() && mission)
-                mission->fail();
+                c ? mission->complete() : mission->fail();
         }
         break;
     case key_p:

@@ -144,18 +144,12 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
         PasteClipboard(edit);
     } else if (character == kCharUndo) {
         SwapUndo(edit);
-    } else if (key == kKeyLeft) {
-        MoveLeft(edit);
-    } else if (key == kKeyRight) {
-        MoveRight(edit);
-    } else if (key == kKeyBackspace) {
-        EraseBackward(edit);
-    } else if (key == kKeyDelete) {
-        EraseForward(edit);
-    } else if (key == kKeyHome) {
-        cursor = 0;
-    } else if (key == kKeyEnd) {
-        cursor = edit.length;
+    } else if (key == kKeyLeft || key == kKeyRight) {
+        key == kKeyLeft ? MoveLeft(edit) : MoveRight(edit);
+    } else if (key == kKeyHome || key == kKeyEnd) {
+        cursor = key == kKeyHome ? 0 : edit.length;
+    } else if (key == kKeyBackspace || key == kKeyDelete) {
+        key == kKeyBackspace ? EraseBackward(edit) : EraseForward(edit);
     } else if (key == kKeyEnter) {
         if (listener)
             listener->OnEditSubmitted(id, text);

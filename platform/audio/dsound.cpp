@@ -88,9 +88,11 @@ struct DeviceState {
     std::atomic<DWORD> level{0};
 };
 
-class BufferBase : public IDirectSoundBuffer {
+// AddRef and Release of the device and its buffers: the last Release
+// deletes the object.
+template <class Interface>
+class SoundCounted : public Interface {
 public:
-    BufferBase() { ++g_liveBuffers; }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
     {
@@ -101,10 +103,36 @@ public:
     }
 
 protected:
-    ~BufferBase() override { --g_liveBuffers; }
+    ~SoundCounted() override = default;
 
 private:
     std::atomic<ULONG> m_refs{1};
+};
+
+class BufferBase : public SoundCounted<IDirectSoundBuffer> {
+public:
+    BufferBase() { ++g_liveBuffers; }
+
+protected:
+    ~BufferBase() override { --g_liveBuffers; }
+
+    // A volume or pan within [low, high] stored into out.
+    static HRESULT Level(const char* call, LONG value, LONG low, LONG high, LONG* out)
+    {
+        if (HRESULT fault = EnterSoundCall(call); Failed(fault))
+            return fault;
+        if (value < low || value > high)
+            return DSERR_INVALIDPARAM;
+        *out = value;
+        return DS_OK;
+    }
+    static HRESULT Read(LONG* out, LONG value)
+    {
+        if (out == nullptr)
+            return DSERR_INVALIDPARAM;
+        *out = value;
+        return DS_OK;
+    }
 };
 
 // The primary buffer only carries the format the application asked for.
@@ -171,23 +199,6 @@ public:
     }
 
 private:
-    static HRESULT Level(const char* call, LONG value, LONG low, LONG high, LONG* out)
-    {
-        if (HRESULT fault = EnterSoundCall(call); Failed(fault))
-            return fault;
-        if (value < low || value > high)
-            return DSERR_INVALIDPARAM;
-        *out = value;
-        return DS_OK;
-    }
-    static HRESULT Read(LONG* out, LONG value)
-    {
-        if (out == nullptr)
-            return DSERR_INVALIDPARAM;
-        *out = value;
-        return DS_OK;
-    }
-
     std::shared_ptr<DeviceState> m_device;
     WAVEFORMATEX m_format;
     LONG m_volume = 0;
@@ -259,38 +270,11 @@ public:
     }
     HRESULT SetVolume(LONG volume) override
     {
-        if (HRESULT fault = EnterSoundCall("SetVolume"); Failed(fault))
-            return fault;
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-            return DSERR_INVALIDPARAM;
-        m_volume = volume;
-        ApplyLevels();
-        return DS_OK;
+        return Applied(Level("SetVolume", volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &m_volume));
     }
-    HRESULT GetVolume(LONG* volume) override
-    {
-        if (volume == nullptr)
-            return DSERR_INVALIDPARAM;
-        *volume = m_volume;
-        return DS_OK;
-    }
-    HRESULT SetPan(LONG pan) override
-    {
-        if (HRESULT fault = EnterSoundCall("SetPan"); Failed(fault))
-            return fault;
-        if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
-            return DSERR_INVALIDPARAM;
-        m_pan = pan;
-        ApplyLevels();
-        return DS_OK;
-    }
-    HRESULT GetPan(LONG* pan) override
-    {
-        if (pan == nullptr)
-            return DSERR_INVALIDPARAM;
-        *pan = m_pan;
-        return DS_OK;
-    }
+    HRESULT GetVolume(LONG* volume) override { return Read(volume, m_volume); }
+    HRESULT SetPan(LONG pan) override { return Applied(Level("SetPan", pan, DSBPAN_LEFT, DSBPAN_RIGHT, &m_pan)); }
+    HRESULT GetPan(LONG* pan) override { return Read(pan, m_pan); }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
         if (HRESULT fault = EnterSoundCall("Play"); Failed(fault))
@@ -327,6 +311,13 @@ public:
 private:
     ~StaticBuffer() override { m_mixer.RemoveVoice(m_voice); }
 
+    // A stored level reaches the voice.
+    HRESULT Applied(HRESULT stored)
+    {
+        if (stored == DS_OK)
+            ApplyLevels();
+        return stored;
+    }
     void ApplyLevels()
     {
         const audio::StereoGains gains = audio::LevelsToGains(m_volume, m_pan);
@@ -342,18 +333,9 @@ private:
     bool m_looping = false;
 };
 
-class SoundDevice final : public IDirectSound {
+class SoundDevice final : public SoundCounted<IDirectSound> {
 public:
     explicit SoundDevice(audio::Mixer& mixer) : m_state(std::make_shared<DeviceState>(mixer)) {}
-
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD level) override
     {
@@ -421,7 +403,6 @@ private:
     ~SoundDevice() override = default;
 
     std::shared_ptr<DeviceState> m_state;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace

@@ -342,22 +342,23 @@ void BasicScreen::start_push_effect()
 
 void ScreenSystem::on_screen_pushed(screens::Screen* screen)
 {
-    auto* basic = dynamic_cast<BasicScreen*>(screen);
-    if (!basic)
-        return;
-    basic->attach_shade();
-    root()->AttachChild(basic->control()->widget());
-    basic->start_push_effect();
+    attach_pushed(screen, false);
 }
 
 void ScreenSystem::on_modal_screen_pushed(screens::Screen* screen)
+{
+    attach_pushed(screen, true);
+}
+
+void ScreenSystem::attach_pushed(screens::Screen* screen, bool modal)
 {
     auto* basic = dynamic_cast<BasicScreen*>(screen);
     if (!basic)
         return;
     basic->attach_shade();
     root()->AttachChild(basic->control()->widget());
-    count_modal(1);
+    if (modal)
+        count_modal(1);
     basic->start_push_effect();
 }
 
