@@ -147,6 +147,15 @@ public:
     // Input.
     nelvo::brisko::EventResult on_event(nelvo::brisko::events::Event* e);
     void on_key_press(std::int32_t key, nelvo::brisko::EventResult& result);
+    // The steps of a key press: the level's keys (Escape, space, the scroll
+    // arrows), the level editor's and the developer keys; the first two
+    // answer whether the key was theirs.
+    bool on_play_key(std::int32_t key, nelvo::brisko::EventResult& result);
+    bool on_editor_key(std::int32_t key);
+    void on_developer_key(std::int32_t key);
+    // The level is being edited and none of the editor's own fields has the
+    // keyboard.
+    bool editor_takes_keys() const;
     void on_click();
     void play_open_effects();
     void on_editor_scene_press();

@@ -200,26 +200,95 @@ void GameDesktop::Impl_::on_editor_right_click()
 
 void GameDesktop::Impl_::on_key_press(std::int32_t key, EventResult& result)
 {
-    const bool cheat = g_cheating.value();
-    const bool editor_keys = editor && game.editing() && !editor->child_has_focus();
-    const std::shared_ptr<logic::Mission>& mission = game.mission();
+    if (!on_play_key(key, result) && !on_editor_key(key))
+        on_developer_key(key);
+}
+
+bool GameDesktop::Impl_::editor_takes_keys() const
+{
+    return editor && game.editing() && !editor->child_has_focus();
+}
+
+bool GameDesktop::Impl_::on_play_key(std::int32_t key, EventResult& result)
+{
     switch (key) {
     case key_escape:
         if (on_break) {
             on_break();
             result.set_handled(true);
         }
-        break;
+        return true;
     case key_space:
         if (on_pause)
             on_pause();
-        break;
+        return true;
     case key_left:
         scroll_left = true;
-        break;
+        return true;
     case key_right:
         scroll_right = true;
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GameDesktop::Impl_::on_editor_key(std::int32_t key)
+{
+    const bool editor_keys = editor_takes_keys();
+    switch (key) {
+    case key_f5:
+        if (editor)
+            editor->dock_left();
+        return true;
+    case key_f6:
+        if (editor)
+            editor->hide();
+        return true;
+    case key_f7:
+        if (editor)
+            editor->dock_right();
+        return true;
+    case key_v:
+        if (editor_keys)
+            editor->paste_place_params();
+        return true;
+    case key_z:
+        if (editor_keys)
+            editor->undo();
+        return true;
+    case key_d:
+    case key_t:
+    case key_m:
+    case key_s:
+    case key_e:
+        if (editor_keys) {
+            static const std::int32_t keys[] = {key_d, key_t, key_m, key_s, key_e};
+            editor->set_mode(static_cast<int>(std::find(std::begin(keys), std::end(keys), key) - std::begin(keys)));
+        }
+        return true;
+    case key_plus:
+        if (editor_keys)
+            editor->plane_inc();
+        return true;
+    case key_minus:
+        if (editor_keys)
+            editor->plane_dec();
+        return true;
+    case key_delete:
+        if (editor_keys && !screen_system->root()->focus)
+            editor->delete_selected_place();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GameDesktop::Impl_::on_developer_key(std::int32_t key)
+{
+    const bool cheat = g_cheating.value();
+    const std::shared_ptr<logic::Mission>& mission = game.mission();
+    switch (key) {
     case key_f2:
         if (cheat)
             owner->autosave_if_running();
@@ -232,63 +301,17 @@ void GameDesktop::Impl_::on_key_press(std::int32_t key, EventResult& result)
         if (cheat && editor)
             toggle_editor();
         break;
-    case key_f5:
-        if (editor)
-            editor->dock_left();
-        break;
-    case key_f6:
-        if (editor)
-            editor->hide();
-        break;
-    case key_f7:
-        if (editor)
-            editor->dock_right();
-        break;
+    // In the editor C copies a place's settings and X redoes; in play they
+    // complete and fail the level.
     case key_c:
-        if (cheat && editor) {
-            if (editor_keys)
-                editor->copy_place_params();
-            else if (!game.editing() && mission)
-                mission->complete();
-        }
-        break;
     case key_x:
         if (cheat && editor) {
-            if (editor_keys)
-                editor->redo();
+            const bool c = key == key_c;
+            if (editor_takes_keys())
+                c ? editor->copy_place_params() : editor->redo();
             else if (!game.editing() && mission)
-                mission->fail();
+                c ? mission->complete() : mission->fail();
         }
-        break;
-    case key_v:
-        if (editor_keys)
-            editor->paste_place_params();
-        break;
-    case key_z:
-        if (editor_keys)
-            editor->undo();
-        break;
-    case key_d:
-    case key_t:
-    case key_m:
-    case key_s:
-    case key_e:
-        if (editor_keys) {
-            static const std::int32_t keys[] = {key_d, key_t, key_m, key_s, key_e};
-            editor->set_mode(static_cast<int>(std::find(std::begin(keys), std::end(keys), key) - std::begin(keys)));
-        }
-        break;
-    case key_plus:
-        if (editor_keys)
-            editor->plane_inc();
-        break;
-    case key_minus:
-        if (editor_keys)
-            editor->plane_dec();
-        break;
-    case key_delete:
-        if (editor_keys && !screen_system->root()->focus)
-            editor->delete_selected_place();
         break;
     case key_p:
         if (cheat && !(editor && editor->child_has_focus())) {

@@ -88,42 +88,38 @@ Side* SideOf(IDirectDrawSurface7* surface, bool target)
 
 } // namespace d3d_detail
 
-using d3d_detail::state;
-using ddraw_internal::DeviceLock;
-using Hold = std::lock_guard<std::recursive_mutex>;
-
 namespace ddraw_internal {
 
 void ResetD3DForTesting()
 {
-    state().config = D3DConfig{};
-    state().records.clear();
+    d3d_detail::state().config = D3DConfig{};
+    d3d_detail::state().records.clear();
 }
 
 } // namespace ddraw_internal
 
 void SetD3DConfig(const D3DConfig& config)
 {
-    Hold hold(DeviceLock());
-    state().config = config;
+    const std::lock_guard<std::recursive_mutex> hold(ddraw_internal::DeviceLock());
+    d3d_detail::state().config = config;
 }
 
 D3DConfig GetD3DConfig()
 {
-    Hold hold(DeviceLock());
-    return state().config;
+    const std::lock_guard<std::recursive_mutex> hold(ddraw_internal::DeviceLock());
+    return d3d_detail::state().config;
 }
 
 std::vector<RecordedPrimitive> RecordedPrimitives()
 {
-    Hold hold(DeviceLock());
-    return state().records;
+    const std::lock_guard<std::recursive_mutex> hold(ddraw_internal::DeviceLock());
+    return d3d_detail::state().records;
 }
 
 void ClearRecordedPrimitives()
 {
-    Hold hold(DeviceLock());
-    state().records.clear();
+    const std::lock_guard<std::recursive_mutex> hold(ddraw_internal::DeviceLock());
+    d3d_detail::state().records.clear();
 }
 
 } // namespace platform

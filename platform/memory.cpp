@@ -1,5 +1,9 @@
 #include "platform/memory.h"
 
+// Any C library header defines __GLIBC__ on glibc; without one first, the
+// test below fails wherever this file is compiled on its own.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -116,5 +116,17 @@ void OverRow(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t
 template <class Form>
 void FillRow(uint32_t* d, size_t n, uint32_t value);
 
+// The rows of each form are explicit specialisations: the scalar ones in
+// BlendRows.cpp, the SSE2 ones in BlendRowsSse2.cpp. The drawing calls the
+// active form's, declared here so that they come before every use, also
+// where several files are compiled as one unit.
+template <> void FastRow<Active>(uint32_t* d, const uint32_t* s, size_t n);
+template <> void WhiteRow<Active>(uint32_t* d, const uint32_t* s, size_t n);
+template <> void GreyRow<Active>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <> void ColouredRow<Active>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <> void AddRow<Active>(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k);
+template <> void OverRow<Active>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e);
+template <> void FillRow<Active>(uint32_t* d, size_t n, uint32_t value);
+
 } // namespace blend
 } // namespace Vivra

@@ -146,5 +146,21 @@ void KeepAddRow(uint32_t* d, size_t count, uint32_t inv, uint32_t source);
 template <class Form>
 void SaturateRow(uint32_t* d, size_t count, uint32_t add);
 
+// The rows of each form are explicit specialisations: the scalar ones in
+// NativeRows.cpp, the SSE2 ones in NativeRowsSse2.cpp. The drawing calls the
+// active form's, declared here so that they come before every use, also
+// where several files are compiled as one unit.
+template <> void NativeEntryRow<Active>(uint32_t* out, const uint32_t* p, size_t count);
+template <> void NativeOverRow<Active>(uint32_t* d, const uint32_t* n, size_t count);
+template <> void NativeEntryOverRow<Active>(uint32_t* out, const uint32_t* p, uint32_t* d, size_t count);
+template <> void NativeTintRow<Active>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint,
+                                       uint32_t ca);
+template <> void NativeCopyRow<Active>(uint32_t* d, const uint32_t* n, size_t count, bool keyed);
+template <> void NativeAddRow<Active>(uint32_t* d, const uint32_t* n, size_t count, const uint32_t* tint);
+template <> void UnturnedRow32<Active>(uint32_t* d, const uint32_t* above, const uint32_t* below,
+                                       size_t count, const uint32_t share[4]);
+template <> void KeepAddRow<Active>(uint32_t* d, size_t count, uint32_t inv, uint32_t source);
+template <> void SaturateRow<Active>(uint32_t* d, size_t count, uint32_t add);
+
 } // namespace blend
 } // namespace Vivra

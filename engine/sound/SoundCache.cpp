@@ -1,9 +1,10 @@
-// The sound cache's names, file times and writer (see SoundCache.h).
+// The sound cache's names, file times and writer (see SoundCache.h); the
+// slots' bytes come to the writer from DSoundManager (SoundLoading.cpp).
 #include "engine/sound/SoundCache.h"
 
-#include "engine/sound/DSoundManager.h"
 #include "engine/util/Folders.h"
 #include "nelvo/path.h"
+#include "platform/audio/dsound.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,32 +99,6 @@ bool WriteCacheBody(CacheWriter& out, const platform::WAVEFORMATEX& format, cons
     return out.ok();
 }
 
-// Writes a temporary file beside cacheName and renames it over the old one;
-// on any failure the temporary file goes and the old cache stays.
-bool ReplaceCacheFile(const std::string& cacheName, const platform::WAVEFORMATEX& format,
-                      const std::uint8_t* bytes, std::uint32_t size, const std::string& sourceName)
-{
-    // The name the start-up cleanup knows: a cache killed halfway goes then.
-    std::string temporary = cacheName + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        return false;
-    }
-    CacheWriter out(file);
-    bool ok = WriteCacheBody(out, format, bytes, size, sourceName);
-    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), cacheName.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
-}
-
 } // namespace
 
 bool IsSafeSoundName(const std::string& name)
@@ -168,34 +143,30 @@ bool GetLastWriteTime(const std::string& fileName, std::uint64_t* time)
     return true;
 }
 
-void SetSoundCacheWriteLimitForTesting(std::int64_t bytes) { g_writeLimit = bytes; }
-
-bool DSoundManager::WriteCachedSound(int32_t soundId, const std::string& cacheName, const std::string& sourceName)
+bool WriteSoundCacheFile(const std::string& cacheName, const platform::WAVEFORMATEX& format,
+                         const std::uint8_t* bytes, std::uint32_t size, const std::string& sourceName)
 {
-    if (cacheName.empty() || !ValidId(soundId))
+    // The name the start-up cleanup knows: a cache killed halfway goes then.
+    std::string temporary = cacheName + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
         return false;
-    // The reader takes at most 255 bytes of the source name.
-    if (sourceName.size() > 255)
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        unlink(temporary.c_str());
         return false;
-    platform::IDirectSoundBuffer* buffer = m_buffers[size_t(soundId)];
-    if (buffer == nullptr)
-        return false;
-    platform::DWORD needed = 0;
-    if (Failed(buffer->GetFormat(nullptr, 0, &needed)) || needed < 16)
-        return false;
-    std::vector<std::uint8_t> block(std::max<std::size_t>(needed, sizeof(platform::WAVEFORMATEX)));
-    platform::WAVEFORMATEX format{};
-    if (Failed(buffer->GetFormat(reinterpret_cast<platform::WAVEFORMATEX*>(block.data()), needed, nullptr)))
-        return false;
-    std::copy(block.begin(), block.begin() + sizeof(format), reinterpret_cast<std::uint8_t*>(&format));
-
-    std::uint8_t* bytes = nullptr;
-    std::uint32_t size = 0;
-    if (!LockSlot(soundId, &bytes, &size))
-        return false;
-    const bool written = ReplaceCacheFile(cacheName, format, bytes, size, sourceName);
-    const bool unlocked = UnlockSlot(soundId, bytes, size);
-    return written && unlocked;
+    }
+    CacheWriter out(file);
+    bool ok = WriteCacheBody(out, format, bytes, size, sourceName);
+    ok = ok && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), cacheName.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
 }
+
+void SetSoundCacheWriteLimitForTesting(std::int64_t bytes) { g_writeLimit = bytes; }
 
 } // namespace Vivra

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+struct WAVEFORMATEX;
+}
+
 namespace Vivra {
 
 // The byte the writer combines the PCM with: it keeps the decoded sounds from
@@ -29,6 +33,12 @@ std::string SoundCacheFileName(const std::string& soundName);
 // UTC), read from the file on disk (not through the pak layer); false and 0
 // when it cannot be opened.
 bool GetLastWriteTime(const std::string& fileName, std::uint64_t* time);
+
+// Writes the cache file of a sound whose PCM bytes are given, as a temporary
+// file beside cacheName renamed over the old one; on any failure the
+// temporary file goes, the old cache stays and the answer is false.
+bool WriteSoundCacheFile(const std::string& cacheName, const platform::WAVEFORMATEX& format,
+                         const std::uint8_t* bytes, std::uint32_t size, const std::string& sourceName);
 
 // Tests: cache writes fail past this many bytes, as on a full disk; a
 // negative limit (the default) is none.

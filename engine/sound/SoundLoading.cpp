@@ -199,6 +199,34 @@ bool DSoundManager::UnlockSlot(int32_t soundId, uint8_t* bytes, uint32_t size)
     return buffer != nullptr && Succeeded(buffer->Unlock(bytes, size, nullptr, 0));
 }
 
+bool DSoundManager::WriteCachedSound(int32_t soundId, const std::string& cacheName, const std::string& sourceName)
+{
+    if (cacheName.empty() || !ValidId(soundId))
+        return false;
+    // The reader takes at most 255 bytes of the source name.
+    if (sourceName.size() > 255)
+        return false;
+    platform::IDirectSoundBuffer* buffer = m_buffers[size_t(soundId)];
+    if (buffer == nullptr)
+        return false;
+    platform::DWORD needed = 0;
+    if (Failed(buffer->GetFormat(nullptr, 0, &needed)) || needed < 16)
+        return false;
+    std::vector<std::uint8_t> block(std::max<std::size_t>(needed, sizeof(platform::WAVEFORMATEX)));
+    platform::WAVEFORMATEX format{};
+    if (Failed(buffer->GetFormat(reinterpret_cast<platform::WAVEFORMATEX*>(block.data()), needed, nullptr)))
+        return false;
+    std::copy(block.begin(), block.begin() + sizeof(format), reinterpret_cast<std::uint8_t*>(&format));
+
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    if (!LockSlot(soundId, &bytes, &size))
+        return false;
+    const bool written = WriteSoundCacheFile(cacheName, format, bytes, size, sourceName);
+    const bool unlocked = UnlockSlot(soundId, bytes, size);
+    return written && unlocked;
+}
+
 bool DSoundManager::LoadSoundSlot(int32_t soundId, const std::string& name)
 {
     if (!ValidId(soundId))

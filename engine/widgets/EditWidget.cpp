@@ -113,143 +113,207 @@ bool EditWidget::AcceptsTyped(char16_t c)
     return inRange && drawn && ListenerAcceptsChar(c);
 }
 
+// One key's or character's edit: what the text, cursor and selection were
+// before it, and what its step decided of the selection and the undo step.
+struct EditWidget::KeyEdit {
+    bool shift;
+    bool ctrl;
+    // Cleared unless Shift is held; a step that keeps the selection sets it false.
+    bool clearSelection;
+    // Whether the text as it was becomes the undo step.
+    bool startsUndoStep = false;
+    std::u16string oldText;
+    int32_t oldCursor;
+    int32_t oldAnchor;
+    bool selection;
+    // The selection's ends (both the cursor without one).
+    int32_t low;
+    int32_t high;
+    int32_t length;
+};
+
 void EditWidget::HandleEditKey(int32_t key, char16_t character)
 {
     if (key == kKeyShift || key == kKeyCtrl)
         return;
     EnsureFont();
-    const bool shift = KeyHeld(kKeyShift);
-    const bool ctrl = KeyHeld(kKeyCtrl);
-    bool clearSelection = !shift;
-    bool startsUndoStep = false;
-    if (shift && anchor == -1)
-        anchor = cursor;
-    const std::u16string oldText = text;
-    const int32_t oldCursor = cursor;
-    const int32_t oldAnchor = anchor;
-    const bool selection = HasSelection();
-    const int32_t low = selection ? std::min(cursor, anchor) : cursor;
-    const int32_t high = selection ? std::max(cursor, anchor) : cursor;
-    const int32_t length = Length(text);
-
-    auto removeSelection = [&] {
-        text.erase(size_t(low), size_t(high - low));
-        cursor = low;
-        anchor = -1;
-        startsUndoStep = true;
-    };
-
+    KeyEdit edit = BeginKeyEdit();
     if (character == kCharCopy || character == kCharCut) {
-        if (selection) {
-            if (VivraAppBase* app = Application())
-                app->CopyToClipboard(ToNarrow(text.substr(size_t(low), size_t(high - low))));
-            if (character == kCharCopy)
-                clearSelection = false;
-            else
-                removeSelection();
-        }
+        CopySelection(character == kCharCut, edit);
     } else if (character == kCharPaste) {
-        VivraAppBase* app = Application();
-        const std::u16string clip = nelvo::widen(app ? app->GetClipboardText() : std::string());
-        std::u16string insertion;
-        for (char16_t c : clip) {
-            if (c == u'\r' || c == u'\n')
-                break;
-            if (FontHasGlyph(c) && ListenerAcceptsChar(c))
-                insertion += c;
-        }
-        if (!insertion.empty()) {
-            if (selection) {
-                text.replace(size_t(low), size_t(high - low), insertion);
-                cursor = low;
-                anchor = -1;
-            } else {
-                text.insert(size_t(cursor), insertion);
-            }
-            cursor += Length(insertion);
-            startsUndoStep = true;
-        }
+        PasteClipboard(edit);
     } else if (character == kCharUndo) {
-        lastEditPosition = -1;
-        std::swap(text, undoText);
-        std::swap(cursor, undoCursor);
-        std::swap(anchor, undoAnchor);
-        clearSelection = false;
-    } else if (key == kKeyLeft) {
-        if (ctrl) {
-            while (cursor > 0 && !IsWordChar(text[size_t(cursor - 1)]))
-                --cursor;
-            while (cursor > 0 && IsWordChar(text[size_t(cursor - 1)]))
-                --cursor;
-        } else if (!shift && anchor != -1) {
-            cursor = std::min(cursor, anchor);
-        } else {
-            --cursor;
-        }
-    } else if (key == kKeyRight) {
-        // Both skips look at the character after the one at the cursor and
-        // stop at the end of the text.
-        if (ctrl && cursor < length - 1) {
-            while (cursor + 1 < length && IsWordChar(text[size_t(cursor + 1)]))
-                ++cursor;
-            while (cursor + 1 < length && !IsWordChar(text[size_t(cursor + 1)]))
-                ++cursor;
-        }
-        if (!shift && anchor != -1)
-            cursor = std::max(cursor, anchor);
-        else
-            ++cursor;
-    } else if (key == kKeyBackspace) {
-        if (!text.empty()) {
-            if (selection) {
-                removeSelection();
-            } else if (cursor > 0) {
-                text.erase(size_t(cursor - 1), 1);
-                --cursor;
-                anchor = -1;
-                if (cursor != lastEditPosition)
-                    startsUndoStep = true;
-                lastEditPosition = oldCursor - 2;
-            } else {
-                anchor = -1;
-            }
-        }
-    } else if (key == kKeyDelete) {
-        if (!text.empty()) {
-            if (selection) {
-                removeSelection();
-            } else if (cursor < length) {
-                text.erase(size_t(cursor), 1);
-                if (cursor != lastEditPosition)
-                    startsUndoStep = true;
-                lastEditPosition = cursor;
-            }
-        }
-    } else if (key == kKeyHome) {
-        cursor = 0;
-    } else if (key == kKeyEnd) {
-        cursor = length;
+        SwapUndo(edit);
+    } else if (key == kKeyLeft || key == kKeyRight) {
+        key == kKeyLeft ? MoveLeft(edit) : MoveRight(edit);
+    } else if (key == kKeyHome || key == kKeyEnd) {
+        cursor = key == kKeyHome ? 0 : edit.length;
+    } else if (key == kKeyBackspace || key == kKeyDelete) {
+        key == kKeyBackspace ? EraseBackward(edit) : EraseForward(edit);
     } else if (key == kKeyEnter) {
         if (listener)
             listener->OnEditSubmitted(id, text);
     } else if (AcceptsTyped(character)) {
-        if (!selection) {
-            text.insert(size_t(cursor), 1, character);
-            if (cursor != lastEditPosition + 1)
-                startsUndoStep = true;
-            lastEditPosition = cursor;
-        } else {
-            text.replace(size_t(low), size_t(high - low), 1, character);
-            cursor = low;
-            startsUndoStep = true;
-        }
-        anchor = -1;
-        ++cursor;
-        KeepCursorVisible(false);
+        TypeCharacter(character, edit);
     } else {
-        clearSelection = false;   // a refused character leaves the selection
+        edit.clearSelection = false;   // a refused character leaves the selection
     }
+    FinishKeyEdit(edit);
+}
 
+EditWidget::KeyEdit EditWidget::BeginKeyEdit()
+{
+    KeyEdit edit;
+    edit.shift = KeyHeld(kKeyShift);
+    edit.ctrl = KeyHeld(kKeyCtrl);
+    edit.clearSelection = !edit.shift;
+    if (edit.shift && anchor == -1)
+        anchor = cursor;
+    edit.oldText = text;
+    edit.oldCursor = cursor;
+    edit.oldAnchor = anchor;
+    edit.selection = HasSelection();
+    edit.low = edit.selection ? std::min(cursor, anchor) : cursor;
+    edit.high = edit.selection ? std::max(cursor, anchor) : cursor;
+    edit.length = Length(text);
+    return edit;
+}
+
+void EditWidget::RemoveSelection(KeyEdit& edit)
+{
+    text.erase(size_t(edit.low), size_t(edit.high - edit.low));
+    cursor = edit.low;
+    anchor = -1;
+    edit.startsUndoStep = true;
+}
+
+void EditWidget::CopySelection(bool cut, KeyEdit& edit)
+{
+    if (!edit.selection)
+        return;
+    if (VivraAppBase* app = Application())
+        app->CopyToClipboard(ToNarrow(text.substr(size_t(edit.low), size_t(edit.high - edit.low))));
+    if (cut)
+        RemoveSelection(edit);
+    else
+        edit.clearSelection = false;
+}
+
+void EditWidget::PasteClipboard(KeyEdit& edit)
+{
+    VivraAppBase* app = Application();
+    const std::u16string clip = nelvo::widen(app ? app->GetClipboardText() : std::string());
+    std::u16string insertion;
+    for (char16_t c : clip) {
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (FontHasGlyph(c) && ListenerAcceptsChar(c))
+            insertion += c;
+    }
+    if (insertion.empty())
+        return;
+    if (edit.selection) {
+        text.replace(size_t(edit.low), size_t(edit.high - edit.low), insertion);
+        cursor = edit.low;
+        anchor = -1;
+    } else {
+        text.insert(size_t(cursor), insertion);
+    }
+    cursor += Length(insertion);
+    edit.startsUndoStep = true;
+}
+
+void EditWidget::SwapUndo(KeyEdit& edit)
+{
+    lastEditPosition = -1;
+    std::swap(text, undoText);
+    std::swap(cursor, undoCursor);
+    std::swap(anchor, undoAnchor);
+    edit.clearSelection = false;
+}
+
+void EditWidget::MoveLeft(const KeyEdit& edit)
+{
+    if (edit.ctrl) {
+        while (cursor > 0 && !IsWordChar(text[size_t(cursor - 1)]))
+            --cursor;
+        while (cursor > 0 && IsWordChar(text[size_t(cursor - 1)]))
+            --cursor;
+    } else if (!edit.shift && anchor != -1) {
+        cursor = std::min(cursor, anchor);
+    } else {
+        --cursor;
+    }
+}
+
+void EditWidget::MoveRight(const KeyEdit& edit)
+{
+    const int32_t length = edit.length;
+    // Both skips look at the character after the one at the cursor and
+    // stop at the end of the text.
+    if (edit.ctrl && cursor < length - 1) {
+        while (cursor + 1 < length && IsWordChar(text[size_t(cursor + 1)]))
+            ++cursor;
+        while (cursor + 1 < length && !IsWordChar(text[size_t(cursor + 1)]))
+            ++cursor;
+    }
+    if (!edit.shift && anchor != -1)
+        cursor = std::max(cursor, anchor);
+    else
+        ++cursor;
+}
+
+void EditWidget::EraseBackward(KeyEdit& edit)
+{
+    if (text.empty())
+        return;
+    if (edit.selection) {
+        RemoveSelection(edit);
+    } else if (cursor > 0) {
+        text.erase(size_t(cursor - 1), 1);
+        --cursor;
+        anchor = -1;
+        if (cursor != lastEditPosition)
+            edit.startsUndoStep = true;
+        lastEditPosition = edit.oldCursor - 2;
+    } else {
+        anchor = -1;
+    }
+}
+
+void EditWidget::EraseForward(KeyEdit& edit)
+{
+    if (text.empty())
+        return;
+    if (edit.selection) {
+        RemoveSelection(edit);
+    } else if (cursor < edit.length) {
+        text.erase(size_t(cursor), 1);
+        if (cursor != lastEditPosition)
+            edit.startsUndoStep = true;
+        lastEditPosition = cursor;
+    }
+}
+
+void EditWidget::TypeCharacter(char16_t character, KeyEdit& edit)
+{
+    if (!edit.selection) {
+        text.insert(size_t(cursor), 1, character);
+        if (cursor != lastEditPosition + 1)
+            edit.startsUndoStep = true;
+        lastEditPosition = cursor;
+    } else {
+        text.replace(size_t(edit.low), size_t(edit.high - edit.low), 1, character);
+        cursor = edit.low;
+        edit.startsUndoStep = true;
+    }
+    anchor = -1;
+    ++cursor;
+    KeepCursorVisible(false);
+}
+
+void EditWidget::FinishKeyEdit(const KeyEdit& edit)
+{
     if (maxPixels > 0 && font) {
         while (!text.empty() && font->MeasureText(text) > maxPixels)
             text.pop_back();
@@ -258,22 +322,22 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
     // The limit may have cut the text below the selection's other end.
     if (anchor != -1)
         anchor = std::max(0, std::min(anchor, Length(text)));
-    if (cursor != oldCursor) {
+    if (cursor != edit.oldCursor) {
         blinkCounter = 0;
         cursorShown = true;
     }
     KeepCursorVisible(true);
-    if (clearSelection || anchor == cursor)
+    if (edit.clearSelection || anchor == cursor)
         anchor = -1;
 
     if (listener && !listener->AcceptsText(id, text)) {
-        text = oldText;
-        cursor = oldCursor;
-        anchor = oldAnchor;
-    } else if (startsUndoStep) {
-        undoText = oldText;
-        undoCursor = oldCursor;
-        undoAnchor = oldAnchor;
+        text = edit.oldText;
+        cursor = edit.oldCursor;
+        anchor = edit.oldAnchor;
+    } else if (edit.startsUndoStep) {
+        undoText = edit.oldText;
+        undoCursor = edit.oldCursor;
+        undoAnchor = edit.oldAnchor;
     }
     FlagRedraw();
 }

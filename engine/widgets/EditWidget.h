@@ -96,6 +96,23 @@ private:
     bool ListenerAcceptsChar(char16_t c);
     // The system caret of a pen computer, placed at the edit's origin.
     void PlaceSystemCaret();
+
+    // The steps of HandleEditKey, each for its keys or characters; the
+    // edit they share records where the key began and what it decided.
+    struct KeyEdit;
+    KeyEdit BeginKeyEdit();
+    void RemoveSelection(KeyEdit& edit);
+    void CopySelection(bool cut, KeyEdit& edit);
+    void PasteClipboard(KeyEdit& edit);
+    void SwapUndo(KeyEdit& edit);
+    void MoveLeft(const KeyEdit& edit);
+    void MoveRight(const KeyEdit& edit);
+    void EraseBackward(KeyEdit& edit);
+    void EraseForward(KeyEdit& edit);
+    void TypeCharacter(char16_t character, KeyEdit& edit);
+    // The width limit, the cursor's blink and view, the listener's veto and
+    // the undo step.
+    void FinishKeyEdit(const KeyEdit& edit);
 };
 
 } // namespace Vivra

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-struct Fault {
+struct SoundFault {
     std::string call;
     HRESULT result;
     FaultRepeat repeat;
@@ -25,7 +25,7 @@ struct Fault {
 
 struct Plan {
     std::mutex mutex;
-    std::vector<Fault> faults;
+    std::vector<SoundFault> faults;
     std::map<std::string, int> counts;
 };
 
@@ -38,7 +38,7 @@ Plan& ThePlan()
 std::atomic<int> g_liveBuffers{0};
 
 // Counts the call and answers the fault planned for it, or DS_OK.
-HRESULT Enter(const char* call)
+HRESULT EnterSoundCall(const char* call)
 {
     Plan& plan = ThePlan();
     std::lock_guard<std::mutex> hold(plan.mutex);
@@ -88,9 +88,11 @@ struct DeviceState {
     std::atomic<DWORD> level{0};
 };
 
-class BufferBase : public IDirectSoundBuffer {
+// AddRef and Release of the device and its buffers: the last Release
+// deletes the object.
+template <class Interface>
+class SoundCounted : public Interface {
 public:
-    BufferBase() { ++g_liveBuffers; }
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override
     {
@@ -101,79 +103,23 @@ public:
     }
 
 protected:
-    ~BufferBase() override { --g_liveBuffers; }
+    ~SoundCounted() override = default;
 
 private:
     std::atomic<ULONG> m_refs{1};
 };
 
-// The primary buffer only carries the format the application asked for.
-class PrimaryBuffer final : public BufferBase {
+class BufferBase : public SoundCounted<IDirectSoundBuffer> {
 public:
-    explicit PrimaryBuffer(std::shared_ptr<DeviceState> device) : m_device(std::move(device))
-    {
-        // A fresh device's primary format: 22,050 Hz, 8 bits, stereo.
-        m_format = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0};
-    }
+    BufferBase() { ++g_liveBuffers; }
 
-    HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override
-    {
-        if (HRESULT fault = Enter("GetFormat"); Failed(fault))
-            return fault;
-        return CopyFormat(m_format, format, size, written);
-    }
-    HRESULT SetFormat(const WAVEFORMATEX* format) override
-    {
-        if (HRESULT fault = Enter("SetFormat"); Failed(fault))
-            return fault;
-        if (format == nullptr)
-            return DSERR_INVALIDPARAM;
-        if (m_device->level.load() < DSSCL_PRIORITY)
-            return DSERR_PRIOLEVELNEEDED;
-        if (!ValidFormat(*format))
-            return DSERR_BADFORMAT;
-        m_format = *format;
-        m_format.cbSize = 0;
-        return DS_OK;
-    }
-    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override
-    {
-        if (HRESULT fault = Enter("Lock"); Failed(fault))
-            return fault;
-        return DSERR_PRIOLEVELNEEDED;  // writing the primary buffer is not offered
-    }
-    HRESULT Unlock(void*, DWORD, void*, DWORD) override
-    {
-        if (HRESULT fault = Enter("Unlock"); Failed(fault))
-            return fault;
-        return DSERR_INVALIDCALL;
-    }
-    HRESULT SetVolume(LONG volume) override { return Level("SetVolume", volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &m_volume); }
-    HRESULT GetVolume(LONG* volume) override { return Read(volume, m_volume); }
-    HRESULT SetPan(LONG pan) override { return Level("SetPan", pan, DSBPAN_LEFT, DSBPAN_RIGHT, &m_pan); }
-    HRESULT GetPan(LONG* pan) override { return Read(pan, m_pan); }
-    HRESULT Play(DWORD, DWORD, DWORD) override { return Enter("Play"); }
-    HRESULT Stop() override { return Enter("Stop"); }
-    HRESULT SetCurrentPosition(DWORD) override
-    {
-        if (HRESULT fault = Enter("SetCurrentPosition"); Failed(fault))
-            return fault;
-        return DSERR_INVALIDCALL;
-    }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (HRESULT fault = Enter("GetStatus"); Failed(fault))
-            return fault;
-        if (status == nullptr)
-            return DSERR_INVALIDPARAM;
-        *status = 0;
-        return DS_OK;
-    }
+protected:
+    ~BufferBase() override { --g_liveBuffers; }
 
-private:
+    // A volume or pan within [low, high] stored into out.
     static HRESULT Level(const char* call, LONG value, LONG low, LONG high, LONG* out)
     {
-        if (HRESULT fault = Enter(call); Failed(fault))
+        if (HRESULT fault = EnterSoundCall(call); Failed(fault))
             return fault;
         if (value < low || value > high)
             return DSERR_INVALIDPARAM;
@@ -187,7 +133,72 @@ private:
         *out = value;
         return DS_OK;
     }
+};
 
+// The primary buffer only carries the format the application asked for.
+class PrimaryBuffer final : public BufferBase {
+public:
+    explicit PrimaryBuffer(std::shared_ptr<DeviceState> device) : m_device(std::move(device))
+    {
+        // A fresh device's primary format: 22,050 Hz, 8 bits, stereo.
+        m_format = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0};
+    }
+
+    HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override
+    {
+        if (HRESULT fault = EnterSoundCall("GetFormat"); Failed(fault))
+            return fault;
+        return CopyFormat(m_format, format, size, written);
+    }
+    HRESULT SetFormat(const WAVEFORMATEX* format) override
+    {
+        if (HRESULT fault = EnterSoundCall("SetFormat"); Failed(fault))
+            return fault;
+        if (format == nullptr)
+            return DSERR_INVALIDPARAM;
+        if (m_device->level.load() < DSSCL_PRIORITY)
+            return DSERR_PRIOLEVELNEEDED;
+        if (!ValidFormat(*format))
+            return DSERR_BADFORMAT;
+        m_format = *format;
+        m_format.cbSize = 0;
+        return DS_OK;
+    }
+    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override
+    {
+        if (HRESULT fault = EnterSoundCall("Lock"); Failed(fault))
+            return fault;
+        return DSERR_PRIOLEVELNEEDED;  // writing the primary buffer is not offered
+    }
+    HRESULT Unlock(void*, DWORD, void*, DWORD) override
+    {
+        if (HRESULT fault = EnterSoundCall("Unlock"); Failed(fault))
+            return fault;
+        return DSERR_INVALIDCALL;
+    }
+    HRESULT SetVolume(LONG volume) override { return Level("SetVolume", volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &m_volume); }
+    HRESULT GetVolume(LONG* volume) override { return Read(volume, m_volume); }
+    HRESULT SetPan(LONG pan) override { return Level("SetPan", pan, DSBPAN_LEFT, DSBPAN_RIGHT, &m_pan); }
+    HRESULT GetPan(LONG* pan) override { return Read(pan, m_pan); }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return EnterSoundCall("Play"); }
+    HRESULT Stop() override { return EnterSoundCall("Stop"); }
+    HRESULT SetCurrentPosition(DWORD) override
+    {
+        if (HRESULT fault = EnterSoundCall("SetCurrentPosition"); Failed(fault))
+            return fault;
+        return DSERR_INVALIDCALL;
+    }
+    HRESULT GetStatus(DWORD* status) override
+    {
+        if (HRESULT fault = EnterSoundCall("GetStatus"); Failed(fault))
+            return fault;
+        if (status == nullptr)
+            return DSERR_INVALIDPARAM;
+        *status = 0;
+        return DS_OK;
+    }
+
+private:
     std::shared_ptr<DeviceState> m_device;
     WAVEFORMATEX m_format;
     LONG m_volume = 0;
@@ -215,20 +226,20 @@ public:
 
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override
     {
-        if (HRESULT fault = Enter("GetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetFormat"); Failed(fault))
             return fault;
         return CopyFormat(m_format, format, size, written);
     }
     HRESULT SetFormat(const WAVEFORMATEX*) override
     {
-        if (HRESULT fault = Enter("SetFormat"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetFormat"); Failed(fault))
             return fault;
         return DSERR_INVALIDCALL;  // only the primary buffer's format can change
     }
     HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
                  DWORD flags) override
     {
-        if (HRESULT fault = Enter("Lock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Lock"); Failed(fault))
             return fault;
         constexpr DWORD kEntireBuffer = 2;
         const std::uint64_t size = m_block->bytes.size();
@@ -249,7 +260,7 @@ public:
     }
     HRESULT Unlock(void* part1, DWORD bytes1, void*, DWORD) override
     {
-        if (HRESULT fault = Enter("Unlock"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Unlock"); Failed(fault))
             return fault;
         auto* first = static_cast<std::uint8_t*>(part1);
         std::uint8_t* begin = m_block->bytes.data();
@@ -259,55 +270,28 @@ public:
     }
     HRESULT SetVolume(LONG volume) override
     {
-        if (HRESULT fault = Enter("SetVolume"); Failed(fault))
-            return fault;
-        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
-            return DSERR_INVALIDPARAM;
-        m_volume = volume;
-        ApplyLevels();
-        return DS_OK;
+        return Applied(Level("SetVolume", volume, DSBVOLUME_MIN, DSBVOLUME_MAX, &m_volume));
     }
-    HRESULT GetVolume(LONG* volume) override
-    {
-        if (volume == nullptr)
-            return DSERR_INVALIDPARAM;
-        *volume = m_volume;
-        return DS_OK;
-    }
-    HRESULT SetPan(LONG pan) override
-    {
-        if (HRESULT fault = Enter("SetPan"); Failed(fault))
-            return fault;
-        if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
-            return DSERR_INVALIDPARAM;
-        m_pan = pan;
-        ApplyLevels();
-        return DS_OK;
-    }
-    HRESULT GetPan(LONG* pan) override
-    {
-        if (pan == nullptr)
-            return DSERR_INVALIDPARAM;
-        *pan = m_pan;
-        return DS_OK;
-    }
+    HRESULT GetVolume(LONG* volume) override { return Read(volume, m_volume); }
+    HRESULT SetPan(LONG pan) override { return Applied(Level("SetPan", pan, DSBPAN_LEFT, DSBPAN_RIGHT, &m_pan)); }
+    HRESULT GetPan(LONG* pan) override { return Read(pan, m_pan); }
     HRESULT Play(DWORD, DWORD, DWORD flags) override
     {
-        if (HRESULT fault = Enter("Play"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Play"); Failed(fault))
             return fault;
         m_looping = (flags & DSBPLAY_LOOPING) != 0;
         return m_mixer.Play(m_voice, m_looping) ? DS_OK : DSERR_GENERIC;
     }
     HRESULT Stop() override
     {
-        if (HRESULT fault = Enter("Stop"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("Stop"); Failed(fault))
             return fault;
         m_mixer.Stop(m_voice);
         return DS_OK;
     }
     HRESULT SetCurrentPosition(DWORD position) override
     {
-        if (HRESULT fault = Enter("SetCurrentPosition"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetCurrentPosition"); Failed(fault))
             return fault;
         if (position >= m_block->bytes.size())
             return DSERR_INVALIDPARAM;
@@ -315,7 +299,7 @@ public:
     }
     HRESULT GetStatus(DWORD* status) override
     {
-        if (HRESULT fault = Enter("GetStatus"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("GetStatus"); Failed(fault))
             return fault;
         if (status == nullptr)
             return DSERR_INVALIDPARAM;
@@ -327,6 +311,13 @@ public:
 private:
     ~StaticBuffer() override { m_mixer.RemoveVoice(m_voice); }
 
+    // A stored level reaches the voice.
+    HRESULT Applied(HRESULT stored)
+    {
+        if (stored == DS_OK)
+            ApplyLevels();
+        return stored;
+    }
     void ApplyLevels()
     {
         const audio::StereoGains gains = audio::LevelsToGains(m_volume, m_pan);
@@ -342,22 +333,13 @@ private:
     bool m_looping = false;
 };
 
-class Device final : public IDirectSound {
+class SoundDevice final : public SoundCounted<IDirectSound> {
 public:
-    explicit Device(audio::Mixer& mixer) : m_state(std::make_shared<DeviceState>(mixer)) {}
-
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    explicit SoundDevice(audio::Mixer& mixer) : m_state(std::make_shared<DeviceState>(mixer)) {}
 
     HRESULT SetCooperativeLevel(HWND window, DWORD level) override
     {
-        if (HRESULT fault = Enter("SetCooperativeLevel"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("SetCooperativeLevel"); Failed(fault))
             return fault;
         if (window == nullptr || (level != DSSCL_NORMAL && level != DSSCL_PRIORITY))
             return DSERR_INVALIDPARAM;
@@ -367,7 +349,7 @@ public:
 
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, void* outer) override
     {
-        if (HRESULT fault = Enter("CreateSoundBuffer"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("CreateSoundBuffer"); Failed(fault))
             return fault;
         if (description == nullptr || buffer == nullptr || description->dwSize != sizeof(DSBUFFERDESC))
             return DSERR_INVALIDPARAM;
@@ -405,7 +387,7 @@ public:
 
     HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override
     {
-        if (HRESULT fault = Enter("DuplicateSoundBuffer"); Failed(fault))
+        if (HRESULT fault = EnterSoundCall("DuplicateSoundBuffer"); Failed(fault))
             return fault;
         if (original == nullptr || duplicate == nullptr)
             return DSERR_INVALIDPARAM;
@@ -418,17 +400,16 @@ public:
     }
 
 private:
-    ~Device() override = default;
+    ~SoundDevice() override = default;
 
     std::shared_ptr<DeviceState> m_state;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace
 
 HRESULT DirectSoundCreate(const GUID*, IDirectSound** sound, void* outer)
 {
-    if (HRESULT fault = Enter("DirectSoundCreate"); Failed(fault))
+    if (HRESULT fault = EnterSoundCall("DirectSoundCreate"); Failed(fault))
         return fault;
     if (sound == nullptr)
         return DSERR_INVALIDPARAM;
@@ -437,7 +418,7 @@ HRESULT DirectSoundCreate(const GUID*, IDirectSound** sound, void* outer)
         return DSERR_NOAGGREGATION;
     audio::Mixer& mixer = audio::CurrentMixer();
     mixer.RequestDevice();
-    *sound = new Device(mixer);
+    *sound = new SoundDevice(mixer);
     return DS_OK;
 }
 
@@ -447,7 +428,7 @@ void FailDSoundCall(const std::string& call, HRESULT result, FaultRepeat repeat,
 {
     Plan& plan = ThePlan();
     std::lock_guard<std::mutex> hold(plan.mutex);
-    plan.faults.push_back(Fault{call, result, repeat, skip});
+    plan.faults.push_back(SoundFault{call, result, repeat, skip});
 }
 
 void ResetDSoundForTesting()

@@ -1,5 +1,7 @@
 // Screens over the widget tree: the root control, the shade under modal
-// screens and the push transition.
+// screens, the push transition, and the screen system's hooks that attach
+// them to the widget manager when a screen is pushed and detach them when it
+// is popped.
 #include "nelvo/brisko/basic_screen.h"
 
 #include "nelvo/brisko/push_screen_effect.h"
@@ -332,6 +334,44 @@ void BasicScreen::start_push_effect()
     set_visible(false);
     effect->start();
     effect->set_active(true);
+}
+
+// The screen system's push and pop hooks ------------------------------------
+// A pushed BasicScreen's shade and root control join the widget manager, a
+// popped one's leave it.
+
+void ScreenSystem::on_screen_pushed(screens::Screen* screen)
+{
+    attach_pushed(screen, false);
+}
+
+void ScreenSystem::on_modal_screen_pushed(screens::Screen* screen)
+{
+    attach_pushed(screen, true);
+}
+
+void ScreenSystem::attach_pushed(screens::Screen* screen, bool modal)
+{
+    auto* basic = dynamic_cast<BasicScreen*>(screen);
+    if (!basic)
+        return;
+    basic->attach_shade();
+    root()->AttachChild(basic->control()->widget());
+    if (modal)
+        count_modal(1);
+    basic->start_push_effect();
+}
+
+void ScreenSystem::on_screen_popping()
+{
+    auto* basic = dynamic_cast<BasicScreen*>(top_screen());
+    if (!basic)
+        return;
+    root()->DetachChild(basic->control()->widget());
+    basic->detach_shade();
+    if (basic->is_modal())
+        count_modal(-1);
+    basic->on_removed();
 }
 
 // Push effects ----------------------------------------------------------------

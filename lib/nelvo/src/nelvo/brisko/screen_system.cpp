@@ -1,9 +1,9 @@
-// The wrapper's screen system: screens attached to the widget tree, input
-// messages translated into events and offered to the controls, tooltips on
-// pointer rest, and the cursor switching.
+// The wrapper's screen system: input messages translated into events and
+// offered to the controls, tooltips on pointer rest, and the cursor
+// switching. Attaching a pushed screen's widgets to the tree is the screen's
+// side (basic_screen.cpp), so this file knows nothing of BasicScreen.
 #include "nelvo/brisko/screen_system.h"
 
-#include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/control.h"
 #include "nelvo/brisko/screen_control.h"
 
@@ -307,37 +307,9 @@ void ScreenSystem::set_busy(bool busy)
     }
 }
 
-void ScreenSystem::on_screen_pushed(screens::Screen* screen)
+void ScreenSystem::count_modal(int change)
 {
-    auto* basic = dynamic_cast<BasicScreen*>(screen);
-    if (!basic)
-        return;
-    basic->attach_shade();
-    m_impl->root->AttachChild(basic->control()->widget());
-    basic->start_push_effect();
-}
-
-void ScreenSystem::on_modal_screen_pushed(screens::Screen* screen)
-{
-    auto* basic = dynamic_cast<BasicScreen*>(screen);
-    if (!basic)
-        return;
-    basic->attach_shade();
-    m_impl->root->AttachChild(basic->control()->widget());
-    ++m_impl->modal_count;
-    basic->start_push_effect();
-}
-
-void ScreenSystem::on_screen_popping()
-{
-    auto* basic = dynamic_cast<BasicScreen*>(top_screen());
-    if (!basic)
-        return;
-    m_impl->root->DetachChild(basic->control()->widget());
-    basic->detach_shade();
-    if (basic->is_modal())
-        --m_impl->modal_count;
-    basic->on_removed();
+    m_impl->modal_count += change;
 }
 
 } // namespace nelvo::brisko

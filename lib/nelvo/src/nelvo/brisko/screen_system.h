@@ -65,6 +65,10 @@ protected:
 
 private:
     friend class ScreenSystem_Impl_;
+    // The push and pop hooks (basic_screen.cpp) keep the modal count.
+    void count_modal(int change);
+    // A pushed BasicScreen's shade, root control and transition attached.
+    void attach_pushed(screens::Screen* screen, bool modal);
     std::unique_ptr<ScreenSystem_Impl_> m_impl;
 };
 

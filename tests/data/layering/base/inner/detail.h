@@ -1,0 +1,3 @@
+#pragma once
+#include "../text.h"
+#include "mid/widget.h"

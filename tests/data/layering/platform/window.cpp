@@ -1,0 +1,3 @@
+#include <SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include "base/text.h"

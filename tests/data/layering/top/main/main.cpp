@@ -1,0 +1,4 @@
+#include "top/view.h"
+#include "options.h"
+#include "base/text.h"
+#include "generated_version.h"
