@@ -200,7 +200,7 @@ void GameDesktop::Impl_::on_editor_right_click()
 
 void GameDesktop::Impl_::on_key_press(std::int32_t key, EventResult& result)
 {
-    const bool cheat = g_cheating.value();
+    const bool cheat = logic::cheating.value();
     const bool editor_keys = editor && game.editing() && !editor->child_has_focus();
     const std::shared_ptr<logic::Mission>& mission = game.mission();
     switch (key) {
