@@ -100,7 +100,6 @@ public:
 
     // The reactions to the game's actions (game_desktop_actions.cpp).
     void on_game_action(const logic::GameAction& action);
-    void on_play_time();
     void on_lose_life();
     void on_foul();
     void on_run_mini_game(const logic::GameActionRunMiniGame& data);
