@@ -12,7 +12,7 @@
 //     stats.set_game_value(points);
 //     stats.set_time(game_time);
 //     ...
-//     stats.update_time(game_time);   // each frame: play time grows
+//     stats.update_time(game_time);   // play time grows by the time passed
 #include "Core/level_id.h"
 
 #include <array>

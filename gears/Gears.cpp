@@ -4,7 +4,7 @@
 #include "engine/font/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
-#include "nelvo/brisko/config_value.h"
+#include "nelvo/brisko/developer_switch.h"
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/profiler.h"
@@ -18,9 +18,6 @@
 namespace nelvo::gears {
 
 namespace {
-
-// The developer switch: the mode's name on the board.
-brisko::ConfigValueReadOnly<bool> cheating("debug/@cheating", false);
 
 // "Wrong gear type: ", as the data's code page spells it.
 const char wrong_gear_type[] =
@@ -222,7 +219,8 @@ void Gears::on_update(float dt)
 
 void Gears::draw(Vivra::Graphics* graphics)
 {
-    if (cheating.value()) {
+    // The developer switch shows the mode's name on the board.
+    if (brisko::cheating.value()) {
         if (brisko::Skin* skin = brisko::skin()) {
             Vivra::Font* font = skin->font("DebugFont");
             graphics->SetFont(font);

@@ -1,35 +1,18 @@
 #include "gears/settings_text.h"
 
 #include "nelvo/brisko/xml_path_map.h"
+#include "nelvo/math/point_text.h"
 #include "nelvo/path.h"
 #include "nelvo/report.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
 #include <stdexcept>
 
 namespace nelvo::brannoc {
 
-namespace {
-
-// strtod in the C locale: a data file's "12.5" must not turn into 12 on a
-// machine whose locale writes decimal commas.
-float leading_float(const std::string& text)
-{
-    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return static_cast<float>(strtod_l(text.c_str(), nullptr, c_locale));
-}
-
-} // namespace
-
 math::Point2<float> parse_point(std::string_view text)
 {
-    const std::size_t separator = text.find(';');
-    if (separator == std::string_view::npos)
-        return {leading_float(std::string(text)), 0.0f};
-    return {leading_float(std::string(text.substr(0, separator))),
-            leading_float(std::string(text.substr(separator + 1)))};
+    const math::Point2<double> point = math::parse_point_text(text);
+    return {static_cast<float>(point.x), static_cast<float>(point.y)};
 }
 
 void throw_invalid_settings(const std::string& key, const std::string& text)

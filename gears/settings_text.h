@@ -15,10 +15,9 @@ class XmlPathMap;
 
 namespace nelvo::brannoc {
 
-// "x;y": x from the start of the text, y from the character after the first
-// ";", each read as the C library reads a double (leading blanks skipped,
-// reading stops where the number does, no number gives 0), in the C locale
-// whatever the process's locale. Without ";" y is 0.
+// "x;y" as floats, read by the one point-text rule (nelvo/math/point_text.h):
+// x from the start of the text, y from the character after the first ";",
+// each as the C library reads a double in the C locale. Without ";" y is 0.
 math::Point2<float> parse_point(std::string_view text);
 
 // Throws the run-time error "Invalid mini-game settings: " + key + " = " +

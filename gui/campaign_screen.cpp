@@ -117,7 +117,7 @@ void CampaignScreen::on_activated()
     BasicScreen::on_activated();
     if (!m_resume)
         set_visible(true);
-    if (g_cheating.value())
+    if (logic::cheating.value())
         cheat_completed_levels();
 
     bool resumed = false;
@@ -407,7 +407,7 @@ void CampaignScreen::on_screen_control_draw(Vivra::Graphics* g)
         const std::shared_ptr<Vivra::Image> overlay =
             skin.image_file("data\\Gui\\Backgrounds\\campaign-first-plane", false);
         if (overlay)
-            g->destImage->Blit(overlay.get(), 0, g_screen_ly.value() - overlay->CelHeight(),
+            g->destImage->Blit(overlay.get(), 0, logic::screen_ly.value() - overlay->CelHeight(),
                                Vivra::IntRect(0, 0, overlay->Width(), overlay->Height()),
                                Vivra::Color(255, 255, 255, int(m_overlay_alpha)), 0);
     }

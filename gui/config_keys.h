@@ -1,7 +1,9 @@
 #pragma once
-// The configuration keys the shell reads. Every key a unit of the game reads
-// is registered with its type and default before the program starts, so a
-// fresh configuration file is written holding all of them.
+// The configuration keys the shell reads, each declared once (the screen
+// size and the developer switch are the game model's, logic/settings.h).
+// Every key is registered with its type and default before the program
+// starts, so a fresh configuration file is written holding all of them.
+#include "logic/settings.h"
 #include "nelvo/brisko/config_value.h"
 
 #include <string>
@@ -19,8 +21,6 @@ extern UserConfigValue<bool> g_acceleration_3d;                 // "screen/@acce
 extern UserConfigValueReadOnly<bool> g_custom_cursors;          // "screen/@custom_cursors"
 extern UserConfigValueReadOnly<int> g_sound_volume;             // "sound/@volume"
 extern UserConfigValueReadOnly<int> g_music_volume;             // "music/@volume"
-extern ConfigValueReadOnly<int> g_screen_lx;                    // "screen/@lx"
-extern ConfigValueReadOnly<int> g_screen_ly;                    // "screen/@ly"
 extern ConfigValueReadOnly<std::string> g_music_playlist;       // "data/@music_playlist"
 extern ConfigValueReadOnly<float> g_music_fadein_speed;         // "music/@fadein_speed"
 extern ConfigValueReadOnly<float> g_music_fadeout_speed;        // "music/@fadeout_speed"
@@ -36,7 +36,6 @@ extern ConfigValueReadOnly<bool> g_skip_dialogs;                // "debug/@skip_
 extern ConfigValueReadOnly<bool> g_skip_comics;                 // "debug/@skip_comics"
 extern ConfigValueReadOnly<unsigned int> g_start_chapter_index; // "debug/@start_chapter_index"
 extern ConfigValueReadOnly<unsigned int> g_start_group_index;   // "debug/@start_group_index"
-extern ConfigValueReadOnly<bool> g_cheating;                    // "debug/@cheating", the desktop's
 } // namespace gui
 
 } // namespace nelvo::brannoc

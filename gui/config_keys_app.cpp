@@ -9,8 +9,6 @@ UserConfigValue<bool> g_acceleration_3d("screen/@acceleration_3d", true);
 UserConfigValueReadOnly<bool> g_custom_cursors("screen/@custom_cursors", true);
 UserConfigValueReadOnly<int> g_sound_volume("sound/@volume", 50);
 UserConfigValueReadOnly<int> g_music_volume("music/@volume", 50);
-ConfigValueReadOnly<int> g_screen_lx("screen/@lx", 800);
-ConfigValueReadOnly<int> g_screen_ly("screen/@ly", 600);
 ConfigValueReadOnly<std::string> g_music_playlist("data/@music_playlist", "Data/Music/playlist.txt");
 ConfigValueReadOnly<float> g_music_fadein_speed("music/@fadein_speed", 0.01f);
 ConfigValueReadOnly<float> g_music_fadeout_speed("music/@fadeout_speed", 0.01f);

@@ -15,12 +15,9 @@ ConfigValueReadOnly<unsigned int> g_start_group_index("debug/@start_group_index"
 
 namespace {
 
-// Shell and menu screens, read by their units later.
+// Shell and menu screens: no unit keeps these (the new-player screen reads
+// its name width from the tree), but a fresh configuration lists them.
 ConfigValueReadOnly<bool> k1("debug/@open_all_levels", false);
-ConfigValueReadOnly<std::string> k2("levels/@dir", "data/logic/levels");
-ConfigValueReadOnly<bool> k6("debug/@cheating", false);
-ConfigValueReadOnly<int> k7("screen/@ly", 600);
-ConfigValueReadOnly<int> k13("screen/@lx", 800);
 ConfigValueReadOnly<int> k15("new_player_screen/@name_max_width", 100);
 ConfigValueReadOnly<bool> k16("debug/@show_all_medals", false);
 } // namespace

@@ -119,7 +119,9 @@ public:
     // editing goes on.
     void on_save();
 
-    // Bound to their controls; each records its snapshot for now.
+    // Bound to their controls. Those that change the places (the object and
+    // shadow lists, the drawing order, the deletion) take an undo snapshot
+    // first.
     void on_obj_up();
     void on_obj_down();
     void on_groups_list_select();

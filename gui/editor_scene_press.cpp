@@ -88,7 +88,7 @@ void EditorInterface::dock_left()
 void EditorInterface::dock_right()
 {
     show();
-    set_position({g_screen_lx.value() - width(), 0});
+    set_position({logic::screen_lx.value() - width(), 0});
 }
 
 void EditorInterface::reload_places()

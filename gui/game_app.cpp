@@ -96,7 +96,7 @@ void GameApp::Initialize()
     nelvo::brisko::set_skin_folder(language.c_str());
     nelvo::brisko::set_skin_texts_file(data_path(language + ".xml").c_str());
     nelvo::brisko::set_resources_file(data_path("resources.xml"));
-    nelvo::brisko::set_screen_size(g_screen_lx.value(), g_screen_ly.value());
+    nelvo::brisko::set_screen_size(logic::screen_lx.value(), logic::screen_ly.value());
     nelvo::brisko::Skin& skin = nelvo::brisko::create_skin(resource_manager());
     skin.load_resources("Init");
     nelvo::brisko::set_common_skin_file(data_path("common_skin.xml").c_str());

@@ -30,8 +30,6 @@
 
 namespace nelvo::brannoc::gui {
 
-nelvo::brisko::ConfigValueReadOnly<bool> g_cheating("debug/@cheating", false);
-
 namespace {
 
 // Whether the sound file name exists on disk: a name with an extension as
@@ -76,7 +74,7 @@ GameDesktop::Impl_::Impl_(GameDesktop* owner, ScreenSystem* screen_system,
       session_controller(session_controller),
       session(session_controller ? dynamic_cast<core::SingleSession*>(session_controller->session()) : nullptr),
       interface(owner),
-      editor(g_cheating.value() ? std::make_unique<EditorInterface>(owner) : nullptr),
+      editor(logic::cheating.value() ? std::make_unique<EditorInterface>(owner) : nullptr),
       creator(owner),
       lighting_scene(owner, &game),
       lighting(lighting_scene, session ? session->objs_data().image_loader() : nullptr),

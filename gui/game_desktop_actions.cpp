@@ -71,9 +71,6 @@ void GameDesktop::Impl_::on_game_action(const logic::GameAction& action)
 
     using Type = logic::GameActionType;
     switch (static_cast<Type>(action.type)) {
-    case Type::reserved_0:
-        on_play_time();
-        break;
     case Type::loaded_with_flag:
         on_lose_life();
         break;
@@ -150,19 +147,6 @@ void GameDesktop::Impl_::on_game_action(const logic::GameAction& action)
     default:
         break;
     }
-}
-
-// The play time of the current mode's statistics runs up to the game clock.
-void GameDesktop::Impl_::on_play_time()
-{
-    if (core::CampaignPlayer* player = campaign_player()) {
-        if (player->game_mode < player->mode_stats.size()) {
-            core::GameStats& stats = player->mode_stats[player->game_mode];
-            stats.update_time(last_draw_time);
-            stats.set_time(game.time());
-        }
-    }
-    last_draw_time = game.time();
 }
 
 // Its button only closes it: the level goes on.

@@ -204,7 +204,7 @@ void GameDesktop::show_tip(const std::vector<logic::MaterialObj*>& objs)
     }
     if (!objs.empty())
         nelvo::brisko::play_sound("data//sound//game//tip", false);
-    if (const std::optional<float> target = tip_scroll_target(boxes, static_cast<float>(g_screen_lx.value()))) {
+    if (const std::optional<float> target = tip_scroll_target(boxes, static_cast<float>(logic::screen_lx.value()))) {
         m_impl->auto_scroll_left = *target;
         m_impl->auto_scroll = true;
     }

@@ -92,7 +92,7 @@ void GameDesktop::Impl_::draw(Vivra::Graphics* g)
     nelvo::ProfileScope scope("GameDesktop::Impl_::draw()", false, false);
     if (game.editing()) {
         g->SetColor(Vivra::Color(200, 200, 200));
-        g->FillRect(0, 0, g_screen_lx.value(), g_screen_ly.value());
+        g->FillRect(0, 0, logic::screen_lx.value(), logic::screen_ly.value());
     }
     const float dt = game.time() - last_draw_time;
 

@@ -20,6 +20,7 @@
 #include "gui/simple_game_creator.h"
 #include "gui/tutor.h"
 #include "logic/Game.h"
+#include "logic/settings.h"
 
 #include <list>
 #include <memory>
@@ -42,8 +43,6 @@ class MaterialObj;
 
 namespace nelvo::brannoc::gui {
 
-// The developer switch: the level editor and the developer keys.
-extern nelvo::brisko::ConfigValueReadOnly<bool> g_cheating;
 // The developer overlays of the drawing pass.
 extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_stats;
 extern nelvo::brisko::ConfigValueReadOnly<bool> g_draw_shapes;
@@ -101,7 +100,6 @@ public:
 
     // The reactions to the game's actions (game_desktop_actions.cpp).
     void on_game_action(const logic::GameAction& action);
-    void on_play_time();
     void on_lose_life();
     void on_foul();
     void on_run_mini_game(const logic::GameActionRunMiniGame& data);

@@ -286,7 +286,7 @@ bool GameDesktop::Impl_::on_editor_key(std::int32_t key)
 
 void GameDesktop::Impl_::on_developer_key(std::int32_t key)
 {
-    const bool cheat = g_cheating.value();
+    const bool cheat = logic::cheating.value();
     const std::shared_ptr<logic::Mission>& mission = game.mission();
     switch (key) {
     case key_f2:

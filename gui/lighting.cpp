@@ -54,8 +54,8 @@ struct VisiblePart {
 
 VisiblePart visible_part(int x, int y, int w, int h)
 {
-    const int lx = g_screen_lx.value();
-    const int ly = g_screen_ly.value();
+    const int lx = logic::screen_lx.value();
+    const int ly = logic::screen_ly.value();
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
     const int width = std::max(std::min(lx, x + w), left) - left;

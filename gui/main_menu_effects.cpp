@@ -96,7 +96,7 @@ void MainMenuEffects::draw(Vivra::Graphics* g)
 {
     nelvo::ProfileScope scope("MainMenuEffects::draw", false, false);
     MainMenuEffects_Impl_& d = *m_impl;
-    const int lx = g_screen_lx.value(), ly = g_screen_ly.value();
+    const int lx = logic::screen_lx.value(), ly = logic::screen_ly.value();
     d.water.paint(g);
     d.lamps.draw(g);
     d.draw_static(g, bridge_car_file, [&](const Vivra::Image& image) {

@@ -275,7 +275,7 @@ void MainMenuScreen::draw_version(Vivra::Graphics* g)
     const std::u16string text = nelvo::widen(Vivra::gVivraApp->productVersion);
     g->SetFont(font);
     g->SetColor(common->color(key("/version")));
-    g->DrawString(text, g_screen_lx.value() - font->MeasureText(text), common->position(key("/version")).y);
+    g->DrawString(text, logic::screen_lx.value() - font->MeasureText(text), common->position(key("/version")).y);
 }
 
 void MainMenuScreen::draw_brackets(Vivra::Graphics* g)

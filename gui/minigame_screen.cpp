@@ -10,6 +10,7 @@
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
 #include "Core/session.h"
+#include "Core/settings.h"
 #include "gears/Gears.h"
 #include "gears/settings_text.h"
 #include "logic/game_action.h"
@@ -37,8 +38,6 @@ namespace {
 
 namespace events = nelvo::brisko::events;
 using nelvo::brisko::EventResult;
-
-nelvo::brisko::ConfigValueReadOnly<std::string> levels_dir("levels/@dir", "data/logic/levels");
 
 const char close_button_path[] = "menu/game/interface/close_dyn_obj";
 
@@ -68,7 +67,7 @@ std::int32_t notice_of(const std::string& type)
 
 } // namespace
 
-std::string minigames_list_file() { return levels_dir.value() + "/mini_games.xml"; }
+std::string minigames_list_file() { return core::levels_folder_setting.value() + "/mini_games.xml"; }
 
 class MiniGameScreen::Impl_ {
 public:

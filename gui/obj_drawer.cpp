@@ -9,6 +9,7 @@
 #include "Core/objs_data_reader.h"
 #include "Core/obj_images_cache.h"
 #include "Core/session.h"
+#include "Core/settings.h"
 #include "logic/Game.h"
 #include "logic/objs_data_manager.h"
 #include "nelvo/brisko/config.h"
@@ -30,8 +31,6 @@ namespace {
 
 using nelvo::brisko::ConfigValueReadOnly;
 
-ConfigValueReadOnly<std::string> g_contour_color("game/@contour_color", "0; 0; 0");
-ConfigValueReadOnly<unsigned int> g_contour_width("game/@contour_width", 4u);
 ConfigValueReadOnly<bool> g_draw_image_visible_box("debug/@draw_image_visible_box", false);
 
 constexpr int additive_draw_mode = 1;
@@ -227,9 +226,10 @@ void ObjDrawer::draw(Vivra::Graphics* g, const std::string& name, const logic::P
                          static_cast<std::int32_t>(m_position.y));
     }
     if (highlight) {
-        const auto width = static_cast<std::int32_t>(std::min<unsigned>(g_contour_width.value(), INT_MAX));
+        // A negative width draws no contour band.
+        const std::int32_t width = std::max(core::contour_width.value(), 0);
         if (!c->contour && c->image) {
-            const std::array<int, 3> rgb = parse_color_triple(g_contour_color.value());
+            const std::array<int, 3> rgb = parse_color_triple(core::contour_color.value());
             c->contour = core::create_contour(*c->image, c->params.alpha, Vivra::Color(rgb[0], rgb[1], rgb[2], 255),
                                               width);
         }

@@ -11,7 +11,9 @@ std::shared_ptr<Vivra::Image> SkinImageLoader::image_file(const std::string& nam
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     if (!skin)
         return nullptr;
-    // The skin keeps one cache and knows no lock of its own.
+    // The skin guards its own map; this lock is held around the whole load,
+    // decoding included, so the two threads' loads through the skin take
+    // turns.
     std::lock_guard<std::mutex> lock(core::image_cache_mutex());
     return skin->image_file(name, no_cache);
 }

@@ -28,8 +28,6 @@ nelvo::brisko::ConfigValueReadOnly<float> ghosts_time_to_teach("tutor_lesson_gho
 nelvo::brisko::ConfigValueReadOnly<float> time_time_to_teach("tutor_lesson_time/@time_to_teach", 30.0f);
 nelvo::brisko::ConfigValueReadOnly<float> tip_time_to_teach("tutor_lesson_tip/@time_to_teach", 10.0f);
 nelvo::brisko::ConfigValueReadOnly<float> tip_remind_interval("tutor_lesson_tip/@remind_interval", 180.0f);
-nelvo::brisko::ConfigValueReadOnly<float> click_error("bad_clicks/@click_error", 2.0f);
-nelvo::brisko::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5.0f);
 } // namespace tutor_config
 
 // The lesson lists -----------------------------------------------------------

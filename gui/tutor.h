@@ -165,7 +165,7 @@ private:
 };
 
 // The tutor's settings, in seconds of the tutor clock (the bad-click values
-// are the game model's own keys).
+// are the game model's own keys, logic/settings.h).
 namespace tutor_config {
 extern nelvo::brisko::ConfigValueReadOnly<float> teach_time_interval_min;  // "tutor/@teach_time_interval_min"
 extern nelvo::brisko::ConfigValueReadOnly<float> remind_interval;          // "tutor/@remind_interval"
@@ -174,8 +174,6 @@ extern nelvo::brisko::ConfigValueReadOnly<float> ghosts_time_to_teach;     // "t
 extern nelvo::brisko::ConfigValueReadOnly<float> time_time_to_teach;       // "tutor_lesson_time/@time_to_teach"
 extern nelvo::brisko::ConfigValueReadOnly<float> tip_time_to_teach;        // "tutor_lesson_tip/@time_to_teach"
 extern nelvo::brisko::ConfigValueReadOnly<float> tip_remind_interval;      // "tutor_lesson_tip/@remind_interval"
-extern nelvo::brisko::ConfigValueReadOnly<float> click_error;              // "bad_clicks/@click_error"
-extern nelvo::brisko::ConfigValueReadOnly<float> error_for_foul;           // "bad_clicks/@error_for_foul"
 } // namespace tutor_config
 
 // The lesson lists, in their priority order.

@@ -9,6 +9,7 @@
 #include "gui/tutor_tooltip.h"
 #include "logic/Game.h"
 #include "logic/game_action.h"
+#include "logic/settings.h"
 #include "nelvo/brisko/control.h"
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/skinned_widget.h"
@@ -66,7 +67,7 @@ bool TutorLesson_BadClicks::below_warning() const
     const logic::Game* game = tutor() ? tutor()->game() : nullptr;
     if (!game)
         return true;
-    const float warning = tutor_config::error_for_foul.value() - tutor_config::click_error.value();
+    const float warning = logic::error_for_foul.value() - logic::click_error.value();
     // Written so that a value that does not compare (not a number) counts
     // as below.
     return !(game->error() >= warning);
@@ -133,8 +134,8 @@ TutorLesson::Tooltips TutorLesson_Fairy::targets()
     const int y = int(fairy->position().y);
     const int left = x - size.width / 2;
     const int top = y - size.height / 2;
-    if (left < 0 || left + size.width >= g_screen_lx.value() || top < 0 ||
-        top + size.height >= g_screen_ly.value())
+    if (left < 0 || left + size.width >= logic::screen_lx.value() || top < 0 ||
+        top + size.height >= logic::screen_ly.value())
         return {};
     set_taught();
     return make_tooltips();

@@ -229,8 +229,8 @@ public:
     // chosen. Without one, the necessary action and the completion of the
     // mission wait.
     const std::shared_ptr<TasksList>& tasks_list() const { return m_tasks_list; }
-    // The level start sets it from the choice of objects; tests set it
-    // directly until then.
+    // The level start fills it from the choice of objects; tests give a list
+    // directly through here.
     void set_tasks_list(std::shared_ptr<TasksList> list) { m_tasks_list = std::move(list); }
 
     // Sends one action through the creator's action function; it returns

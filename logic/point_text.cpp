@@ -1,5 +1,7 @@
 #include "logic/point_text.h"
 
+#include "nelvo/math/point_text.h"
+
 #include <climits>
 #include <cstdint>
 
@@ -37,10 +39,8 @@ int leading_int(std::string_view text)
 
 nelvo::math::Vector2<int> parse_int_point(std::string_view text)
 {
-    const std::size_t separator = text.find(';');
-    if (separator == std::string_view::npos)
-        return {leading_int(text), 0};
-    return {leading_int(text.substr(0, separator)), leading_int(text.substr(separator + 1))};
+    const nelvo::math::Point2<int> point = nelvo::math::truncated(nelvo::math::parse_point_text(text));
+    return {point.x, point.y};
 }
 
 nelvo::math::Vector2f parse_point(std::string_view text)

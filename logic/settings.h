@@ -1,6 +1,7 @@
 #pragma once
 // Configuration values of the game model shared by several of its parts.
 #include "nelvo/brisko/config_value.h"
+#include "nelvo/brisko/developer_switch.h"
 
 namespace nelvo::brannoc::logic {
 
@@ -17,9 +18,8 @@ extern nelvo::brisko::ConfigValueReadOnly<float> tip_restore_time;
 // Whether a mission completes and fails by itself
 // ("game/@auto_mission_complete", true).
 extern nelvo::brisko::ConfigValueReadOnly<bool> auto_mission_complete;
-// The developer switch: the level editor, the developer keys, and the masks
-// file written back when the descriptions reader goes.
-extern nelvo::brisko::ConfigValueReadOnly<bool> cheating;
+// The developer switch ("debug/@cheating"), shared with the mini-games.
+using nelvo::brisko::cheating;
 
 // The side of the box around a click within which objects count as near
 // hits ("game/@objs_box_search_size", 5); the spatial index and the search

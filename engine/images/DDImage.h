@@ -134,9 +134,10 @@ protected:
     HardwareBlitResult HardwareBlit(DDImage& source, const platform::RECT& dest, const platform::RECT& from);
 
     // The surface routines: called with colours clamped and everything cut
-    // to the image; each locks the surface itself (SurfaceLock). Drawing
-    // into the surface comes with its own issue: until then they draw
-    // nothing.
+    // to the image; each locks the surface itself (SurfaceLock) and draws
+    // into its pixels. On the display's alternate draw target, which is never
+    // read back, only a plain copy between surfaces goes through (by
+    // DirectDraw); the software drawing is left out there.
     virtual void SurfaceFillRect(const IntRect& rect, const Color& color);
     virtual void SurfaceFillRectAdditive(const IntRect& rect, const Color& color);
     virtual void SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& sourceRect, const Color& color);

@@ -527,7 +527,7 @@ TEST_F(CampaignMap, WithoutQuestQTheDialogIsSkipped)
 TEST_F(CampaignMap, CheatIndicesBeyondTheCampaignAndASavedLevelOutsideItAreSkipped)
 {
     start();
-    app_config.set("debug/@cheating", true, gui::g_cheating);
+    app_config.set("debug/@cheating", true, nelvo::brannoc::logic::cheating);
     app_config.set("debug/@start_chapter_index", 0u, gui::g_start_chapter_index);
     app_config.set("debug/@start_group_index", 9u, gui::g_start_group_index);
     gui::CampaignScreen* map = open();
@@ -535,7 +535,7 @@ TEST_F(CampaignMap, CheatIndicesBeyondTheCampaignAndASavedLevelOutsideItAreSkipp
     EXPECT_EQ(map->group(), 0);
     system()->pop_screen();
     frame();
-    app_config.set("debug/@cheating", false, gui::g_cheating);
+    app_config.set("debug/@cheating", false, nelvo::brannoc::logic::cheating);
 
     player().reset_progress();
     player().group_state.level = core::LevelID(99, 0, 0);

@@ -228,7 +228,7 @@ TEST_F(CampaignComics, TheMapShowsAComicsActionAndPassesTheLevelAfterIt)
     const nelvo::brannoc::core::LevelID comics_level(1, 0, 1);
     // The cheat indices open the map on chapter 1, group 0.
     testing_support::ConfigGuard config;
-    config.set("debug/@cheating", true, gui::g_cheating);
+    config.set("debug/@cheating", true, nelvo::brannoc::logic::cheating);
     config.set("debug/@start_chapter_index", 1u, gui::g_start_chapter_index);
     config.set("debug/@start_group_index", 0u, gui::g_start_group_index);
     gui::CampaignScreen* map = controller().campaign_screen(false, false);

@@ -101,7 +101,7 @@ protected:
     }
     void start(bool cheating = false)
     {
-        cheat.set("debug/@cheating", cheating, gui::g_cheating);
+        cheat.set("debug/@cheating", cheating, nelvo::brannoc::logic::cheating);
         play(core::LevelID(0, 0, 0));
         desktop()->lighting().draw_observer = [this] {
             note_interface();

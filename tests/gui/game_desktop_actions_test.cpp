@@ -179,29 +179,19 @@ TEST_F(GameActionsThreads, TheStateSoundNamesThePreviousStateOfTheDynamicObject)
     EXPECT_EQ(sounds->take_played(), Sounds{});
 }
 
-TEST_F(GameActionsThreads, ThePlayTimeOfTheModesStatisticsRunsToTheLastDrawing)
+TEST_F(GameActionsThreads, TheReservedActionsLeaveTheModesStatisticsAlone)
 {
-    Vivra::MemoryImage target;
-    target.Allocate(800, 600);
+    // Nothing sends action 0; the view keeps no play-time update for it.
     step();
-    Vivra::Graphics g(&target);
-    desktop()->draw(&g);
-    const float drawn_at = desktop()->game_time();
-    step();
-    step();
-    const float now = desktop()->game_time();
-    ASSERT_GT(now, drawn_at);
-
     core::GameStats& stats = player->mode_stats.at(player->game_mode);
     stats.play_time.seconds = 10.0f;
-    stats.set_time(0.0f);
+    stats.set_time(0.5f);
+    stats.changed = 0;
     send(GameActionType::reserved_0);
-    EXPECT_FLOAT_EQ(stats.play_time.seconds, 10.0f + drawn_at);
-    EXPECT_EQ(stats.last_time, now);
-    EXPECT_EQ(stats.changed, 1);
-    // The mark is the clock now, and so is the last drawing: nothing more.
-    send(GameActionType::reserved_0);
-    EXPECT_FLOAT_EQ(stats.play_time.seconds, 10.0f + drawn_at);
+    step();
+    EXPECT_EQ(stats.play_time.seconds, 10.0f);
+    EXPECT_EQ(stats.last_time, 0.5f);
+    EXPECT_EQ(stats.changed, 0);
 }
 
 TEST_F(GameActionsThreads, TheLoseLifeScreenIsPushedAndItsButtonPopsIt)

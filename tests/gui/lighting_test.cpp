@@ -96,8 +96,8 @@ protected:
         {
             user.set("screen/@acceleration_3d", false);
             app.reload(nelvo::brannoc::gui::g_software_lighting_color_threshold);
-            app.reload(nelvo::brannoc::g_screen_lx);
-            app.reload(nelvo::brannoc::g_screen_ly);
+            app.reload(nelvo::brannoc::logic::screen_lx);
+            app.reload(nelvo::brannoc::logic::screen_ly);
         }
     };
 

@@ -97,8 +97,8 @@ TEST(MainMenuEffectsRender, DemoSceneryShowsItsPicturesAtTheirSkinPlacesAndStars
 {
     DemoSkins skins;
     testing_support::ConfigGuard config;
-    config.set("screen/@lx", 800, g_screen_lx);
-    config.set("screen/@ly", 600, g_screen_ly);
+    config.set("screen/@lx", 800, logic::screen_lx);
+    config.set("screen/@ly", 600, logic::screen_ly);
     Vivra::InitTriangleFillTable();
     nelvo::srand(7);
     MainMenuEffects effects;

@@ -1,8 +1,8 @@
 #pragma once
 // The demo content's tables: every skin node with its attributes, every
 // text, every picture and sound with its resource group, every font. The
-// writers (content.cpp) turn them into files; a later subsystem adds its
-// screens by adding rows here.
+// writers (content.cpp) turn them into files; a new screen's content is
+// added as rows here.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         GameScreenFixture::SetUp();
-        cheat.set("debug/@cheating", true, gui::g_cheating);
+        cheat.set("debug/@cheating", true, nelvo::brannoc::logic::cheating);
     }
     gui::EditorInterface& editor() { return *desktop()->editor(); }
     // Editing switched on with F4: the editor attaches to the level.

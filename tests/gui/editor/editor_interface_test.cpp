@@ -39,7 +39,7 @@ using namespace editor_test;
 
 TEST_F(EditorThreads, WithoutTheDeveloperSwitchTheDesktopHasNoEditor)
 {
-    cheat.set("debug/@cheating", false, gui::g_cheating);
+    cheat.set("debug/@cheating", false, nelvo::brannoc::logic::cheating);
     play(core::LevelID(0, 0, 1), editor_level);
     EXPECT_EQ(desktop()->editor(), nullptr);
 }

@@ -28,7 +28,9 @@ void set_property_managers(BriskoPropertyManager* common, BriskoPropertyManager*
 // set of that name that only the language manager has.
 properties::PropertyManager* select_property_manager(const std::string& set_name, std::uint8_t selector);
 
-// "x; y" and back: exactly two integers, else (0, 0).
+// "x; y" and back: exactly two integers, else (0, 0). A property point is a
+// list of integers with any one-character separator, as a colour is, not the
+// data files' point text (nelvo/math/point_text.h): "10,20" is (10, 20) here.
 std::string format_point(const math::Point2<int>& point);
 math::Point2<int> parse_point(const std::string& text);
 // "r; g; b; a" and back: three integers give alpha 255, four give all four,
