@@ -39,7 +39,7 @@ ConfigValueReadOnly<float> k49("tutor_lesson_time/@time_to_teach", 30.0f);
 ConfigValueReadOnly<float> k50("tutor_lesson_tip/@time_to_teach", 10.0f);
 ConfigValueReadOnly<float> k51("tutor_lesson_tip/@remind_interval", 180.0f);
 
-// Star effects (the rest are the effects' own, gui/effect_renderers.cpp).
+// Star effects (the rest are the effects' own, gui/scene/effect_renderers.cpp).
 ConfigValueReadOnly<float> k54("effect_tip/@star_speed", 50.0f);
 ConfigValueReadOnly<float> k55("effect_tip/@speed_dispersion", 0.4f);
 

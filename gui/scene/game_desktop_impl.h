@@ -108,7 +108,7 @@ public:
     void on_state_sound(const std::weak_ptr<logic::DynamicObj>& obj);
     bool bad_click_counts() const;
 
-    // The level's autosave (gui/game_desktop_autosave.cpp). autosave writes
+    // The level's autosave (gui/scene/game_desktop_autosave.cpp). autosave writes
     // it now: false, with a warning, when it could not, and the previous
     // one stays as it was. autosave_if_running does so while the mission
     // plays and lets nothing escape. load_autosave restores the game from

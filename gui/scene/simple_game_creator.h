@@ -1,7 +1,7 @@
 #pragma once
 // The view's game creator: hands the desktop's handlers, the session's object
 // descriptions and the level's file to the game when a level starts, and
-// starts the level for the current player (gui/level_start.h): a new one
+// starts the level for the current player (gui/scene/level_start.h): a new one
 // with the carried lives and points and fresh statistics of the player's
 // mode, or a saved one from its stream alone.
 #include "logic/game_creator.h"
