@@ -19,7 +19,7 @@ ConfigValueReadOnly<float> k37("render/@bonusfall_shadow_offset1_x", 10.0f);
 ConfigValueReadOnly<float> k38("render/@bonusfall_shadow_offset1_y", 10.0f);
 ConfigValueReadOnly<float> k39("render/@bonusfall_shadow_speed", 10.0f);
 
-// Star effects (the rest are the effects' own, gui/effect_renderers.cpp).
+// Star effects (the rest are the effects' own, gui/scene/effect_renderers.cpp).
 ConfigValueReadOnly<float> k54("effect_tip/@star_speed", 50.0f);
 ConfigValueReadOnly<float> k55("effect_tip/@speed_dispersion", 0.4f);
 

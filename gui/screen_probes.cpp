@@ -1,10 +1,10 @@
 #include "gui/screen_probes.h"
 
-#include "gui/game_screen.h"
-#include "gui/level_ref.h"
-#include "gui/minigame_screen.h"
-#include "gui/modal_screen_with_text.h"
-#include "gui/scene_probes.h"
+#include "gui/scene/game_screen.h"
+#include "gui/common/level_ref.h"
+#include "gui/minigame/minigame_screen.h"
+#include "gui/common/modal_screen_with_text.h"
+#include "gui/scene/scene_probes.h"
 #include "gui/screen_system.h"
 
 #include "gears/Gear.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The screen probe file: what a scripted run of the whole game needs to know
 // about the screen on top, whichever it is (the level's own file,
-// gui/scene_probes.h, tells about a level's scene), written after the screen
+// gui/scene/scene_probes.h, tells about a level's scene), written after the screen
 // changes of every update step while the environment variable
 // BRANNOC_SCREEN_PROBES names a file. It is test support, not a feature:
 // without the variable nothing is computed or written.

@@ -1,7 +1,7 @@
 #include "gui/screen_system.h"
 
 #include "gui/config_keys.h"
-#include "gui/cursor_manager.h"
+#include "gui/common/cursor_manager.h"
 #include "gui/game_app.h"
 #include "gui/screen_probes.h"
 #include "gui/session_controller.h"

@@ -1,16 +1,16 @@
 #include "gui/session_controller.h"
 
 #include "Core/session.h"
-#include "gui/loading_screen.h"
-#include "gui/best_results_screen.h"
-#include "gui/campaign_screen.h"
-#include "gui/main_menu_screen.h"
-#include "gui/modal_screens.h"
-#include "gui/options_screen.h"
-#include "gui/player_screens.h"
-#include "gui/node_names.h"
+#include "gui/shell/loading_screen.h"
+#include "gui/shell/best_results_screen.h"
+#include "gui/shell/campaign_screen.h"
+#include "gui/shell/main_menu_screen.h"
+#include "gui/common/modal_screens.h"
+#include "gui/shell/options_screen.h"
+#include "gui/shell/player_screens.h"
+#include "gui/common/node_names.h"
 #include "gui/screen_system.h"
-#include "gui/select_game_mode_screen.h"
+#include "gui/shell/select_game_mode_screen.h"
 
 #include <array>
 #include <cassert>

@@ -10,9 +10,9 @@
 //
 // The single-player controller runs the start sequence: logo, the boot
 // loading screen, then the main menu.
-#include "gui/campaign_screen.h"
-#include "gui/game_screen.h"
-#include "gui/logo_screen.h"
+#include "gui/shell/campaign_screen.h"
+#include "gui/scene/game_screen.h"
+#include "gui/shell/logo_screen.h"
 
 #include <cstdint>
 #include <functional>

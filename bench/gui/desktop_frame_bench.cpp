@@ -8,7 +8,7 @@
 // beside "picture_pipeline/frame_memcpy" (picture_pipeline_bench.cpp).
 #include "bench/gui/software_surface.h"
 #include "gui/game_screen_fixture.h"
-#include "gui/obj_renderer.h"
+#include "gui/scene/obj_renderer.h"
 
 #include "engine/graphics/Graphics.h"
 

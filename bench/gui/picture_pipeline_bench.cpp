@@ -7,8 +7,8 @@
 // quad whose ends are 200 and 10 pixels high) and
 // "picture_pipeline/adjust_256_all_factors" (one colour adjustment of that
 // picture with every factor set, into a fresh copy as a rebuilt cache does).
-#include "gui/color_adjust.h"
-#include "gui/quad_warp.h"
+#include "gui/scene/color_adjust.h"
+#include "gui/scene/quad_warp.h"
 
 #include <benchmark/benchmark.h>
 

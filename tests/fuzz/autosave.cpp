@@ -8,8 +8,8 @@
 #include "gui/game_screen_fixture.h"
 
 #include "Core/level_id.h"
-#include "gui/game_desktop.h"
-#include "gui/level_ref.h"
+#include "gui/scene/game_desktop.h"
+#include "gui/common/level_ref.h"
 #include "nelvo/log.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // board of any size is built and played in bounded time. A bad list ends in
 // one of the settings' errors; no crash, no hang, no out-of-bounds access.
 #include "fuzz_files.h"
-#include "gui/minigame_makers.h"
+#include "gui/minigame/minigame_makers.h"
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "support/recording_sound_manager.h"

@@ -6,8 +6,8 @@
 // positive time between plays.
 #include "fuzz_files.h"
 #include "gui/data_folder.h"
-#include "gui/game_desktop.h"
-#include "gui/level_sounds_player.h"
+#include "gui/scene/game_desktop.h"
+#include "gui/scene/level_sounds_player.h"
 #include "nelvo/path.h"
 
 #include <cmath>

@@ -2,12 +2,12 @@
 // A demo level played on the game screen of the running application (dummy
 // drivers, fake clock), with a current player and the sounds recorded. A
 // step is one calculate of the screen system: one update of 33 ms.
-#include "gui/game_screen.h"
+#include "gui/scene/game_screen.h"
 
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"
 #include "Core/session.h"
-#include "gui/modal_screen_with_text.h"
+#include "gui/common/modal_screen_with_text.h"
 #include "logic/Game.h"
 #include "logic/mission.h"
 #include "support/fake_font.h"

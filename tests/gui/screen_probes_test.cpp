@@ -5,9 +5,9 @@
 // and the file written only while the variable names it.
 #include "gui/screen_probes.h"
 
-#include "gui/modal_screens.h"
-#include "gui/options_screen.h"
-#include "gui/scene_probes.h"
+#include "gui/common/modal_screens.h"
+#include "gui/shell/options_screen.h"
+#include "gui/scene/scene_probes.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "puzzle/piece.h"

@@ -9,7 +9,7 @@
 
 #include "gui/config_keys.h"
 #include "gui/data_folder.h"
-#include "gui/level_loading_screen.h"
+#include "gui/scene/level_loading_screen.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/basic_screen.h"

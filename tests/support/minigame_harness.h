@@ -9,9 +9,9 @@
 //     write_list("<mini_games><g screen_skin_name=\"minigames/gears\"/></mini_games>");
 //     open("gears", "g");
 //     press(400, 300); frames(2);
-#include "gui/cursor_manager.h"
-#include "gui/minigame_makers.h"
-#include "gui/minigame_screen.h"
+#include "gui/common/cursor_manager.h"
+#include "gui/minigame/minigame_makers.h"
+#include "gui/minigame/minigame_screen.h"
 #include "gui/session_controller.h"
 #include "Core/campaign_player.h"
 #include "Core/profiles.h"

@@ -1,7 +1,7 @@
 // Brush alphas worked by hand: r = size / 2, t = (d - (r - 4)) / 4 and
 // alpha = (1 - t²) × 255 truncated. Size 5 at the centre: t = 0.375,
 // (1 - 0.140625) × 255 = 219.1.
-#include "gui/editor_brush.h"
+#include "gui/editor/editor_brush.h"
 
 #include "Core/mask_data.h"
 #include "engine/graphics/Graphics.h"

@@ -2,12 +2,12 @@
 // its frame step, over the fixture of tests/data/editor: the place at
 // (400, 250) on plane 1, the window and planes at the origin, so plane and
 // level points agree.
-#include "gui/editor_interface.h"
+#include "gui/editor/editor_interface.h"
 
 #include "gui/editor/editor_fixture.h"
-#include "gui/editor_modes.h"
-#include "gui/editor_points.h"
-#include "gui/obj_renderer.h"
+#include "gui/editor/editor_modes.h"
+#include "gui/editor/editor_points.h"
+#include "gui/scene/obj_renderer.h"
 #include "Core/mask_data.h"
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"

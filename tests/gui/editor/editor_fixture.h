@@ -4,10 +4,10 @@
 // developer switch on; helpers that type into the panel, click its buttons
 // and drag its sliders.
 #include "gui/config_keys.h"
-#include "gui/editor_interface.h"
-#include "gui/game_desktop.h"
+#include "gui/editor/editor_interface.h"
+#include "gui/scene/game_desktop.h"
 #include "gui/game_screen_fixture.h"
-#include "gui/places_with_undo.h"
+#include "gui/editor/places_with_undo.h"
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/brisko/events.h"

@@ -2,14 +2,14 @@
 // fixture of tests/data/editor: its panel after construction, attaching to a
 // level and the lists it fills, the panel loading and editing the selected
 // place, the colour wheel, and "/save" with its failures.
-#include "gui/editor_interface.h"
+#include "gui/editor/editor_interface.h"
 
 #include "gui/editor/editor_fixture.h"
 
 #include "gui/config_keys.h"
-#include "gui/game_desktop.h"
+#include "gui/scene/game_desktop.h"
 #include "gui/game_screen_fixture.h"
-#include "gui/obj_renderer.h"
+#include "gui/scene/obj_renderer.h"
 #include "logic/level_marking.h"
 #include "nelvo/brisko/events.h"
 #include "nelvo/codepage.h"

@@ -1,4 +1,4 @@
-#include "gui/editor_modes.h"
+#include "gui/editor/editor_modes.h"
 
 #include "gui/editor/editor_parts_fixture.h"
 

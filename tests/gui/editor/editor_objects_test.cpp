@@ -4,11 +4,11 @@
 // 40 object pictures, the saw's anchored at (10, 30); the object records on
 // plane 1 (anvil kettle.png at (100, 100) level 3, nail rose.png at (120,
 // 110) level 5, kite cup.png at (140, 120) level 7).
-#include "gui/editor_interface.h"
+#include "gui/editor/editor_interface.h"
 
 #include "gui/editor/editor_fixture.h"
-#include "gui/obj_drawer.h"
-#include "gui/obj_renderer.h"
+#include "gui/scene/obj_drawer.h"
+#include "gui/scene/obj_renderer.h"
 #include "logic/level_marking.h"
 #include "nelvo/brisko/screen_system.h"
 #include "nelvo/brisko/skin.h"

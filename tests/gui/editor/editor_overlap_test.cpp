@@ -2,7 +2,7 @@
 // parameters puts its anchor on the state's point (to within the quad
 // mapping's 0.1), so a 20 × 10 picture with
 // the anchor (5, 2) at (100, 50) covers x 95 to 115 and y 48 to 58.
-#include "gui/editor_overlap.h"
+#include "gui/editor/editor_overlap.h"
 
 #include "gui/editor/editor_parts_fixture.h"
 #include "logic/dynamic_obj.h"

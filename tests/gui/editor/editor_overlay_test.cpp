@@ -3,7 +3,7 @@
 // the black frame from (95.7, 45.2), 10 by 10. A 255-pixel hue line has step
 // 1530 / 255 = 6, 256 lines, and with shift 0.5 its first at 255 × 0.25 =
 // 63.75 right of the start.
-#include "gui/editor_overlay.h"
+#include "gui/editor/editor_overlay.h"
 
 #include "Core/mask_data.h"
 #include "engine/graphics/Graphics.h"

@@ -1,10 +1,10 @@
 // Window 0 stands at (100, 50) and plane 1 at (-20, 10), so a state at
 // (x, y) on plane 1 lies at the level point (x + 80, y + 60). Default drawing
 // parameters make the quad the square of corners (±64, ±64).
-#include "gui/editor_points.h"
+#include "gui/editor/editor_points.h"
 
 #include "gui/editor/editor_parts_fixture.h"
-#include "gui/scene_view_helpers.h"
+#include "gui/scene/scene_view_helpers.h"
 #include "logic/dynamic_obj.h"
 #include "support/config_guard.h"
 

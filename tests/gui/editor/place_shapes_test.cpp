@@ -1,8 +1,8 @@
 // The developer's shapes overlay over the level editor's places: a place has
 // no game object, so its renderer answers for its shape and presentation.
 #include "editor_fixture.h"
-#include "gui/game_desktop_impl.h"
-#include "gui/obj_renderer.h"
+#include "gui/scene/game_desktop_impl.h"
+#include "gui/scene/obj_renderer.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"

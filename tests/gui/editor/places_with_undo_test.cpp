@@ -1,7 +1,7 @@
 // The level editor's document: its snapshot bytes, hand-built and beside the
 // level companion's, reading snapshots that end early, undo over places and
 // the assignment that keeps the editor's pointers.
-#include "gui/places_with_undo.h"
+#include "gui/editor/places_with_undo.h"
 
 #include "logic/level_marking.h"
 #include "logic/record_bytes.h"

@@ -1,7 +1,7 @@
 // The slider with its edit box over the toolkit's fixture skin: the slider at
 // "t6/slider_edit/slidebar" lies at (5, 6), 110 × 20, with a 10-pixel thumb;
 // typing and dragging go through the widget manager.
-#include "gui/slidebar_with_edit.h"
+#include "gui/editor/slidebar_with_edit.h"
 
 #include "engine/widgets/WidgetManager.h"
 #include "support/toolkit_skin.h"

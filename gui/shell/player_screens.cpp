@@ -1,0 +1,224 @@
+#include "gui/shell/player_screens.h"
+
+#include "Core/profiles.h"
+#include "Core/session.h"
+#include "gui/common/modal_screens.h"
+#include "gui/common/node_names.h"
+#include "gui/session_controller.h"
+#include "nelvo/brisko/config.h"
+#include "nelvo/brisko/skin.h"
+#include "nelvo/codepage.h"
+
+#include "engine/widgets/Widget.h"
+
+namespace nelvo::brannoc::gui {
+
+namespace {
+
+std::string player_node(const char* node, const char* suffix)
+{
+    return std::string(node) + suffix;
+}
+
+} // namespace
+
+// The new player ----------------------------------------------------------------
+
+NewPlayerScreen::NewPlayerScreen(ScreenSystem* system, bool cancel_allowed)
+    : BasicModalScreen(system, node_new_player), m_name(control()->widget(), player_node(node_new_player, "/edit")),
+      m_ok(control(), player_node(node_new_player, "/ok")),
+      m_cancel(control(), player_node(node_new_player, "/cancel")),
+      m_cancel_allowed(cancel_allowed), m_wave(this)
+{
+    m_ok.set_action([this] { on_enter(); });
+    m_cancel.set_action([this] { on_escape(); });
+    m_name.set_on_change([this] { on_name_changed(); });
+    m_name.set_max_width(nelvo::brisko::app_config().get("new_player_screen/@name_max_width", 100));
+    const int width = dimensions().width;
+    if (!cancel_allowed) {
+        m_ok.set_position({(width - m_ok.dimensions().width) / 2, m_ok.position().y});
+        m_cancel.hide();
+    }
+    m_ok.disable();
+    if (const nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
+        const std::string text = player_node(node_new_player, "/text");
+        m_prompt.set_font(skin->find_font(text));
+        m_prompt.set_color(skin->color(text));
+        m_prompt.set_text(skin->text(text));
+        m_prompt.set_dimensions({800, 600});
+        m_prompt.update_size();
+        m_prompt.set_position({(width - m_prompt.dimensions().width) / 2, skin->int_value(text, "position_y")});
+    }
+}
+
+std::unique_ptr<NewPlayerScreen> NewPlayerScreen::create(ScreenSystem* system, bool cancel_allowed)
+{
+    return std::make_unique<NewPlayerScreen>(system, cancel_allowed);
+}
+
+NewPlayerScreen::~NewPlayerScreen() = default;
+
+std::string NewPlayerScreen::typed_name() const { return nelvo::narrow(m_name.text()); }
+
+void NewPlayerScreen::on_name_changed()
+{
+    const std::string name = typed_name();
+    SessionControllerBase* controller = session_controller();
+    auto* session = controller ? dynamic_cast<core::SingleSession*>(controller->session()) : nullptr;
+    const bool taken = session && session->profiles().has_profile(name);
+    m_ok.set_enabled(!name.empty() && !taken);
+}
+
+void NewPlayerScreen::on_enter()
+{
+    if (m_on_result) {
+        auto run = m_on_result;
+        run(typed_name());
+    }
+}
+
+void NewPlayerScreen::on_escape()
+{
+    if (m_cancel_allowed && m_on_result) {
+        auto run = m_on_result;
+        run(std::string());
+    }
+}
+
+void NewPlayerScreen::on_activated()
+{
+    BasicModalScreen::on_activated();
+    m_name.set_focus();
+}
+
+void NewPlayerScreen::on_screen_control_draw(Vivra::Graphics* g)
+{
+    BasicModalScreen::on_screen_control_draw(g);
+    m_prompt.paint(g);
+}
+
+// The player list -----------------------------------------------------------------
+
+SelectPlayerScreen::SelectPlayerScreen(ScreenSystem* system)
+    : BasicModalScreen(system, node_select_player), m_ok(control(), player_node(node_select_player, "/ok")),
+      m_new_player(control(), player_node(node_select_player, "/new-player")),
+      m_remove(control(), player_node(node_select_player, "/remove-player")),
+      m_list(control()->widget(), player_node(node_select_player, "/list-box")), m_wave(this)
+{
+    m_ok.set_action([this] { on_enter(); });
+    m_new_player.set_action([this] { on_new_player(); });
+    m_remove.set_action([this] { on_remove(); });
+    m_list.set_on_select([this](int row) { on_select(row); });
+}
+
+std::unique_ptr<SelectPlayerScreen> SelectPlayerScreen::create(ScreenSystem* system)
+{
+    return std::make_unique<SelectPlayerScreen>(system);
+}
+
+SelectPlayerScreen::~SelectPlayerScreen() = default;
+
+core::SingleSession* SelectPlayerScreen::session() const
+{
+    SessionControllerBase* controller = session_controller();
+    return controller ? dynamic_cast<core::SingleSession*>(controller->session()) : nullptr;
+}
+
+void SelectPlayerScreen::on_activated()
+{
+    BasicModalScreen::on_activated();
+    m_list.clear();
+    core::SingleSession* current = session();
+    if (!current)
+        return;
+    core::ProfilesList& profiles = current->profiles();
+    for (std::uint32_t i = 0; i < profiles.size(); ++i)
+        m_list.add_item(nelvo::widen(profiles.profile(i)->name()));
+    const std::string last = current->last_logged_profile();
+    const std::uint32_t row = profiles.index_of(last);
+    if (!last.empty() && row < profiles.size())
+        m_list.set_selected(std::int32_t(row));
+    else if (m_list.count() > 0)
+        m_list.set_selected(0);
+}
+
+void SelectPlayerScreen::on_calculate()
+{
+    BasicModalScreen::on_calculate();
+    const bool chosen = m_list.selected() >= 0;
+    m_ok.set_enabled(chosen);
+    m_remove.set_enabled(chosen);
+}
+
+void SelectPlayerScreen::on_select(int row)
+{
+    core::SingleSession* current = session();
+    if (row < 0 || !current)
+        return;
+    system()->pop_screen();
+    current->reset_current_profile();
+    current->set_current_profile(current->profiles().profile(std::uint32_t(row)));
+}
+
+void SelectPlayerScreen::on_enter()
+{
+    if (m_list.selected() >= 0)
+        on_select(m_list.selected());
+}
+
+void SelectPlayerScreen::on_escape() { system()->pop_screen(); }
+
+void SelectPlayerScreen::on_remove()
+{
+    const int row = m_list.selected();
+    core::SingleSession* current = session();
+    SessionControllerBase* controller = session_controller();
+    if (row < 0 || !current || !controller)
+        return;
+    const std::shared_ptr<core::Profile> profile = current->profiles().profile(std::uint32_t(row));
+    if (!profile)
+        return;
+    ConfirmRemovePlayerScreen* question = controller->confirm_remove_player_screen(profile->name());
+    question->set_on_button([this] { remove_selected(); });
+    system()->push_modal_screen(question);
+}
+
+void SelectPlayerScreen::remove_selected()
+{
+    const int row = m_list.selected();
+    core::SingleSession* current = session();
+    if (row < 0 || !current)
+        return;
+    core::ProfilesList& profiles = current->profiles();
+    const std::shared_ptr<core::Profile> removed = profiles.profile(std::uint32_t(row));
+    // A removed current player would be played on and saved nowhere.
+    if (removed && current->current_profile() == removed)
+        current->reset_current_profile();
+    // Nothing could ever resume the levels a removed player left.
+    if (removed)
+        current->remove_autosaves_of(*removed);
+    profiles.remove_profile(std::uint32_t(row));
+}
+
+void SelectPlayerScreen::on_new_player()
+{
+    SessionControllerBase* controller = session_controller();
+    if (!controller)
+        return;
+    NewPlayerScreen* ask = controller->new_player_screen(true);
+    ask->set_on_result([this](const std::string& name) { on_new_player_result(name); });
+    system()->push_modal_screen(ask);
+}
+
+void SelectPlayerScreen::on_new_player_result(const std::string& name)
+{
+    system()->pop_screen();
+    core::SingleSession* current = session();
+    if (name.empty() || !current)
+        return;
+    current->profiles().add_profile(std::make_shared<core::Profile>(name));
+    current->set_current_profile(current->profiles().profile_by_name(name));
+    system()->pop_screen();
+}
+
+} // namespace nelvo::brannoc::gui
