@@ -23,6 +23,7 @@
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include <list>
 #include <stdexcept>
@@ -119,46 +120,38 @@ void write_objects(Output& out)
               std::string(kXml1251) + "<shadows>\n  <obj0 file_name=\"shadow_round.png\" junction_point=\"16;6\"/>\n"
                                       "</shadows>\n");
 
-    // Pictures: a round object of its colour on a transparent field, 40 × 40
-    // (the clock's animation a strip of four).
+    // Pictures: each object drawn with its own shadow on a transparent
+    // field, 40 × 40 (the clock's animation a strip of four).
     for (const ObjectRow& row : objects()) {
-        Picture picture = blank(40, 40);
-        fill_circle(*picture, 19, 19, 17, 0xFF101010);
-        fill_circle(*picture, 19, 19, 15, 0xFF000000u | row.colour);
+        Picture picture = art_picture(row.name, 40, 40);
         out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
         // The search by image's icon (found as "Representations/Icons/"): the
         // object on a light tile.
-        Picture icon = blank(40, 40, 0xFFE8E0C8);
-        fill_circle(*icon, 19, 19, 15, 0xFF000000u | row.colour);
+        Picture icon = art_picture("icon_tile", 40, 40);
+        draw_over(*icon, *picture, 0, 0);
         out.write_png(std::string("data/gui/objects/representations/icons/") + row.name + ".png", *icon);
     }
-    Picture clock = blank(40, 40);
-    fill_circle(*clock, 19, 19, 17, 0xFF202020);
-    fill_circle(*clock, 19, 19, 14, 0xFFF0F0E0);
-    out.write_png("data/gui/objects/clock.png", *clock);
+    out.write_png("data/gui/objects/clock.png", *art_picture("clock", 40, 40));
+    // The animation turns the minute hand a quarter a frame.
+    const std::string clock = art_source("clock");
+    const std::string still_hand = "rotate(0 20 19)";
+    const std::size_t hand = clock.find(still_hand);
+    if (hand == std::string::npos)
+        throw std::runtime_error("clock.svg: no minute hand to turn");
     Picture anim = blank(40, 160);
     for (int frame = 0; frame < 4; ++frame) {
-        fill_circle(*anim, 19, 40 * frame + 19, 17, 0xFF202020);
-        fill_circle(*anim, 19, 40 * frame + 19, 14, 0xFFF0F0E0);
-        fill_rect(*anim, 18, 40 * frame + 8 + 2 * frame, 3, 12, 0xFF000000);
+        std::string turned = clock;
+        turned.replace(hand, still_hand.size(), "rotate(" + std::to_string(90 * frame) + " 20 19)");
+        draw_over(*anim, *render_svg(turned, 40, 40), 0, 40 * frame);
     }
     out.write_png("data/gui/objects/clock_anim.png", *anim);
-    Picture candlestick = blank(40, 40);
-    fill_rect(*candlestick, 16, 8, 8, 28, 0xFFC0A040);
-    out.write_png("data/gui/objects/candlestick.png", *candlestick);
-    // Completed, it holds a white candle whose wick (20, 8) takes the flame:
-    // four cells of 8 × 16 flickering about their junction (4, 14).
-    fill_rect(*candlestick, 17, 8, 6, 10, 0xFFF0F0E8);
-    out.write_png("data/gui/objects/candlestick_lit.png", *candlestick);
-    Picture fire = blank(8, 64);
-    for (int frame = 0; frame < 4; ++frame) {
-        fill_circle(*fire, 4, 16 * frame + 10, 3, 0xFFE08020);
-        fill_circle(*fire, 4, 16 * frame + 8 - frame % 2, 2, 0xFFFFE060);
-    }
-    out.write_png("data/gui/objects/candle_fire.png", *fire);
-    Picture shadow = blank(32, 12);
-    fill_circle(*shadow, 16, 6, 6, 0x60000000);
-    out.write_png("data/gui/objects/shadows/shadow_round.png", *shadow);
+    // Completed, the candlestick holds a white candle whose wick (20, 8)
+    // takes the flame: four cells of 8 × 16 flickering about their junction
+    // (4, 14).
+    out.write_png("data/gui/objects/candlestick.png", *art_picture("candlestick", 40, 40));
+    out.write_png("data/gui/objects/candlestick_lit.png", *art_picture("candlestick_lit", 40, 40));
+    out.write_png("data/gui/objects/candle_fire.png", *art_picture("candle_fire", 8, 64));
+    out.write_png("data/gui/objects/shadows/shadow_round.png", *art_picture("shadow_round", 32, 12));
 }
 
 // A level: its play parameters, its windows and planes (and any objects the
