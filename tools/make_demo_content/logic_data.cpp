@@ -216,6 +216,40 @@ std::vector<LevelRow> levels()
     return rows;
 }
 
+// A level's scene: a room or a garden with clutter about each place (a
+// shelf under it, a crate or a basket behind it), so that the objects sit
+// half hidden among things rather than on bare ground. The differences
+// level shows its left half twice: the halves differ only where the game
+// puts its differences.
+Picture scene_picture(const LevelRow& row)
+{
+    const bool garden = row.name.rfind("search_pairs", 0) == 0 || row.name.rfind("by_keys", 0) == 0;
+    std::string svg = art_source(garden ? "garden" : "room");
+    static const char* const kClutter[] = {"shelf", "crate", "books", "basket", "jar", "cloth"};
+    std::string clutter;
+    for (size_t i = 0; i < row.places.size(); ++i) {
+        // Things on the wall get a shelf; on the floor, something to lean on.
+        const bool on_wall = !garden && row.places[i].second < 340;
+        const char* kind = on_wall ? (i % 2 ? "books" : "shelf") : kClutter[1 + (i + row.name.size()) % 5];
+        clutter += "  <use href=\"#" + std::string(kind) + "\" x=\"" + std::to_string(row.places[i].first) +
+                   "\" y=\"" + std::to_string(row.places[i].second) + "\"/>\n";
+        if (on_wall && i % 2)
+            clutter += "  <use href=\"#shelf\" x=\"" + std::to_string(row.places[i].first) + "\" y=\"" +
+                       std::to_string(row.places[i].second) + "\"/>\n";
+    }
+    const std::string marker = "<!--CLUTTER-->";
+    const std::size_t at = svg.find(marker);
+    if (at == std::string::npos)
+        throw std::runtime_error("the scene drawing has no place for clutter");
+    svg.replace(at, marker.size(), clutter);
+    Picture picture = render_svg(svg, 800, 600);
+    if (row.windows.find("window1") != std::string::npos)
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 400; ++x)
+                picture->bits[size_t(y) * 800 + size_t(x) + 400] = picture->bits[size_t(y) * 800 + size_t(x)];
+    return picture;
+}
+
 void write_levels(Output& out)
 {
     nelvo::brannoc::core::ObjsDataReader reader;
@@ -232,11 +266,7 @@ void write_levels(Output& out)
                                      "    <obj0 plane_index=\"0\" position=\"0;0\" level=\"0\">\n"
                                      "      <name value=\"scene\"/><presentation file_name=\"" + scene +
                                      "\" takeable=\"false\"/>\n    </obj0>\n  </level>\n</root>\n");
-        Picture picture = blank(800, 600);
-        vertical_gradient(*picture, 0x4A5A3A, 0x1A2014);
-        for (size_t i = 0; i < row.places.size(); ++i)
-            fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
-        out.write_png("data/gui/objects/" + scene, *picture);
+        out.write_png("data/gui/objects/" + scene, *scene_picture(row));
         std::list<nelvo::brannoc::logic::Place> places;
         for (size_t i = 0; i < row.places.size(); ++i) {
             nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(

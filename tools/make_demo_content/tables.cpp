@@ -405,10 +405,13 @@ std::vector<PictureRow> make_pictures()
         rows.push_back({"Init", std::string("menu/loading/continue/") + kButtonStates[i],
                         std::string("gui/loading/continue_") + kButtonStates[i] + ".png", 140, 36,
                         lighter(0x3A6EA5, percent[i] + 30), lighter(0x3A6EA5, percent[i]), "continue"});
-    rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0x303030, 0x101010, "publisher"});
-    rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0x303030, 0x101010, "developer"});
-    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0xD09850, 0x704818, "Varnholt"});
-    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x5080C0, 0x183050, "Brannoc team"});
+    rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0, 0, "", 0xFF,
+                    "badge_publisher"});
+    rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0, 0, "", 0xFF,
+                    "badge_developer"});
+    // The logos fill the screen, their names drawn in the middle.
+    rows.push_back({"", "", "logo/publisher.png", 800, 600, 0, 0, "", 0xFF, "logo_publisher"});
+    rows.push_back({"", "", "logo/developer.png", 800, 600, 0, 0, "", 0xFF, "logo_developer"});
     // Controls.
     for (const char* state : {"normal", "active", "selected"}) {
         for (const char* arrow : {"up", "down"})
