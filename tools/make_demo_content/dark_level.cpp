@@ -52,8 +52,8 @@ std::vector<TextRow> dark_level_text_rows()
 std::vector<PictureRow> dark_level_picture_rows()
 {
     const std::string stem = std::string("gui/buttons/levels/") + kButton;
-    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "4"},
-            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "4"}};
+    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "", 0xFF, level_button_art(2, false)},
+            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "", 0xFF, level_button_art(2, true)}};
 }
 
 std::string dark_level_objects(std::size_t index)

@@ -192,7 +192,7 @@ std::vector<LevelRow> levels()
                         "    <window0 position=\"0;0\" dimensions=\"400;600\"/>\n"
                         "    <window1 position=\"400;0\" dimensions=\"400;600\"/>\n"
                         "    <plane0 dimensions=\"800;600\"/>\n",
-                        {{60, 100}, {150, 220}, {260, 320}, {100, 420}, {220, 520}, {320, 560}},
+                        {{60, 100}, {150, 220}, {260, 320}, {100, 420}, {220, 450}, {320, 470}},
                         {}});
         rows.push_back({"by_image" + suffix,
                         "<play_params play_mode=\"by_image\" image_type=\"icon\" random_filling_percentage=\"70\">\n"

@@ -1,4 +1,5 @@
 #include "tools/make_demo_content/tables.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/editor_content.h"
@@ -188,13 +189,17 @@ std::vector<SkinRow> make_main_skin()
             if (std::string(modal.style) == s.type)
                 style = &s;
         add(modal.node, {{"type", modal.style}});
-        add(std::string(modal.node) + "/text", {{"position", "20,70"}});
+        // The text is centred across the whole box, so its box starts at the
+        // dialog's left edge.
+        add(std::string(modal.node) + "/text", {{"position", "0,70"}});
         const int32_t count = int32_t(modal.buttons.size());
         // A menu stacks its buttons below the text; the others put them in
         // one row at the bottom.
         const bool stacked = std::string(modal.style) == "menu";
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = stacked ? (style->width - 150) / 2 : style->width * (i + 1) / (count + 1) - 75;
+            // A row of 150-wide buttons 20 apart, centred in the box.
+            const int32_t row_x = (style->width - (150 * count + 20 * (count - 1))) / 2 + 170 * i;
+            const int32_t x = stacked ? (style->width - 150) / 2 : row_x;
             const int32_t y = stacked ? 130 + 52 * i : style->height - 56;
             add(std::string(modal.node) + modal.buttons[size_t(i)].first,
                 {{"position", point(x, y)}, {"type", "dialog"}, {"text_path", modal.buttons[size_t(i)].second}});
@@ -383,7 +388,7 @@ std::vector<PictureRow> make_pictures()
     for (const Screen& screen : screens()) {
         const std::string node = screen.node;
         rows.push_back({screen.group, node + "/background", "gui/backgrounds/" + node.substr(5) + ".png", 800, 600,
-                        screen.top, screen.bottom, node, screen.alpha});
+                        screen.top, screen.bottom, node, screen.alpha, node == "menu/main" ? "menu_main" : ""});
     }
     const int percent[] = {100, 125, 80, 55};
     for (const ButtonType& type : kButtonTypes)
@@ -454,24 +459,26 @@ std::vector<PictureRow> make_pictures()
     rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
     rows.push_back({"Common", "menu/tutor/tooltip", "gui/controls/tutor_tooltip.png", 64, 64, 0xE0F0B0, 0xA8C070, ""});
     // Quest talkers and chapter backgrounds, comics and scenario pictures.
-    for (const char* talker : {"keeper", "anna"})
-        rows.push_back({"Common", std::string("root/quests/talkers/") + talker,
-                        std::string("gui/talkers/") + talker + ".png", 160, 200, 0x705040, 0x302018, talker});
+    rows.push_back({"Common", "root/quests/talkers/keeper", "gui/talkers/keeper.png", 160, 200, 0x705040, 0x302018,
+                    "", 0xFF, "talker|{COAT}=#4a3a5a|{HAIR}=#d8d8d8|{SKIN}=#e8c0a0"});
+    rows.push_back({"Common", "root/quests/talkers/anna", "gui/talkers/anna.png", 160, 200, 0x705040, 0x302018, "",
+                    0xFF, "talker|{COAT}=#3a7a5a|{HAIR}=#8a4a1a|{SKIN}=#f0d0b0"});
     for (int chapter = 0; chapter < 2; ++chapter)
         rows.push_back({"", "", "gui/backgrounds/chapter" + std::to_string(chapter) + ".png", 800, 600,
-                        chapter ? 0x40302Au : 0x2A4030u, 0x101010, "chapter " + std::to_string(chapter + 1)});
+                        chapter ? 0x40302Au : 0x2A4030u, 0x101010, "", 0xFF,
+                        std::string("chapter_map|{LAND}=") + (chapter ? "#8a6a3a" : "#4a8a3a")});
     for (int chapter = 0; chapter < 2; ++chapter)
         for (int n = 0; n < 3; ++n) {
             const std::string id = "button_" + std::to_string(chapter) + "_" + std::to_string(n);
-            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010,
-                            std::to_string(n + 1)});
+            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010, "", 0xFF,
+                            level_button_art(chapter * 3 + n, false)});
             rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020,
-                            std::to_string(n + 1)});
+                            "", 0xFF, level_button_art(chapter * 3 + n, true)});
         }
     for (int i = 0; i < 3; ++i)
         rows.push_back({"", "", "gui/comics/start/image" + std::to_string(i) + ".png", 340, i == 2 ? 200 : 220,
-                        0x604830 + uint32_t(i) * 0x101010, 0x201810, "comics " + std::to_string(i + 1)});
-    rows.push_back({"", "", "gui/scenario/bridge.png", 800, 600, 0x303848, 0x101014, "bridge"});
+                        0x604830 + uint32_t(i) * 0x101010, 0x201810, "", 0xFF, comics_art(i)});
+    rows.push_back({"", "", "gui/scenario/bridge.png", 800, 600, 0x303848, 0x101014, "", 0xFF, "scenario_bridge"});
     // The main menu's scenery strips (cells stacked downwards, as many as
     // the skin's rows say) and the static pictures around the buttons.
     const struct {
@@ -487,11 +494,12 @@ std::vector<PictureRow> make_pictures()
     };
     for (const auto& item : scenery)
         rows.push_back({"", "", std::string("gui/effects/mainmenu/") + item.name + ".png", item.width, item.height,
-                        item.top, item.bottom, ""});
+                        item.top, item.bottom, "", 0xFF, item.name});
     for (const char* bracket : {"main-menu-bracket-left", "main-menu-bracket-right", "campaign-bracket-left",
                                 "campaign-bracket-right"})
         rows.push_back({"", "", std::string("gui/buttons/") + bracket + ".png", 16, 48, 0xE0C060, 0x806020, ""});
-    rows.push_back({"", "", "gui/backgrounds/credits-background.png", 800, 600, 0x282838, 0x0C0C14, "credits"});
+    rows.push_back({"", "", "gui/backgrounds/credits-background.png", 800, 600, 0x282838, 0x0C0C14, "", 0xFF,
+                    "credits"});
     rows.push_back({"", "", "gui/backgrounds/campaign-first-plane.png", 800, 80, 0x203020, 0x101810, ""});
     return rows;
 }
