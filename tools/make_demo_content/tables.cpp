@@ -75,7 +75,9 @@ const std::vector<Screen>& screens()
           {"/new-player", "small", "new_player", 330, 500},
           {"/remove-player", "small", "remove_player", 490, 500}}},
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
-         {{"/ok", "small", "ok", 250, 500}, {"/cancel", "small", "cancel", 410, 500},
+         // The screen never shows Cancel (it applies each change at once):
+         // OK stands alone, centred under Credits.
+         {{"/ok", "small", "ok", 330, 500}, {"/cancel", "small", "cancel", 410, 500},
           {"/credits", "small", "credits", 330, 440}}},
         // Over its backdrop level, which shows through.
         {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}, 0xB0},
@@ -589,11 +591,13 @@ const std::vector<FontRow>& font_rows()
         for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
             body.ids.push_back(id);
         title.ids.push_back("menu/game/interface/tasks_list/title_font");
-        for (const std::string& id : editor_font_ids())
-            body.ids.push_back(id);
+        // The editor's panel is 220 pixels wide: its fields, lists and
+        // labels take a smaller size of the face, so that their entries fit.
+        FontRow small{"small-10", 10, false, 0, editor_font_ids()};
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
+        fonts.push_back(small);
         return fonts;
     }();
     return rows;
