@@ -23,4 +23,4 @@ take() {   # take <kept shot> <name>
 }
 take "menu-path/main-menu.png" menu.png
 take "minigames/level.png" level.png
-take "minigames/gears.png" minigame.png
+take "minigames/pipe.png" minigame.png
