@@ -15,6 +15,7 @@
 #include "logic/Game.h"
 #include "nelvo/brisko/screen_system.h"
 #include "nelvo/brisko/skin.h"
+#include "nelvo/codepage.h"
 
 #include "engine/graphics/Graphics.h"
 
@@ -88,6 +89,7 @@ void EditorInterface::draw_editing(Vivra::Graphics* g)
     draw_colour_lines(g);
     draw_planes_info(g);
     draw_mode_info(g);
+    draw_slider_labels(g);
     if (selected && (m_mode == mode_mask_edit || m_mode == mode_mask_source_choosing)) {
         const core::MaskData* mask = nullptr;
         std::shared_ptr<core::MaskData> found;
@@ -139,6 +141,32 @@ void EditorInterface::draw_planes_info(Vivra::Graphics* g)
 {
     gui::draw_planes_info(g, debug_font(), nelvo::brisko::skin()->position(skin_path("/planes_info")), m_plane,
                           m_desktop->game().planes().size());
+}
+
+void EditorInterface::draw_slider_labels(Vivra::Graphics* g)
+{
+    static const char* const sliders[] = {"/brightness",   "/contrast",     "/saturation",   "/colors_shift",
+                                          "/alpha",        "/angle",        "/scale",        "/shadow_alpha",
+                                          "/shadow_angle", "/shadow_scale", "/brush_size"};
+    nelvo::brisko::Skin* skin = nelvo::brisko::skin();
+    if (!skin)
+        return;
+    const math::Point2<int> origin = position();
+    for (const char* slider : sliders) {
+        const std::string label = skin_path(slider) + "/label";
+        if (!skin->value_exist(label, "text"))
+            continue;
+        // The label's own font when there is one, else the overlay's.
+        Vivra::Font* font = skin->find_font(label + "/font");
+        if (!font)
+            font = debug_font();
+        if (!font)
+            continue;
+        g->SetFont(font);
+        const math::Point2<int> at = skin->position(label);
+        g->SetColor(skin->color(label));
+        g->DrawString(nelvo::widen(skin->string_value(label, "text")), origin.x + at.x, origin.y + at.y);
+    }
 }
 
 } // namespace nelvo::brannoc::gui

@@ -224,6 +224,10 @@ private:
     void draw_colour_lines(Vivra::Graphics* g);
     void draw_mode_info(Vivra::Graphics* g);
     void draw_planes_info(Vivra::Graphics* g);
+    // Each slider's name where its skin node has a "label" (text, place
+    // relative to the panel, colour): eleven bars alike tell nothing of
+    // what each one sets.
+    void draw_slider_labels(Vivra::Graphics* g);
     // Drops the dragged point and any shadow drag: the places they refer to
     // are about to be replaced or erased.
     void drop_drags();

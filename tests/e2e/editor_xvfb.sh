@@ -125,7 +125,7 @@ calm_shot() {
   for n in 1 2 3 4 5; do
     wait_for "$1" 30 calm
     take_shot
-    read_probe && calm && return 0
+    read_probe && calm && { keep_shot "$1"; return 0; }
   done
   check_failed "$1" "lessons kept coming over the screenshots" "$shot"
 }

@@ -12,6 +12,10 @@
 #   expect SCREEN TRIES CHECK...
 #                             screenshots a quarter of a second apart until
 #                             one passes screen_check, for TRIES × 0.7 s
+#   keep_shot SCREEN          keeps the last screenshot, one that passed, as
+#                             <home>/e2e-shots/<session>/<screen>.png, so
+#                             that every screen a run saw can be looked at
+#                             (tools/screenshots.sh takes the README's there)
 #   check_failed SCREEN REPORT PICTURE
 #                             keeps the picture under <home>/e2e-failed,
 #                             prints its path and fails
@@ -33,6 +37,7 @@ source "$here/../support/xvfb_session.sh"
 game_session() {   # game_session <name>
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   session_start "$home" "$1"
+  session_name=$1
   kept="$home/e2e-failed"
   program="$work/program"
   mkdir -p "$program"
@@ -117,6 +122,12 @@ take_shot() {
   fail "F11 wrote no $shot"
 }
 
+keep_shot() {
+  local folder="$home/e2e-shots/$session_name"
+  mkdir -p "$folder"
+  cp "$shot" "$folder/$(echo "$1" | tr ' /' '--').png"
+}
+
 # check_failed <screen> <report> <picture>: keeps the picture and fails.
 check_failed() {
   mkdir -p "$kept"
@@ -137,6 +148,7 @@ expect() {
   while true; do
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
+      keep_shot "$screen"
       echo "$screen: passed ($(basename "$shot"))"
       return 0
     fi
@@ -171,6 +183,7 @@ pass_logo() {
   take_shot
   "$checker" --fade "$shot" "$run" logo "${logo[@]}" > "$work/report.txt" 2>&1 ||
     check_failed logo "$(cat "$work/report.txt")" "$shot"
+  keep_shot logo
   echo "logo: passed ($(basename "$shot"))"
 }
 

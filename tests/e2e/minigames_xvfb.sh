@@ -107,6 +107,7 @@ act_until() {
       close_tooltip_now || true
       take_shot
       if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
+        keep_shot "$screen"
         echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
         return 0
       fi
@@ -147,6 +148,7 @@ open_minigame() {
       close_tooltip_now || true
       take_shot
       if "$checker" "$shot" "$run" "$type" "$@" > "$work/report.txt" 2>&1 && background_shows "$background"; then
+        keep_shot "$type"
         echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
         return 0
       fi

@@ -98,9 +98,9 @@ TEST_F(ScreenProbes, TellTheTopScreenItsSettlingAndItsVisibleControls)
     until_shown();
     text = probe();
     EXPECT_EQ(one(text, "settled"), "1");
-    // The skin's place of OK, the small buttons' size; the hidden Cancel is
-    // not told.
-    EXPECT_EQ(control(text, "menu/options-screen/ok"), (Fields{"menu/options-screen/ok", "250", "500", "140", "36", "1"}));
+    // The skin's place of OK (alone, centred: (800 - 140) / 2), the small
+    // buttons' size; the hidden Cancel is not told.
+    EXPECT_EQ(control(text, "menu/options-screen/ok"), (Fields{"menu/options-screen/ok", "330", "500", "140", "36", "1"}));
     EXPECT_TRUE(control(text, "menu/options-screen/cancel").empty());
     EXPECT_FALSE(control(text, "menu/options-screen/credits").empty());
 

@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/campaign_map.h"
 
+#include "tools/make_demo_content/svg_art.h"
+
 #include <string>
 
 namespace demo {
@@ -79,16 +81,17 @@ std::vector<PictureRow> campaign_picture_rows()
 {
     const std::string button = std::string("gui/buttons/levels/") + kBranchButton;
     std::vector<PictureRow> rows = {
-        {"", "", button + "-normal.png", 64, 64, 0xC0A040, 0x604010, "5"},
-        {"", "", button + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020, "5"},
-        {"", "", "gui/scenario/tower.png", 800, 600, 0x383048, 0x100C18, "tower"},
+        {"", "", button + "-normal.png", 64, 64, 0xC0A040, 0x604010, "", 0xFF, level_button_art(5, false)},
+        {"", "", button + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020, "", 0xFF, level_button_art(5, true)},
+        {"", "", "gui/scenario/tower.png", 800, 600, 0x383048, 0x100C18, "", 0xFF, "scenario_tower"},
     };
     uint32_t colour = 0x486038;
+    int panel = 0;
     for (const Comics& comics : level_comics())
         for (std::size_t i = 0; i < comics.panels.size(); ++i, colour += 0x0C0810)
             rows.push_back({"", "",
                             std::string("gui/comics/") + comics.name + "/image" + std::to_string(i) + ".png", 340,
-                            220, colour, 0x201810, std::string(comics.name) + " " + std::to_string(i + 1)});
+                            220, colour, 0x201810, "", 0xFF, comics_art(panel++)});
     return rows;
 }
 

@@ -12,6 +12,7 @@
 #include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/scene_view.h"
 #include "tools/make_demo_content/sounds.h"
+#include "tools/make_demo_content/svg_art.h"
 #include "tools/make_demo_content/tables.h"
 #include "tools/mkfont/font_strip.h"
 
@@ -210,7 +211,6 @@ void write_interface(Output& out)
         }
         strips[row.file] = std::move(strip);
     }
-    const fontstrip::Strip& label_font = *strips.at("body-12");
     write_title_pictures(out, *strips.at("title-24"));
     write_scene_view_pictures(out);
     write_ghost_content(out);
@@ -220,7 +220,8 @@ void write_interface(Output& out)
 
     std::map<std::string, uint32_t> centres;
     for (const PictureRow& row : picture_rows()) {
-        Picture picture = panel(row.width, row.height, row.top, row.bottom, label_font, row.label);
+        Picture picture = row.art.empty() ? panel(row.width, row.height, row.top, row.bottom)
+                                          : art_picture(row.art, row.width, row.height);
         if (row.alpha != 0xFF)
             for (int32_t i = 0; i < picture->width * picture->height; ++i)
                 picture->bits[size_t(i)] = (picture->bits[size_t(i)] & 0x00FFFFFFu) | uint32_t(row.alpha) << 24;

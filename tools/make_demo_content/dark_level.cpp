@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include "Core/objs_data_reader.h"
 #include "logic/place.h"
@@ -51,8 +52,8 @@ std::vector<TextRow> dark_level_text_rows()
 std::vector<PictureRow> dark_level_picture_rows()
 {
     const std::string stem = std::string("gui/buttons/levels/") + kButton;
-    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "4"},
-            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "4"}};
+    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "", 0xFF, level_button_art(2, false)},
+            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "", 0xFF, level_button_art(2, true)}};
 }
 
 std::string dark_level_objects(std::size_t index)
@@ -110,11 +111,7 @@ void write_dark_level(Output& out)
 
     // The standing candle: a brass holder and a white candle whose wick
     // (20, 4) takes the flame.
-    Picture candle = blank(40, 40);
-    fill_rect(*candle, 10, 34, 20, 6, 0xFFC0A040);
-    fill_rect(*candle, 18, 18, 4, 16, 0xFFC0A040);
-    fill_rect(*candle, 16, 4, 8, 16, 0xFFF4F0E4);
-    out.write_png("data/gui/objects/standing_candle.png", *candle);
+    out.write_png("data/gui/objects/standing_candle.png", *art_picture("standing_candle", 40, 40));
 
     // Its light, about the flame; and the moonlight over the window, which
     // the second candle's place names and which covers the screen.

@@ -47,12 +47,24 @@ const Box kChecks[] = {
 // The lists.
 const Box kLists[] = {
     {"/keys-list", 8, 90, 150, 40},    {"/groups-list", 8, 156, 100, 60}, {"/group-list", 112, 156, 100, 60},
-    {"/shadows", 8, 220, 100, 40},     {"/levels", 112, 220, 100, 40},
+    // Full width, one above the other: their entries are file and level
+    // names ("shadow_round", "search_differences_1").
+    {"/shadows", 8, 220, 204, 40},     {"/levels", 8, 262, 204, 40},
 };
-// The sliders, a row each from y = 264.
-const char* const kSliders[] = {"/brightness",   "/contrast",     "/saturation",   "/colors_shift",
-                                "/alpha",        "/angle",        "/scale",        "/shadow_alpha",
-                                "/shadow_angle", "/shadow_scale", "/brush_size"};
+// The sliders, a row each from y = 304 to the lighting image's edit box
+// (486): the name, the bar, the value.
+struct Slider {
+    const char* child;
+    const char* label;
+};
+const Slider kSliders[] = {
+    {"/brightness", "Bright"},       {"/contrast", "Contrast"},       {"/saturation", "Saturate"},
+    {"/colors_shift", "Hue"},        {"/alpha", "Alpha"},             {"/angle", "Angle"},
+    {"/scale", "Scale"},             {"/shadow_alpha", "Sh. alpha"},  {"/shadow_angle", "Sh. angle"},
+    {"/shadow_scale", "Sh. scale"},  {"/brush_size", "Brush"},
+};
+const int32_t kSlideX = 68, kSlideWidth = 84;
+const int32_t kSlideEditX = kSlideX + kSlideWidth + 4, kSlideEditWidth = 212 - kSlideEditX;
 const int32_t kScrollWidth = 12;
 
 const char* const kCheckStates[] = {"normal",         "active",         "selected",         "disabled",
@@ -99,19 +111,26 @@ std::vector<SkinRow> editor_skin_rows()
                         {{"position", pair_text(box.w - kScrollWidth, 0)}, {"dimensions", pair_text(kScrollWidth, box.h)}}});
         rows.push_back({path + "/scrollbar/thumb", {{"dimensions", pair_text(kScrollWidth, 12)}}});
     }
-    int32_t y = 264;
-    for (const char* slider : kSliders) {
-        const std::string path = kPanel + slider;
-        rows.push_back({path + "/slidebar", {{"position", pair_text(8, y + 2)}, {"dimensions", "120,14"}}});
-        rows.push_back({path + "/edit", {{"position", pair_text(132, y)}, {"dimensions", "80,18"}}});
+    int32_t y = 304;
+    for (const Slider& slider : kSliders) {
+        const std::string path = kPanel + slider.child;
+        // The label's place is its baseline, level with the bar's middle.
+        rows.push_back({path + "/label", {{"position", pair_text(8, y + 12)}, {"text", slider.label},
+                                          {"color", "255,255,255"}}});
+        rows.push_back({path + "/slidebar",
+                        {{"position", pair_text(kSlideX, y + 1)}, {"dimensions", pair_text(kSlideWidth, 14)}}});
+        rows.push_back({path + "/edit",
+                        {{"position", pair_text(kSlideEditX, y)}, {"dimensions", pair_text(kSlideEditWidth, 16)}}});
         add_field_colours(rows, path + "/edit");
-        y += 20;
+        y += 16;
     }
     // The overlay: the mode, plane and mask texts and the two colour lines,
-    // the lines' places relative to the panel.
-    rows.push_back({kPanel + "/mode_info", {{"position", "588,530"}}});
-    rows.push_back({kPanel + "/planes_info", {{"position", "588,546"}}});
-    rows.push_back({kPanel + "/mask_source", {{"position", "588,562"}}});
+    // the lines' places relative to the panel. A text's place is its
+    // baseline: the first line's letters must clear the buttons' row above
+    // (508 to 526), the last line's the colour lines below.
+    rows.push_back({kPanel + "/mode_info", {{"position", "588,544"}}});
+    rows.push_back({kPanel + "/planes_info", {{"position", "588,558"}}});
+    rows.push_back({kPanel + "/mask_source", {{"position", "588,572"}}});
     rows.push_back({kPanel + "/colors_lines", {{"dimensions", "204,6"}}});
     rows.push_back({kPanel + "/colors_lines/line0", {{"position", "8,580"}}});
     rows.push_back({kPanel + "/colors_lines/line1", {{"position", "8,590"}}});
@@ -144,9 +163,10 @@ std::vector<PictureRow> editor_picture_rows()
                             std::string("gui/editor/check_") + kCheckStates[i] + ".png", box.w, box.h, face,
                             face - 0x202020u, ""});
         }
-    for (const char* slider : kSliders) {
-        const std::string path = kPanel + slider + "/slidebar";
-        rows.push_back({"Common", path + "/track", "gui/editor/slider_track.png", 120, 14, 0x606060, 0x404040, ""});
+    for (const Slider& slider : kSliders) {
+        const std::string path = kPanel + slider.child + "/slidebar";
+        rows.push_back({"Common", path + "/track", "gui/editor/slider_track.png", kSlideWidth, 14, 0x606060, 0x404040,
+                        ""});
         rows.push_back({"Common", path + "/thumb", "gui/editor/slider_thumb.png", 8, 14, 0xF0F0F0, 0xA0A0A0, ""});
     }
     for (const Box& box : kLists) {
@@ -172,8 +192,10 @@ std::vector<std::string> editor_font_ids()
         ids.push_back(kPanel + box.child + "/font");
     for (const Box& box : kLists)
         ids.push_back(kPanel + box.child + "/font");
-    for (const char* slider : kSliders)
-        ids.push_back(kPanel + slider + "/edit/font");
+    for (const Slider& slider : kSliders) {
+        ids.push_back(kPanel + slider.child + "/edit/font");
+        ids.push_back(kPanel + slider.child + "/label/font");
+    }
     return ids;
 }
 

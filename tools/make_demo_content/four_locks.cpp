@@ -2,9 +2,11 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/svg_art.h"
 #include "tools/make_demo_content/probes.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace demo {
 
@@ -31,27 +33,18 @@ const Chest kChests[] = {
 
 constexpr int32_t kWidth = 96;
 constexpr int32_t kHeight = 72;
-constexpr uint32_t kFrame = 0xFF3A2410u;
-constexpr uint32_t kWood = 0xFF7A5028u;
-constexpr uint32_t kLid = 0xFF5E3C1Cu;
-constexpr uint32_t kGold = 0xFFF0D060u;  // what an open chest shows in its middle
-
-// Closed: wood under a darker lid, the lock plate of the game's colour in the
-// middle. Open: the lid thrown back to a thin strip, the gold inside.
+// Closed: a wooden chest, the lock plate of the game's colour in the middle.
+// Open: the lid thrown back, the gold inside showing in the middle.
 Picture chest_picture(uint32_t plate, bool open)
 {
-    Picture picture = blank(kWidth, kHeight, kFrame);
-    fill_rect(*picture, 3, 3, kWidth - 6, kHeight - 6, kWood);
-    if (open) {
-        fill_rect(*picture, 3, 3, kWidth - 6, 6, kLid);
-        fill_rect(*picture, 10, 14, kWidth - 20, kHeight - 24, kGold);
-    } else {
-        fill_rect(*picture, 3, 3, kWidth - 6, 22, kLid);
-        fill_rect(*picture, 0, 25, kWidth, 3, kFrame);
-        fill_rect(*picture, kWidth / 2 - 14, kHeight / 2 - 14, 28, 28, 0xFF202020u);
-        fill_rect(*picture, kWidth / 2 - 12, kHeight / 2 - 12, 24, 24, plate);
-    }
-    return picture;
+    if (open)
+        return art_picture("chest_open", kWidth, kHeight);
+    std::string svg = art_source("chest");
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06X", plate & 0xFFFFFFu);
+    for (std::size_t at = svg.find("{PLATE}"); at != std::string::npos; at = svg.find("{PLATE}", at))
+        svg.replace(at, 7, colour);
+    return render_svg(svg, kWidth, kHeight);
 }
 
 std::string picture_name(const Chest& chest, bool open)

@@ -23,6 +23,7 @@
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/scene_effects.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include <list>
 #include <stdexcept>
@@ -119,46 +120,38 @@ void write_objects(Output& out)
               std::string(kXml1251) + "<shadows>\n  <obj0 file_name=\"shadow_round.png\" junction_point=\"16;6\"/>\n"
                                       "</shadows>\n");
 
-    // Pictures: a round object of its colour on a transparent field, 40 × 40
-    // (the clock's animation a strip of four).
+    // Pictures: each object drawn with its own shadow on a transparent
+    // field, 40 × 40 (the clock's animation a strip of four).
     for (const ObjectRow& row : objects()) {
-        Picture picture = blank(40, 40);
-        fill_circle(*picture, 19, 19, 17, 0xFF101010);
-        fill_circle(*picture, 19, 19, 15, 0xFF000000u | row.colour);
+        Picture picture = art_picture(row.name, 40, 40);
         out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
         // The search by image's icon (found as "Representations/Icons/"): the
         // object on a light tile.
-        Picture icon = blank(40, 40, 0xFFE8E0C8);
-        fill_circle(*icon, 19, 19, 15, 0xFF000000u | row.colour);
+        Picture icon = art_picture("icon_tile", 40, 40);
+        draw_over(*icon, *picture, 0, 0);
         out.write_png(std::string("data/gui/objects/representations/icons/") + row.name + ".png", *icon);
     }
-    Picture clock = blank(40, 40);
-    fill_circle(*clock, 19, 19, 17, 0xFF202020);
-    fill_circle(*clock, 19, 19, 14, 0xFFF0F0E0);
-    out.write_png("data/gui/objects/clock.png", *clock);
+    out.write_png("data/gui/objects/clock.png", *art_picture("clock", 40, 40));
+    // The animation turns the minute hand a quarter a frame.
+    const std::string clock = art_source("clock");
+    const std::string still_hand = "rotate(0 20 19)";
+    const std::size_t hand = clock.find(still_hand);
+    if (hand == std::string::npos)
+        throw std::runtime_error("clock.svg: no minute hand to turn");
     Picture anim = blank(40, 160);
     for (int frame = 0; frame < 4; ++frame) {
-        fill_circle(*anim, 19, 40 * frame + 19, 17, 0xFF202020);
-        fill_circle(*anim, 19, 40 * frame + 19, 14, 0xFFF0F0E0);
-        fill_rect(*anim, 18, 40 * frame + 8 + 2 * frame, 3, 12, 0xFF000000);
+        std::string turned = clock;
+        turned.replace(hand, still_hand.size(), "rotate(" + std::to_string(90 * frame) + " 20 19)");
+        draw_over(*anim, *render_svg(turned, 40, 40), 0, 40 * frame);
     }
     out.write_png("data/gui/objects/clock_anim.png", *anim);
-    Picture candlestick = blank(40, 40);
-    fill_rect(*candlestick, 16, 8, 8, 28, 0xFFC0A040);
-    out.write_png("data/gui/objects/candlestick.png", *candlestick);
-    // Completed, it holds a white candle whose wick (20, 8) takes the flame:
-    // four cells of 8 × 16 flickering about their junction (4, 14).
-    fill_rect(*candlestick, 17, 8, 6, 10, 0xFFF0F0E8);
-    out.write_png("data/gui/objects/candlestick_lit.png", *candlestick);
-    Picture fire = blank(8, 64);
-    for (int frame = 0; frame < 4; ++frame) {
-        fill_circle(*fire, 4, 16 * frame + 10, 3, 0xFFE08020);
-        fill_circle(*fire, 4, 16 * frame + 8 - frame % 2, 2, 0xFFFFE060);
-    }
-    out.write_png("data/gui/objects/candle_fire.png", *fire);
-    Picture shadow = blank(32, 12);
-    fill_circle(*shadow, 16, 6, 6, 0x60000000);
-    out.write_png("data/gui/objects/shadows/shadow_round.png", *shadow);
+    // Completed, the candlestick holds a white candle whose wick (20, 8)
+    // takes the flame: four cells of 8 × 16 flickering about their junction
+    // (4, 14).
+    out.write_png("data/gui/objects/candlestick.png", *art_picture("candlestick", 40, 40));
+    out.write_png("data/gui/objects/candlestick_lit.png", *art_picture("candlestick_lit", 40, 40));
+    out.write_png("data/gui/objects/candle_fire.png", *art_picture("candle_fire", 8, 64));
+    out.write_png("data/gui/objects/shadows/shadow_round.png", *art_picture("shadow_round", 32, 12));
 }
 
 // A level: its play parameters, its windows and planes (and any objects the
@@ -199,7 +192,7 @@ std::vector<LevelRow> levels()
                         "    <window0 position=\"0;0\" dimensions=\"400;600\"/>\n"
                         "    <window1 position=\"400;0\" dimensions=\"400;600\"/>\n"
                         "    <plane0 dimensions=\"800;600\"/>\n",
-                        {{60, 100}, {150, 220}, {260, 320}, {100, 420}, {220, 520}, {320, 560}},
+                        {{60, 100}, {150, 220}, {260, 320}, {100, 420}, {220, 450}, {320, 470}},
                         {}});
         rows.push_back({"by_image" + suffix,
                         "<play_params play_mode=\"by_image\" image_type=\"icon\" random_filling_percentage=\"70\">\n"
@@ -223,6 +216,40 @@ std::vector<LevelRow> levels()
     return rows;
 }
 
+// A level's scene: a room or a garden with clutter about each place (a
+// shelf under it, a crate or a basket behind it), so that the objects sit
+// half hidden among things rather than on bare ground. The differences
+// level shows its left half twice: the halves differ only where the game
+// puts its differences.
+Picture scene_picture(const LevelRow& row)
+{
+    const bool garden = row.name.rfind("search_pairs", 0) == 0 || row.name.rfind("by_keys", 0) == 0;
+    std::string svg = art_source(garden ? "garden" : "room");
+    static const char* const kClutter[] = {"shelf", "crate", "books", "basket", "jar", "cloth"};
+    std::string clutter;
+    for (size_t i = 0; i < row.places.size(); ++i) {
+        // Things on the wall get a shelf; on the floor, something to lean on.
+        const bool on_wall = !garden && row.places[i].second < 340;
+        const char* kind = on_wall ? (i % 2 ? "books" : "shelf") : kClutter[1 + (i + row.name.size()) % 5];
+        clutter += "  <use href=\"#" + std::string(kind) + "\" x=\"" + std::to_string(row.places[i].first) +
+                   "\" y=\"" + std::to_string(row.places[i].second) + "\"/>\n";
+        if (on_wall && i % 2)
+            clutter += "  <use href=\"#shelf\" x=\"" + std::to_string(row.places[i].first) + "\" y=\"" +
+                       std::to_string(row.places[i].second) + "\"/>\n";
+    }
+    const std::string marker = "<!--CLUTTER-->";
+    const std::size_t at = svg.find(marker);
+    if (at == std::string::npos)
+        throw std::runtime_error("the scene drawing has no place for clutter");
+    svg.replace(at, marker.size(), clutter);
+    Picture picture = render_svg(svg, 800, 600);
+    if (row.windows.find("window1") != std::string::npos)
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 400; ++x)
+                picture->bits[size_t(y) * 800 + size_t(x) + 400] = picture->bits[size_t(y) * 800 + size_t(x)];
+    return picture;
+}
+
 void write_levels(Output& out)
 {
     nelvo::brannoc::core::ObjsDataReader reader;
@@ -239,11 +266,7 @@ void write_levels(Output& out)
                                      "    <obj0 plane_index=\"0\" position=\"0;0\" level=\"0\">\n"
                                      "      <name value=\"scene\"/><presentation file_name=\"" + scene +
                                      "\" takeable=\"false\"/>\n    </obj0>\n  </level>\n</root>\n");
-        Picture picture = blank(800, 600);
-        vertical_gradient(*picture, 0x4A5A3A, 0x1A2014);
-        for (size_t i = 0; i < row.places.size(); ++i)
-            fill_circle(*picture, row.places[i].first, row.places[i].second, 26, 0xFF3A4A2A);
-        out.write_png("data/gui/objects/" + scene, *picture);
+        out.write_png("data/gui/objects/" + scene, *scene_picture(row));
         std::list<nelvo::brannoc::logic::Place> places;
         for (size_t i = 0; i < row.places.size(); ++i) {
             nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(

@@ -4,6 +4,7 @@
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/pipe_game.h"
 #include "tools/make_demo_content/probes.h"
+#include "tools/make_demo_content/svg_art.h"
 #include "tools/make_demo_content/puzzle_content.h"
 #include "tools/make_demo_content/wobbin_content.h"
 
@@ -92,7 +93,7 @@ std::string gears_node()
 }
 
 // A gear of n teeth: the root disc and trapezoid teeth (base l0, top l1,
-// height h), the first tooth starting at angle 0, opaque metal with a hub.
+// height h), the first tooth starting at angle 0, opaque wood with a hub.
 Picture gear_picture(int teeth)
 {
     const float r = root_radius(teeth);
@@ -119,7 +120,11 @@ Picture gear_picture(int teeth)
             }
             if (!inside)
                 continue;
-            uint32_t colour = rho < r * 0.25f ? 0xFF404850u : (rho > r - 4 ? 0xFF8890A0u : 0xFFB0B8C8u);
+            // Wood: a dark hub, grain in rings, a darker rim and teeth.
+            uint32_t colour = rho < r * 0.25f ? 0xFF4A2A10u
+                              : rho > r - 4   ? 0xFF8A5A28u
+                              : (int(rho) / 5) % 2 ? 0xFFC08850u
+                                                   : 0xFFB07A40u;
             image->bits[static_cast<std::size_t>(y) * size + x] = colour;
         }
     }
@@ -148,6 +153,19 @@ void write_gears_pictures(Output& out)
     out.write_png("data/" + dir + "border.png", *border);
 }
 
+std::string hex_rgb(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+    return text;
+}
+
+// A game's background: a table top in the game's colours.
+std::string background_art(const DemoGame& game)
+{
+    return "minigame_table|{WOOD}=" + hex_rgb(game.top) + "|{DARK}=" + hex_rgb(game.bottom);
+}
+
 // The frame around every mini-game (its middle transparent) and the
 // progress bar with the patch that covers its ends.
 void write_screen_pictures(Output& out)
@@ -164,7 +182,17 @@ void write_screen_pictures(Output& out)
     Picture progress = blank(400, 16, 0xFF40A040u);
     fill_rect(*progress, 0, 0, 400, 4, 0xFF80E080u);
     out.write_png("data/gui/minigames/progress.png", *progress);
+    // The bar slides in from the left of its slot (200, 560): left of the
+    // slot the patch shows the chain game's background, so that only the
+    // part inside the frame is seen.
     Picture patch = blank(800, 600);
+    for (const DemoGame& game : kGames)
+        if (std::string(game.type) == "wobbin") {
+            const Picture background = art_picture(background_art(game), 800, 600);
+            for (int32_t y = 556; y < 580; ++y)
+                for (int32_t x = 0; x < 200; ++x)
+                    patch->bits[size_t(y) * 800 + size_t(x)] = background->bits[size_t(y) * 800 + size_t(x)];
+        }
     fill_rect(*patch, 190, 556, 420, 4, 0xFF806040u);
     fill_rect(*patch, 190, 576, 420, 4, 0xFF806040u);
     fill_rect(*patch, 190, 556, 10, 24, 0xFF806040u);
@@ -178,6 +206,10 @@ std::vector<SkinRow> minigame_skin_rows()
 {
     std::vector<SkinRow> rows;
     rows.push_back({"menu/game/interface/close_dyn_obj", {{"type", "small"}, {"text_path", "close"}, {"offset", "20,20"}}});
+    // The completion box's line goes below its title, as in every other
+    // message box; the box takes its texts' places from these nodes.
+    for (const char* node : {"menu/LockOpen/text", "menu/ObjectComplete/text"})
+        rows.push_back({node, {{"position", "0,70"}}});
     for (const DemoGame& game : kGames) {
         const std::string node = std::string("menu/") + game.skin;
         rows.push_back({node, {{"position", "0,0"}, {"dimensions", "800,600"},
@@ -209,7 +241,7 @@ std::vector<PictureRow> minigame_picture_rows()
     std::vector<PictureRow> rows;
     for (const DemoGame& game : kGames)
         rows.push_back({"", "", "gui/backgrounds/" + std::string(game.skin) + ".png", 800, 600, game.top, game.bottom,
-                        game.type});
+                        "", 0xFF, background_art(game)});
     return rows;
 }
 

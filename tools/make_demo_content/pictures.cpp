@@ -96,17 +96,13 @@ uint32_t shade(uint32_t rgb, int percent)
     return out;
 }
 
-Picture panel(int32_t width, int32_t height, uint32_t top, uint32_t bottom, const fontstrip::Strip& font,
-              const std::string& name)
+Picture panel(int32_t width, int32_t height, uint32_t top, uint32_t bottom)
 {
     Picture image = blank(width, height);
     vertical_gradient(*image, top, bottom);
     const int32_t edge = std::clamp(std::min(width, height) / 16, 1, 4);
     bevel(*image, edge, shade(top, 140), shade(bottom, 60));
     outline(*image, 0x101010);
-    // The name only where it fits and stays clear of the centre.
-    if (height >= font.height * 3 && width >= 24)
-        label(*image, font, name, edge + 2, edge + 1, 0xFFFFFF);
     return image;
 }
 

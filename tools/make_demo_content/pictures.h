@@ -31,11 +31,9 @@ void label(ImageLib::Image& image, const fontstrip::Strip& font, const std::stri
 // The colour of the pixel at the picture's centre, 0xAARRGGBB.
 uint32_t centre_colour(const ImageLib::Image& image);
 
-// A control's picture: a gradient panel with a bevel, an outline and its
-// name written small in the top-left corner (the centre stays plain, so that
-// a screenshot's centre shows the panel's own colour).
-Picture panel(int32_t width, int32_t height, uint32_t top, uint32_t bottom, const fontstrip::Strip& font,
-              const std::string& name);
+// A control's picture: a gradient panel with a bevel and an outline. It
+// carries no text: whatever a player reads on it, the game writes itself.
+Picture panel(int32_t width, int32_t height, uint32_t top, uint32_t bottom);
 
 // Shades of a colour: each channel scaled by percent (clamped to 255).
 uint32_t shade(uint32_t rgb, int percent);

@@ -1,5 +1,7 @@
 #include "tools/make_demo_content/play_modes_group.h"
 
+#include "tools/make_demo_content/svg_art.h"
+
 namespace demo {
 
 namespace {
@@ -67,8 +69,10 @@ std::vector<PictureRow> play_modes_picture_rows()
     std::vector<PictureRow> rows;
     for (const ModeLevel& level : kLevels) {
         const std::string stem = std::string("gui/buttons/levels/") + level.id;
-        rows.push_back({"", "", stem + "-normal.png", 64, 64, 0x60B0D0, 0x104060, level.label});
-        rows.push_back({"", "", stem + "-normal-active.png", 64, 64, 0xA0E0FF, 0x2060A0, level.label});
+        rows.push_back({"", "", stem + "-normal.png", 64, 64, 0x60B0D0, 0x104060, "", 0xFF,
+                        level_button_art(int(rows.size() / 2), false)});
+        rows.push_back({"", "", stem + "-normal-active.png", 64, 64, 0xA0E0FF, 0x2060A0, "", 0xFF,
+                        level_button_art(int(rows.size() / 2), true)});
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/svg_art.h"
 #include "tools/make_demo_content/probes.h"
 #include "tools/make_demo_content/sounds.h"
 
@@ -34,6 +35,10 @@ const std::string kFolder = "data/minigames/puzzle/";
 constexpr int32_t kImageX = 200;
 constexpr int32_t kImageY = 150;
 constexpr uint32_t kBackField = 0xFF283040;
+// The field the loose pieces are scattered over: the screen, short of the
+// strip on the right where the Close button stands (140 wide, 20 from the
+// edge), so that a click on Close never picks up a piece.
+constexpr int32_t kScatterWidth = 800 - 140 - 20;
 
 // Whether the tab on the boundary between cells a and b points from a into
 // b: alternating, so that neighbouring pieces lock both ways.
@@ -66,22 +71,8 @@ uint32_t puzzle_mask_colour(int32_t x, int32_t y)
 
 void write_puzzle_content(Output& out)
 {
-    // The picture: diagonal colour bands over a gradient, with rings.
-    Picture picture = blank(kWidth, kHeight);
-    for (int32_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x) {
-            const int32_t band = ((x + y) / 25) % 6;
-            const int32_t dx = x - 200, dy = y - 150;
-            // sqrt is exact to the last bit everywhere, so the rings are too.
-            const bool ring = int32_t(std::sqrt(double(dx * dx + dy * dy))) / 24 % 2 == 0;
-            uint32_t r = uint32_t(x * 255 / kWidth), g = uint32_t(y * 255 / kHeight), b = uint32_t(40 * band);
-            if (ring) {
-                r = 255 - r;
-                b = 255 - b;
-            }
-            picture->bits[size_t(y) * kWidth + size_t(x)] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
+    // The picture, drawn; the mask cuts it into the pieces.
+    Picture picture = art_picture("puzzle_picture", kWidth, kHeight);
     out.write_png(kFolder + "picture.png", *picture);
 
     Picture mask = blank(kWidth, kHeight);
@@ -106,7 +97,7 @@ void write_puzzle_content(Output& out)
 std::string puzzle_list_keys()
 {
     return " image_fname=\"" + kFolder + "picture\" mask_fname=\"" + kFolder + "mask\" back_fname=\"" + kFolder +
-           "back\" screen_size=\"800;600\" image_pos=\"" + std::to_string(kImageX) + ";" + std::to_string(kImageY) +
+           "back\" screen_size=\"" + std::to_string(kScatterWidth) + ";600\" image_pos=\"" + std::to_string(kImageX) + ";" + std::to_string(kImageY) +
            "\">\n"
            "    <piece>\n"
            "      <shadow shift=\"6;6\" alpha=\"96\"/>\n"

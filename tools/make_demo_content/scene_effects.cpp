@@ -2,6 +2,7 @@
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include <cstdint>
 #include <string>
@@ -84,10 +85,7 @@ void write_scene_effect_pictures(Output& out)
         draw_star(*picture, star.colour);
         out.write_png(std::string("data/") + star.file, *picture);
     }
-    Picture match = blank(40, 40);
-    fill_rect(*match, 8, 18, 24, 4, 0xFFD0B080);
-    fill_circle(*match, 31, 19, 3, 0xFFC02020);
-    out.write_png("data/gui/objects/match.png", *match);
+    out.write_png("data/gui/objects/match.png", *art_picture("match", 40, 40));
 }
 
 std::string light_igniter_objects(std::size_t index)

@@ -1,4 +1,5 @@
 #include "tools/make_demo_content/tables.h"
+#include "tools/make_demo_content/svg_art.h"
 
 #include "tools/make_demo_content/campaign_map.h"
 #include "tools/make_demo_content/editor_content.h"
@@ -74,7 +75,9 @@ const std::vector<Screen>& screens()
           {"/new-player", "small", "new_player", 330, 500},
           {"/remove-player", "small", "remove_player", 490, 500}}},
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
-         {{"/ok", "small", "ok", 250, 500}, {"/cancel", "small", "cancel", 410, 500},
+         // The screen never shows Cancel (it applies each change at once):
+         // OK stands alone, centred under Credits.
+         {{"/ok", "small", "ok", 330, 500}, {"/cancel", "small", "cancel", 410, 500},
           {"/credits", "small", "credits", 330, 440}}},
         // Over its backdrop level, which shows through.
         {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}, 0xB0},
@@ -188,13 +191,17 @@ std::vector<SkinRow> make_main_skin()
             if (std::string(modal.style) == s.type)
                 style = &s;
         add(modal.node, {{"type", modal.style}});
-        add(std::string(modal.node) + "/text", {{"position", "20,70"}});
+        // The text is centred across the whole box, so its box starts at the
+        // dialog's left edge.
+        add(std::string(modal.node) + "/text", {{"position", "0,70"}});
         const int32_t count = int32_t(modal.buttons.size());
         // A menu stacks its buttons below the text; the others put them in
         // one row at the bottom.
         const bool stacked = std::string(modal.style) == "menu";
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = stacked ? (style->width - 150) / 2 : style->width * (i + 1) / (count + 1) - 75;
+            // A row of 150-wide buttons 20 apart, centred in the box.
+            const int32_t row_x = (style->width - (150 * count + 20 * (count - 1))) / 2 + 170 * i;
+            const int32_t x = stacked ? (style->width - 150) / 2 : row_x;
             const int32_t y = stacked ? 130 + 52 * i : style->height - 56;
             add(std::string(modal.node) + modal.buttons[size_t(i)].first,
                 {{"position", point(x, y)}, {"type", "dialog"}, {"text_path", modal.buttons[size_t(i)].second}});
@@ -383,7 +390,7 @@ std::vector<PictureRow> make_pictures()
     for (const Screen& screen : screens()) {
         const std::string node = screen.node;
         rows.push_back({screen.group, node + "/background", "gui/backgrounds/" + node.substr(5) + ".png", 800, 600,
-                        screen.top, screen.bottom, node, screen.alpha});
+                        screen.top, screen.bottom, node, screen.alpha, node == "menu/main" ? "menu_main" : ""});
     }
     const int percent[] = {100, 125, 80, 55};
     for (const ButtonType& type : kButtonTypes)
@@ -405,10 +412,13 @@ std::vector<PictureRow> make_pictures()
         rows.push_back({"Init", std::string("menu/loading/continue/") + kButtonStates[i],
                         std::string("gui/loading/continue_") + kButtonStates[i] + ".png", 140, 36,
                         lighter(0x3A6EA5, percent[i] + 30), lighter(0x3A6EA5, percent[i]), "continue"});
-    rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0x303030, 0x101010, "publisher"});
-    rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0x303030, 0x101010, "developer"});
-    rows.push_back({"", "", "logo/publisher.png", 400, 200, 0xD09850, 0x704818, "Varnholt"});
-    rows.push_back({"", "", "logo/developer.png", 400, 200, 0x5080C0, 0x183050, "Brannoc team"});
+    rows.push_back({"Common", "menu/main/publisher", "gui/logos/publisher.png", 120, 60, 0, 0, "", 0xFF,
+                    "badge_publisher"});
+    rows.push_back({"Common", "menu/main/developer", "gui/logos/developer.png", 120, 60, 0, 0, "", 0xFF,
+                    "badge_developer"});
+    // The logos fill the screen, their names drawn in the middle.
+    rows.push_back({"", "", "logo/publisher.png", 800, 600, 0, 0, "", 0xFF, "logo_publisher"});
+    rows.push_back({"", "", "logo/developer.png", 800, 600, 0, 0, "", 0xFF, "logo_developer"});
     // Controls.
     for (const char* state : {"normal", "active", "selected"}) {
         for (const char* arrow : {"up", "down"})
@@ -451,24 +461,26 @@ std::vector<PictureRow> make_pictures()
     rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
     rows.push_back({"Common", "menu/tutor/tooltip", "gui/controls/tutor_tooltip.png", 64, 64, 0xE0F0B0, 0xA8C070, ""});
     // Quest talkers and chapter backgrounds, comics and scenario pictures.
-    for (const char* talker : {"keeper", "anna"})
-        rows.push_back({"Common", std::string("root/quests/talkers/") + talker,
-                        std::string("gui/talkers/") + talker + ".png", 160, 200, 0x705040, 0x302018, talker});
+    rows.push_back({"Common", "root/quests/talkers/keeper", "gui/talkers/keeper.png", 160, 200, 0x705040, 0x302018,
+                    "", 0xFF, "talker|{COAT}=#4a3a5a|{HAIR}=#d8d8d8|{SKIN}=#e8c0a0"});
+    rows.push_back({"Common", "root/quests/talkers/anna", "gui/talkers/anna.png", 160, 200, 0x705040, 0x302018, "",
+                    0xFF, "talker|{COAT}=#3a7a5a|{HAIR}=#8a4a1a|{SKIN}=#f0d0b0"});
     for (int chapter = 0; chapter < 2; ++chapter)
         rows.push_back({"", "", "gui/backgrounds/chapter" + std::to_string(chapter) + ".png", 800, 600,
-                        chapter ? 0x40302Au : 0x2A4030u, 0x101010, "chapter " + std::to_string(chapter + 1)});
+                        chapter ? 0x40302Au : 0x2A4030u, 0x101010, "", 0xFF,
+                        std::string("chapter_map|{LAND}=") + (chapter ? "#8a6a3a" : "#4a8a3a")});
     for (int chapter = 0; chapter < 2; ++chapter)
         for (int n = 0; n < 3; ++n) {
             const std::string id = "button_" + std::to_string(chapter) + "_" + std::to_string(n);
-            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010,
-                            std::to_string(n + 1)});
+            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010, "", 0xFF,
+                            level_button_art(chapter * 3 + n, false)});
             rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020,
-                            std::to_string(n + 1)});
+                            "", 0xFF, level_button_art(chapter * 3 + n, true)});
         }
     for (int i = 0; i < 3; ++i)
         rows.push_back({"", "", "gui/comics/start/image" + std::to_string(i) + ".png", 340, i == 2 ? 200 : 220,
-                        0x604830 + uint32_t(i) * 0x101010, 0x201810, "comics " + std::to_string(i + 1)});
-    rows.push_back({"", "", "gui/scenario/bridge.png", 800, 600, 0x303848, 0x101014, "bridge"});
+                        0x604830 + uint32_t(i) * 0x101010, 0x201810, "", 0xFF, comics_art(i)});
+    rows.push_back({"", "", "gui/scenario/bridge.png", 800, 600, 0x303848, 0x101014, "", 0xFF, "scenario_bridge"});
     // The main menu's scenery strips (cells stacked downwards, as many as
     // the skin's rows say) and the static pictures around the buttons.
     const struct {
@@ -484,11 +496,12 @@ std::vector<PictureRow> make_pictures()
     };
     for (const auto& item : scenery)
         rows.push_back({"", "", std::string("gui/effects/mainmenu/") + item.name + ".png", item.width, item.height,
-                        item.top, item.bottom, ""});
+                        item.top, item.bottom, "", 0xFF, item.name});
     for (const char* bracket : {"main-menu-bracket-left", "main-menu-bracket-right", "campaign-bracket-left",
                                 "campaign-bracket-right"})
         rows.push_back({"", "", std::string("gui/buttons/") + bracket + ".png", 16, 48, 0xE0C060, 0x806020, ""});
-    rows.push_back({"", "", "gui/backgrounds/credits-background.png", 800, 600, 0x282838, 0x0C0C14, "credits"});
+    rows.push_back({"", "", "gui/backgrounds/credits-background.png", 800, 600, 0x282838, 0x0C0C14, "", 0xFF,
+                    "credits"});
     rows.push_back({"", "", "gui/backgrounds/campaign-first-plane.png", 800, 80, 0x203020, 0x101810, ""});
     return rows;
 }
@@ -578,11 +591,13 @@ const std::vector<FontRow>& font_rows()
         for (const char* id : {"menu/game/interface/tasks_list/elements_font", "menu/game/interface/time/font"})
             body.ids.push_back(id);
         title.ids.push_back("menu/game/interface/tasks_list/title_font");
-        for (const std::string& id : editor_font_ids())
-            body.ids.push_back(id);
+        // The editor's panel is 220 pixels wide: its fields, lists and
+        // labels take a smaller size of the face, so that their entries fit.
+        FontRow small{"small-10", 10, false, 0, editor_font_ids()};
         fonts.push_back(body);
         fonts.push_back(bold);
         fonts.push_back(title);
+        fonts.push_back(small);
         return fonts;
     }();
     return rows;

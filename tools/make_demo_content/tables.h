@@ -34,6 +34,9 @@ struct PictureRow {
     uint32_t bottom = 0;
     std::string label;
     uint8_t alpha = 0xFF;  // the opacity of every pixel
+    // The drawing under art/ (without ".svg") the picture is rendered from,
+    // rather than the gradient panel; empty for a panel.
+    std::string art = {};
 };
 
 // A font made from DejaVu and declared under each of its ids.

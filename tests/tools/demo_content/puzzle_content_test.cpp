@@ -55,7 +55,9 @@ TEST(DemoPuzzle, SoundsAndListKeys)
     EXPECT_EQ(list.get("puzzle_1/@image_fname"), "data/minigames/puzzle/picture");
     EXPECT_EQ(list.get("puzzle_1/@mask_fname"), "data/minigames/puzzle/mask");
     EXPECT_EQ(list.get("puzzle_1/@back_fname"), "data/minigames/puzzle/back");
-    EXPECT_EQ(list.get("puzzle_1/@screen_size"), "800;600");
+    // The pieces are scattered left of the Close button (140 wide, 20 from
+    // the right edge): 800 - 140 - 20.
+    EXPECT_EQ(list.get("puzzle_1/@screen_size"), "640;600");
     EXPECT_EQ(list.get("puzzle_1/@image_pos"), "200;150");
     EXPECT_EQ(list.get("puzzle_1/piece/attach/@distance"), "20");
     EXPECT_EQ(list.get("puzzle_1/piece/attach/@initial_speed"), "2");
