@@ -253,7 +253,9 @@ while true; do
     last_screen=$s_screen
     # An arrival; a lesson or the pause over a screen, and the way back,
     # are none: the time on a screen counts from its arrival.
-    if [[ "$s_screen" != menu/empty_screen && "$s_screen" != menu/game-pause && "$s_screen" != "$last_arrival" ]]; then
+    # The logos (skipped here, on top for a step) have no skin node.
+    if [[ -n "$s_screen" && "$s_screen" != menu/empty_screen && "$s_screen" != menu/game-pause &&
+          "$s_screen" != "$last_arrival" ]]; then
       note "$s_screen"
       last_arrival=$s_screen arrived=$SECONDS
     fi
@@ -332,7 +334,7 @@ while true; do
     menu/game-pause)
       xdotool key space
       after_input ;;
-    menu/loading | menu/LevelLoadingScreen | menu/logo*)
+    "" | menu/loading | menu/LevelLoadingScreen)
       sleep 0.1 ;;
     menu/game)
       # The four-lock level: one chest's mini-game from the level too.
