@@ -11,6 +11,7 @@
 #include "gears/Gears.h"
 #include "nelvo/brisko/basic_screen.h"
 #include "nelvo/brisko/control.h"
+#include "nelvo/brisko/logo_fader_screen.h"
 #include "nelvo/brisko/screen_control.h"
 #include "nelvo/log.h"
 #include "pipe/pipe_connection.h"
@@ -21,6 +22,7 @@
 #include "wobbin/wobbin_element.h"
 #include "wobbin/wobbin_settings.h"
 
+#include "engine/app/VivraAppBase.h"
 #include "engine/widgets/Widget.h"
 
 #include <algorithm>
@@ -184,12 +186,17 @@ std::string screen_probe_text(ScreenSystem& system, std::uint64_t step)
 {
     nelvo::screens::Screen* top = system.top_screen();
     std::string text = "step\t" + std::to_string(step) + "\n";
+    if (Vivra::gVivraApp)
+        text += "input\t" + std::to_string(Vivra::gVivraApp->inputReads) + "\n";
     text += "screen\t" + screen_name(top) + "\n";
     auto* basic = dynamic_cast<nelvo::brisko::BasicScreen*>(top);
     const bool settled = basic && !basic->push_effect() && system.actions_empty();
     text += std::string("settled\t") + (settled ? "1" : "0") + "\n";
     if (!basic)
         return text;
+    if (auto* logos = dynamic_cast<nelvo::brisko::LogoFaderScreen*>(top))
+        text += "logo" + fields({static_cast<long long>(logos->current_logo()),
+                                 std::lround(logos->drawn_alpha() * 1000.0f)}) + "\n";
     if (auto* game = dynamic_cast<GameScreen*>(top))
         text += "level\t" + game->level_ref().file_name + "\n";
     if (nelvo::brisko::ScreenControl* root = basic->control(); root && root->widget())

@@ -11,9 +11,15 @@
 // positions and sizes are in the window's pixels:
 //
 //     step     N                   update steps written so far, from 1
+//     input    N                   times the game has read its window's
+//                                  input; read after sending one, once it
+//                                  says N + 2 the input has been handed on
 //     screen   menu/campaign       the top screen's skin node (a dialog's own)
 //     settled  1                   1 once the top screen's transition has
 //                                  ended and no screen change waits
+//     logo     N ALPHA             the logos on top: the one shown (from 0)
+//                                  and the opacity of its last drawing in
+//                                  thousandths (1000 once fully shown)
 //     level    data/logic/levels/by_title_1   a level's game screen on top:
 //                                  its level file
 //     control  NAME X Y W H E      each visible named control of the top

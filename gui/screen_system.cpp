@@ -122,7 +122,11 @@ void ScreenSystem::on_calculating()
     m_impl->m_cursor_manager->set_cursor_pos(mouse.x, mouse.y);
     m_impl->m_cursor_manager->set_enabled(nelvo::brisko::user_config().get("screen/@custom_cursors", false));
     m_impl->update_system_cursor();
-    m_impl->m_probes.after_step(*this);
 }
+
+// Written once the screens have taken their step, so that a screen just come
+// to the top is told as it will be drawn (its controls rebuilt, the changes
+// it asked for queued), not as it was left.
+void ScreenSystem::on_calculated() { m_impl->m_probes.after_step(*this); }
 
 } // namespace nelvo::brannoc::gui

@@ -47,6 +47,7 @@ public:
 
 protected:
     void on_calculating() override;
+    void on_calculated() override;
 
 private:
     friend class ScreenSystem_Impl_;

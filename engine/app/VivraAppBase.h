@@ -203,6 +203,9 @@ public:
     bool singleStep = false;
     bool mutedForFastForward = false;
     int32_t updateCount = 0;
+    // Times the window's input has been read into the queue: every input read
+    // by then is handed on before the next update.
+    uint32_t inputReads = 0;
     int32_t drawCount = 0;
     int32_t sleepCount = 0;
     int32_t drawTime = 0;

@@ -284,6 +284,7 @@ LRESULT VivraAppBase::DefaultWindowProcessing(HWND window, UINT message, WPARAM 
 
 void VivraAppBase::PumpWindowMessages()
 {
+    ++inputReads;
     if (m_instance && mainWindow && notifyMessage != 0) {
         for (int count = m_instance->PollActivation(); count > 0; --count)
             PostMessageW(mainWindow, notifyMessage, 0, 0);

@@ -28,7 +28,6 @@ answer=$4
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
 
 game_session campaign
-export BRANNOC_SCREEN_PROBES="$work/screen.tsv"
 export BRANNOC_SCENE_PROBES="$work/scene.tsv"
 sed -i 's|debug_keys="true"|& skip_logo="true"|' "$program/config/config.cfg.xml"
 grep -q 'skip_logo="true"' "$program/config/config.cfg.xml" || fail "the logo switch is not set"
@@ -37,29 +36,6 @@ solutions="$run/demo_solutions.tsv"
 start_seconds=$SECONDS
 
 say() { echo "[$((SECONDS - start_seconds)) s] $*"; }
-
-# read_screen: the screen probe into s_* and the arrays controls (name, x, y,
-# w, h, enabled: one entry a control, tab-separated) and mini (the game's
-# lines); false without a file yet.
-read_screen() {
-  s_step="" s_screen="" s_settled="" s_mini="" s_level=""
-  controls=() mini=() screen_lines=()
-  { mapfile -t screen_lines < "$BRANNOC_SCREEN_PROBES"; } 2> /dev/null || return 1
-  local line key rest
-  for line in "${screen_lines[@]}"; do
-    IFS=$'\t' read -r key rest <<< "$line"
-    case "$key" in
-      step) s_step=$rest ;;
-      screen) s_screen=$rest ;;
-      settled) s_settled=$rest ;;
-      level) s_level=$rest ;;
-      control) controls+=("$rest") ;;
-      mini) s_mini=$rest ;;
-        gear | point | cell | drag | busy) mini+=("$key"$'\t'"$rest") ;;
-    esac
-  done
-  [[ -n "$s_step" ]]
-}
 
 # read_scene: the level's probe into p_* and the array points (x, y, name);
 # false without a file.
@@ -114,39 +90,32 @@ control_at() {
 }
 has_control() { control_at "$@"; }
 
-# press_control <name> [n]: a click on it, then waits until the game has
-# drawn a few more steps (2 s at most), so that the click has been taken
-# before the probe is read again.
+# press_control <name> [n]: a click on it (the click waits until the game
+# has taken it).
 press_control() {
   control_at "$@" || stuck "no control $1 on $s_screen"
   click "$cx" "$cy"
-  after_input
 }
 
-# after_input: waits until the screen probe counts three more steps, 2 s at
-# most.
-after_input() {
-  local from=$s_step start=$EPOCHREALTIME
-  while ! elapsed_over "$start" 2; do
-    sleep 0.03
-    read_screen && ((s_step >= from + 3)) && return 0
-  done
-  return 0
-}
+# after_input: waits until the game has taken the input just sent.
+after_input() { input_taken; }
 
-# drag <x1> <y1> <x2> <y2>: press, a first step, the way, release, with a
-# few frames between.
+# drag <x1> <y1> <x2> <y2>: press, a first step, the way, release, each
+# taken by the game before the next is sent (a game picks a piece up in the
+# step after the press).
 drag() {
-  xdotool mousemove --window "$window" "$1" "$2" mousedown 1
-  sleep 0.1
+  xdotool mousemove --window "$window" "$1" "$2"
+  input_taken
+  xdotool mousedown 1
+  input_taken
   xdotool mousemove --window "$window" $(($1 + ($3 != $1 ? 1 : 0))) $(($2 + ($4 != $2 ? 1 : 0)))
-  sleep 0.1
+  input_taken
   xdotool mousemove --window "$window" $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.1
+  input_taken
   xdotool mousemove --window "$window" "$3" "$4"
-  sleep 0.1
+  input_taken
   xdotool mouseup 1
-  sleep 0.1
+  input_taken
   pointer_away
 }
 
@@ -180,7 +149,6 @@ play_gears() {
     local px=${m[2]} py=${m[3]}
     mini_line gear "$type" || return 1   # the gear may still be on its way back
     drag "${m[2]}" "${m[3]}" "$px" "$py"
-    sleep 0.3
     return 0
   done
   return 1
@@ -196,7 +164,6 @@ play_pipe() {
     mini_line cell "$r" "$c" || stuck "no pipe cell $r,$c"
     [[ "${m[3]}" == "$o" ]] && continue
     click "${m[5]}" "${m[6]}"
-    sleep 0.2
     return 0
   done
   return 1
@@ -205,7 +172,6 @@ play_drag() {
   mini_line busy 1 && return 0
   mini_line drag || return 1
   drag "${m[1]}" "${m[2]}" "${m[3]}" "${m[4]}"
-  sleep 0.3
 }
 
 # One find in the level: the tip's object clicked (a pair's two in the
@@ -229,30 +195,32 @@ play_level_step() {
     IFS=$'\t' read -r x y _ <<< "$point"
     click "$x" "$y"
   done
-  local start=$EPOCHREALTIME
-  while ! elapsed_over "$start" 4; do
+  # The find is told within a few frames; sixty drawn frames without it,
+  # the tip's objects are read again.
+  local from=$p_frame start=$SECONDS
+  while ((SECONDS - start < e2e_wait)); do
+    alive
     sleep 0.1
-    read_scene || continue
+    if ! read_scene; then
+      read_screen && [[ "$s_screen" != menu/game ]] && break
+      continue
+    fi
     [[ -n "$p_left" && -n "$before" && "$p_left" -lt "$before" ]] && break
     [[ "$p_screen" != menu/game ]] && break
+    ((p_frame >= from + 60)) && break
   done
   return 0
 }
 
 quit_game() {   # Alt+F4, the question, Return: status 0
   xdotool key --clearmodifiers alt+F4
-  local start=$SECONDS
-  until read_screen && [[ "$s_screen" == menu/confirm-close-game && "$s_settled" == 1 ]]; do
-    ((SECONDS - start < 60)) || stuck "no quit question after Alt+F4"
-    alive
-    sleep 0.1
-  done
+  wait_for "the quit question after Alt+F4" on_screen menu/confirm-close-game
   xdotool key Return
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2> /dev/null || break
+  local start=$SECONDS
+  while kill -0 "$pid" 2> /dev/null; do
+    ((SECONDS - start < e2e_wait)) || stuck "Return on the quit question did not end the game"
     sleep 0.1
   done
-  kill -0 "$pid" 2> /dev/null && stuck "Return on the quit question did not end the game"
   local status=0
   wait "$pid" || status=$?
   pid=""
@@ -276,7 +244,7 @@ say "started"
 while true; do
   alive
   if ! read_screen; then
-    ((SECONDS - launched < 120)) || stuck "no screen probe within 120 s of the start"
+    ((SECONDS - launched < e2e_wait)) || stuck "no screen probe within ${e2e_wait} s of the start"
     sleep 0.1
     continue
   fi
@@ -285,7 +253,9 @@ while true; do
     last_screen=$s_screen
     # An arrival; a lesson or the pause over a screen, and the way back,
     # are none: the time on a screen counts from its arrival.
-    if [[ "$s_screen" != menu/empty_screen && "$s_screen" != menu/game-pause && "$s_screen" != "$last_arrival" ]]; then
+    # The logos (skipped here, on top for a step) have no skin node.
+    if [[ -n "$s_screen" && "$s_screen" != menu/empty_screen && "$s_screen" != menu/game-pause &&
+          "$s_screen" != "$last_arrival" ]]; then
       note "$s_screen"
       last_arrival=$s_screen arrived=$SECONDS
     fi
@@ -295,8 +265,8 @@ while true; do
     last_level=$s_level
   fi
   # A level plays for minutes at most; any other screen waits less.
-  limit=90
-  [[ "$last_arrival" == menu/game || "$last_arrival" == menu/minigames/* ]] && limit=240
+  limit=$e2e_wait
+  [[ "$last_arrival" == menu/game || "$last_arrival" == menu/minigames/* ]] && limit=$((2 * e2e_wait))
   ((SECONDS - arrived < limit)) || stuck "the screen $last_arrival stayed ${limit} s"
   if [[ "$s_settled" != 1 || "$s_step" == "$last_step" ]]; then
     sleep 0.05
@@ -312,7 +282,7 @@ while true; do
   case "$s_screen" in
     menu/new-player)
       xdotool type --delay 100 Ann
-      sleep 0.3
+      input_taken
       xdotool key Return
       after_input ;;
     menu/main)
@@ -364,7 +334,7 @@ while true; do
     menu/game-pause)
       xdotool key space
       after_input ;;
-    menu/loading | menu/LevelLoadingScreen | menu/logo*)
+    "" | menu/loading | menu/LevelLoadingScreen)
       sleep 0.1 ;;
     menu/game)
       # The four-lock level: one chest's mini-game from the level too.

@@ -17,7 +17,7 @@
 #                 an F11 screenshot shows the red marker at the new point and
 #                 none at the old one; the ".dat" still holds the place moved
 #
-# Every wait is bounded; waits end on the probe file or a screenshot, not on
+# Every wait is bounded; waits end on what the probe files report, not on
 # fixed sleeps.
 set -euo pipefail
 game=$1
@@ -57,12 +57,12 @@ place_in_dat() { "$level_places" "$dat" | sed -n 3p; }
 start_point=$(place_in_dat)
 [[ "$start_point" == "$old_x $old_y" ]] || fail "the companion gives the place at '$start_point', the probe at $old_x $old_y"
 
-# read_probe: the probe file's screen, paused and frame lines into p_screen,
-# p_paused and p_frame, its first tooltip ok button into p_ok (whole
-# pixels); false without a file. The file is replaced whole each frame, so
-# one read sees one frame.
+# read_probe: the probe file's screen, paused, frame and editing lines into
+# p_screen, p_paused, p_frame and p_editing, its first tooltip ok button into
+# p_ok (whole pixels); false without a file. The file is replaced whole each
+# frame, so one read sees one frame.
 read_probe() {
-  p_screen="" p_paused="" p_ok="" p_frame=""
+  p_screen="" p_paused="" p_ok="" p_frame="" p_editing=""
   local key a b _
   [[ -f "$probe_file" ]] || return 1
   {
@@ -71,6 +71,7 @@ read_probe() {
         screen) p_screen=$a ;;
         paused) p_paused=$a ;;
         frame) p_frame=$a ;;
+        editing) p_editing=$a ;;
         ok) [[ -n "$p_ok" ]] || p_ok="${a%%.*} ${b%%.*}" ;;
       esac
     done < "$probe_file"
@@ -82,13 +83,13 @@ playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
 calm() { playing && [[ -z "$p_ok" ]]; }
 paused() { [[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]; }
 
-# wait_for <step> <seconds> <condition...>: reads the probe until the
-# condition holds; lesson tooltips that come meanwhile are closed (they hold
-# the level's play and its clicks).
-wait_for() {
-  local step=$1 seconds=$2 start=$SECONDS
-  shift 2
-  while ((SECONDS - start < seconds)); do
+# wait_level <step> <condition...>: reads the level's probe until the
+# condition holds, $e2e_wait seconds at most; lesson tooltips that come
+# meanwhile are closed (they hold the level's play and its clicks).
+wait_level() {
+  local step=$1 start=$SECONDS
+  shift
+  while ((SECONDS - start < e2e_wait)); do
     alive
     if read_probe; then
       "$@" && return 0
@@ -100,8 +101,10 @@ wait_for() {
     fi
     sleep 0.1
   done
+  echo "--- the last level probe:" >&2
+  cat "$probe_file" >&2 2> /dev/null || echo "(none)" >&2
   take_shot
-  check_failed "$step" "waited ${seconds} s for: $*" "$shot"
+  check_failed "$step" "waited ${e2e_wait} s for: $*" "$shot"
 }
 
 # frames_pass <n>: n more frames drawn (the editor moves a dragged point in
@@ -110,11 +113,12 @@ frames_pass() {
   local target start=$SECONDS
   read_probe || true
   target=$((${p_frame:-0} + $1))
-  while ((SECONDS - start < 20)); do
+  while ((SECONDS - start < e2e_wait)); do
+    alive
     read_probe && ((${p_frame:-0} >= target)) && return 0
-    sleep 0.1
+    sleep 0.05
   done
-  fail "fewer than $1 frames drawn in 20 s"
+  fail "fewer than $1 frames drawn in ${e2e_wait} s"
 }
 
 # calm_shot <step>: a screenshot with no lesson over the level (one that
@@ -123,7 +127,7 @@ frames_pass() {
 calm_shot() {
   local n
   for n in 1 2 3 4 5; do
-    wait_for "$1" 30 calm
+    wait_level "$1" calm
     take_shot
     read_probe && calm && { keep_shot "$1"; return 0; }
   done
@@ -133,53 +137,44 @@ calm_shot() {
 # red_at <x> <y>: the last screenshot shows the marker's red there.
 red_at() { pixel_matches "$(pixel_line "$shot" "$1" "$2")" FF0000 8; }
 
-# editing_shows <x> <y>: F4, then screenshots until the marker shows red
-# at (x, y); F4 again (three times at most) when it never does, for a key
-# that came while the level was not yet taking input is lost.
-editing_shows() {
-  local n
+# editing_toggled <on>: F4, once no lesson shows, until the probe says the
+# level is edited (1) or not (0); F4 again (three times at most) only when a
+# hundred frames pass without it, for a key that came while the level was
+# not yet taking input is lost.
+editing_toggled() {
+  local n from
   for n in 1 2 3; do
+    wait_level "editing $1: no lesson before F4" calm
+    from=$p_frame
     xdotool key F4
-    for _ in $(seq 1 20); do
-      calm_shot "editing"
-      if red_at "$1" "$2"; then
-        echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
-        return 0
-      fi
-      # Editing may have come on with the marker elsewhere: no second F4.
-      if red_at "$old_x" "$old_y" || red_at "$new_x" "$new_y"; then
-        check_failed "editing" "the marker is not at ($1, $2)" "$shot"
-      fi
-      sleep 0.3
-    done
-    ((n < 3)) && echo "editing: no marker yet; F4 again"
+    wait_level "editing $1: F4 taken" eval '[[ "$p_editing" == '"$1"' ]] || ((p_frame >= from + 100))'
+    [[ "$p_editing" == "$1" ]] && return 0
+    ((n < 3)) && echo "editing $1: F4 not taken; again"
   done
-  check_failed "editing" "no red marker at ($1, $2) after F4" "$shot"
+  take_shot
+  check_failed "editing $1" "F4 three times, the probe says editing $p_editing" "$shot"
 }
 
-# editing_ends: screenshots until the marker no longer shows. The key is
-# taken in a later frame step, and a game left before it keeps editing on in
-# its saved state.
+# editing_shows <x> <y>: editing on, then a screenshot shows the marker red
+# at (x, y).
+editing_shows() {
+  editing_toggled 1
+  calm_shot "editing"
+  red_at "$1" "$2" || check_failed "editing" "no red marker at ($1, $2)" "$shot"
+  echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
+}
+
+# editing_ends: editing off, then the marker no longer shows.
 editing_ends() {
-  local n
-  for n in $(seq 1 20); do
-    calm_shot "editing ends"
-    red_at "$new_x" "$new_y" || return 0
-    sleep 0.3
-  done
-  check_failed "editing ends" "the marker still shows at ($new_x, $new_y) after F4" "$shot"
+  editing_toggled 0
+  calm_shot "editing ends"
+  red_at "$new_x" "$new_y" && check_failed "editing ends" "the marker still shows at ($new_x, $new_y) after F4" "$shot"
+  return 0
 }
 
-# dat_holds <point> <seconds>: the companion gives the place at that point
-# within the time (the save runs inside the click).
-dat_holds() {
-  local start=$SECONDS
-  while true; do
-    [[ "$(place_in_dat)" == "$1" ]] && return 0
-    ((SECONDS - start < $2)) || return 1
-    sleep 0.2
-  done
-}
+# dat_holds <point>: the companion gives the place at that point (the save
+# runs inside the click, which input_taken has seen taken).
+dat_holds() { [[ "$(place_in_dat)" == "$1" ]]; }
 
 # drag_marker: the marker pressed, moved by (dx, dy) in steps that each wait
 # for drawn frames (the editor moves a dragged point in its frame step) and
@@ -188,7 +183,7 @@ dat_holds() {
 drag_marker() {
   local n i
   for n in 1 2 3; do
-    wait_for "the drag $n" 30 calm
+    wait_level "the drag $n" calm
     xdotool mousemove --window "$window" "$old_x" "$old_y"
     frames_pass 2
     xdotool mousedown 1
@@ -215,9 +210,9 @@ drag_marker() {
 save_place() {
   local n
   for n in 1 2 3; do
-    wait_for "save $n" 30 calm
+    wait_level "save $n" calm
     click "$save_x" "$save_y"
-    dat_holds "$new_x $new_y" 10 && return 0
+    dat_holds "$new_x $new_y" && return 0
     echo "save: the companion still gives '$(place_in_dat)'; clicked again"
   done
   fail "the companion gives the place at '$(place_in_dat)', not at $new_x $new_y"
@@ -233,12 +228,12 @@ enter_level() {
     ((tries++ < 3)) || fail "no level after 3 clicks on its button"
     click $((bx + bw / 2)) $((by + bh / 2))
     start=$SECONDS
-    while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
+    while ((SECONDS - start < e2e_wait)) && [[ ! -f "$probe_file" ]]; do
       alive
       sleep 0.1
     done
   done
-  wait_for "the level starts" 120 playing
+  wait_level "the level starts" playing
   echo "$level: playing"
 }
 
@@ -246,7 +241,7 @@ enter_level() {
 game_start
 name_new_player Ann
 main_menu_checks
-expect "main menu" 120 "${menu_checks[@]}"
+expect "main menu" menu/main "${menu_checks[@]}"
 click 400 274
 pass_comics
 enter_level
@@ -257,12 +252,11 @@ save_place
 echo "saved: the companion holds the place at ($new_x, $new_y)"
 # Editing ends before the game does: the game's saved state keeps the
 # editing switch, and a level resumed with it on has nothing to find.
-xdotool key F4
 editing_ends
 # A lesson that came since the screenshot would take the quit's keys: the
 # level is quit from calm play (the tip lesson comes once the run has lasted
 # long enough, as on a busy machine).
-wait_for "no lesson before the quit" 20 calm
+wait_level "no lesson before the quit" calm
 game_quit
 levels_after=$(ls -A "$program/data/logic/levels")
 [[ "$levels_after" == "$levels_before" ]] ||
@@ -271,22 +265,21 @@ echo "first run: ended with status 0, no file left beside the companion"
 
 # --- Second run: the saved game resumed, the place where it was saved --------
 game_start
-expect "main menu" 120 "${menu_checks[@]}"
+expect "main menu" menu/main "${menu_checks[@]}"
 click 400 274
 continue_saved_game "$probe_file"
-wait_for "the resumed level's pause screen" 120 paused
+wait_level "the resumed level's pause screen" paused
 close_pause_screen
-wait_for "the resumed level plays" 30 calm
+wait_level "the resumed level plays" calm
 pointer_away
 editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
-dat_holds "$new_x $new_y" 0 || fail "the companion gives the place at '$(place_in_dat)'"
+dat_holds "$new_x $new_y" || fail "the companion gives the place at '$(place_in_dat)'"
 echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
 # As in the first run: the resumed game has lasted long enough for the tip
 # lesson, which takes the keys while it shows (an F4 or Alt+F4 it took was
 # lost, and the quit question never came).
-xdotool key F4
 editing_ends
-wait_for "no lesson before the quit" 20 calm
+wait_level "no lesson before the quit" calm
 game_quit
 echo "the level editor's drag, save and restart: passed"

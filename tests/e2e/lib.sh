@@ -7,11 +7,20 @@
 #                             cursor, no sound) and empty per-user folders
 #   game_start                starts the game and waits for its 800 × 600
 #                             window; may be called again after game_quit
+#   read_screen               the screen probe into s_* and controls
+#   wait_for WHAT CONDITION...
+#                             reads the screen probe until the condition (a
+#                             command over the s_* values) holds
+#   on_screen NODE, settled, logo_full N
+#                             conditions: that screen on top with its
+#                             transition over; any screen so; logo N fully
+#                             shown
 #   click X Y, pointer_away, alive
 #   take_shot                 F11, waits for the numbered screenshot; $shot
-#   expect SCREEN TRIES CHECK...
+#   expect LABEL NODE CHECK...
+#                             once the probe reports NODE on top and settled,
 #                             screenshots a quarter of a second apart until
-#                             one passes screen_check, for TRIES × 0.7 s
+#                             one passes screen_check
 #   keep_shot SCREEN          keeps the last screenshot, one that passed, as
 #                             <home>/e2e-shots/<session>/<screen>.png, so
 #                             that every screen a run saw can be looked at
@@ -30,7 +39,12 @@
 #   close_pause_screen        Space or a click until the script's read_probe
 #                             reads another screen than the pause screen
 #
-# Every wait is bounded; the bounds are generous for a busy two-core machine.
+# The game reports its state in the screen probe file (BRANNOC_SCREEN_PROBES,
+# on in every run): the scripts wait for the state they check, reported by the
+# game itself, and only then read pixels or send input; never for a time.
+# Every wait is bounded by $e2e_wait seconds (BRANNOC_E2E_WAIT, 240 by
+# default: generous for a busy two-core machine); one that runs out fails
+# with the probe's last lines and keeps a screenshot.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/xvfb_session.sh"
 
@@ -57,11 +71,77 @@ EOF
   player_folder="$work/data/Varnholt/Brannoc"
   shots="$player_folder/_screenshots"
   count=0
+  export BRANNOC_SCREEN_PROBES="$work/screen.tsv"
+}
+
+# read_screen: the screen probe into s_* (step, input, screen, settled,
+# level, logo)
+# and the arrays controls (name, x, y, w, h, enabled: one entry a control,
+# tab-separated) and mini (the mini-game's lines); its lines are kept in
+# screen_lines for a failure's report. False without a file yet. The file is
+# replaced whole each step, so one read sees one step.
+read_screen() {
+  s_step="" s_input="" s_screen="" s_settled="" s_mini="" s_level="" s_logo=""
+  controls=() mini=() screen_lines=()
+  { mapfile -t screen_lines < "$BRANNOC_SCREEN_PROBES"; } 2> /dev/null || return 1
+  local line key rest
+  for line in "${screen_lines[@]}"; do
+    IFS=$'\t' read -r key rest <<< "$line"
+    case "$key" in
+      step) s_step=$rest ;;
+      input) s_input=$rest ;;
+      screen) s_screen=$rest ;;
+      settled) s_settled=$rest ;;
+      level) s_level=$rest ;;
+      logo) s_logo=$rest ;;
+      control) controls+=("$rest") ;;
+      mini) s_mini=$rest ;;
+      gear | point | cell | drag | busy) mini+=("$key"$'\t'"$rest") ;;
+    esac
+  done
+  [[ -n "$s_step" ]]
+}
+
+settled() { [[ "$s_settled" == 1 ]]; }
+on_screen() { [[ "$s_screen" == "$1" && "$s_settled" == 1 ]]; }
+not_on_screen() { [[ -n "$s_screen" && "$s_screen" != "$1" ]]; }
+# logo_full <n>: the logos on top, logo n drawn at full brightness.
+logo_full() { [[ "$s_logo" == "$1"$'\t'1000 ]]; }
+steps_past() { [[ -n "$s_step" ]] && ((s_step >= $1)); }
+inputs_past() { [[ -n "$s_input" ]] && ((s_input >= $1)); }
+
+# wait_for <what> <condition...>: reads the screen probe, a tenth of a second
+# apart, until the condition holds; fails after $e2e_wait seconds.
+wait_for() {
+  local what=$1 start=$SECONDS
+  shift
+  while ((SECONDS - start < e2e_wait)); do
+    alive
+    read_screen && "$@" && return 0
+    sleep 0.1
+  done
+  wait_failed "$what"
+}
+
+# wait_failed <what>: the probes' last lines, a screenshot of the window
+# kept (taken from outside: the game may not be answering keys), and fails.
+wait_failed() {
+  echo "FAIL: waited ${e2e_wait} s for $1" >&2
+  echo "--- the last screen probe:" >&2
+  if ((${#screen_lines[@]} > 0)); then printf '%s\n' "${screen_lines[@]}" >&2; else echo "(none)" >&2; fi
+  if [[ -n "${BRANNOC_SCENE_PROBES:-}" && -f "$BRANNOC_SCENE_PROBES" ]]; then
+    echo "--- the last level probe:" >&2
+    cat "$BRANNOC_SCENE_PROBES" >&2 || true
+  fi
+  if import -window "$window" "$work/window.png" 2> /dev/null; then
+    check_failed "${s_screen:-unknown}" "waited ${e2e_wait} s for $1" "$work/window.png"
+  fi
+  fail "waited ${e2e_wait} s for $1 (no screenshot could be taken)"
 }
 
 game_start() {
   session_launch "$game"
-  session_wait_window Brannoc 1200
+  session_wait_window Brannoc $((e2e_wait * 10))
   [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
@@ -69,35 +149,21 @@ game_start() {
 # pointer_away: the pointer where no control lies, so that none is lit.
 pointer_away() { xdotool mousemove --window "$window" 790 300; }
 
-# probe_frame: the frame count that the first line of a level's probe file
-# (BRANNOC_SCENE_PROBES) gives, into $frame_now; false without one. A read
-# of the file itself (no program started): it is replaced whole each frame.
-probe_frame() {
-  local key value
-  [[ -n "${BRANNOC_SCENE_PROBES:-}" ]] || return 1
-  { IFS=$'\t' read -r key value < "$BRANNOC_SCENE_PROBES"; } 2> /dev/null || return 1
-  [[ "$key" == frame && "$value" =~ ^[0-9]+$ ]] || return 1
-  frame_now=$value
-}
-
-# input_taken: waits until the game has had the input just sent: three more
-# frames drawn, where a level's probe file counts them, and 0.2 s at most
-# (all of it where nothing counts the frames).
+# input_taken: waits until the game has handed on the input just sent: the
+# probe read after sending counts the game's reads of its input; two reads
+# later, one began after that reading, so after the input was sent. Then the
+# probe tells the state after the input.
 input_taken() {
-  local start
-  if probe_frame; then
-    start=$frame_now
-    for _ in 1 2 3 4; do
-      sleep 0.05
-      probe_frame && ((frame_now >= start + 3)) && break
-    done
-  else
-    sleep 0.2
-  fi
-  return 0
+  local from
+  read_screen || true
+  from=${s_input:-0}
+  wait_for "the game to take an input" inputs_past $((from + 2))
 }
 
-click() {   # click <x> <y>, in the window
+# click <x> <y>, in the window, once the screen on top has settled: a screen
+# takes no input while its transition runs.
+click() {
+  wait_for "a settled screen to click ($1, $2) on" settled
   xdotool mousemove --window "$window" "$1" "$2"
   input_taken
   xdotool click 1
@@ -106,7 +172,7 @@ click() {   # click <x> <y>, in the window
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
 
-# take_shot: F11, then waits (10 s at most) for the next numbered
+# take_shot: F11, then waits for the next numbered
 # screenshot; sets $shot. The game writes it beside its name and renames it
 # into place, so it is whole once it shows. The numbers go on after a
 # restart.
@@ -115,11 +181,13 @@ take_shot() {
   count=$((count + 1))
   shot="$shots/$count.png"
   xdotool key F11
-  for _ in $(seq 1 200); do
+  local start=$SECONDS
+  while ((SECONDS - start < e2e_wait)); do
     [[ -s "$shot" ]] && return 0
+    alive
     sleep 0.05
   done
-  fail "F11 wrote no $shot"
+  fail "F11 wrote no $shot within ${e2e_wait} s"
 }
 
 keep_shot() {
@@ -139,20 +207,20 @@ check_failed() {
   fail "the $1 screen does not show what it should"
 }
 
-# expect <screen> <tries> [--fade] <checks...>: screenshots, a quarter of a
-# second apart, until one passes every check; the last one taken at
-# tries × 0.7 s (a try's time when they were half a second apart).
+# expect <label> <node> [--fade] <checks...>: once the probe reports the
+# screen <node> on top with its transition over, screenshots a quarter of a
+# second apart (each taken while it still is) until one passes every check.
 expect() {
-  local screen=$1 tries=$2 start=$EPOCHREALTIME
+  local screen=$1 node=$2 start=$SECONDS
   shift 2
-  while true; do
+  while ((SECONDS - start < e2e_wait)); do
+    wait_for "the $screen screen ($node) on top and settled" on_screen "$node"
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
       keep_shot "$screen"
       echo "$screen: passed ($(basename "$shot"))"
       return 0
     fi
-    elapsed_over "$start" $((tries * 7 / 10)) && break
     sleep 0.25
   done
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
@@ -165,21 +233,13 @@ elapsed_over() {
   ((now - then >= $2 * 1000000))
 }
 
-# The logo: a key skips it, F11 too, so the window is watched from outside
-# until the logo is at full brightness, and only then is the game's own
-# screenshot taken.
+# The logo: a key skips it, F11 too, so the game's own screenshot is taken
+# only once the probe reports the publisher's logo (the first) drawn at full
+# brightness. It is held for two seconds' worth of drawn frames, so the frame
+# F11 copies is still that one.
 pass_logo() {
-  local logo=(data/logo/publisher data/logo/publisher@300,150) seen=0 start=$SECONDS
-  while ((SECONDS - start < 120)); do
-    alive
-    if import -window "$window" "$work/window.png" 2>/dev/null &&
-       "$checker" "$work/window.png" "$run" logo "${logo[@]}" > /dev/null 2>&1; then
-      seen=1
-      break
-    fi
-    sleep 0.1
-  done
-  ((seen == 1)) || check_failed logo "never at full brightness" "$work/window.png"
+  local logo=(data/logo/publisher data/logo/publisher@300,150)
+  wait_for "the publisher's logo at full brightness" logo_full 0
   take_shot
   "$checker" --fade "$shot" "$run" logo "${logo[@]}" > "$work/report.txt" 2>&1 ||
     check_failed logo "$(cat "$work/report.txt")" "$shot"
@@ -187,31 +247,15 @@ pass_logo() {
   echo "logo: passed ($(basename "$shot"))"
 }
 
-name_new_player() {   # name_new_player <name>
+# name_new_player <name>: typed once the question has settled (while its
+# transition runs it takes no input), then Return.
+name_new_player() {
   pointer_away
   local new_player=(menu/new-player@400,200 menu/new-player@100,500 menu/new-player@700,100)
-  expect "new player" 120 "${new_player[@]}"
+  expect "new player" menu/new-player "${new_player[@]}"
   xdotool type --delay 150 "$1"
-  sleep 0.5
-  xdotool key Return
-  # The question's transition takes every toolkit event until it ends, and
-  # it moves on one step per drawn frame: on a loaded machine it can outlast
-  # the screenshot that passed, and a Return then is lost, while the letters
-  # reach the text box through the engine's own widgets (the name stays
-  # typed). While the question still shows 3 s after a Return, Return is
-  # pressed again, a few times at most.
-  local start
-  for _ in 1 2 3; do
-    start=$EPOCHREALTIME
-    while true; do
-      sleep 0.3
-      take_shot
-      "$checker" "$shot" "$run" "new player" "${new_player[@]}" > /dev/null 2>&1 || return 0
-      elapsed_over "$start" 3 && break
-    done
-    echo "new player: still asked; Return again"
-    xdotool key Return
-  done
+  input_taken
+  retry_until "the new-player question answered" 'not_on_screen menu/new-player' xdotool key Return
 }
 
 # The main menu with its five buttons and a welcome line.
@@ -237,71 +281,66 @@ campaign_checks() {
 # Next on the comics until the map shows, then the buttons glow in. The map
 # is checked for the opening group's buttons, or for the checks given.
 pass_comics() {
-  expect comics 60 menu/comics/next@12,18 menu/comics/next@128,18
+  expect comics menu/comics menu/comics/next@12,18 menu/comics/next@128,18
   campaign_checks
   (($# > 0)) && map_checks=("$@")
-  local opened=0
-  for _ in $(seq 1 30); do
+  local page=0
+  while true; do
+    wait_for "the comics or the campaign map, settled" eval 'settled && [[ "$s_screen" == menu/comics || "$s_screen" == menu/campaign ]]'
+    [[ "$s_screen" == menu/campaign ]] && break
+    ((page++ < 200)) || wait_failed "the campaign map after 30 pages of comics"
     click 710 568
-    sleep 0.5
-    take_shot
-    if "$checker" "$shot" "$run" "campaign map" "${map_checks[@]}" > "$work/report.txt" 2>&1; then
-      opened=1
-      break
-    fi
   done
-  ((opened == 1)) || check_failed "campaign map" "$(cat "$work/report.txt")" "$shot"
-  expect "campaign map" 40 "${map_checks[@]}"
+  expect "campaign map" menu/campaign "${map_checks[@]}"
 }
 
 # Alt+F4 asks whether to quit; Return answers yes; the game ends with 0.
 game_quit() {
   xdotool key --clearmodifiers alt+F4
-  expect "quit question" 40 menu/dialogs/question@30,150 menu/dialogs/question@390,150
+  expect "quit question" menu/confirm-close-game menu/dialogs/question@30,150 menu/dialogs/question@390,150
   xdotool key Return
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
+  local start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS - start < e2e_wait)) || fail "Return on the quit question did not end the game within ${e2e_wait} s"
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "Return on the quit question did not end the game"
   local status=0
   wait "$pid" || status=$?
   pid=""
   [[ "$status" == 0 ]] || fail "the game ended with status $status"
 }
 
-# continue_saved_game <probe file>: the continue question answered with the
-# saved game (its first answer) until the level writes its probe file. A
-# modal screen takes no input while its transition runs, and on a loaded
-# machine the transition can outlast the screenshot that passed: clicked
-# again while the question still shows.
-continue_saved_game() {
-  local probe=$1 question=(menu/dialogs/menu@30,200 menu/dialogs/menu@330,200)
-  expect "continue question" 40 "${question[@]}"
-  rm -f "$probe"
-  for _ in 1 2 3 4 5; do
-    click 400 290
-    for _ in $(seq 1 100); do
-      [[ -f "$probe" ]] && break
-      sleep 0.1
-    done
-    [[ -f "$probe" ]] && break
-    take_shot
-    "$checker" "$shot" "$run" "continue question" "${question[@]}" > /dev/null 2>&1 || break
-    echo "continue question: still asked; clicked again"
+# retry_until <what> <condition> <input...>: sends the input until the
+# condition holds; again only while the probe still shows the same screen,
+# settled, fifty update steps after the last one (a few times at most).
+retry_until() {
+  local what=$1 condition=$2 from screen try
+  shift 2
+  for try in 1 2 3 4 5; do
+    read_screen || true
+    screen=$s_screen
+    "$@"
+    read_screen || true
+    from=${s_step:-0}
+    wait_for "$what" eval "$condition"' || { on_screen "'"$screen"'" && steps_past '"$((from + 50))"'; }'
+    eval "$condition" && return 0
+    echo "$what: not yet; the input again"
   done
+  wait_for "$what" eval "$condition"
 }
 
-# close_pause_screen: Space closes the pause screen, or a click; not while
-# its transition still runs, so each is tried, a second apart, until the
-# script's read_probe sets p_screen to another screen (ten tries at most).
+# continue_saved_game <probe file>: the continue question answered with the
+# saved game (its first answer), until the level writes its probe file.
+continue_saved_game() {
+  local probe=$1 question=(menu/dialogs/menu@30,200 menu/dialogs/menu@330,200)
+  expect "continue question" menu/continue-saved-game "${question[@]}"
+  rm -f "$probe"
+  retry_until "the saved game resumed" '[[ -f "'"$probe"'" ]]' click 400 290
+}
+
+# close_pause_screen: Space closes the pause screen once its transition is
+# over.
 close_pause_screen() {
-  local try
-  for try in 1 2 3 4 5 6 7 8 9 10; do
-    ((try % 2)) && xdotool key space || click 400 300
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-      sleep 0.1
-      read_probe && [[ "$p_screen" == menu/game-pause ]] || return 0
-    done
-  done
+  wait_for "the pause screen, settled" on_screen menu/game-pause
+  retry_until "the pause screen closed" 'not_on_screen menu/game-pause' xdotool key space
 }

@@ -30,7 +30,7 @@ game_start
 pass_logo
 name_new_player Ann
 main_menu_checks
-expect "main menu" 120 "${menu_checks[@]}"
+expect "main menu" menu/main "${menu_checks[@]}"
 
 # Play: a new player sees the opening comics first, then the map.
 click 400 274

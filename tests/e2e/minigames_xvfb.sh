@@ -52,57 +52,54 @@ probe_centre() {
                          END { exit !found }' "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
 }
 
-# close_tooltips: lesson tooltips over the level (they hold its play) closed
-# by their ok buttons, as the probe file gives them, a few at most.
-close_tooltips() {
-  local at
-  for _ in 1 2 3 4 5; do
-    sleep 0.5
-    at=$(awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true)
-    [[ -n "$at" ]] || return 0
-    echo "lesson tooltip closed at ($at)"
-    # shellcheck disable=SC2086
-    click $at
-    sleep 1
-  done
-}
-
 # first_ok: the first open lesson tooltip's ok button in the probe file, "x y"
 # (empty when none is open).
 first_ok() {
   awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true
 }
+ok_moved() { [[ "$(first_ok)" != "$ok_at" ]]; }
 
 # close_tooltip_now: the first open lesson tooltip the probe file names (the
-# level's or the mini-game screen's) closed by its ok button, waiting (a
-# second at most) until the probe no longer names that button; false when
-# none is open.
+# level's or the mini-game screen's) closed by its ok button, waiting until
+# the probe no longer names that button (or a hundred update steps have
+# passed); false when none is open.
 close_tooltip_now() {
-  local at
-  at=$(first_ok)
-  [[ -n "$at" ]] || return 1
-  echo "lesson tooltip closed at ($at)"
+  ok_at=$(first_ok)
+  [[ -n "$ok_at" ]] || return 1
+  echo "lesson tooltip closed at ($ok_at)"
   # shellcheck disable=SC2086
-  click $at
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    sleep 0.1
-    [[ "$(first_ok)" != "$at" ]] && break
-  done
+  click $ok_at
+  # A hundred update steps later it is read again, whatever the probe says.
+  local from=$s_step
+  wait_for "the lesson tooltip at ($ok_at) closed" eval 'ok_moved || steps_past $((from + 100))'
   return 0
 }
 
-# act_until <screen> <tries> <command...> -- <checks...>: runs the command,
-# then screenshots until one passes the checks; the command is run again
-# (three times at most) when a try shows nothing new, for an input that
-# came while a screen was still sliding in is not taken.
+# close_tooltips: lesson tooltips over the level (they hold its play) closed
+# by their ok buttons, as the probe file gives them, a few at most.
+close_tooltips() {
+  for _ in 1 2 3 4 5; do
+    close_tooltip_now || return 0
+  done
+}
+
+# act_until <screen> <command...> -- <checks...>: once the screen on top has
+# settled, runs the command, then screenshots until one passes the checks;
+# the command is run again (three times at most) only while the probe still
+# shows the same screen, settled, a hundred update steps after it: an input
+# that came while a screen was still sliding in is not taken.
 act_until() {
-  local screen=$1 tries=$2 command=() n
-  shift 2
+  local screen=$1 command=() n from top start
+  shift
   while [[ "$1" != "--" ]]; do command+=("$1"); shift; done
   shift
   for n in 1 2 3; do
+    wait_for "a settled screen before: ${command[*]}" settled
+    top=$s_screen
     "${command[@]}"
-    for _ in $(seq 1 "$tries"); do
+    input_taken
+    from=$s_step start=$SECONDS
+    while ((SECONDS - start < e2e_wait)); do
       # A lesson that comes back dims the screen until closed.
       close_tooltip_now || true
       take_shot
@@ -111,6 +108,7 @@ act_until() {
         echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
         return 0
       fi
+      read_screen && on_screen "$top" && steps_past $((from + 100)) && break
       sleep 0.2
     done
     ((n < 3)) && echo "$screen: not yet; again"
@@ -139,11 +137,14 @@ open_minigame() {
   shift 2
   local at
   at=$(probe_centre "four_locks/$chest")
+  local from start
   for n in 1 2 3; do
     close_tooltips
     # shellcheck disable=SC2086
     click $at
-    for _ in $(seq 1 45); do
+    read_screen || true
+    from=${s_step:-0} start=$SECONDS
+    while ((SECONDS - start < e2e_wait)); do
       # The game's first lesson dims its screen until closed.
       close_tooltip_now || true
       take_shot
@@ -152,6 +153,8 @@ open_minigame() {
         echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
         return 0
       fi
+      # Still the level, settled, long after the click: it was not taken.
+      read_screen && on_screen menu/game && steps_past $((from + 100)) && break
       sleep 0.2
     done
     ((n < 3)) && echo "$type: not shown; the chest clicked again"
@@ -168,24 +171,24 @@ close_at=(710 38)
 
 # win <chest> <type>: 'C', the completion box, Continue: the chest opens.
 win() {
-  act_until "$2 complete" 30 xdotool key C -- "${message[@]}"
-  act_until "$2 won" 45 click "${continue_at[@]}" -- "four_locks/$1/open"
+  act_until "$2 complete" xdotool key C -- "${message[@]}"
+  act_until "$2 won" click "${continue_at[@]}" -- "four_locks/$1/open"
 }
 
 name_new_player Ann
 main_menu_checks
-expect "main menu" 120 "${menu_checks[@]}"
+expect "main menu" menu/main "${menu_checks[@]}"
 click 400 274
 pass_comics data/gui/backgrounds/chapter0 "$lock_button"
 # shellcheck disable=SC2046
-act_until level 90 click $(probe_centre "$lock_button") -- \
+act_until level click $(probe_centre "$lock_button") -- \
   four_locks/chest_gears four_locks/chest_pipe four_locks/chest_puzzle four_locks/chest_wobbin
 
 open_minigame chest_gears gears gears_1/start
 win chest_gears gears
 
 open_minigame chest_pipe pipe pipe_1/source
-act_until "pipe closed" 45 click "${close_at[@]}" -- four_locks/chest_pipe
+act_until "pipe closed" click "${close_at[@]}" -- four_locks/chest_pipe
 open_minigame chest_pipe pipe pipe_1/source
 win chest_pipe pipe
 

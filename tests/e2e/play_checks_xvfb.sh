@@ -5,9 +5,8 @@
 # "debug/@cheating" (the level editor exists) and skips the logos.
 #
 #   first run (3D display, fresh folders)
-#     the name question answered with a single Return two seconds after it
-#       shows: the question's transition has ended by then, whatever the
-#       drawing rate, and the main menu comes
+#     the name question answered with a single Return once the probe says
+#       its transition has ended, and the main menu comes
 #     F3: the frame counter's box at the bottom right shows a white text
 #     the by-title level from the map: one find by the probe's click points
 #       (the lesson on the list is learnt); F4: while the level is edited no
@@ -74,11 +73,11 @@ no_open_lesson() {
   done
 }
 
-# calm_level <step> <seconds>: waits for calm, closing lessons by their OK
-# buttons meanwhile.
+# calm_level <step>: waits for calm, closing lessons by their OK buttons
+# meanwhile, $e2e_wait seconds at most.
 calm_level() {
   local start=$SECONDS ok
-  while ((SECONDS - start < $2)); do
+  while ((SECONDS - start < e2e_wait)); do
     alive
     if probe_lines; then
       no_open_lesson "$1"
@@ -93,7 +92,7 @@ calm_level() {
     sleep 0.1
   done
   take_shot
-  check_failed "$1" "no calm level in $2 s: ${lines[*]:-no probe}" "$shot"
+  check_failed "$1" "no calm level in ${e2e_wait} s: ${lines[*]:-no probe}" "$shot"
 }
 
 # counter_shows <picture>: the frame counter's box, 50 × 17 pixels 10 from
@@ -105,15 +104,19 @@ counter_shows() {
   awk -v b="$bright" -v d="$dark" 'BEGIN { exit !(b > 0.03 && d > 0.4) }'
 }
 
-# check_counter <screen>: F3, screenshots until the counter shows (ten at
-# most), F3 again.
+# check_counter <screen>: F3 on the settled screen, screenshots until the
+# counter shows, F3 again.
 check_counter() {
+  wait_for "the $1 screen settled before F3" settled
   xdotool key F3
-  for _ in $(seq 1 10); do
+  input_taken
+  local start=$SECONDS
+  while ((SECONDS - start < e2e_wait)); do
     take_shot
     if counter_shows "$shot"; then
       echo "$1: the frame counter shows its text ($(basename "$shot"))"
       xdotool key F3
+      input_taken
       return 0
     fi
     sleep 0.3
@@ -135,12 +138,15 @@ no_acceleration_question() {
 # hot spot, with the level calm (lessons that come meanwhile are closed and
 # the pointer put back).
 mirror_at() {
-  local start=$SECONDS m
-  while ((SECONDS - start < 40)); do
-    calm_level "second cursor" 30
+  local start=$SECONDS m from
+  while ((SECONDS - start < e2e_wait)); do
+    calm_level "second cursor"
+    from=$(probe_field frame)
     xdotool mousemove --window "$window" "$1" "$2"
-    for _ in $(seq 1 30); do
+    # Thirty drawn frames for the probe to give it.
+    while true; do
       probe_lines && calm || break
+      (($(probe_field frame) <= from + 30)) || break
       m=$(probe_field mirror)
       if [[ -n "$m" ]]; then
         IFS=$'\t' read -r mx my <<< "$m"
@@ -157,12 +163,12 @@ mirror_at() {
 game_start
 new_player=(menu/new-player@400,200 menu/new-player@100,500 menu/new-player@700,100)
 pointer_away
-expect "new player" 120 "${new_player[@]}"
-sleep 2
+expect "new player" menu/new-player "${new_player[@]}"
 xdotool type --delay 150 Ann
+input_taken
 xdotool key Return
 main_menu_checks
-expect "main menu after one Return" 60 "${menu_checks[@]}"
+expect "main menu after one Return" menu/main "${menu_checks[@]}"
 check_counter "main menu"
 
 click 400 274
@@ -178,13 +184,15 @@ start_level() {   # start_level <button> <name>
   rm -f "$probe_file"
   for _ in 1 2 3; do
     click $((bx + bw / 2)) $((by + bh / 2))
-    for _ in $(seq 1 600); do
+    local start=$SECONDS
+    while ((SECONDS - start < e2e_wait)); do
       [[ -f "$probe_file" ]] && break 2
+      alive
       sleep 0.1
     done
   done
   [[ -f "$probe_file" ]] || fail "the $2 level did not start"
-  calm_level "the $2 level" 120
+  calm_level "the $2 level"
 }
 
 # find_one <name>: the probe's first click point clicked until the finds
@@ -192,26 +200,35 @@ start_level() {   # start_level <button> <name>
 find_one() {
   local left point px py
   for _ in 1 2 3 4 5; do
-    calm_level "a find in the $1 level" 60
+    calm_level "a find in the $1 level"
     left=$(probe_field left)
     point=$(probe_field click)
     [[ -n "$point" ]] || { sleep 0.3; continue; }
     IFS=$'\t' read -r px py _ <<< "$point"
     click "$px" "$py"
-    for _ in $(seq 1 40); do
-      probe_lines && [[ -n "$(probe_field left)" && "$(probe_field left)" -lt "$left" ]] && return 0
+    # The find is told within a few frames; sixty drawn frames without it,
+    # the probe's points are read again.
+    local from
+    probe_lines && from=$(probe_field frame)
+    while probe_lines && (($(probe_field frame) <= ${from:-0} + 60)); do
+      [[ -n "$(probe_field left)" && "$(probe_field left)" -lt "$left" ]] && return 0
+      alive
       sleep 0.1
     done
   done
   fail "no find in the $1 level by the probe's click points"
 }
 
-# editing <0|1>: F4 until the probe tells that state (three presses at most).
+# editing <0|1>: F4 until the probe tells that state (three presses at
+# most, the next one a hundred drawn frames after the last).
 editing() {
+  local from
   for _ in 1 2 3; do
+    probe_lines && from=$(probe_field frame)
     xdotool key F4
-    for _ in $(seq 1 50); do
-      probe_lines && [[ "$(probe_field editing)" == "$1" ]] && return 0
+    while probe_lines && (($(probe_field frame) <= ${from:-0} + 100)); do
+      [[ "$(probe_field editing)" == "$1" ]] && return 0
+      alive
       sleep 0.1
     done
   done
@@ -227,7 +244,7 @@ echo "by-title level: one find"
 
 # The editor: no lesson while the level is edited, though the hint's would
 # come 10 s after the objects are ready.
-calm_level "before the editor" 60
+calm_level "before the editor"
 editing 1
 probe_lines
 start_frame=$(probe_field frame)
@@ -250,14 +267,14 @@ editing 0
 # open comes (calm_level fails on one).
 start=$SECONDS
 while ((SECONDS - start < 8)); do
-  calm_level "after the editor" 30
+  calm_level "after the editor"
   sleep 0.2
 done
 echo "after the editor: no lesson on an object to open"
 
 # Map, then the search for differences.
 click 226 29
-expect "campaign map after the by-title level" 40 "${map_checks[@]}"
+expect "campaign map after the by-title level" menu/campaign "${map_checks[@]}"
 start_level 6 differences
 
 # The second cursor: where the probe puts it, the screenshot shows
@@ -298,11 +315,13 @@ grep -q 'acceleration_3d="false"' "$user_config" || fail "the user configuration
 # and the keys must still reach it each time.
 for start_number in 1 2 3; do
   game_start
-  expect "main menu, software display, start $start_number" 120 "${menu_checks[@]}"
+  expect "main menu, software display, start $start_number" menu/main "${menu_checks[@]}"
   if ((start_number == 1)); then
     xdotool key F8
-    for _ in $(seq 1 50); do
+    f8_start=$SECONDS
+    while ((SECONDS - f8_start < e2e_wait)); do
       grep -q "3D-Mode is Off" "$work/err.txt" && break
+      alive
       sleep 0.1
     done
     grep -q "3D-Mode is Off" "$work/err.txt" || fail "F8 does not tell a software display"

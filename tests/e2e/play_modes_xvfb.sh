@@ -70,14 +70,14 @@ level_failed() {
   check_failed "level $level $1" "$2" "$shot"
 }
 
-# wait_probe <step> <seconds> <condition...>: reads the probe until the
-# condition (a command over the p_* values) holds; lesson tooltips that come
-# meanwhile are closed.
+# wait_probe <step> <condition...>: reads the probe until the condition (a
+# command over the p_* values) holds, $e2e_wait seconds at most; lesson
+# tooltips that come meanwhile are closed.
 wait_probe() {
-  local step=$1 seconds=$2
-  shift 2
+  local step=$1
+  shift
   local start=$SECONDS x y
-  while ((SECONDS - start < seconds)); do
+  while ((SECONDS - start < e2e_wait)); do
     alive
     if read_probe; then
       "$@" && return 0
@@ -89,7 +89,7 @@ wait_probe() {
     fi
     sleep 0.1
   done
-  level_failed "$step" "waited ${seconds} s for: $*"
+  level_failed "$step" "waited ${e2e_wait} s for: $*"
 }
 
 playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
@@ -107,15 +107,20 @@ complete() { [[ "$p_screen" == menu/LevelCompleteScreen ]]; }
 error_zero() { [[ "$p_error" == 0.000 ]]; }
 fewer_left() { [[ -n "$p_left" && "$p_left" -lt "$left_before" ]]; }
 
-# settled: the column at rest in three readings of the probe, 0.3 s apart,
-# its elements unchanged (a refill may add one right after a rest).
-settled() {
-  local before
+# column_still: the column at rest in three readings of the probe, ten drawn
+# frames apart, its elements unchanged (a refill may add one right after a
+# rest).
+column_still() {
+  local before from
   column_at_rest || return 1
   before=$(printf '%s\n' "${tasks[@]}")
   for _ in 1 2; do
-    sleep 0.3
-    read_probe && column_at_rest || return 1
+    from=$p_frame
+    while read_probe && ((p_frame < from + 10)); do
+      alive
+      sleep 0.05
+    done
+    column_at_rest || return 1
     [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] || return 1
   done
 }
@@ -127,7 +132,7 @@ cut_column() {
   local task id l t r b before tries=0
   while true; do
     ((tries++ < 5)) || level_failed "find $((finds + 1)): the column" "never still around a screenshot"
-    wait_probe "find $((finds + 1)): the column settles" 30 settled
+    wait_probe "find $((finds + 1)): the column settles" column_still
     before=$(printf '%s\n' "${tasks[@]}")
     take_shot
     read_probe && [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] && break
@@ -158,7 +163,7 @@ find_failed() {
 # count changed).
 check_find() {
   # The last find may bring the level-complete screen first.
-  wait_probe "find $finds: the column settles" 30 eval 'settled || complete'
+  wait_probe "find $finds: the column settles" eval 'column_still || complete'
   take_shot
   local id task gone=0 still
   for id in "${ids_before[@]}"; do
@@ -183,9 +188,9 @@ find_one() {
   local tries=0
   while true; do
     ((tries++ < 8)) || level_failed "find $((finds + 1))" "no find after 8 tries"
-    wait_probe "find $((finds + 1)): play" 60 playing
+    wait_probe "find $((finds + 1)): play" playing
     if [[ "$mode" == 1 ]]; then
-      wait_probe "find $((finds + 1)): the error meter falls to 0" 30 error_zero
+      wait_probe "find $((finds + 1)): the error meter falls to 0" error_zero
     fi
     cut_column
     ((${#points[@]} > 0)) || { sleep 0.3; continue; }
@@ -197,12 +202,18 @@ find_one() {
       IFS=$'\t' read -r x y _ <<< "$point"
       click "$x" "$y"
     done
-    local start=$SECONDS
-    while ((SECONDS - start < 4)); do
-      if read_probe && fewer_left; then
-        finds=$((finds + 1))
-        check_find
-        return 0
+    # The find is told within a few frames; sixty drawn frames without it,
+    # the tip's objects are read again.
+    local from=$p_frame start=$SECONDS
+    while ((SECONDS - start < e2e_wait)); do
+      alive
+      if read_probe; then
+        if fewer_left; then
+          finds=$((finds + 1))
+          check_find
+          return 0
+        fi
+        ((p_frame >= from + 60)) && break
       fi
       sleep 0.1
     done
@@ -233,7 +244,7 @@ start_level() {
     ((tries++ < 3)) || level_failed "its button" "no level after 3 clicks on ($bx, $by)"
     click "$bx" "$by"
     start=$SECONDS
-    while ((SECONDS - start < 60)) && [[ ! -f "$probe_file" ]]; do
+    while ((SECONDS - start < e2e_wait)) && [[ ! -f "$probe_file" ]]; do
       alive
       sleep 0.1
     done
@@ -242,59 +253,25 @@ start_level() {
     "$checker" "$shot" "$run" map "menu/campaign/level-button/chapter0/button$((3 + level))" > /dev/null 2>&1 ||
       level_failed "its button" "no level and no button after clicking ($bx, $by)"
   done
-  wait_probe "the start" 120 playing
+  wait_probe "the start" playing
   [[ "$p_mode" == "$mode" ]] || level_failed "the start" "play mode $p_mode, not $mode"
   finds=0
   echo "level $level ($mode_name): playing"
 }
 
 # finish_level: the level-complete screen, its continue button (centred on
-# the screen: the message box's only button), and the map without the
-# level's button.
+# the screen: the message box's only button) clicked once the screen has
+# settled, and the map without the level's button. Continue is clicked again
+# only while the screen still shows: once the map is back, the same place
+# may be another level's button.
 finish_level() {
-  wait_probe "the level-complete screen" 60 complete
-  # A screen just pushed may let a click in its first frames go by (a
-  # Continue was lost so once): ten more frames drawn before the first one.
-  local shown=$p_frame
-  wait_probe "the level-complete screen's first frames" 20 eval 'complete && ((p_frame >= shown + 10))'
+  wait_probe "the level-complete screen" complete
+  wait_for "the level-complete screen, settled" on_screen menu/LevelCompleteScreen
   local map=(data/gui/backgrounds/chapter0@700,150 "menu/campaign/level-button/chapter0/button$((3 + level))!0,0,64,64")
-  # The probe file goes with each click: a level still drawing writes it
-  # again, a level gone leaves none for 3 s, or the map shows without its
-  # button once no probe came for half a second. Continue is clicked again
-  # only while the screen still shows: once the map is back, the same place
-  # may be another level's button.
-  local tries=0 quiet
-  while true; do
-    ((tries++ < 5)) || level_failed "the level-complete screen" "continue clicked 5 times"
-    rm -f "$probe_file"
-    click 400 364
-    quiet=0
-    for _ in $(seq 1 80); do
-      sleep 0.1
-      if [[ -f "$probe_file" ]]; then
-        read_probe || true
-        complete || level_failed "the level-complete screen" "screen $p_screen after continue"
-        rm -f "$probe_file"
-        quiet=0
-      elif ((++quiet >= 30)); then
-        break 2
-      elif ((quiet % 5 == 0)); then
-        take_shot
-        "$checker" "$shot" "$run" "map after level $level" "${map[@]}" > /dev/null 2>&1 && break 2
-      fi
-    done
-  done
+  retry_until "the map after level $level" 'on_screen menu/campaign' click 400 364
   pointer_away
-  for _ in $(seq 1 40); do
-    take_shot
-    if "$checker" "$shot" "$run" "map after level $level" "${map[@]}" > "$work/report.txt" 2>&1; then
-      echo "level $level ($mode_name): complete, its button gone from the map ($(basename "$shot"))"
-      return 0
-    fi
-    sleep 0.5
-  done
-  read_probe || true
-  level_failed "the map after it" "$(cat "$work/report.txt")"
+  expect "map after level $level" menu/campaign "${map[@]}"
+  echo "level $level ($mode_name): complete, its button gone from the map"
 }
 
 autosaves() { { find "$player_folder" -path '*autosave*' -type f -name 'level*' 2>/dev/null || true; } | wc -l; }
@@ -303,7 +280,7 @@ game_start
 pass_logo
 name_new_player Ann
 main_menu_checks
-expect "main menu" 120 "${menu_checks[@]}"
+expect "main menu" menu/main "${menu_checks[@]}"
 click 400 274
 pass_comics
 
@@ -323,12 +300,12 @@ for level in 0 1 2 3 4; do
     echo "level $level: left after two finds (done: $found)"
     game_start
     pass_logo
-    expect "main menu" 120 "${menu_checks[@]}"
+    expect "main menu" menu/main "${menu_checks[@]}"
     click 400 274
     continue_saved_game "$probe_file"
-    wait_probe "the resumed level's pause screen" 120 eval '[[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]'
+    wait_probe "the resumed level's pause screen" eval '[[ "$p_screen" == menu/game-pause && "$p_paused" == 1 ]]'
     close_pause_screen
-    wait_probe "the resumed level plays" 30 playing
+    wait_probe "the resumed level plays" playing
     [[ "$p_done" == "$found" ]] || level_failed "resumed" "done: '$p_done', not '$found'"
     for task in "${tasks[@]}"; do
       for id in $found; do

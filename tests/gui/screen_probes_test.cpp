@@ -10,6 +10,7 @@
 #include "gui/scene/scene_probes.h"
 #include "gui/screen_system.h"
 #include "gui/session_controller.h"
+#include "nelvo/brisko/logo_fader_screen.h"
 #include "puzzle/piece.h"
 #include "puzzle/puzzle.h"
 #include "support/env_guard.h"
@@ -118,6 +119,48 @@ TEST_F(ScreenProbes, TellTheTopScreenItsSettlingAndItsVisibleControls)
     ASSERT_NE(control, nullptr);
     control->set_enabled(false);
     EXPECT_EQ(this->control(probe(), "menu/LevelCompleteScreen/continue").at(5), "0");
+}
+
+// Draws nothing: the logo's opacity is all the probe tells.
+struct BlankLogo : nelvo::brisko::LogoFaderObject {
+    void draw(Vivra::Graphics*, float) override {}
+};
+
+TEST_F(ScreenProbes, TellWhichLogoShowsAndHowBright)
+{
+    nelvo::brisko::LogoFaderScreen logos(system());
+    // Two seconds of fade at half a second per drawn frame: a quarter more
+    // opacity each frame, full on the fourth, held for four more.
+    logos.set_time_step(0.5f);
+    logos.add_object(std::make_shared<BlankLogo>());
+    logos.add_object(std::make_shared<BlankLogo>());
+    logos.set_on_finish([] {});
+    system()->push_screen(&logos);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 40 && seen.size() < 11; ++i) {
+        frames(1);
+        const auto logo = lines(probe(), "logo");
+        if (logo.empty() || logo.front().size() != 2)
+            continue;
+        const std::string reading = logo.front()[0] + ":" + logo.front()[1];
+        // Black until the sequence's first step has been drawn.
+        if (seen.empty() && reading == "0:0")
+            continue;
+        if (seen.empty() || seen.back() != reading)
+            seen.push_back(reading);
+    }
+    // Each change once: the first logo fades in, holds, fades out; the
+    // frame that ends it draws nothing and already counts the second one,
+    // which then fades in.
+    const std::vector<std::string> expected = {"0:250", "0:500", "0:750", "0:1000", "0:750", "0:500",
+                                               "0:250", "1:0",   "1:250", "1:500",  "1:750"};
+    EXPECT_EQ(seen, expected);
+    // Each frame reads the window's input once.
+    const int reads = std::stoi(one(probe(), "input"));
+    frames(3);
+    EXPECT_EQ(std::stoi(one(probe(), "input")), reads + 3);
+    system()->pop_screen();
+    frames(1);
 }
 
 TEST_F(ScreenProbes, APipeCellTurnsWhenClickedWhereTheProbeSays)

@@ -9,6 +9,7 @@
 #include "platform/helper_process.h"
 #include "platform/registry.h"
 #include "support/loopback_tls_server.h"
+#include "support/scripted_wait.h"
 #include "support/temp_dir.h"
 
 #include <sys/wait.h>
@@ -32,8 +33,12 @@ bool run(const std::string& command)
 
 // Waits for the reporter's window under its caption, up to tries × 200 ms;
 // its id, or empty.
-std::string find_window(const std::string& caption, int tries = 100)
+// Looks for the window for tries × 0.2 s, or for the scripted runs' wait
+// when tries is 0.
+std::string find_window(const std::string& caption, int tries = 0)
 {
+    if (tries == 0)
+        tries = int(testing_support::scripted_wait_ms() / 200);
     for (int i = 0; i < tries; ++i) {
         FILE* out = popen(("xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null").c_str(), "r");
         char line[64] = {};
@@ -138,7 +143,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "probe: the windows did not answer\n");
     // The upload ends the reporter once the server answered.
     int code = -1;
-    for (int i = 0; i < 150 && code == -1; ++i) {
+    const int polls = int(testing_support::scripted_wait_ms() / 100);
+    for (int i = 0; i < polls && code == -1; ++i) {
         int status = 0;
         if (waitpid(reporter.pid, &status, WNOHANG) == reporter.pid)
             code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;

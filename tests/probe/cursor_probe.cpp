@@ -11,6 +11,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 #include "support/files.h"
+#include "support/scripted_wait.h"
 #include "support/test_app.h"
 #include "support/xwd.h"
 
@@ -50,7 +51,7 @@ std::string WaitForScreen(const std::string& dump, const std::vector<ScreenProbe
 {
     std::string failure = "no frame";
     const uint32_t start = GetTickCount();
-    while (TickDifference(GetTickCount(), start) < 10000) {
+    while (TickDifference(GetTickCount(), start) < testing_support::scripted_wait_ms()) {
         Pump();
         testing_support::XwdImage image;
         if (!image.Parse(testing_support::read_bytes(dump))) {
@@ -76,7 +77,7 @@ bool MoveTo(Vivra::DDInterface& display, HWND window, int screenX, int screenY)
     POINT point{screenX, screenY};
     ScreenToClient(window, &point);
     const uint32_t start = GetTickCount();
-    while (TickDifference(GetTickCount(), start) < 5000) {
+    while (TickDifference(GetTickCount(), start) < testing_support::scripted_wait_ms()) {
         Pump();
         if (g_pointer.x == point.x && g_pointer.y == point.y)
             break;

@@ -10,6 +10,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 #include "support/files.h"
+#include "support/scripted_wait.h"
 #include "support/test_app.h"
 #include "support/xwd.h"
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
     bool reported = false;
     std::string failure = "no frame";
     testing_support::XwdImage last;
-    while (TickDifference(GetTickCount(), start) < 10000) {
+    while (TickDifference(GetTickCount(), start) < testing_support::scripted_wait_ms()) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);

@@ -8,6 +8,11 @@
 # pixel_matches <line> <RRGGBB> <tolerance> is true when each channel is
 # within the tolerance; session_close_with_alt_f4 ends the program and checks
 # exit code 0.
+#
+# Every wait for the program is bounded by $e2e_wait seconds
+# (BRANNOC_E2E_WAIT, 240 by default): minutes, for a busy two-core machine.
+e2e_wait=${BRANNOC_E2E_WAIT:-240}
+[[ "$e2e_wait" =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: BRANNOC_E2E_WAIT is not a number of seconds" >&2; exit 1; }
 
 session_start() {   # session_start <home> <name>
   mkdir -p "$1"
@@ -97,11 +102,11 @@ session_close_with_alt_f4() {
   local code=0
   xdotool windowfocus --sync "$window" || true
   xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+  local start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS - start < e2e_wait)); do
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program"
+  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not end the program within ${e2e_wait} s"
   wait "$pid" || code=$?
   pid=""
   [[ "$code" == 0 ]] || fail "exit code $code"

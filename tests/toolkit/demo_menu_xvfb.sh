@@ -29,8 +29,8 @@ done
 mkdir -p "$work/content"
 cp -r "$content/data" "$work/content/"
 session_launch "$demo" --game-pictures "$work/content" menu/main "${buttons[@]}"
-# Up to 90 s: the sanitizer build loads its content slowly on a busy machine.
-session_wait_window 'Toolkit demo' 900
+# The sanitizer build loads its content slowly on a busy machine.
+session_wait_window 'Toolkit demo' $((e2e_wait * 10))
 [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
 # The pointer outside the window, so that no button is lit.
 xdotool mousemove --sync $((X + WIDTH + 100)) $((Y + HEIGHT + 100))
@@ -53,9 +53,9 @@ compare() {
   return $bad
 }
 # The first frames may take a while on a busy machine: screenshots until the
-# screen shows every probe's colour, for 30 seconds at most.
-matched=0
-for _ in $(seq 1 60); do
+# screen shows every probe's colour.
+matched=0 start=$SECONDS
+while ((SECONDS - start < e2e_wait)); do
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "the demo ended"
   import -window root "$work/shot.png"

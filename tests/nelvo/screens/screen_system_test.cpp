@@ -244,6 +244,40 @@ TEST(ScreenSystemTest, HookTraces)
     }
 }
 
+// What a watcher from outside reads at the end of a step (the scripted runs'
+// probe) must be the state after every screen's step, with the changes
+// those steps asked for still queued, not the state before them.
+TEST(ScreenSystemTest, TheCalculatedHookFollowsEveryScreensStep)
+{
+    class Watched : public TracingSystem {
+    public:
+        using TracingSystem::TracingSystem;
+        Trace* trace = nullptr;
+
+    protected:
+        void on_calculated() override { trace->push_back("sys.calculated"); }
+    };
+    Trace trace;
+    Watched system(trace);
+    system.trace = &trace;
+    TracingScreen a(&system, "A", trace);
+    TracingScreen b(&system, "B", trace);
+    system.push_screen(&a);
+    system.push_modal_screen(&b);
+    system.calculate();
+    trace.clear();
+    b.act_on = "calculate";
+    b.action = [&] { system.pop_screen(); };
+    system.calculate();
+    // A modal top hears of the queued pop only through any_action_queued.
+    EXPECT_EQ(trace, (Trace{"sys.calculating", "A.calculate", "B.calculate", "sys.pop_requested",
+                            "B.any_action_queued", "sys.calculated"}));
+    trace.clear();
+    system.calculate();
+    EXPECT_EQ(trace.front(), "B.disabled") << "the pop is applied in the next step";
+    EXPECT_EQ(trace.back(), "sys.calculated");
+}
+
 TEST(ScreenSystemTest, RequestsWaitForCalculate)
 {
     Trace trace;

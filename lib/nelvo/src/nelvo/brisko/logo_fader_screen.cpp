@@ -53,6 +53,8 @@ public:
     bool drawn = true;
     std::int32_t phase = idle;
     float time_step = 0.032f;
+    std::size_t logos_done = 0;
+    float drawn_alpha = 0.0f;
     std::function<void()> on_finish;
     std::unique_ptr<CancelControl> cancel;
 
@@ -98,6 +100,10 @@ void LogoFaderScreen::set_time_step(float seconds)
     m_impl->time_step = seconds;
 }
 
+std::size_t LogoFaderScreen::current_logo() const { return m_impl->logos_done; }
+
+float LogoFaderScreen::drawn_alpha() const { return m_impl->drawn_alpha; }
+
 void LogoFaderScreen::skip()
 {
     m_impl->objects.clear();
@@ -127,6 +133,7 @@ void LogoFaderScreen::on_screen_control_draw(Vivra::Graphics* g)
 {
     LogoFaderScreen_Impl_& d = *m_impl;
     d.drawn = true;
+    d.drawn_alpha = 0.0f;
     g->DrawImage(&d.background, 0, 0);
     if (d.phase != idle && !d.objects.empty()) {
         float alpha = 0.0f;
@@ -138,8 +145,10 @@ void LogoFaderScreen::on_screen_control_draw(Vivra::Graphics* g)
             alpha = 1.0f - (d.fade_time - d.timer) / d.fade_time;
         if (alpha > 1.0f)
             alpha = 1.0f;
-        if (alpha > 0.0f)
+        if (alpha > 0.0f) {
             d.objects.front()->draw(g, alpha);
+            d.drawn_alpha = alpha;
+        }
     }
     if (d.objects.empty() || d.timer > 0.0f)
         return;
@@ -154,6 +163,7 @@ void LogoFaderScreen::on_screen_control_draw(Vivra::Graphics* g)
         break;
     case fading_out:
         d.objects.pop_front();
+        ++d.logos_done;
         if (!d.objects.empty()) {
             d.phase = fading_in;
             d.timer = d.fade_time;

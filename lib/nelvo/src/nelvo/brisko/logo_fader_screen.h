@@ -13,6 +13,7 @@
 // so a stalled display never skips a logo.
 #include "nelvo/brisko/basic_screen.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,12 @@ public:
     void set_on_finish(std::function<void()> callback);
     // Seconds taken off the timer per calculation (0.032 until set).
     void set_time_step(float seconds);
+
+    // The logo on screen, counted from 0 in the order added, and the
+    // opacity (0..1) of its last drawing: what a watcher outside the program
+    // needs to tell a logo at full brightness from one still fading.
+    std::size_t current_logo() const;
+    float drawn_alpha() const;
 
 protected:
     void on_calculate() override;

@@ -92,6 +92,7 @@ void ScreenSystem::calculate()
         if (s && s->is_enabled())
             ScreenSystem_Impl_::calculate(s);
     }
+    on_calculated();
 }
 
 void ScreenSystem::apply_actions()

@@ -58,6 +58,8 @@ protected:
     virtual void on_modal_screen_pushed(Screen*) {}
     virtual void on_screen_popping() {}
     virtual void on_calculating() {}
+    // After every screen's step: the state a watcher from outside would see.
+    virtual void on_calculated() {}
 
 private:
     friend class ScreenSystem_Impl_;
