@@ -197,7 +197,7 @@ std::int32_t TasksListGroups::take(const MaterialObj& obj)
     return --group->second.remaining == 0 ? static_cast<std::int32_t>(index) : -1;
 }
 
-std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
+std::vector<std::shared_ptr<MaterialObj>> TasksList::hint_one_accepted(
     const std::list<std::shared_ptr<Obj>>& objects)
 {
     std::vector<std::shared_ptr<MaterialObj>> accepted;
@@ -210,6 +210,12 @@ std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
         return {};
     const std::size_t pick = static_cast<std::size_t>(nelvo::rand()) % accepted.size();
     return {accepted[pick]};
+}
+
+std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
+    const std::list<std::shared_ptr<Obj>>& objects)
+{
+    return hint_one_accepted(objects);
 }
 
 const std::string& TasksListGroups::group_title(std::uint32_t i) const

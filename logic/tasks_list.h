@@ -93,6 +93,10 @@ protected:
     // level without tasks does instead of showing it for ever.
     void set_counted_task_done(bool done);
 
+    // For the kinds whose hint is any one object the list accepts: that
+    // object, drawn with the game generator; empty when none is accepted.
+    std::vector<std::shared_ptr<MaterialObj>> hint_one_accepted(const std::list<std::shared_ptr<Obj>>& objects);
+
 private:
     std::uint32_t m_output_group = 0;  // tasks shown at once
     Indexes m_shown;

@@ -319,10 +319,7 @@ std::int32_t TasksListImages::find_image(const MaterialObj& obj)
 
 MaterialObjs TasksListImages::hint_objects(const std::list<std::shared_ptr<Obj>>& objects)
 {
-    MaterialObjs accepted = accepted_objects(objects, [this](const MaterialObj& obj) { return accepts(obj); });
-    if (accepted.empty())
-        return {};
-    return {pick(accepted)};
+    return hint_one_accepted(objects);
 }
 
 } // namespace nelvo::brannoc::logic
