@@ -88,6 +88,11 @@ protected:
     // show a task that is done; such entries are dropped.
     void drop_unknown_tasks();
 
+    // A kind's record opens with its own version byte 0, then the base
+    // record; the version read is not checked.
+    void write_kind_header(nelvo::io::OStream& stream) const;
+    void read_kind_header(nelvo::io::IStream& stream);
+
     // For the kinds whose one task counts down a number: with nothing to
     // find the task is done from the start, so that the level ends as a
     // level without tasks does instead of showing it for ever.

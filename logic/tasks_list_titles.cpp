@@ -16,17 +16,14 @@ nelvo::Factory<TasksListTitles> tasks_list_titles_factory;
 
 void TasksListTitles::write(nelvo::io::OStream& stream) const
 {
-    stream << std::uint8_t(0);
-    TasksList::write(stream);
+    write_kind_header(stream);
     nelvo::io::write_string_list(stream, m_titles.begin(), m_titles.end(),
                                  static_cast<std::uint32_t>(m_titles.size()));
 }
 
 void TasksListTitles::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     nelvo::io::read_string_list(stream, m_titles);
     drop_unknown_tasks();
 }
