@@ -40,6 +40,19 @@ std::string numbered(const std::string& prefix, unsigned index)
     return prefix + std::to_string(index);
 }
 
+// Hands each numbered object of the description file at path ("obj0",
+// "obj1", …) to read, with the file's map, until read answers false.
+template <class Read>
+void read_numbered_objs(const std::string& path, Read read)
+{
+    XmlPathMap map;
+    load_description_file(map, path);
+    for (unsigned i = 0;; ++i) {
+        if (!read(map, numbered("obj", i)))
+            break;
+    }
+}
+
 template <class Record>
 std::shared_ptr<Record>& find_or_make(std::map<std::string, std::shared_ptr<Record>>& map,
                                       const std::string& name)
@@ -121,28 +134,17 @@ void ObjsDataReader::read_scalings(nelvo::io::IStream& in)
 void ObjsDataReader::read_static_objs()
 {
     const std::string path = objects_folder.value() + "/Static.xml";
-    XmlPathMap map;
-    load_description_file(map, path);
-    for (unsigned i = 0;; ++i) {
+    read_numbered_objs(path, [this](const XmlPathMap& map, const std::string& prefix) {
         std::string name;
-        read_static_obj_data(name, map, numbered("obj", i));
-        if (name.empty())
-            break;
-    }
+        read_static_obj_data(name, map, prefix);
+        return !name.empty();
+    });
 }
 
 void ObjsDataReader::read_animated_objs()
 {
-    const std::string path = objects_folder.value() + "/Animated.xml";
-    XmlPathMap map;
-    load_description_file(map, path);
-    for (unsigned i = 0;; ++i) {
-        const std::string prefix = numbered("obj", i);
-        const std::string name_key = prefix + "/name/@value";
-        if (!map.has(name_key))
-            break;
-        AnimatedObjData& obj = obj_of_kind<AnimatedObjData>(map.get(name_key));
-        read_common(map, prefix, obj);
+    read_described_objs<AnimatedObjData>("/Animated.xml", [this](const XmlPathMap& map, const std::string& prefix,
+                                                                 AnimatedObjData& obj) {
         const std::string states = prefix + "/AnimatedObj";
         obj.animation_states.read_states(map, states);
         for (std::size_t j = 0; j < obj.animation_states.states.size(); ++j) {
@@ -151,21 +153,13 @@ void ObjsDataReader::read_animated_objs()
             if (map.has(state + "/animation/@file_name"))
                 read_presentation(map, state + "/animation");
         }
-    }
+    });
 }
 
 void ObjsDataReader::read_compound_objs()
 {
-    const std::string path = objects_folder.value() + "/Compound.xml";
-    XmlPathMap map;
-    load_description_file(map, path);
-    for (unsigned i = 0;; ++i) {
-        const std::string prefix = numbered("obj", i);
-        const std::string name_key = prefix + "/name/@value";
-        if (!map.has(name_key))
-            break;
-        CompoundObjData& obj = obj_of_kind<CompoundObjData>(map.get(name_key));
-        read_common(map, prefix, obj);
+    read_described_objs<CompoundObjData>("/Compound.xml", [this](const XmlPathMap& map, const std::string& prefix,
+                                                                 CompoundObjData& obj) {
         const std::string compound = prefix + "/CompoundObj";
         obj.presentation = map.get(compound + "/presentation/@file_name");
         read_presentation(map, compound + "/presentation");
@@ -179,26 +173,24 @@ void ObjsDataReader::read_compound_objs()
             obj.states.push_back({map.get(item_key), map.get(presentation_key)});
             read_presentation(map, state + "/presentation");
         }
-    }
+    });
 }
 
 void ObjsDataReader::read_shadows()
 {
     const std::string path = objects_images_folder.value() + "/shadows/shadows.xml";
-    XmlPathMap map;
-    load_description_file(map, path);
-    for (unsigned i = 0;; ++i) {
-        const std::string prefix = numbered("obj", i);
+    read_numbered_objs(path, [this](const XmlPathMap& map, const std::string& prefix) {
         const std::string file_key = prefix + "/@file_name";
         if (!map.has(file_key))
-            break;
+            return false;
         const std::string file_name = map.get(file_key);
         ShadowData& shadow = *find_or_make(m_data->shadows, file_name);
         shadow.file_name = file_name;
         // Shadows are drawn at their own size: their junction points are not scaled.
         shadow.junction_point = logic::parse_point(map.get(prefix + "/@junction_point"));
         shadow.num_rows = map.value_or_default((prefix + "/@num_rows").c_str(), shadow.num_rows);
-    }
+        return true;
+    });
 }
 
 std::shared_ptr<PresentationData> ObjsDataReader::read_presentation(const XmlPathMap& map,
@@ -265,28 +257,18 @@ void ObjsDataReader::read_common(const XmlPathMap& map, const std::string& prefi
 void ObjsDataReader::read_static_obj_data(std::string& name, const XmlPathMap& map,
                                           const std::string& prefix)
 {
-    name.clear();
-    const std::string name_key = prefix + "/name/@value";
-    if (!map.has(name_key))
-        return;
-    StaticObjData& obj = obj_of_kind<StaticObjData>(map.get(name_key));
-    read_common(map, prefix, obj);
-    obj.presentation = map.get(prefix + "/presentation/@file_name");
-    read_presentation(map, prefix + "/presentation");
-    name = obj.name;
+    read_obj_data<StaticObjData>(name, map, prefix, [&](StaticObjData& obj) {
+        obj.presentation = map.get(prefix + "/presentation/@file_name");
+        read_presentation(map, prefix + "/presentation");
+    });
 }
 
 void ObjsDataReader::read_dyn_obj_data(std::string& name, const XmlPathMap& map,
                                        const std::string& prefix)
 {
-    name.clear();
-    const std::string name_key = prefix + "/name/@value";
-    if (!map.has(name_key))
-        return;
-    DynamicObjData& obj = obj_of_kind<DynamicObjData>(map.get(name_key));
-    read_common(map, prefix, obj);
-    obj.change_state_sound = map.get(prefix + "/@change_state_sound");
-    name = obj.name;
+    read_obj_data<DynamicObjData>(name, map, prefix, [&](DynamicObjData& obj) {
+        obj.change_state_sound = map.get(prefix + "/@change_state_sound");
+    });
 }
 
 void ObjsDataReader::add_presentation(std::string& name, const std::string& obj_name,
@@ -302,6 +284,38 @@ void ObjsDataReader::add_presentation(std::string& name, const std::string& obj_
         return;
     }
     obj->add_presentation(name);
+}
+
+template <class Kind>
+Kind* ObjsDataReader::read_named_obj(const XmlPathMap& map, const std::string& prefix)
+{
+    const std::string name_key = prefix + "/name/@value";
+    if (!map.has(name_key))
+        return nullptr;
+    Kind& obj = obj_of_kind<Kind>(map.get(name_key));
+    read_common(map, prefix, obj);
+    return &obj;
+}
+
+template <class Kind, class Read>
+void ObjsDataReader::read_obj_data(std::string& name, const XmlPathMap& map, const std::string& prefix, Read read)
+{
+    name.clear();
+    if (Kind* obj = read_named_obj<Kind>(map, prefix)) {
+        read(*obj);
+        name = obj->name;
+    }
+}
+
+template <class Kind, class Read>
+void ObjsDataReader::read_described_objs(const std::string& file, Read read)
+{
+    read_numbered_objs(objects_folder.value() + file, [&](const XmlPathMap& map, const std::string& prefix) {
+        Kind* obj = read_named_obj<Kind>(map, prefix);
+        if (obj)
+            read(map, prefix, *obj);
+        return obj != nullptr;
+    });
 }
 
 template <class Kind>

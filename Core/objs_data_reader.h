@@ -147,6 +147,19 @@ private:
     // throws: a name belongs to one kind only.
     template <class Kind>
     Kind& obj_of_kind(const std::string& name);
+    // The description of that kind named at prefix, with the fields every
+    // kind has read; null when prefix names none.
+    template <class Kind>
+    Kind* read_named_obj(const nelvo::brisko::XmlPathMap& map, const std::string& prefix);
+    // Each description of that kind in the file below the objects folder,
+    // its common fields read, handed to read with its map and prefix.
+    template <class Kind, class Read>
+    void read_described_objs(const std::string& file, Read read);
+    // One description of that kind at prefix, finished by read; name is its
+    // name, or empty when prefix names none.
+    template <class Kind, class Read>
+    void read_obj_data(std::string& name, const nelvo::brisko::XmlPathMap& map, const std::string& prefix,
+                       Read read);
 
     // The picture of a name below the object pictures' folder.
     ImagePtr load_below_images_folder(const std::string& folder, const std::string& name,

@@ -35,16 +35,9 @@ void KeySet::read(nelvo::io::IStream& stream)
     m_keys.clear();
     std::uint8_t version = 0;
     stream >> version;
-    std::uint32_t count = 0;
-    if (!stream.read_count(count))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::string key;
-        stream >> key;
-        if (stream.failed())
-            break;
-        m_keys.insert(std::move(key));
-    }
+    nelvo::io::read_counted_into<std::string>(
+        stream, [&](std::string& key) { stream >> key; },
+        [&](std::string&& key) { m_keys.insert(std::move(key)); });
 }
 
 } // namespace nelvo::brannoc::logic

@@ -8,6 +8,7 @@
 #include "nelvo/io/stream.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace nelvo::brannoc::logic {
@@ -126,10 +127,22 @@ void TasksList::clear_necessary_action_for(const DynamicObj& obj)
     }
 }
 
-void TasksListGroups::write(nelvo::io::OStream& stream) const
+void TasksList::write_kind_header(nelvo::io::OStream& stream) const
 {
     stream << std::uint8_t(0);
     TasksList::write(stream);
+}
+
+void TasksList::read_kind_header(nelvo::io::IStream& stream)
+{
+    std::uint8_t version = 0;
+    stream >> version;
+    TasksList::read(stream);
+}
+
+void TasksListGroups::write(nelvo::io::OStream& stream) const
+{
+    write_kind_header(stream);
     stream.write_u32(static_cast<std::uint32_t>(m_groups.size()));
     for (const auto& [name, group] : m_groups) {
         stream << name << std::uint8_t(0) << group.title;
@@ -142,24 +155,18 @@ void TasksListGroups::write(nelvo::io::OStream& stream) const
 
 void TasksListGroups::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     m_groups.clear();
-    std::uint32_t n = 0;
-    if (stream.read_count(n)) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            std::string name;
-            Group group;
+    using Entry = std::pair<std::string, Group>;
+    nelvo::io::read_counted_into<Entry>(
+        stream,
+        [&](Entry& entry) {
             std::uint8_t group_version = 0;
-            stream >> name >> group_version >> group.title;
-            group.keys.read(stream);
-            stream.read_u32(group.remaining);
-            if (stream.failed())
-                break;
-            m_groups[name] = std::move(group);
-        }
-    }
+            stream >> entry.first >> group_version >> entry.second.title;
+            entry.second.keys.read(stream);
+            stream.read_u32(entry.second.remaining);
+        },
+        [&](Entry&& entry) { m_groups[entry.first] = std::move(entry.second); });
     drop_unknown_tasks();
 }
 
@@ -197,7 +204,7 @@ std::int32_t TasksListGroups::take(const MaterialObj& obj)
     return --group->second.remaining == 0 ? static_cast<std::int32_t>(index) : -1;
 }
 
-std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
+std::vector<std::shared_ptr<MaterialObj>> TasksList::hint_one_accepted(
     const std::list<std::shared_ptr<Obj>>& objects)
 {
     std::vector<std::shared_ptr<MaterialObj>> accepted;
@@ -210,6 +217,12 @@ std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
         return {};
     const std::size_t pick = static_cast<std::size_t>(nelvo::rand()) % accepted.size();
     return {accepted[pick]};
+}
+
+std::vector<std::shared_ptr<MaterialObj>> TasksListGroups::hint_objects(
+    const std::list<std::shared_ptr<Obj>>& objects)
+{
+    return hint_one_accepted(objects);
 }
 
 const std::string& TasksListGroups::group_title(std::uint32_t i) const

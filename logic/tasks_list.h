@@ -88,10 +88,19 @@ protected:
     // show a task that is done; such entries are dropped.
     void drop_unknown_tasks();
 
+    // A kind's record opens with its own version byte 0, then the base
+    // record; the version read is not checked.
+    void write_kind_header(nelvo::io::OStream& stream) const;
+    void read_kind_header(nelvo::io::IStream& stream);
+
     // For the kinds whose one task counts down a number: with nothing to
     // find the task is done from the start, so that the level ends as a
     // level without tasks does instead of showing it for ever.
     void set_counted_task_done(bool done);
+
+    // For the kinds whose hint is any one object the list accepts: that
+    // object, drawn with the game generator; empty when none is accepted.
+    std::vector<std::shared_ptr<MaterialObj>> hint_one_accepted(const std::list<std::shared_ptr<Obj>>& objects);
 
 private:
     std::uint32_t m_output_group = 0;  // tasks shown at once

@@ -86,8 +86,7 @@ bool read_image_flag(nelvo::io::IStream& stream)
 
 void TasksListPairs::write(nelvo::io::OStream& stream) const
 {
-    stream << std::uint8_t(0);
-    TasksList::write(stream);
+    write_kind_header(stream);
     stream.write_u32(m_task_mode);
     nelvo::io::write_string_list(stream, m_titles.begin(), m_titles.end(),
                                  static_cast<std::uint32_t>(m_titles.size()));
@@ -96,9 +95,7 @@ void TasksListPairs::write(nelvo::io::OStream& stream) const
 
 void TasksListPairs::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     stream.read_u32(m_task_mode);
     nelvo::io::read_string_list(stream, m_titles);
     stream.read_u32(m_remaining);
@@ -207,16 +204,13 @@ TasksListDifferences::TasksListDifferences(std::uint32_t remaining) : m_remainin
 
 void TasksListDifferences::write(nelvo::io::OStream& stream) const
 {
-    stream << std::uint8_t(0);
-    TasksList::write(stream);
+    write_kind_header(stream);
     stream.write_u32(m_remaining);
 }
 
 void TasksListDifferences::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     stream.read_u32(m_remaining);
     drop_unknown_tasks();
 }
@@ -257,8 +251,7 @@ MaterialObjs TasksListDifferences::hint_objects(const std::list<std::shared_ptr<
 
 void TasksListImages::write(nelvo::io::OStream& stream) const
 {
-    stream << std::uint8_t(0);
-    TasksList::write(stream);
+    write_kind_header(stream);
     stream.write_u32(static_cast<std::uint32_t>(m_images.size()));
     for (const ImageTask& image : m_images) {
         stream << std::uint8_t(0) << image.presentation;
@@ -272,9 +265,7 @@ void TasksListImages::write(nelvo::io::OStream& stream) const
 
 void TasksListImages::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     m_images.clear();
     std::uint32_t n = 0;
     if (stream.read_count(n)) {
@@ -319,10 +310,7 @@ std::int32_t TasksListImages::find_image(const MaterialObj& obj)
 
 MaterialObjs TasksListImages::hint_objects(const std::list<std::shared_ptr<Obj>>& objects)
 {
-    MaterialObjs accepted = accepted_objects(objects, [this](const MaterialObj& obj) { return accepts(obj); });
-    if (accepted.empty())
-        return {};
-    return {pick(accepted)};
+    return hint_one_accepted(objects);
 }
 
 } // namespace nelvo::brannoc::logic

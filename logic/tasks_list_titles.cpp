@@ -3,7 +3,6 @@
 #include "logic/Game.h"
 #include "logic/material_obj.h"
 #include "logic/objs_data_manager.h"
-#include "nelvo/crt_random.h"
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
 
@@ -17,17 +16,14 @@ nelvo::Factory<TasksListTitles> tasks_list_titles_factory;
 
 void TasksListTitles::write(nelvo::io::OStream& stream) const
 {
-    stream << std::uint8_t(0);
-    TasksList::write(stream);
+    write_kind_header(stream);
     nelvo::io::write_string_list(stream, m_titles.begin(), m_titles.end(),
                                  static_cast<std::uint32_t>(m_titles.size()));
 }
 
 void TasksListTitles::read(nelvo::io::IStream& stream)
 {
-    std::uint8_t version = 0;
-    stream >> version;
-    TasksList::read(stream);
+    read_kind_header(stream);
     nelvo::io::read_string_list(stream, m_titles);
     drop_unknown_tasks();
 }
@@ -61,16 +57,7 @@ std::int32_t TasksListTitles::take(const MaterialObj& obj)
 std::vector<std::shared_ptr<MaterialObj>> TasksListTitles::hint_objects(
     const std::list<std::shared_ptr<Obj>>& objects)
 {
-    std::vector<std::shared_ptr<MaterialObj>> accepted;
-    for (const auto& obj : objects) {
-        auto material = std::dynamic_pointer_cast<MaterialObj>(obj);
-        if (material && accepts(*material))
-            accepted.push_back(std::move(material));
-    }
-    if (accepted.empty())
-        return {};
-    const std::size_t pick = static_cast<std::size_t>(nelvo::rand()) % accepted.size();
-    return {accepted[pick]};
+    return hint_one_accepted(objects);
 }
 
 } // namespace nelvo::brannoc::logic

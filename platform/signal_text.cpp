@@ -41,7 +41,16 @@ void SignalText::AppendChar(char c)
 
 void SignalText::AppendHex(uint64_t value, int min_digits)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    AppendHexDigits(value, min_digits, "0123456789ABCDEF");
+}
+
+void SignalText::AppendHexLower(uint64_t value)
+{
+    AppendHexDigits(value, 1, "0123456789abcdef");
+}
+
+void SignalText::AppendHexDigits(uint64_t value, int min_digits, const char* digits)
+{
     char out[16];
     int count = 0;
     do {
@@ -50,19 +59,6 @@ void SignalText::AppendHex(uint64_t value, int min_digits)
     } while (value != 0);
     while (count < min_digits && count < 16)
         out[count++] = '0';
-    for (int i = count - 1; i >= 0; --i)
-        AppendChar(out[i]);
-}
-
-void SignalText::AppendHexLower(uint64_t value)
-{
-    static const char digits[] = "0123456789abcdef";
-    char out[16];
-    int count = 0;
-    do {
-        out[count++] = digits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
     for (int i = count - 1; i >= 0; --i)
         AppendChar(out[i]);
 }

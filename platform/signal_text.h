@@ -29,6 +29,9 @@ public:
     bool Truncated() const { return m_truncated; }
 
 private:
+    // digits holds the 16 digit characters, lowest first.
+    void AppendHexDigits(uint64_t value, int min_digits, const char* digits);
+
     char* m_buffer;
     size_t m_capacity;
     size_t m_size = 0;

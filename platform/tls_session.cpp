@@ -169,37 +169,41 @@ TlsSession::Step TlsSession::Handshake()
     return step;
 }
 
-ssize_t TlsSession::Write(const char* data, size_t size, Step& step)
+namespace {
+
+// One SSL_read_ex or SSL_write_ex (transfer) with the error queue cleared
+// and SIGPIPE held off: the bytes moved, or -1 with step telling what to
+// wait for. A read that meets the peer's close is the end: 0 and Done.
+template <class Session, class Transfer>
+ssize_t TransferBytes(Session& s, bool reading, TlsSession::Step& step, Transfer transfer)
 {
-    Impl& s = *m_impl;
-    size_t written = 0;
+    size_t moved = 0;
     ERR_clear_error();
     NoSigpipe quiet;
-    if (SSL_write_ex(s.ssl, data, size, &written) == 1) {
-        step = Step::Done;
-        return ssize_t(written);
+    if (transfer(s.ssl, &moved) == 1) {
+        step = TlsSession::Step::Done;
+        return ssize_t(moved);
+    }
+    if (reading && SSL_get_error(s.ssl, 0) == SSL_ERROR_ZERO_RETURN) {
+        step = TlsSession::Step::Done;
+        return 0;
     }
     step = s.StepFor(0);
     return -1;
 }
 
+} // namespace
+
+ssize_t TlsSession::Write(const char* data, size_t size, Step& step)
+{
+    return TransferBytes(*m_impl, false, step,
+                         [&](SSL* ssl, size_t* moved) { return SSL_write_ex(ssl, data, size, moved); });
+}
+
 ssize_t TlsSession::Read(char* data, size_t size, Step& step)
 {
-    Impl& s = *m_impl;
-    size_t got = 0;
-    ERR_clear_error();
-    NoSigpipe quiet;
-    if (SSL_read_ex(s.ssl, data, size, &got) == 1) {
-        step = Step::Done;
-        return ssize_t(got);
-    }
-    const int error = SSL_get_error(s.ssl, 0);
-    if (error == SSL_ERROR_ZERO_RETURN) {
-        step = Step::Done;
-        return 0;
-    }
-    step = s.StepFor(0);
-    return -1;
+    return TransferBytes(*m_impl, true, step,
+                         [&](SSL* ssl, size_t* moved) { return SSL_read_ex(ssl, data, size, moved); });
 }
 
 bool TlsSession::HasPending() const

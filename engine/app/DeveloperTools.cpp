@@ -1,5 +1,6 @@
 // The developer keys, the on-screen overlays and screenshots.
 #include "engine/app/VivraAppBase.h"
+#include "engine/app/NumberedName.h"
 
 #include "engine/devtools/Diagnostics.h"
 #include "engine/devtools/PerfTimer.h"
@@ -25,28 +26,6 @@
 #include <cstring>
 
 namespace Vivra {
-
-namespace {
-
-// The number of a name that is exactly decimal digits followed by ".png".
-bool ScreenshotNumber(const char* name, long* number)
-{
-    const size_t length = std::strlen(name);
-    if (length <= 4 || std::strcmp(name + length - 4, ".png") != 0)
-        return false;
-    long value = 0;
-    for (size_t i = 0; i + 4 < length; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
-            return false;
-        value = value * 10 + (name[i] - '0');
-        if (value > INT_MAX - 1)
-            return false;
-    }
-    *number = value;
-    return true;
-}
-
-} // namespace
 
 bool VivraAppBase::OnDebugKey(int key)
 {
@@ -226,9 +205,9 @@ std::string VivraAppBase::TakeScreenshot()
     long largest = 0;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
-            long number = 0;
-            if (ScreenshotNumber(entry->d_name, &number))
-                largest = std::max(largest, number);
+            int32_t number = 0;
+            if (NumberedName(entry->d_name, "", ".png", &number))
+                largest = std::max(largest, long(number));
         }
         closedir(dir);
     }

@@ -5,6 +5,7 @@
 // through the demo recorder, so a played demo sees the recorded run's values
 // and leaves the store as it was.
 #include "engine/app/VivraAppBase.h"
+#include "engine/app/NumberedName.h"
 
 #include "brannoc_version.h"
 #include "engine/util/Folders.h"
@@ -60,24 +61,6 @@ int32_t IntegerValue(const std::string& text)
     if (value < INT_MIN)
         return INT_MIN;
     return int32_t(value);
-}
-
-// The number n of a name that is exactly prefix + decimal digits + ".dmo".
-bool NumberedDemo(const std::string& name, const std::string& prefix, int32_t* number)
-{
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".dmo") != 0)
-        return false;
-    int64_t value = 0;
-    for (size_t i = prefix.size(); i + 4 < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-        value = value * 10 + (name[i] - '0');
-        if (value > INT_MAX - 1)
-            return false;
-    }
-    *number = int32_t(value);
-    return true;
 }
 
 } // namespace
@@ -456,7 +439,7 @@ int32_t VivraAppBase::ScanNumberedDemos(const std::string& folder, const std::st
     if (DIR* dir = opendir(where.c_str())) {
         while (dirent* entry = readdir(dir)) {
             int32_t number = 0;
-            if (NumberedDemo(entry->d_name, prefix, &number))
+            if (NumberedName(entry->d_name, prefix, ".dmo", &number))
                 numbers.insert(number);
         }
         closedir(dir);

@@ -161,26 +161,24 @@ void AppendRegisters(platform::SignalText& report, const ucontext_t* context)
 #if defined(__x86_64__)
     const greg_t* r = context->uc_mcontext.gregs;
     auto reg = [r](int index) { return static_cast<uint64_t>(r[index]); };
-    append_register(report, "RAX", reg(REG_RAX), 16);
-    append_register(report, " RBX", reg(REG_RBX), 16);
-    append_register(report, " RCX", reg(REG_RCX), 16);
-    append_register(report, " RDX", reg(REG_RDX), 16);
-    append_register(report, " RSI", reg(REG_RSI), 16);
-    append_register(report, " RDI", reg(REG_RDI), 16);
-    report.Append("\r\n");
-    append_register(report, "R8", reg(REG_R8), 16);
-    append_register(report, " R9", reg(REG_R9), 16);
-    append_register(report, " R10", reg(REG_R10), 16);
-    append_register(report, " R11", reg(REG_R11), 16);
-    append_register(report, " R12", reg(REG_R12), 16);
-    append_register(report, " R13", reg(REG_R13), 16);
-    append_register(report, " R14", reg(REG_R14), 16);
-    append_register(report, " R15", reg(REG_R15), 16);
-    report.Append("\r\n");
-    append_register(report, "RIP", reg(REG_RIP), 16);
-    append_register(report, " RSP", reg(REG_RSP), 16);
-    append_register(report, "  RBP", reg(REG_RBP), 16);
-    report.Append("\r\n");
+    // The general registers, three lines of them; a row's label carries the
+    // spaces that separate it from the one before.
+    static const struct {
+        const char* label;
+        int index;
+        bool lineEnds;
+    } general[] = {
+        {"RAX", REG_RAX, false}, {" RBX", REG_RBX, false}, {" RCX", REG_RCX, false}, {" RDX", REG_RDX, false},
+        {" RSI", REG_RSI, false}, {" RDI", REG_RDI, true},  {"R8", REG_R8, false},    {" R9", REG_R9, false},
+        {" R10", REG_R10, false}, {" R11", REG_R11, false}, {" R12", REG_R12, false}, {" R13", REG_R13, false},
+        {" R14", REG_R14, false}, {" R15", REG_R15, true},  {"RIP", REG_RIP, false},  {" RSP", REG_RSP, false},
+        {"  RBP", REG_RBP, true},
+    };
+    for (const auto& row : general) {
+        append_register(report, row.label, reg(row.index), 16);
+        if (row.lineEnds)
+            report.Append("\r\n");
+    }
     // CS, GS and FS share one word of the context: CS in the low 16 bits.
     uint64_t segments = reg(REG_CSGSFS);
     append_register(report, "CS", segments & 0xFFFF, 4);

@@ -23,6 +23,24 @@ constexpr int32_t kMaxRotatedSide = 32768;
 bool ComputeRotatedBounds(float x, float y, const IntRect& sourceRect, const IntRect& clip, double angle,
                           DoubleRect& box, float centerX, float centerY);
 
+class MemoryImage;
+
+// The source's 32-bit pixels in pixels, left null for one in palette form
+// (it is read through its palette); false when it has neither.
+bool SourcePixels(MemoryImage& source, const uint32_t*& pixels);
+
+namespace walk {
+struct RotatedJob;
+}
+
+// The entry of every rotated blit onto target: marks the source drawn and
+// answers it as a memory image when it is one, holds sourceRect and the
+// rectangle is small enough to turn, with the job's box (ComputeRotatedBounds,
+// cut to target's area and clip) and its geometry set; null when there is
+// nothing to draw.
+MemoryImage* BeginRotated(Image* source, const IntRect& sourceRect, const Image& target, const IntRect& clip,
+                          float x, float y, double angle, float centerX, float centerY, walk::RotatedJob& job);
+
 // The four corners of a matrix blit in strip order (top-left, top-right,
 // bottom-left, bottom-right): the source rectangle centred on the origin,
 // through the matrix's first two rows, moved by (x − 0.5, y − 0.5); texture
@@ -66,6 +84,11 @@ bool MapStretchRects(const IntRect& sourceRect, const IntRect& clip, const IntRe
 // destination's right is taken from the source's left.
 bool MapStretchRectsMirrored(const IntRect& sourceRect, const IntRect& clip, const IntRect& destRect,
                              DoubleRect& srcF, IntRect& destI);
+// The entry of every stretch onto target: marks the source drawn, checks
+// its rectangle, then maps the rectangles (mirrored or not) onto target's
+// area cut by clip. False when there is nothing to draw.
+bool BeginStretch(Image* source, const IntRect& sourceRect, const Image& target, const IntRect& clip,
+                  const IntRect& destRect, bool mirrored, DoubleRect& srcF, IntRect& destI);
 
 // The part of the source image a stretch of srcF may read: srcF rounded out
 // and cut to the image. Coordinates of at most 2^30 keep every step in

@@ -414,11 +414,8 @@ void DDImage::SurfaceBlit(Image* source, int32_t x, int32_t y, const IntRect& so
 
     if (src->isVolatile && !sourceHasSurface && !displayTarget && white) {
         const uint32_t* pixelsOf = nullptr;
-        if (!(src->palette && src->paletteIndices)) {
-            pixelsOf = src->Pixels();
-            if (!pixelsOf)
-                return;
-        }
+        if (!SourcePixels(*src, pixelsOf))
+            return;
         GetSurface();
         SurfaceLock lock(*this);
         Target t;

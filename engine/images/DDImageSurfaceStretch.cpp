@@ -166,24 +166,14 @@ void QuickRows(const Target& t, const IntRect& D, const DoubleRect& F, const Str
 void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
                                  const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src || !SourceRectInside(*src, sourceRect) || sourceRect.width >= kMaxRotatedSide ||
-        sourceRect.height >= kMaxRotatedSide)
-        return;
     walk::RotatedJob job;
-    const IntRect area = clip.Intersection(IntRect(0, 0, width, height));
-    if (!ComputeRotatedBounds(x, y, sourceRect, area, angle, job.box, centerX, centerY))
+    auto* src = BeginRotated(source, sourceRect, *this, clip, x, y, angle, centerX, centerY, job);
+    if (!src)
         return;
     src->CommitPixels();
     const uint32_t* sourcePixels = nullptr;
-    if (!(src->palette && src->paletteIndices)) {
-        sourcePixels = src->Pixels();
-        if (!sourcePixels)
-            return;
-    }
+    if (!SourcePixels(*src, sourcePixels))
+        return;
     GetSurface();
     SurfaceLock lock(*this);
     Target t;
@@ -192,18 +182,6 @@ void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const IntRect&
 
     const Color c = color.Clamped();
     const bool white = c == Color::White;
-    job.destWidth = width;
-    job.destHeight = height;
-    job.sourceStride = size_t(src->Width());
-    job.sourceBase = size_t(sourceRect.y) * job.sourceStride + size_t(sourceRect.x);
-    job.sourceW = sourceRect.width;
-    job.sourceH = sourceRect.height;
-    job.cos = std::cos(angle);
-    job.sin = std::sin(angle);
-    job.x = x;
-    job.y = y;
-    job.centerX = centerX;
-    job.centerY = centerY;
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;
     job.alpha = uint32_t(c.a);
     job.sourceIsDest = src == this;
@@ -283,15 +261,10 @@ void QuickStretch(DDImage& image, MemoryImage& source, const IntRect& D, const D
 void DDImage::SurfaceStretchBlit(Image* source, const IntRect& destRect, const IntRect& sourceRect,
                                  const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    if (!SourceRectInside(*source, sourceRect))
-        return;
     DoubleRect F;
     IntRect D;
     // Never true for an empty D, so nothing below divides by 0.
-    if (!MapStretchRects(sourceRect, clip.Intersection(IntRect(0, 0, width, height)), destRect, F, D))
+    if (!BeginStretch(source, sourceRect, *this, clip, destRect, false, F, D))
         return;
     const Color c = color.Clamped();
     auto* src = dynamic_cast<MemoryImage*>(source);
@@ -330,14 +303,9 @@ void DDImage::SurfaceStretchBlit(Image* source, const IntRect& destRect, const I
 void DDImage::SurfaceStretchBlitMirrored(Image* source, const IntRect& destRect, const IntRect& sourceRect,
                                          const IntRect& clip, const Color& color, int32_t drawMode)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    if (!SourceRectInside(*source, sourceRect))
-        return;
     DoubleRect F;
     IntRect D;
-    if (!MapStretchRectsMirrored(sourceRect, clip.Intersection(IntRect(0, 0, width, height)), destRect, F, D))
+    if (!BeginStretch(source, sourceRect, *this, clip, destRect, true, F, D))
         return;
     if (auto* src = dynamic_cast<MemoryImage*>(source))
         QuickStretch<true>(*this, *src, D, F, color.Clamped(), drawMode);

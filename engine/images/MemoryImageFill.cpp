@@ -80,35 +80,45 @@ void MemoryImage::FillSpansWithCoverage(const Span* spans, int32_t count, const 
     NotifyBitsChanged();
 }
 
-void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+namespace {
+
+// A horizontal or vertical line is a rectangle fill in any mode; a slanted
+// one is walked by walkSlanted on an image that has pixels, and the change
+// is announced even when the mode draws nothing.
+template <class WalkSlanted>
+void DrawLineOn(MemoryImage& image, double x1, double y1, double x2, double y2, const Color& color,
+                int32_t drawMode, WalkSlanted walkSlanted)
 {
     IntRect rect;
     if (AxisLineRect(x1, y1, x2, y2, rect)) {
-        FillRect(rect, color, drawMode);
+        image.FillRect(rect, color, drawMode);
         return;
     }
-    if (!Pixels())
+    if (!image.Pixels())
         return;
-    if (drawMode == DRAWMODE_NORMAL)
-        NormalDrawLine(x1, y1, x2, y2, color);
-    else if (drawMode == DRAWMODE_ADDITIVE)
-        AdditiveDrawLine(x1, y1, x2, y2, color);
-    NotifyBitsChanged();
+    walkSlanted();
+    image.NotifyBitsChanged();
+}
+
+} // namespace
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+{
+    DrawLineOn(*this, x1, y1, x2, y2, color, drawMode, [&] {
+        if (drawMode == DRAWMODE_NORMAL)
+            NormalDrawLine(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            AdditiveDrawLine(x1, y1, x2, y2, color);
+    });
 }
 
 void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
                                  int32_t drawMode)
 {
-    IntRect rect;
-    if (AxisLineRect(x1, y1, x2, y2, rect)) {
-        FillRect(rect, color, drawMode);
-        return;
-    }
-    if (!Pixels())
-        return;
-    if (drawMode == DRAWMODE_NORMAL)
-        NormalDrawLineSmooth(x1, y1, x2, y2, color);
-    NotifyBitsChanged();
+    DrawLineOn(*this, x1, y1, x2, y2, color, drawMode, [&] {
+        if (drawMode == DRAWMODE_NORMAL)
+            NormalDrawLineSmooth(x1, y1, x2, y2, color);
+    });
 }
 
 void MemoryImage::NormalDrawLine(double x1, double y1, double x2, double y2, const Color& color)

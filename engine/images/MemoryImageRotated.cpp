@@ -117,36 +117,21 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
 
 } // namespace
 
-void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
-                              const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
+MemoryImage* BeginRotated(Image* source, const IntRect& sourceRect, const Image& target, const IntRect& clip,
+                          float x, float y, double angle, float centerX, float centerY, walk::RotatedJob& job)
 {
     if (!source)
-        return;
+        return nullptr;
     source->drawn = true;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || !SourceRectInside(*src, sourceRect) || sourceRect.width >= kMaxRotatedSide ||
         sourceRect.height >= kMaxRotatedSide)
-        return;
-    walk::RotatedJob job;
-    RotatedTarget target;
-    const IntRect area = clip.Intersection(IntRect(0, 0, width, height));
+        return nullptr;
+    const IntRect area = clip.Intersection(IntRect(0, 0, target.Width(), target.Height()));
     if (!ComputeRotatedBounds(x, y, sourceRect, area, angle, job.box, centerX, centerY))
-        return;
-
-    // The destination first: when it is the source in palette form, taking
-    // its pixels gives the palette up, and the source is then read as pixels.
-    target.dest = Pixels();
-    if (!target.dest)
-        return;
-    const uint32_t* sourcePixels = nullptr;
-    if (!(src->palette && src->paletteIndices)) {
-        sourcePixels = src->Pixels();
-        if (!sourcePixels)
-            return;
-    }
-    target.stride = size_t(width);
-    job.destWidth = width;
-    job.destHeight = height;
+        return nullptr;
+    job.destWidth = target.Width();
+    job.destHeight = target.Height();
     job.sourceStride = size_t(src->Width());
     job.sourceBase = size_t(sourceRect.y) * job.sourceStride + size_t(sourceRect.x);
     job.sourceW = sourceRect.width;
@@ -157,6 +142,27 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& so
     job.y = y;
     job.centerX = centerX;
     job.centerY = centerY;
+    return src;
+}
+
+void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& sourceRect, const IntRect& clip,
+                              const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
+{
+    walk::RotatedJob job;
+    auto* src = BeginRotated(source, sourceRect, *this, clip, x, y, angle, centerX, centerY, job);
+    if (!src)
+        return;
+    RotatedTarget target;
+
+    // The destination first: when it is the source in palette form, taking
+    // its pixels gives the palette up, and the source is then read as pixels.
+    target.dest = Pixels();
+    if (!target.dest)
+        return;
+    const uint32_t* sourcePixels = nullptr;
+    if (!SourcePixels(*src, sourcePixels))
+        return;
+    target.stride = size_t(width);
     target.color = color.Clamped();
     const bool white = target.color == Color::White;
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;

@@ -169,6 +169,29 @@ bool MapStretchRectsMirrored(const IntRect& sourceRect, const IntRect& clip, con
     return MapRects<true>(sourceRect, clip, destRect, srcF, destI);
 }
 
+bool SourcePixels(MemoryImage& source, const uint32_t*& pixels)
+{
+    if (!(source.palette && source.paletteIndices)) {
+        pixels = source.Pixels();
+        if (!pixels)
+            return false;
+    }
+    return true;
+}
+
+bool BeginStretch(Image* source, const IntRect& sourceRect, const Image& target, const IntRect& clip,
+                  const IntRect& destRect, bool mirrored, DoubleRect& srcF, IntRect& destI)
+{
+    if (!source)
+        return false;
+    source->drawn = true;
+    if (!SourceRectInside(*source, sourceRect))
+        return false;
+    const IntRect area = clip.Intersection(IntRect(0, 0, target.Width(), target.Height()));
+    return mirrored ? MapStretchRectsMirrored(sourceRect, area, destRect, srcF, destI)
+                    : MapStretchRects(sourceRect, area, destRect, srcF, destI);
+}
+
 static constexpr double kMaxCoordinate = 1073741824.0;
 
 static bool Sane(const DoubleRect& r)
@@ -200,15 +223,9 @@ StretchWindow SourceWindow(const DoubleRect& srcF, int32_t sourceWidth, int32_t 
 void MemoryImage::StretchBlit(Image* source, const IntRect& destRect, const IntRect& sourceRect,
                               const IntRect& clip, const Color& color, int32_t drawMode, bool fastStretch)
 {
-    if (!source)
-        return;
-    source->drawn = true;
-    if (!SourceRectInside(*source, sourceRect))
-        return;
-    const IntRect area = clip.Intersection(IntRect(0, 0, width, height));
     DoubleRect srcF;
     IntRect destI;
-    if (!MapStretchRects(sourceRect, area, destRect, srcF, destI))
+    if (!BeginStretch(source, sourceRect, *this, clip, destRect, false, srcF, destI))
         return;
     if (fastStretch)
         QuickStretchBlit(source, destI, srcF, color, drawMode);
@@ -267,11 +284,8 @@ void MemoryImage::SmoothStretchBlit(Image* source, const IntRect& destI, const D
     if (!dest)
         return;
     const uint32_t* sourcePixels = nullptr;
-    if (!(src->palette && src->paletteIndices)) {
-        sourcePixels = src->Pixels();
-        if (!sourcePixels)
-            return;
-    }
+    if (!SourcePixels(*src, sourcePixels))
+        return;
 
     const int32_t W = destI.width;
     const int32_t H = destI.height;

@@ -131,6 +131,15 @@ private:
     bool IsRoot() const { return parent == nullptr; }
     // The repaint search only the root runs: what lies under a child.
     void RepaintBelowAndAbove(ChildList::iterator position, Widget* child);
+    // Flags every visible child from first on that overlaps child.
+    void FlagOverlapping(ChildList::iterator first, Widget* child);
+    // Hands this widget to the parent's flagChild, or marks the root dirty.
+    void FlagInParent(void (WidgetContainer::*flagChild)(Widget*));
+    // Runs visit(child) over the children in z-order for a tick walk, which
+    // may move on by itself when a child leaves; children from the base
+    // modal one on tick over it.
+    template <class Visit>
+    void TickChildren(WidgetFlagSet& flags, Visit visit);
     // Clears the links of a node destroyed while still attached.
     void UnlinkOnDestruction();
     // Clears the manager links of a subtree without calling into it.

@@ -261,17 +261,27 @@ void WidgetContainer::FlagChildRedraw(Widget* child)
     auto position = std::find(children.begin(), children.end(), child);
     if (position == children.end())
         return;
-    for (auto it = std::next(position); it != children.end(); ++it)
+    FlagOverlapping(std::next(position), child);
+}
+
+void WidgetContainer::FlagOverlapping(ChildList::iterator first, Widget* child)
+{
+    for (auto it = first; it != children.end(); ++it)
         if ((*it)->visible && (*it)->Overlaps(child))
             FlagChildRedraw(*it);
 }
 
-void WidgetContainer::FlagRedraw()
+void WidgetContainer::FlagInParent(void (WidgetContainer::*flagChild)(Widget*))
 {
     if (parent)
-        parent->FlagChildRedraw(static_cast<Widget*>(this));
+        (parent->*flagChild)(static_cast<Widget*>(this));
     else
         dirty = true;
+}
+
+void WidgetContainer::FlagRedraw()
+{
+    FlagInParent(&WidgetContainer::FlagChildRedraw);
 }
 
 void WidgetContainer::FlagChildFullRedraw(Widget* child)
@@ -303,17 +313,12 @@ void WidgetContainer::RepaintBelowAndAbove(ChildList::iterator position, Widget*
         if (sibling->Overlaps(child))
             FlagChildRedraw(sibling);
     }
-    for (auto it = position; it != children.end(); ++it)
-        if ((*it)->visible && (*it)->Overlaps(child))
-            FlagChildRedraw(*it);
+    FlagOverlapping(position, child);
 }
 
 void WidgetContainer::FlagFullRedraw()
 {
-    if (parent)
-        parent->FlagChildFullRedraw(static_cast<Widget*>(this));
-    else
-        dirty = true;
+    FlagInParent(&WidgetContainer::FlagChildFullRedraw);
 }
 
 void WidgetContainer::OnAttachedToManager(WidgetManager* root)
@@ -351,13 +356,19 @@ void WidgetContainer::TickTree(WidgetFlagSet& flags)
         lastManagerTick = manager->tickCounter;
         Tick();
     }
+    TickChildren(flags, [&](Widget* child) { child->TickTree(flags); });
+}
+
+template <class Visit>
+void WidgetContainer::TickChildren(WidgetFlagSet& flags, Visit visit)
+{
     tickIterator = children.begin();
     while (tickIterator != children.end()) {
         iteratorMoved = false;
         Widget* child = *tickIterator;
         if (manager && child == manager->baseModal)
             flags.overModal = true;
-        child->TickTree(flags);
+        visit(child);
         if (!iteratorMoved)
             ++tickIterator;
     }
@@ -372,17 +383,7 @@ void WidgetContainer::TickTreePartial(WidgetFlagSet& flags, float fraction)
     ApplyModifier(flags, OwnModifier());
     if (flags.Effective() & WIDGETFLAG_TICK)
         TickPartial(fraction);
-    tickIterator = children.begin();
-    while (tickIterator != children.end()) {
-        iteratorMoved = false;
-        Widget* child = *tickIterator;
-        if (manager && child == manager->baseModal)
-            flags.overModal = true;
-        child->TickTreePartial(flags, fraction);
-        if (!iteratorMoved)
-            ++tickIterator;
-    }
-    iteratorMoved = true;
+    TickChildren(flags, [&](Widget* child) { child->TickTreePartial(flags, fraction); });
 }
 
 void WidgetContainer::Paint(Graphics*) {}

@@ -16,28 +16,30 @@ namespace nelvo::brannoc::gui {
 
 namespace {
 
-MadeMiniGame make_gears(const MiniGameArgs& a)
+// A game with its settings made from the list, the id, the position and the
+// event, and nothing more asked of it.
+template <class Settings, class Game, class List>
+MadeMiniGame make_plain(const List& list, const MiniGameArgs& a)
 {
     MadeMiniGame made;
-    made.settings = std::make_shared<gears::GearsSettings>(a.list_file, a.id, a.position, a.event);
-    made.game = std::make_unique<gears::Gears>();
+    made.settings = std::make_shared<Settings>(list, a.id, a.position, a.event);
+    made.game = std::make_unique<Game>();
     return made;
+}
+
+MadeMiniGame make_gears(const MiniGameArgs& a)
+{
+    return make_plain<gears::GearsSettings, gears::Gears>(a.list_file, a);
 }
 
 MadeMiniGame make_puzzle(const MiniGameArgs& a)
 {
-    MadeMiniGame made;
-    made.settings = std::make_shared<puzzle::PuzzleSettings>(a.list, a.id, a.position, a.event);
-    made.game = std::make_unique<puzzle::Puzzle>();
-    return made;
+    return make_plain<puzzle::PuzzleSettings, puzzle::Puzzle>(a.list, a);
 }
 
 MadeMiniGame make_pipe(const MiniGameArgs& a)
 {
-    MadeMiniGame made;
-    made.settings = std::make_shared<pipe::PipeSettings>(a.list, a.id, a.position, a.event);
-    made.game = std::make_unique<pipe::PipeConnection>();
-    return made;
+    return make_plain<pipe::PipeSettings, pipe::PipeConnection>(a.list, a);
 }
 
 // The chain game, with what the screen asks of it beyond the contract.

@@ -19,6 +19,7 @@
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/text_tooltip.h"
+#include "nelvo/brisko/tooltip.h"
 
 #include <cmath>
 
@@ -121,20 +122,8 @@ void place_tip_tooltip(nelvo::brisko::Tooltip& tooltip, const math::Point2<int>&
         tooltip.set_position(at);
         if (first || second)
             return;
-        bool clamped = false;
-        if (at.x + w > screen.width) {
-            at.x = screen.width - w;
-            clamped = true;
-        }
-        if (at.y + h > screen.height) {
-            at.y = screen.height - h;
-            tooltip.set_position(at);
+        if (nelvo::brisko::pull_inside_screen(tooltip, at, screen))
             return;
-        }
-        if (clamped) {
-            tooltip.set_position(at);
-            return;
-        }
         if (at.x >= 0 && at.y >= 0)
             return;
         if (at.x < 0)

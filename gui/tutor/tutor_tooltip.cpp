@@ -218,20 +218,8 @@ void place_pointer_tooltip(TutorTooltip& tooltip, int x, int y, int margin)
     if (!first && !second) {
         math::Point2<int> p(x - w + margin, y - h);
         tooltip.set_position(p);
-        bool x_moved = false;
-        if (p.x + w > screen.width) {
-            p.x = screen.width - w;
-            x_moved = true;
-        }
-        if (p.y + h > screen.height) {
-            p.y = screen.height - h;
-            tooltip.set_position(p);
+        if (nelvo::brisko::pull_inside_screen(tooltip, p, screen))
             return;
-        }
-        if (x_moved) {
-            tooltip.set_position(p);
-            return;
-        }
         bool mirrored = false;
         if (p.x < 0) {
             tooltip.layout_first();

@@ -90,6 +90,15 @@ struct Mixer::Voice {
         ended = false;
     }
 
+    // A source that loops by itself is left to do so; an ended voice may
+    // play again once it loops.
+    void SetLoop(bool value)
+    {
+        loop = value;
+        selfLooping = source->SetLooping(value);
+        ended = false;
+    }
+
     // Reads up to frames frames into out, rewinding the source once at its
     // end when the voice loops and the source does not loop by itself.
     std::size_t ReadSome(std::int16_t* out, std::size_t frames)
@@ -183,9 +192,7 @@ bool Mixer::Play(VoiceId id, bool loop)
     Voice* voice = Find(id);
     if (voice == nullptr)
         return false;
-    voice->loop = loop;
-    voice->selfLooping = voice->source->SetLooping(loop);
-    voice->ended = false;
+    voice->SetLoop(loop);
     voice->playing = true;
     return true;
 }
@@ -206,9 +213,7 @@ bool Mixer::SetLooping(VoiceId id, bool loop)
     Voice* voice = Find(id);
     if (voice == nullptr)
         return false;
-    voice->loop = loop;
-    voice->selfLooping = voice->source->SetLooping(loop);
-    voice->ended = false;
+    voice->SetLoop(loop);
     return true;
 }
 

@@ -84,6 +84,17 @@ bool parse_float(std::string_view text, float& out)
     return error == std::errc() && ptr == end;
 }
 
+// What parse reads from text, or the conversion failure reported from line
+// of function.
+template <class T, class Parse>
+T parsed(std::string_view text, Parse parse, int line, const char* function, const char* message)
+{
+    T value = 0;
+    if (!parse(text, value))
+        conversion_failed(line, function, message);
+    return value;
+}
+
 bool is_bool_text(std::string_view text, bool& out)
 {
     if (text == "true" || text == "1")
@@ -136,29 +147,20 @@ ConfigAttribute::operator bool() const
 
 ConfigAttribute::operator int() const
 {
-    int value = 0;
-    if (!parse_integer(m_text, value))
-        conversion_failed(__LINE__, "nelvo::brisko::ConfigAttribute::operator`int'",
-                          "Cannot convert value to Int");
-    return value;
+    return parsed<int>(m_text, parse_integer<int>, __LINE__, "nelvo::brisko::ConfigAttribute::operator`int'",
+                       "Cannot convert value to Int");
 }
 
 ConfigAttribute::operator unsigned int() const
 {
-    unsigned int value = 0;
-    if (!parse_integer(m_text, value))
-        conversion_failed(__LINE__, "nelvo::brisko::ConfigAttribute::operator`unsigned int'",
-                          "Cannot convert value to UInt");
-    return value;
+    return parsed<unsigned int>(m_text, parse_integer<unsigned int>, __LINE__, "nelvo::brisko::ConfigAttribute::operator`unsigned int'",
+                       "Cannot convert value to UInt");
 }
 
 ConfigAttribute::operator float() const
 {
-    float value = 0;
-    if (!parse_float(m_text, value))
-        conversion_failed(__LINE__, "nelvo::brisko::ConfigAttribute::operator`float'",
-                          "Cannot convert value to float");
-    return value;
+    return parsed<float>(m_text, parse_float, __LINE__, "nelvo::brisko::ConfigAttribute::operator`float'",
+                       "Cannot convert value to float");
 }
 
 ConfigAttribute& ConfigAttribute::operator=(bool value)

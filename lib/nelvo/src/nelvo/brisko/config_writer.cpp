@@ -2,6 +2,7 @@
 // below the root, a section path of several names as nested elements, the
 // file replaced in one step.
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/xml_node.h"
 
 #include "nelvo/file_replacement.h"
 #include "nelvo/path.h"
@@ -13,19 +14,6 @@
 namespace nelvo::brisko {
 
 namespace {
-
-void append_escaped(std::string& out, const std::string& text)
-{
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch; break;
-        }
-    }
-}
 
 std::vector<std::string_view> names_of(std::string_view path)
 {
@@ -94,7 +82,7 @@ std::string file_text(const Config::Sections& sections)
             text += "\n";
             indent(text, depth + 1);
             text += name + "=\"";
-            append_escaped(text, value.text());
+            xml::append_escaped(text, value.text());
             text += '"';
         }
         const bool has_inner = i + 1 < order.size() && order[i + 1].names.size() > depth &&

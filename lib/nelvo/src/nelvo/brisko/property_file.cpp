@@ -110,19 +110,6 @@ bool split_name(const std::string& name, std::vector<std::string>& components)
     }
 }
 
-void append_escaped_property(std::string& out, const std::string& text)
-{
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += ch; break;
-        }
-    }
-}
-
 // The reader is lenient and can take an attribute name holding spaces, line
 // ends or markup; written as it stands, such a name would change what the
 // file says when it is read again, so it is left out of the file.
@@ -173,7 +160,7 @@ void write_node(std::string& out, const std::string& component, const TreeNode& 
             if (!writable_name(property->name()))
                 continue;
             out += indent + "  " + property->name() + "=\"";
-            append_escaped_property(out, property->value());
+            xml::append_escaped(out, property->value());
             out += "\"";
             out += line_end;
         }

@@ -96,4 +96,22 @@ void Tooltip::draw(Vivra::Graphics* g)
     m_tip->frame.draw(g, size.width, size.height);
 }
 
+bool pull_inside_screen(Tooltip& tooltip, Control::Point& at, const Control::Size& screen)
+{
+    const int w = tooltip.dimensions().width;
+    const int h = tooltip.dimensions().height;
+    bool moved = false;
+    if (at.x + w > screen.width) {
+        at.x = screen.width - w;
+        moved = true;
+    }
+    if (at.y + h > screen.height) {
+        at.y = screen.height - h;
+        moved = true;
+    }
+    if (moved)
+        tooltip.set_position(at);
+    return moved;
+}
+
 } // namespace nelvo::brisko

@@ -48,4 +48,9 @@ private:
     std::unique_ptr<Tooltip_Impl_> m_tip;
 };
 
+// For a tooltip just placed at at: pulls at back inside the screen on the
+// right and at the bottom and places the tooltip there when it moved;
+// answers whether it moved (that placement is then final).
+bool pull_inside_screen(Tooltip& tooltip, Control::Point& at, const Control::Size& screen);
+
 } // namespace nelvo::brisko

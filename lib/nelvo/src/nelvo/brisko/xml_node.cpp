@@ -10,6 +10,19 @@
 
 namespace nelvo::brisko::xml {
 
+void append_escaped(std::string& out, const std::string& text)
+{
+    for (char ch : text) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch; break;
+        }
+    }
+}
+
 namespace {
 
 NodePtr make_node(const Vivra::XMLItem& item)

@@ -19,6 +19,10 @@ class XMLParser;
 
 namespace nelvo::brisko::xml {
 
+// Appends text with & < > and " written as entities, so that it can stand
+// as a quoted attribute value or as element text in a file we write.
+void append_escaped(std::string& out, const std::string& text);
+
 class Node;
 using NodePtr = std::shared_ptr<Node>;
 

@@ -3,8 +3,10 @@
 #include "nelvo/io/factory.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/log.h"
+#include "nelvo/report.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace nelvo::io {
@@ -21,6 +23,33 @@ std::size_t format_into(char* buffer, std::size_t size, const char* format, Args
         return 0;
     }
     return static_cast<std::size_t>(wanted) < size ? static_cast<std::size_t>(wanted) : size - 1;
+}
+
+const SourceLocation legacy_empty_name_site{"lib/nelvo/src/nelvo/io/registry1.cpp", 43,
+                                            "nelvo::io::Registry1::write_factory"};
+const SourceLocation current_empty_name_site{"lib/nelvo/src/nelvo/io/registry2.cpp", 45,
+                                             "nelvo::io::Registry2::write_factory"};
+
+// Reports an empty name at site and throws Error.
+template <class Error>
+[[noreturn]] void reject_empty_name(const SourceLocation& site)
+{
+    Error error("Invalid attempt to store empty factory name.");
+    if (report_exception(site, error))
+        break_into_debugger();
+    throw error;
+}
+
+// The first word is written whatever the stream's state, each later one only
+// while the stream has not failed.
+void write_words(OStream& stream, std::initializer_list<std::uint32_t> words)
+{
+    bool first = true;
+    for (std::uint32_t word : words) {
+        if (first || !(stream.state() & Stream::fail))
+            stream.write_u32(word);
+        first = false;
+    }
 }
 
 } // namespace
@@ -241,6 +270,62 @@ AbstractFactory* BasicRegistry::factory_by_id(IStream& stream, std::uint32_t id)
     InvalidFactoryIdError detail(id, count);
     stream.set_failure(&detail);
     return nullptr;
+}
+
+bool BasicRegistry::write_reference(OStream& stream, std::string_view type_name, Encoding encoding)
+{
+    const bool legacy = encoding == Encoding::legacy;
+    bool known = false;
+    std::uint32_t id = name_id(type_name, known);
+    if (known) {
+        if (legacy)
+            write_words(stream, {0, id});
+        else
+            write_words(stream, {id});
+        if (stream.state() & Stream::fail) {
+            io_log_error << "Failed to write factory id." << std::endl;
+            return false;
+        }
+        return true;
+    }
+    if (type_name.empty()) {
+        if (legacy)
+            reject_empty_name<Failure>(legacy_empty_name_site);
+        reject_empty_name<Exception>(current_empty_name_site);
+    }
+    std::uint32_t length = static_cast<std::uint32_t>(type_name.size());
+    if (legacy)
+        write_words(stream, {length});
+    else
+        write_words(stream, {0, length});
+    if (!(stream.state() & Stream::fail))
+        stream.write(type_name.data(), type_name.size());
+    add_name(type_name, id);
+    if (stream.state() & Stream::fail) {
+        io_log_error << "Failed to write factory name." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+AbstractFactory* BasicRegistry::read_reference(IStream& stream, bool need, Encoding encoding)
+{
+    const bool legacy = encoding == Encoding::legacy;
+    std::uint32_t value = 0;
+    stream.read_u32(value);
+    if (stream.state() & Stream::fail)
+        return nullptr;
+    if (value != 0)
+        return legacy ? read_name(stream, value, need) : factory_by_id(stream, value);
+    // Legacy: the id of a known name; current: the length of a new one.
+    std::uint32_t next = 0;
+    stream.read_u32(next);
+    if (stream.state() & Stream::fail) {
+        io_log_error << (legacy ? "Failed to read factory id." : "Failed to read factory name length.")
+                     << std::endl;
+        return nullptr;
+    }
+    return legacy ? factory_by_id(stream, next) : read_name(stream, next, need);
 }
 
 } // namespace nelvo::io

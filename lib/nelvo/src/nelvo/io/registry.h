@@ -109,6 +109,17 @@ protected:
     // The factory of id (1-based), or the failure of an invalid id.
     AbstractFactory* factory_by_id(IStream& stream, std::uint32_t id);
 
+    // The two encodings differ only in the words around a name. The legacy
+    // one writes a known name as 0 and its id, a new one as its length and
+    // bytes; the current one a known name as its id, a new one as 0, its
+    // length and bytes. Nothing is written once the stream fails; false,
+    // after logging, when it has failed. An empty name is reported and
+    // thrown (the legacy encoding throws the stream failure).
+    enum class Encoding { legacy, current };
+    bool write_reference(OStream& stream, std::string_view type_name, Encoding encoding);
+    // The factory a reference names, or null when the stream fails.
+    AbstractFactory* read_reference(IStream& stream, bool need, Encoding encoding);
+
 private:
     // An identity written: its tag, and whether its record went out.
     struct Written {

@@ -3,65 +3,17 @@
 #include "nelvo/io/registry.h"
 
 #include "nelvo/io/stream.h"
-#include "nelvo/log.h"
-#include "nelvo/report.h"
 
 namespace nelvo::io {
 
-namespace {
-
-const SourceLocation empty_name_site{"lib/nelvo/src/nelvo/io/registry1.cpp", 43,
-                                     "nelvo::io::Registry1::write_factory"};
-
-} // namespace
-
 bool Registry1::write_factory(OStream& stream, std::string_view type_name)
 {
-    bool known = false;
-    std::uint32_t id = name_id(type_name, known);
-    if (known) {
-        stream.write_u32(0);
-        if (!(stream.state() & Stream::fail))
-            stream.write_u32(id);
-        if (stream.state() & Stream::fail) {
-            io_log_error << "Failed to write factory id." << std::endl;
-            return false;
-        }
-        return true;
-    }
-    if (type_name.empty()) {
-        Failure error("Invalid attempt to store empty factory name.");
-        if (report_exception(empty_name_site, error))
-            break_into_debugger();
-        throw error;
-    }
-    std::uint32_t length = static_cast<std::uint32_t>(type_name.size());
-    stream.write_u32(length);
-    if (!(stream.state() & Stream::fail))
-        stream.write(type_name.data(), type_name.size());
-    add_name(type_name, id);
-    if (stream.state() & Stream::fail) {
-        io_log_error << "Failed to write factory name." << std::endl;
-        return false;
-    }
-    return true;
+    return write_reference(stream, type_name, Encoding::legacy);
 }
 
 AbstractFactory* Registry1::read_factory(IStream& stream, bool need)
 {
-    std::uint32_t value = 0;
-    stream.read_u32(value);
-    if (stream.state() & Stream::fail)
-        return nullptr;
-    if (value != 0)
-        return read_name(stream, value, need);
-    std::uint32_t id = 0;
-    stream.read_u32(id);
-    if (stream.state() & Stream::fail) {
-        io_log_error << "Failed to read factory id." << std::endl;
-        return nullptr;
-    }
-    return factory_by_id(stream, id);
+    return read_reference(stream, need, Encoding::legacy);
 }
 
 } // namespace nelvo::io
