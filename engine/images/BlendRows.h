@@ -94,6 +94,18 @@ using Active = Sse2;
 #else
 using Active = Scalar;
 #endif
+// Eight pixels a step, for the blits onto a destination with its own alpha
+// only; Fastest is Avx2 where the processor runs it, Active elsewhere.
+struct Avx2 {};
+struct Fastest {};
+#if BRANNOC_AVX2_DRAWING
+bool Avx2Runs();
+#else
+inline bool Avx2Runs()
+{
+    return false;
+}
+#endif
 
 // Opaque destination, white colour: source alpha 255 copies, 0 skips, any
 // other blends with the source alpha as weight and leaves alpha 255.
@@ -127,6 +139,41 @@ template <> void ColouredRow<Active>(uint32_t* d, const uint32_t* s, size_t n, c
 template <> void AddRow<Active>(uint32_t* d, const uint32_t* s, size_t n, Add form, const AddTint& k);
 template <> void OverRow<Active>(uint32_t* d, size_t n, uint32_t r, uint32_t g, uint32_t b, uint32_t e);
 template <> void FillRow<Active>(uint32_t* d, size_t n, uint32_t value);
+#if BRANNOC_AVX2_DRAWING
+template <> void WhiteRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n);
+template <> void GreyRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <> void ColouredRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+#endif
+
+template <>
+inline void WhiteRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n)
+{
+#if BRANNOC_AVX2_DRAWING
+    if (Avx2Runs())
+        return WhiteRow<Avx2>(d, s, n);
+#endif
+    WhiteRow<Active>(d, s, n);
+}
+
+template <>
+inline void GreyRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+{
+#if BRANNOC_AVX2_DRAWING
+    if (Avx2Runs())
+        return GreyRow<Avx2>(d, s, n, c);
+#endif
+    GreyRow<Active>(d, s, n, c);
+}
+
+template <>
+inline void ColouredRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
+{
+#if BRANNOC_AVX2_DRAWING
+    if (Avx2Runs())
+        return ColouredRow<Avx2>(d, s, n, c);
+#endif
+    ColouredRow<Active>(d, s, n, c);
+}
 
 } // namespace blend
 } // namespace Vivra

@@ -8,3 +8,12 @@
 #else
 #define BRANNOC_SSE2_DRAWING 0
 #endif
+
+// The normal blit's rows onto a destination with its own alpha also have an
+// AVX2 form, picked at run time where the processor has AVX2: x86-64 builds
+// with g++ or clang that build the SSE2 form.
+#if BRANNOC_SSE2_DRAWING && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRANNOC_AVX2_DRAWING 1
+#else
+#define BRANNOC_AVX2_DRAWING 0
+#endif

@@ -191,18 +191,18 @@ void MemoryImage::NormalBlit(Image* source, int32_t x, int32_t y, const IntRect&
         }
     } else if (white) {
         if (kernels)
-            KernelRows(job, blend::WhiteRow<blend::Active>);
+            KernelRows(job, blend::WhiteRow<blend::Fastest>);
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::White>(job, src, tint); });
     } else if (c.r == c.g && c.g == c.b) {
         if (kernels)
-            KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Active>(d, s, n, tint); });
+            KernelRows(job, [&](uint32_t* d, const uint32_t* s, size_t n) { blend::GreyRow<blend::Fastest>(d, s, n, tint); });
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Grey>(job, src, tint); });
     } else {
         if (kernels)
             KernelRows(job,
-                       [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Active>(d, s, n, tint); });
+                       [&](uint32_t* d, const uint32_t* s, size_t n) { blend::ColouredRow<blend::Fastest>(d, s, n, tint); });
         else
             WithSource(job, [&](auto src) { BlendRows<blend::TintForm::Coloured>(job, src, tint); });
     }
