@@ -54,16 +54,22 @@ BRANNOC_AVX2_STEP __m256i Set32(uint32_t v)
     return _mm256_set1_epi32(int(v));
 }
 
-// True when every lane of a equals v.
-BRANNOC_AVX2_STEP bool AllEqual(__m256i a, uint32_t v)
-{
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, Set32(v))) == -1;
-}
-
-// x / 255 for x in 0..65534 in each 32-bit lane.
+// x / 255 for x in 0..65535 in each 32-bit lane: (x × 0x8081) >> 23, whose
+// error x × (0x8081 − 2^23 / 255) / 2^23 stays below 1/255 for every such x
+// and so never reaches the next whole number.
 BRANNOC_AVX2_STEP __m256i Div255(__m256i x)
 {
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, Set32(1)), _mm256_srli_epi32(x, 8)), 8);
+    return _mm256_srli_epi32(_mm256_mulhi_epu16(x, Set32(0x8081)), 7);
+}
+
+// Whether every pixel's alpha byte is 0, or 255.
+BRANNOC_AVX2_STEP bool AllTransparent(__m256i p)
+{
+    return _mm256_testz_si256(p, Set32(0xFF000000u)) != 0;
+}
+BRANNOC_AVX2_STEP bool AllOpaque(__m256i p)
+{
+    return _mm256_testc_si256(p, Set32(0xFF000000u)) != 0;
 }
 
 // compose::WeightOver on eight lanes, da and e each 0..255: alpha =
@@ -98,10 +104,13 @@ BRANNOC_AVX2_STEP Split SplitOf(__m256i p)
     return Split{_mm256_and_si256(p, Set32(0x00FF00FF)), _mm256_srli_epi16(p, 8)};
 }
 
-// The weight (0..255 in each 32-bit lane) in both 16-bit halves.
+// The weight (0..255 in each 32-bit lane) in both 16-bit halves: its low
+// byte moved to bytes 0 and 2, zeros in 1 and 3.
 BRANNOC_AVX2_STEP __m256i BothHalves(__m256i w)
 {
-    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1, 4,
+                                            -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
+    return _mm256_shuffle_epi8(w, spread);
 }
 
 // The pixels from sums of 16-bit lanes: rb's red lane holds red × 256 (its
@@ -189,12 +198,16 @@ BRANNOC_AVX2_STEP void Group(uint32_t* d, __m256i sv, const Colour& c)
 {
     const __m256i sa = _mm256_srli_epi32(sv, 24);
     __m256i e;
-    if constexpr (form == Form::White)
-        e = sa;
-    else
-        e = Div255(_mm256_mullo_epi16(sa, c.a));
-    if (AllEqual(e, 0))
+    if (AllTransparent(sv))
         return;
+    if constexpr (form == Form::White) {
+        e = sa;
+    } else {
+        // A faint tint can make every lane's effective alpha 0.
+        e = Div255(_mm256_mullo_epi16(sa, c.a));
+        if (_mm256_testz_si256(e, e))
+            return;
+    }
     const __m256i dv = Load(d);
     const Weights k = WeightOver(_mm256_srli_epi32(dv, 24), e);
     const __m256i ww = BothHalves(k.weight);
@@ -216,7 +229,7 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
         const __m256i sv = Load(s + i);
         if constexpr (form == Form::White) {
             // A sprite's opaque inside is laid byte by byte.
-            if (AllEqual(_mm256_srli_epi32(sv, 24), 255)) {
+            if (AllOpaque(sv)) {
                 Store(d + i, OverOpaque(Load(d + i), sv));
                 continue;
             }
