@@ -94,14 +94,21 @@ using Active = Sse2;
 #else
 using Active = Scalar;
 #endif
-// Eight pixels a step, for the blits onto a destination with its own alpha
-// only; Fastest is Avx2 where the processor runs it, Active elsewhere.
+// Eight (Avx2) and sixteen (Avx512) pixels a step, for the blits onto a
+// destination with its own alpha only; Fastest is the widest form the
+// processor runs, Active where it runs neither.
 struct Avx2 {};
+struct Avx512 {};
 struct Fastest {};
 #if BRANNOC_AVX2_DRAWING
 bool Avx2Runs();
+bool Avx512Runs();
 #else
 inline bool Avx2Runs()
+{
+    return false;
+}
+inline bool Avx512Runs()
 {
     return false;
 }
@@ -143,12 +150,17 @@ template <> void FillRow<Active>(uint32_t* d, size_t n, uint32_t value);
 template <> void WhiteRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n);
 template <> void GreyRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
 template <> void ColouredRow<Avx2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <> void WhiteRow<Avx512>(uint32_t* d, const uint32_t* s, size_t n);
+template <> void GreyRow<Avx512>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
+template <> void ColouredRow<Avx512>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c);
 #endif
 
 template <>
 inline void WhiteRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n)
 {
 #if BRANNOC_AVX2_DRAWING
+    if (Avx512Runs())
+        return WhiteRow<Avx512>(d, s, n);
     if (Avx2Runs())
         return WhiteRow<Avx2>(d, s, n);
 #endif
@@ -159,6 +171,8 @@ template <>
 inline void GreyRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
 #if BRANNOC_AVX2_DRAWING
+    if (Avx512Runs())
+        return GreyRow<Avx512>(d, s, n, c);
     if (Avx2Runs())
         return GreyRow<Avx2>(d, s, n, c);
 #endif
@@ -169,6 +183,8 @@ template <>
 inline void ColouredRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
 #if BRANNOC_AVX2_DRAWING
+    if (Avx512Runs())
+        return ColouredRow<Avx512>(d, s, n, c);
     if (Avx2Runs())
         return ColouredRow<Avx2>(d, s, n, c);
 #endif

@@ -86,10 +86,10 @@ struct Weights {
 };
 BRANNOC_AVX2_STEP Weights WeightOver(__m256i da, __m256i e)
 {
-    const __m256i alpha = _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(_mm256_sub_epi32(Set32(255), da), e)));
+    const __m256i alpha = _mm256_add_epi32(da, Div255(_mm256_mullo_epi16(_mm256_xor_si256(da, Set32(255)), e)));
     const __m256i divisor = _mm256_max_epi16(alpha, Set32(1));
-    const __m256 q =
-        _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(e, Set32(255))), _mm256_cvtepi32_ps(divisor));
+    const __m256i scaled = _mm256_sub_epi32(_mm256_slli_epi32(e, 8), e);
+    const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(scaled), _mm256_cvtepi32_ps(divisor));
     return Weights{alpha, _mm256_cvttps_epi32(q)};
 }
 

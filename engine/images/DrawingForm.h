@@ -9,9 +9,9 @@
 #define BRANNOC_SSE2_DRAWING 0
 #endif
 
-// The normal blit's rows onto a destination with its own alpha also have an
-// AVX2 form, picked at run time where the processor has AVX2: x86-64 builds
-// with g++ or clang that build the SSE2 form.
+// The normal blit's rows onto a destination with its own alpha also have
+// AVX2 and AVX-512 forms, picked at run time where the processor has them:
+// x86-64 builds with g++ or clang that build the SSE2 form.
 #if BRANNOC_SSE2_DRAWING && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BRANNOC_AVX2_DRAWING 1
 #else

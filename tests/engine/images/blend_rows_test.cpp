@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace Vivra {
@@ -358,35 +359,39 @@ TEST(BlendRows, RandomRowsOfEveryLengthAndOffset)
     }
 }
 
-// The AVX2 rows, where the processor runs them: every lane goes through one
-// formula whatever its alphas, so every (source alpha, destination alpha)
-// pair and every (weight, source channel, destination channel) triple is
-// met, for the white blit and tints of several colours and alphas.
-class Avx2Rows : public ::testing::Test {
+// The AVX2 and AVX-512 rows, where the processor runs them: every lane goes
+// through one formula whatever its alphas, so every (source alpha,
+// destination alpha) pair and every (weight, source channel, destination
+// channel) triple is met, for the white blit and tints of several colours
+// and alphas.
+template <class Form>
+class WideRows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!blend::Avx2Runs())
-            GTEST_SKIP() << "this processor has no AVX2";
+        if (std::is_same_v<Form, blend::Avx2> ? !blend::Avx2Runs() : !blend::Avx512Runs())
+            GTEST_SKIP() << "this processor does not run this form";
     }
 
     using P = uint32_t*;
     using C = const uint32_t*;
 
-    // Scalar and AVX2 forms of the three rows, tinted with t.
+    // Scalar and wide forms of the three rows, tinted with t.
     template <class Check>
     static void ForEachRow(const Tint& t, Check check)
     {
         const Tint grey{t.r, t.r, t.r, t.a};
-        check(blend::WhiteRow<blend::Scalar>, blend::WhiteRow<blend::Avx2>);
+        check(blend::WhiteRow<blend::Scalar>, blend::WhiteRow<Form>);
         check([&](P d, C s, size_t n) { blend::GreyRow<blend::Scalar>(d, s, n, grey); },
-              [&](P d, C s, size_t n) { blend::GreyRow<blend::Avx2>(d, s, n, grey); });
+              [&](P d, C s, size_t n) { blend::GreyRow<Form>(d, s, n, grey); });
         check([&](P d, C s, size_t n) { blend::ColouredRow<blend::Scalar>(d, s, n, t); },
-              [&](P d, C s, size_t n) { blend::ColouredRow<blend::Avx2>(d, s, n, t); });
+              [&](P d, C s, size_t n) { blend::ColouredRow<Form>(d, s, n, t); });
     }
 };
+using WideForms = ::testing::Types<blend::Avx2, blend::Avx512>;
+TYPED_TEST_SUITE(WideRows, WideForms);
 
-TEST_F(Avx2Rows, MatchScalarForEveryAlphaPair)
+TYPED_TEST(WideRows, MatchScalarForEveryAlphaPair)
 {
     std::vector<uint32_t> dest(256), source(256);
     for (const Tint& t : {Tint{160, 128, 64, 200}, Tint{255, 0, 7, 255}, Tint{1, 254, 128, 1}, Tint{0, 0, 0, 128}}) {
@@ -396,19 +401,19 @@ TEST_F(Avx2Rows, MatchScalarForEveryAlphaPair)
                     dest[da] = Grey(da, (c + da) & 0xFFu);
                     source[da] = Grey(sa, (255u - c + da * 3u) & 0xFFu);
                 }
-                ForEachRow(t, [&](auto scalar, auto simd) { ExpectSameRow(dest, source, scalar, simd); });
-                if (HasFatalFailure())
+                TestFixture::ForEachRow(t, [&](auto scalar, auto simd) { ExpectSameRow(dest, source, scalar, simd); });
+                if (this->HasFatalFailure())
                     return;
             }
         }
     }
 }
 
-TEST_F(Avx2Rows, MatchScalarForEveryTriple)
+TYPED_TEST(WideRows, MatchScalarForEveryTriple)
 {
     // Over opaque pixels the weight is the effective alpha, which a tint of
     // alpha 255 leaves at the source's: every weight.
-    ForEachRow(Tint{200, 128, 7, 255}, [](auto scalar, auto simd) { SweepChannels(255, scalar, simd); });
+    TestFixture::ForEachRow(Tint{200, 128, 7, 255}, [](auto scalar, auto simd) { SweepChannels(255, scalar, simd); });
     // The tints' scaling for every amount of one channel pair.
     std::vector<uint32_t> dest(256), source(256);
     for (uint32_t k = 0; k < 256; ++k) {
@@ -417,24 +422,24 @@ TEST_F(Avx2Rows, MatchScalarForEveryTriple)
                 dest[dc] = Grey((dc * 5u) & 0xFFu, dc);
                 source[dc] = Grey((sc * 7u + dc) & 0xFFu, (sc + dc * 59u) & 0xFFu);
             }
-            ForEachRow(Tint{k, 255u - k, (k * 3u) & 0xFFu, (k * 11u) & 0xFFu},
+            TestFixture::ForEachRow(Tint{k, 255u - k, (k * 3u) & 0xFFu, (k * 11u) & 0xFFu},
                        [&](auto scalar, auto simd) { ExpectSameRow(dest, source, scalar, simd); });
-            if (HasFatalFailure())
+            if (this->HasFatalFailure())
                 return;
         }
     }
 }
 
-TEST_F(Avx2Rows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
+TYPED_TEST(WideRows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
 {
     // Runs of one alpha class as sprites have them, and single pixels of any
-    // class, cut at every length up to 40 and every offset: the eight-pixel
-    // steps, their shortcuts and the scalar tails.
+    // class, cut at every length up to 70 and every offset: the eight- and
+    // sixteen-pixel steps, their shortcuts and the scalar tails.
     std::mt19937 engine(20261217);
     const auto random = [&engine] { return uint32_t(engine()); };
     for (int round = 0; round < 3000; ++round) {
-        const size_t n = size_t(random() % 41);
-        const size_t offset = size_t(random() % 8);
+        const size_t n = size_t(random() % 71);
+        const size_t offset = size_t(random() % 16);
         std::vector<uint32_t> dest(n + offset), source(n + offset);
         for (size_t i = 0; i < n + offset;) {
             const uint32_t kind = random() % 4;
@@ -446,13 +451,13 @@ TEST_F(Avx2Rows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
             }
         }
         const Tint tint{random() & 0xFFu, random() & 0xFFu, random() & 0xFFu, random() & 0xFFu};
-        ForEachRow(tint, [&](auto scalar, auto simd) {
+        TestFixture::ForEachRow(tint, [&](auto scalar, auto simd) {
             std::vector<uint32_t> a = dest, b = dest;
             scalar(a.data() + offset, source.data() + offset, n);
             simd(b.data() + offset, source.data() + offset, n);
             ASSERT_EQ(a, b) << "round " << round;
         });
-        if (HasFatalFailure())
+        if (this->HasFatalFailure())
             return;
     }
 }
