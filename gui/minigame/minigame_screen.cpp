@@ -81,8 +81,15 @@ public:
         EventResult accepts_event(events::Event* e) override;
         EventResult handle_event(events::Event* e) override;
 
+        // A drag in progress when a screen comes over the board (a lesson
+        // that shows mid-drag) ends there: its release goes to that screen,
+        // and the piece would otherwise stay stuck to the pointer.
+        void end_covered_presses();
+
     private:
         Impl_& m_owner;
+        bool m_select_held = false;
+        bool m_context_held = false;
     };
 
     Impl_(MiniGameScreen& owner, const std::string& skin_name, const std::string& type, const std::string& id);
@@ -260,8 +267,10 @@ void MiniGameScreen::Impl_::calculate()
     const bool complete_now = m_game->is_complete();
     if (!complete_now) {
         if (system().is_app_active()) {
-            if (!on_top() && !m_game->is_paused())
+            if (!on_top() && !m_game->is_paused()) {
+                m_input.end_covered_presses();
                 m_game->pause();
+            }
             else if (on_top() && m_game->is_paused())
                 m_game->resume();
         } else if (!m_game->is_paused()) {
@@ -378,15 +387,33 @@ EventResult MiniGameScreen::Impl_::InputControl::handle_event(events::Event* e)
     // are that screen's: the board under them stays as it is.
     if (game.is_complete() || !m_owner.on_top())
         return EventResult(false);
-    if (dynamic_cast<SelectPressEvent*>(e))
+    if (dynamic_cast<SelectPressEvent*>(e)) {
+        m_select_held = true;
         game.on_select_press();
-    else if (dynamic_cast<SelectReleaseEvent*>(e))
+    } else if (dynamic_cast<SelectReleaseEvent*>(e)) {
+        m_select_held = false;
         game.on_select_release();
-    else if (dynamic_cast<ContextPressEvent*>(e))
+    } else if (dynamic_cast<ContextPressEvent*>(e)) {
+        m_context_held = true;
         game.on_context_press();
-    else if (dynamic_cast<ContextReleaseEvent*>(e))
+    } else if (dynamic_cast<ContextReleaseEvent*>(e)) {
+        m_context_held = false;
         game.on_context_release();
+    }
     return EventResult(false);
+}
+
+void MiniGameScreen::Impl_::InputControl::end_covered_presses()
+{
+    nelvo::brisko::MiniGameBase& game = *m_owner.m_game;
+    if (m_select_held) {
+        m_select_held = false;
+        game.on_select_release();
+    }
+    if (m_context_held) {
+        m_context_held = false;
+        game.on_context_release();
+    }
 }
 
 MiniGameScreen::MiniGameScreen(ScreenSystem* system, const std::string& skin_name, const std::string& type,

@@ -296,6 +296,15 @@ TEST_F(MiniGameScreenTest, ButtonsReachTheGameOnlyWhileItIsTheTopScreen)
     frames(1);
     press(400, 300);
     EXPECT_EQ(game.log, (std::vector<std::string>{"press"}));
+
+    // A screen that comes over the board mid-drag ends the drag there, once:
+    // the release the player makes on that screen is that screen's.
+    game.log.clear();
+    controller().push_modal_screen(std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_cover"));
+    frames(2);
+    release(400, 300);
+    frames(1);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"release"}));
 }
 
 TEST_F(MiniGameScreenTest, TheCloseButtonExitsThenCloses)
