@@ -270,6 +270,124 @@ function(brannoc_test_paths target)
   endif()
 endfunction()
 
+# Which headers the header compile test checks. Checking every header alone
+# is a quarter of the plain tree's compile jobs, yet a header only needs it
+# again once it, or a header it includes, has changed. .ci/header-checks-base
+# names a commit whose CI run passed; the headers changed between it and the
+# working tree (committed or not), and every header that includes one of
+# them directly or through others, are checked. Every header is checked when
+# that commit is not in the clone's history (a shallow clone), when git is
+# missing, when the build's own set-up changed since (the top CMakeLists.txt,
+# cmake/, the presets or the packages installed), or when asked:
+# BRANNOC_HEADER_CHECKS=all in the environment or the cache. "none" checks none.
+set(BRANNOC_HEADER_CHECKS "changed" CACHE STRING "Headers compiled alone: changed (since .ci/header-checks-base), all or none")
+set_property(CACHE BRANNOC_HEADER_CHECKS PROPERTY STRINGS changed all none)
+
+# brannoc_headers_to_check(): sets BRANNOC_HEADER_CHECK_MODE (all, none or
+# list) and, for "list", BRANNOC_HEADER_CHECK_LIST (absolute paths), in the
+# caller's scope, and says why in the configure output.
+function(brannoc_headers_to_check)
+  set(mode "${BRANNOC_HEADER_CHECKS}")
+  if(DEFINED ENV{BRANNOC_HEADER_CHECKS} AND NOT "$ENV{BRANNOC_HEADER_CHECKS}" STREQUAL "")
+    set(mode "$ENV{BRANNOC_HEADER_CHECKS}")
+  endif()
+  if(NOT mode MATCHES "^(changed|all|none)$")
+    message(FATAL_ERROR "BRANNOC_HEADER_CHECKS is \"${mode}\"; it takes changed, all or none")
+  endif()
+  set(BRANNOC_HEADER_CHECK_MODE ${mode} PARENT_SCOPE)
+  if(NOT mode STREQUAL "changed")
+    message(STATUS "Header checks: ${mode} (as asked)")
+    return()
+  endif()
+  set(BRANNOC_HEADER_CHECK_MODE all PARENT_SCOPE)
+  set(marker "${PROJECT_SOURCE_DIR}/.ci/header-checks-base")
+  find_program(BRANNOC_GIT git)
+  if(NOT BRANNOC_GIT OR NOT EXISTS "${marker}")
+    message(STATUS "Header checks: all (no git or no ${marker})")
+    return()
+  endif()
+  file(STRINGS "${marker}" base REGEX "^[0-9a-f]+$" LIMIT_COUNT 1)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${marker}")
+  execute_process(COMMAND "${BRANNOC_GIT}" -C "${PROJECT_SOURCE_DIR}" cat-file -e "${base}^{commit}"
+                  RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+  if(NOT base OR missing)
+    message(STATUS "Header checks: all (the commit ${base} is not in this clone's history)")
+    return()
+  endif()
+  # Tracked files changed since the base (committed, staged or not), then
+  # new files git does not ignore.
+  execute_process(COMMAND "${BRANNOC_GIT}" -C "${PROJECT_SOURCE_DIR}" diff --name-only --no-renames "${base}" --
+                  OUTPUT_VARIABLE changed RESULT_VARIABLE failed ERROR_QUIET)
+  execute_process(COMMAND "${BRANNOC_GIT}" -C "${PROJECT_SOURCE_DIR}" ls-files --others --exclude-standard
+                  OUTPUT_VARIABLE untracked RESULT_VARIABLE failed2 ERROR_QUIET)
+  if(failed OR failed2)
+    message(STATUS "Header checks: all (git could not list the changes since ${base})")
+    return()
+  endif()
+  string(REGEX REPLACE "\n$" "" changed "${changed}\n${untracked}")
+  string(REPLACE "\n" ";" changed "${changed}")
+  list(FILTER changed EXCLUDE REGEX "^$")
+  foreach(path IN LISTS changed)
+    if(path MATCHES "^(CMakeLists\\.txt|CMakePresets\\.json|cmake/.*|scripts/install-deps\\.sh|scripts/debian-packages\\.txt)$")
+      message(STATUS "Header checks: all (${path} changed since ${base})")
+      return()
+    endif()
+  endforeach()
+  list(FILTER changed INCLUDE REGEX "\\.h$")
+  # Every header that includes a changed one, found from the headers' own
+  # include lines. An include is spelt below the source root, below
+  # lib/nelvo/src or beside the includer; a spelling that names a header
+  # under any of these counts, so the set is never smaller than it should be.
+  # A removed header counts as changed too: whatever still includes it fails.
+  execute_process(COMMAND "${BRANNOC_GIT}" -C "${PROJECT_SOURCE_DIR}" ls-files --cached --others --exclude-standard -- "*.h"
+                  OUTPUT_VARIABLE all_headers ERROR_QUIET)
+  string(REGEX REPLACE "\n$" "" all_headers "${all_headers}")
+  string(REPLACE "\n" ";" all_headers "${all_headers}")
+  set(marked ${changed})
+  set(edges "")
+  foreach(header IN LISTS all_headers)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${header}")
+      continue()
+    endif()
+    file(STRINGS "${PROJECT_SOURCE_DIR}/${header}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    get_filename_component(dir "${header}" DIRECTORY)
+    set(includes "")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" spelt "${line}")
+      foreach(candidate "${spelt}" "lib/nelvo/src/${spelt}" "${dir}/${spelt}")
+        cmake_path(NORMAL_PATH candidate)
+        list(APPEND includes "${candidate}")
+      endforeach()
+    endforeach()
+    set(inc_${header} ${includes})
+  endforeach()
+  set(grew TRUE)
+  while(grew)
+    set(grew FALSE)
+    foreach(header IN LISTS all_headers)
+      if(header IN_LIST marked)
+        continue()
+      endif()
+      foreach(included IN LISTS inc_${header})
+        if(included IN_LIST marked)
+          list(APPEND marked "${header}")
+          set(grew TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(LENGTH marked count)
+  list(LENGTH changed direct)
+  message(STATUS "Header checks: ${count} headers (${direct} changed since ${base} and those including them)")
+  list(TRANSFORM marked PREPEND "${PROJECT_SOURCE_DIR}/")
+  set(BRANNOC_HEADER_CHECK_MODE list PARENT_SCOPE)
+  set(BRANNOC_HEADER_CHECK_LIST ${marked} PARENT_SCOPE)
+endfunction()
+if(NOT (BRANNOC_SANITIZE OR BRANNOC_TSAN OR BRANNOC_FUZZ))
+  brannoc_headers_to_check()
+endif()
+
 # brannoc_header_check(layer ROOT include-root DIRS dir... [EXCLUDE dir...])
 # The header compile test: one generated source per header below DIRS (less
 # EXCLUDE), each including only that header, built in the default build as
@@ -290,6 +408,17 @@ function(brannoc_header_check layer)
   foreach(dir IN LISTS H_EXCLUDE)
     list(FILTER headers EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
   endforeach()
+  if(BRANNOC_HEADER_CHECK_MODE STREQUAL "none")
+    return()
+  elseif(BRANNOC_HEADER_CHECK_MODE STREQUAL "list")
+    set(kept "")
+    foreach(header IN LISTS headers)
+      if(header IN_LIST BRANNOC_HEADER_CHECK_LIST)
+        list(APPEND kept "${header}")
+      endif()
+    endforeach()
+    set(headers ${kept})
+  endif()
   if(NOT headers)
     return()
   endif()
