@@ -115,9 +115,20 @@ void PresentNow(SurfaceImpl* primary)
         return;
     }
     const bool exposed = d.windowExposed.exchange(false);
-    if (!changed && !exposed && p.shown && p.texture && p.shownFullScreen == primary->FullScreen()) {
+    const bool seen = FramesShown();
+    if (!changed && !exposed && p.shown && (p.texture || !seen) && p.shownFullScreen == primary->FullScreen()) {
         // The window shows these pixels already.
         ++d.counts["Present"];
+        return;
+    }
+    if (!seen) {
+        // A headless driver's window is seen by no one: composing the frame
+        // in SDL's software renderer only to throw it away cost most of a
+        // frame's time there. The staged pixels stay the frame presented.
+        p.shown = true;
+        p.shownFullScreen = primary->FullScreen();
+        ++d.counts["Present"];
+        ++d.counts["PresentDrawn"];
         return;
     }
     p.shown = false;
