@@ -135,7 +135,9 @@ void PresentNow(SurfaceImpl* primary)
     if (!p.texture || p.textureWidth != p.width || p.textureHeight != p.height || p.textureFormat != format) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        // Updated whole from the staging buffer, never locked: static, so
+        // that the renderer keeps no buffer of its own beside it.
+        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
         if (!p.texture) {
             platform_log_warning << "SDL could not make a texture: " << SDL_GetError() << std::endl;
             return;
