@@ -88,8 +88,11 @@ public:
             const Uint32 format = SdlFormatOf(view.format);
             if (format == SDL_PIXELFORMAT_UNKNOWN)
                 return nullptr;
+            // Static, not streaming: the surface's memory is the copy we
+            // write, and a streaming texture would keep a third one in SDL
+            // (its OpenGL renderer's lock buffer) that nothing here locks.
             m_texture = SDL_CreateTexture(renderer, format,
-                                          m_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING,
+                                          m_target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
                                           view.width, view.height);
             if (!m_texture) {
                 platform_log_warning << "SDL could not make a " << view.width << " x " << view.height

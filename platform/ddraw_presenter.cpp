@@ -115,16 +115,29 @@ void PresentNow(SurfaceImpl* primary)
         return;
     }
     const bool exposed = d.windowExposed.exchange(false);
-    if (!changed && !exposed && p.shown && p.texture && p.shownFullScreen == primary->FullScreen()) {
+    const bool seen = FramesShown();
+    if (!changed && !exposed && p.shown && (p.texture || !seen) && p.shownFullScreen == primary->FullScreen()) {
         // The window shows these pixels already.
         ++d.counts["Present"];
+        return;
+    }
+    if (!seen) {
+        // A headless driver's window is seen by no one: composing the frame
+        // in SDL's software renderer only to throw it away cost most of a
+        // frame's time there. The staged pixels stay the frame presented.
+        p.shown = true;
+        p.shownFullScreen = primary->FullScreen();
+        ++d.counts["Present"];
+        ++d.counts["PresentDrawn"];
         return;
     }
     p.shown = false;
     if (!p.texture || p.textureWidth != p.width || p.textureHeight != p.height || p.textureFormat != format) {
         if (p.texture)
             SDL_DestroyTexture(p.texture);
-        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
+        // Updated whole from the staging buffer, never locked: static, so
+        // that the renderer keeps no buffer of its own beside it.
+        p.texture = SDL_CreateTexture(p.renderer, format, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
         if (!p.texture) {
             platform_log_warning << "SDL could not make a texture: " << SDL_GetError() << std::endl;
             return;

@@ -56,4 +56,19 @@ bool EventsStarted()
     return sdl_state().started;
 }
 
+bool FramesShown()
+{
+    if (VideoAvailable())
+        return true;
+    if (!sdl_state().started)
+        return false;
+    // The headless drivers write their frames out only when asked to.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "dummy") == 0)
+        return SDL_GetHintBoolean("SDL_VIDEO_DUMMY_SAVE_FRAMES", SDL_FALSE) == SDL_TRUE;
+    if (driver && std::strcmp(driver, "offscreen") == 0)
+        return SDL_GetHintBoolean("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", SDL_FALSE) == SDL_TRUE;
+    return false;
+}
+
 } // namespace platform

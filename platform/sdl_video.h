@@ -12,4 +12,9 @@ bool VideoAvailable();
 // Whether SDL's events have been started (by VideoAvailable).
 bool EventsStarted();
 
+// Whether what a window presents goes anywhere: true on a driver that can
+// show something, and on a headless one only while it is asked to write its
+// frames to files.
+bool FramesShown();
+
 } // namespace platform

@@ -11,6 +11,29 @@ namespace platform {
 
 using namespace window_detail;
 
+namespace {
+
+// A headless video driver (dummy, offscreen) has no window manager to give
+// a shown or raised window the keyboard focus, and no other program that
+// could hold it: the window takes it here, as it would on a desktop. Without
+// it the application would believe itself in the background for its whole
+// run, and slow its loop down as an inactive one does. The activation
+// messages are those a desktop's focus change brings.
+void take_headless_focus(Window& w)
+{
+    if (!w.sdl || !w.visible || w.minimized || !EventsStarted() || VideoAvailable())
+        return;
+    State& s = state();
+    if (s.focused == w.number)
+        return;
+    if (s.focused)
+        post(handle_of(s.focused), WM_ACTIVATEAPP, 0, 0);
+    s.focused = w.number;
+    post(handle_of(w.number), WM_ACTIVATEAPP, 1, 0);
+}
+
+} // namespace
+
 bool RegisterClassW(const WNDCLASSW& windowClass)
 {
     Hold hold(state().lock);
@@ -68,6 +91,7 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
             return nullptr;
         }
         learn_borders(*w);
+        take_headless_focus(*w);
     }
     const HWND hwnd = handle_of(w->number);
     s.windows.emplace(w->number, std::move(w));
@@ -232,6 +256,10 @@ bool ShowWindow(HWND window, int command)
     if (w->visible)
         learn_borders(*w);
     w->style = w->visible ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
+    if (!w->visible && state().focused == w->number)
+        state().focused = 0;
+    else if (w->visible && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED)
+        take_headless_focus(*w);
     return wasVisible;
 }
 
@@ -315,6 +343,7 @@ bool BringWindowToTop(HWND window)
         return false;
     if (w->sdl)
         SDL_RaiseWindow(w->sdl);
+    take_headless_focus(*w);
     return true;
 }
 

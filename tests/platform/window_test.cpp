@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace window_test {
@@ -271,6 +272,45 @@ TEST_F(WindowLayerTest, PointerWheelAndWindowEvents)
     EXPECT_EQ(GetYLParam(all[0].lParam), 7);
     EXPECT_EQ(GetWheelDeltaWParam(all[5].wParam), -240);
     EXPECT_EQ(GetXLParam(all[4].lParam), 30);
+}
+
+// No window manager hands out the focus on the headless driver the tests
+// run on: a shown or raised window takes it, with the activation messages a
+// desktop would send, and one shown without activation leaves it where it is.
+TEST_F(WindowLayerTest, HeadlessDriverGivesAShownWindowTheFocus)
+{
+    auto activations = [this] {
+        std::vector<std::pair<HWND, WPARAM>> out;
+        for (const MSG& m : Drain())
+            if (m.message == WM_ACTIVATEAPP)
+                out.emplace_back(m.hwnd, m.wParam);
+        return out;
+    };
+    using Seen = std::vector<std::pair<HWND, WPARAM>>;
+    EXPECT_EQ(GetActiveWindow(), nullptr);   // made hidden
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    EXPECT_EQ(GetActiveWindow(), m_window);
+    EXPECT_EQ(activations(), (Seen{{m_window, 1}}));
+    ShowWindow(m_window, SW_SHOW);   // has it already: no news
+    EXPECT_EQ(activations(), Seen{});
+
+    const HWND other = CreateWindowExW(0, u"Test", u"Other", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, nullptr);
+    ASSERT_NE(other, nullptr);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), m_window);
+    EXPECT_EQ(activations(), Seen{});
+    SetForegroundWindow(other);
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(activations(), (Seen{{m_window, 0}, {other, 1}}));
+
+    ShowWindow(other, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    // A window made visible takes it at once.
+    const HWND shown =
+        CreateWindowExW(0, u"Test", u"Shown", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetActiveWindow(), shown);
+    EXPECT_EQ(activations(), (Seen{{shown, 1}}));
 }
 
 TEST_F(WindowLayerTest, TimersPostOneMessageOnceThePeriodHasPassed)
