@@ -5,6 +5,7 @@
 #include "nelvo/log.h"
 #include "nelvo/report.h"
 
+#include <atomic>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -74,11 +75,20 @@ std::size_t InvalidFactoryNameLengthError::text(char* buffer, std::size_t size) 
     return length + ErrorInfo::text(buffer + length, size - length);
 }
 
+std::uint32_t BasicRegistry::new_epoch()
+{
+    // Never 0, which a held tag not yet given has.
+    static std::atomic<std::uint32_t> last{0};
+    std::uint32_t epoch = ++last;
+    return epoch ? epoch : ++last;
+}
+
 void BasicRegistry::clear_objects()
 {
     m_written.clear();
     m_next_tag = 2;
-    std::vector<Loaded>().swap(m_loaded);
+    m_epoch = new_epoch();
+    m_loaded.clear();
     m_loaded_sparse.clear();
 }
 
@@ -113,6 +123,27 @@ bool BasicRegistry::begin_write(OStream& stream, const void* identity, std::stri
     // Nothing was added to the table since: the entry has not moved.
     if (written)
         written->recorded = true;
+    return true;
+}
+
+bool BasicRegistry::begin_write_held(OStream& stream, const void*, HeldTag& held,
+                                     std::string_view type_name)
+{
+    // As begin_write: the tag is given on first sight, even when its words
+    // then fail to go out, and the record follows once.
+    if (held.epoch != m_epoch) {
+        held.epoch = m_epoch;
+        held.tag = m_next_tag++;
+        held.recorded = false;
+    }
+    const std::uint32_t tag = held.tag;
+    if (!stream.write(&tag, 4) || (stream.state() & Stream::fail))
+        return false;
+    if (held.recorded)
+        return false;
+    if (!write_factory(stream, type_name))
+        return false;
+    held.recorded = true;
     return true;
 }
 
