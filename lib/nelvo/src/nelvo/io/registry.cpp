@@ -77,10 +77,14 @@ std::size_t InvalidFactoryNameLengthError::text(char* buffer, std::size_t size) 
 
 std::uint32_t BasicRegistry::new_epoch()
 {
-    // Never 0, which a held tag not yet given has.
+    // Never 0, which a held tag not yet given has, and below the held tag's
+    // recorded bit.
     static std::atomic<std::uint32_t> last{0};
-    std::uint32_t epoch = ++last;
-    return epoch ? epoch : ++last;
+    for (;;) {
+        const std::uint32_t epoch = ++last & ~HeldTag::recorded_bit;
+        if (epoch)
+            return epoch;
+    }
 }
 
 void BasicRegistry::clear_objects()
@@ -131,19 +135,18 @@ bool BasicRegistry::begin_write_held(OStream& stream, const void*, HeldTag& held
 {
     // As begin_write: the tag is given on first sight, even when its words
     // then fail to go out, and the record follows once.
-    if (held.epoch != m_epoch) {
-        held.epoch = m_epoch;
+    if ((held.state & ~HeldTag::recorded_bit) != m_epoch) {
+        held.state = m_epoch;
         held.tag = m_next_tag++;
-        held.recorded = false;
     }
     const std::uint32_t tag = held.tag;
     if (!stream.write(&tag, 4) || (stream.state() & Stream::fail))
         return false;
-    if (held.recorded)
+    if (held.state & HeldTag::recorded_bit)
         return false;
     if (!write_factory(stream, type_name))
         return false;
-    held.recorded = true;
+    held.state |= HeldTag::recorded_bit;
     return true;
 }
 

@@ -46,8 +46,11 @@ struct ObjectPair {
 // for the registry and the clearing it was given under.
 struct HeldTag {
     std::uint32_t tag = 0;
-    std::uint32_t epoch = 0;
-    bool recorded = false;
+    // The registry's epoch (below recorded_bit; 0: no tag given yet), and
+    // recorded_bit once the record went out. Eight bytes, as there is one
+    // in every shared object's record.
+    std::uint32_t state = 0;
+    static constexpr std::uint32_t recorded_bit = 0x80000000u;
 };
 
 // What a reader keeps between beginning a record and remembering its object.
