@@ -215,7 +215,8 @@ struct Best {
     }
 };
 
-// Both sides in one run, the best of a few rounds each, for graphs of
+// Both sides in one run, the best of a few rounds each (each side first in
+// half of them), for graphs of
 // 100,000, 300,000 and 1,000,000 objects: ours ÷ cereal in objects per
 // second (above 1: ours is faster), each side's processor time an object,
 // and the page faults of the best round of each (fresh memory is dear on
@@ -226,14 +227,32 @@ void BM_ObjectStreamRatioToCereal(benchmark::State& state)
     const Ours& ours = our_objects(object_count);
     const Theirs& theirs = their_objects(object_count);
     Best our_write, our_read, their_write, their_read;
+    // Which side goes first alternates: the one that runs second finds the
+    // heap the first one just freed, while the first may meet memory that
+    // glibc gave back to the system and take each page afresh.
+    bool ours_first = true;
     for (auto _ : state) {
         nelvo::io::MemBuf buffer;
-        our_write.time([&] { write_ours(buffer, ours); });
-        our_read.time([&] { benchmark::DoNotOptimize(read_ours(buffer).size()); });
         std::ostringstream out(std::ios::binary);
-        their_write.time([&] { write_theirs(out, theirs); });
+        auto write_both = [&] {
+            if (ours_first) {
+                our_write.time([&] { write_ours(buffer, ours); });
+                their_write.time([&] { write_theirs(out, theirs); });
+            } else {
+                their_write.time([&] { write_theirs(out, theirs); });
+                our_write.time([&] { write_ours(buffer, ours); });
+            }
+        };
+        write_both();
         std::istringstream in(out.str(), std::ios::binary);
-        their_read.time([&] { benchmark::DoNotOptimize(read_theirs(in).size()); });
+        if (ours_first) {
+            our_read.time([&] { benchmark::DoNotOptimize(read_ours(buffer).size()); });
+            their_read.time([&] { benchmark::DoNotOptimize(read_theirs(in).size()); });
+        } else {
+            their_read.time([&] { benchmark::DoNotOptimize(read_theirs(in).size()); });
+            our_read.time([&] { benchmark::DoNotOptimize(read_ours(buffer).size()); });
+        }
+        ours_first = !ours_first;
     }
     state.counters["ours_write_per_s"] = object_count / our_write.seconds;
     state.counters["ours_read_per_s"] = object_count / our_read.seconds;
@@ -248,7 +267,7 @@ void BM_ObjectStreamRatioToCereal(benchmark::State& state)
     state.counters["cereal_write_faults"] = static_cast<double>(their_write.faults);
     state.counters["cereal_read_faults"] = static_cast<double>(their_read.faults);
 }
-BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(100000)->Arg(300000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(100000)->Arg(300000)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectStreamRatioToCereal)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

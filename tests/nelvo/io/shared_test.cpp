@@ -135,6 +135,32 @@ TEST(SharedObjects, CountedPointersShareTheirBlock)
     EXPECT_EQ(Counts::alive(), 0);
 }
 
+// A shared object's count block keeps its tag beside it, not in the
+// registry: the registry forgetting its objects must still make the next
+// write of it a full record again, word for word the first one.
+TEST(SharedObjects, AfterTheRegistryIsClearedASharedObjectIsWrittenInFullAgain)
+{
+    auto node = std::make_shared<Node>();
+    node->value = 3;
+    MemBuf first, second;
+    OStream out(&first, nullptr);
+    out << node;
+    const std::string full = first.str();
+    // Written again: the object's tag and the count block's tag alone.
+    out << node;
+    const std::uint32_t object_tag = 2, counts_tag = 3;
+    std::string again = full;
+    again.append(reinterpret_cast<const char*>(&object_tag), 4);
+    again.append(reinterpret_cast<const char*>(&counts_tag), 4);
+    EXPECT_EQ(first.str(), again);
+
+    out.ensure_registry().clear();
+    out.rdbuf(&second);
+    out << node;
+    EXPECT_EQ(out.state(), 0u);
+    EXPECT_EQ(second.str(), full);
+}
+
 TEST(SharedObjects, TheKeepAliveSetHoldsOneEntryPerOwnerGroup)
 {
     stream::ObjectMap map;

@@ -13,12 +13,17 @@ namespace nelvo::io::stream {
 
 namespace {
 
+// Set once the thread's cache is gone: storage held by objects that outlive
+// it (a buffer in a static, say) then goes straight back to the system.
+thread_local bool cache_gone = false;
+
 class BlockCache {
 public:
     ~BlockCache()
     {
         for (const Block& block : m_blocks)
             std::free(block.data);
+        cache_gone = true;
     }
 
     void* take(std::size_t bytes)
@@ -92,7 +97,7 @@ void ask_large_pages(void* data, std::size_t bytes) noexcept
 
 void* take_block(std::size_t bytes, bool zeroed)
 {
-    if (void* data = cache().take(bytes)) {
+    if (void* data = cache_gone ? nullptr : cache().take(bytes)) {
         if (zeroed)
             std::memset(data, 0, bytes);
         return data;
@@ -106,7 +111,9 @@ void* take_block(std::size_t bytes, bool zeroed)
 
 void give_block(void* block, std::size_t bytes) noexcept
 {
-    if (block)
+    if (block && cache_gone)
+        std::free(block);
+    else if (block)
         cache().give(block, bytes);
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -247,6 +248,62 @@ private:
     }
 
     std::vector<Chunk> m_chunks;
+    std::size_t m_size = 0;
+};
+
+} // namespace nelvo::io::stream
+
+namespace nelvo::io::stream {
+
+// A growing array of plain entries whose storage, like the tables', comes
+// from and goes back to the thread's block cache: one stream after another
+// reuses it rather than faulting in fresh pages. Entries are moved as bytes.
+template <class T>
+class BlockArray {
+public:
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "entries are moved as bytes");
+
+    BlockArray() = default;
+    BlockArray(const BlockArray&) = delete;
+    BlockArray& operator=(const BlockArray&) = delete;
+    ~BlockArray() { give_block(m_data, m_capacity * sizeof(T)); }
+
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T& back() { return m_data[m_size - 1]; }
+
+    void push_back(const T& value)
+    {
+        if (m_size == m_capacity)
+            grow();
+        m_data[m_size++] = value;
+    }
+
+    // Drops every entry and the storage.
+    void clear()
+    {
+        give_block(m_data, m_capacity * sizeof(T));
+        m_data = nullptr;
+        m_capacity = 0;
+        m_size = 0;
+    }
+
+private:
+    void grow()
+    {
+        const std::size_t capacity = m_capacity ? m_capacity * 2 : 64;
+        auto* data = static_cast<T*>(take_block(capacity * sizeof(T), false));
+        if (m_size)
+            std::memcpy(static_cast<void*>(data), static_cast<const void*>(m_data), m_size * sizeof(T));
+        give_block(m_data, m_capacity * sizeof(T));
+        m_data = data;
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    std::size_t m_capacity = 0;
     std::size_t m_size = 0;
 };
 

@@ -19,7 +19,9 @@ constexpr std::size_t min_capacity = 4096;
 
 MemBuf::~MemBuf()
 {
-    std::free(m_start);
+    // The storage goes back to the thread's block cache: the next buffer
+    // that grows to the same size takes it without touching fresh pages.
+    stream::give_block(m_start, m_capacity);
 }
 
 void MemBuf::note_written()
@@ -106,19 +108,26 @@ bool MemBuf::grow(std::size_t needed)
     note_written();
     const std::size_t read_at = read_position();
     const std::size_t write_at = write_position();
-    // Grown in place where the allocator can (large blocks are remapped,
-    // neither copied nor touched); what lies past the written data is
-    // never read before it is written or zeroed (place_put).
-    char* storage = static_cast<char*>(std::realloc(m_start, capacity));
-    if (!storage)
+    // Sizes are powers of two, so a block of the same size that an earlier
+    // buffer or table gave back is likely waiting in the thread's cache; what
+    // lies past the written data is never read before it is written or
+    // zeroed (place_put), so only the written bytes move.
+    char* storage = nullptr;
+    try {
+        storage = static_cast<char*>(stream::take_block(capacity, false));
+    } catch (const std::bad_alloc&) {
         return false;
+    }
+    if (m_start) {
+        std::memcpy(storage, m_start, m_end);
+        stream::give_block(m_start, m_capacity);
+    }
     setg(nullptr, nullptr, nullptr);
     setp(nullptr, nullptr);
     m_read_beyond = none;
     m_write_beyond = none;
     m_start = storage;
     m_capacity = capacity;
-    stream::ask_large_pages(storage, capacity);
     const std::size_t origin = m_put_origin;
     place_get(read_at);
     place_put(write_at);

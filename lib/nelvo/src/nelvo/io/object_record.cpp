@@ -107,6 +107,16 @@ void OStream::write_refs(const void* pointer, std::uint32_t size, std::string_vi
         write(pointer, size);
 }
 
+void OStream::write_refs_held(const void* pointer, std::uint32_t size, std::string_view type_name,
+                              HeldTag& held)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.begin_write_held(*this, pointer, held, type_name))
+        return;
+    if (write(&size, 4))
+        write(pointer, size);
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 

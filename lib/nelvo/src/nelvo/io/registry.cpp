@@ -5,6 +5,7 @@
 #include "nelvo/log.h"
 #include "nelvo/report.h"
 
+#include <atomic>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -74,11 +75,24 @@ std::size_t InvalidFactoryNameLengthError::text(char* buffer, std::size_t size) 
     return length + ErrorInfo::text(buffer + length, size - length);
 }
 
+std::uint32_t BasicRegistry::new_epoch()
+{
+    // Never 0, which a held tag not yet given has, and below the held tag's
+    // recorded bit.
+    static std::atomic<std::uint32_t> last{0};
+    for (;;) {
+        const std::uint32_t epoch = ++last & ~HeldTag::recorded_bit;
+        if (epoch)
+            return epoch;
+    }
+}
+
 void BasicRegistry::clear_objects()
 {
     m_written.clear();
     m_next_tag = 2;
-    std::vector<Loaded>().swap(m_loaded);
+    m_epoch = new_epoch();
+    m_loaded.clear();
     m_loaded_sparse.clear();
 }
 
@@ -113,6 +127,26 @@ bool BasicRegistry::begin_write(OStream& stream, const void* identity, std::stri
     // Nothing was added to the table since: the entry has not moved.
     if (written)
         written->recorded = true;
+    return true;
+}
+
+bool BasicRegistry::begin_write_held(OStream& stream, const void*, HeldTag& held,
+                                     std::string_view type_name)
+{
+    // As begin_write: the tag is given on first sight, even when its words
+    // then fail to go out, and the record follows once.
+    if ((held.state & ~HeldTag::recorded_bit) != m_epoch) {
+        held.state = m_epoch;
+        held.tag = m_next_tag++;
+    }
+    const std::uint32_t tag = held.tag;
+    if (!stream.write(&tag, 4) || (stream.state() & Stream::fail))
+        return false;
+    if (held.state & HeldTag::recorded_bit)
+        return false;
+    if (!write_factory(stream, type_name))
+        return false;
+    held.state |= HeldTag::recorded_bit;
     return true;
 }
 

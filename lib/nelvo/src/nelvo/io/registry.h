@@ -40,6 +40,19 @@ struct ObjectPair {
     bool raw = false;
 };
 
+// The tag of an identity whose owner keeps it beside the identity itself
+// instead of in the registry's table of addresses written (the count blocks
+// of shared objects: one per object, known to nobody else). It holds only
+// for the registry and the clearing it was given under.
+struct HeldTag {
+    std::uint32_t tag = 0;
+    // The registry's epoch (below recorded_bit; 0: no tag given yet), and
+    // recorded_bit once the record went out. Eight bytes, as there is one
+    // in every shared object's record.
+    std::uint32_t state = 0;
+    static constexpr std::uint32_t recorded_bit = 0x80000000u;
+};
+
 // What a reader keeps between beginning a record and remembering its object.
 struct ReadContext {
     std::uint32_t tag = 0;
@@ -63,6 +76,14 @@ public:
     // when the body must follow.
     virtual bool begin_write(OStream& stream, const void* identity, std::string_view type_name,
                              bool without_identity) = 0;
+    // begin_write for an identity whose tag the caller holds: the same words
+    // out, the same tags given, without looking the identity up.
+    virtual bool begin_write_held(OStream& stream, const void* identity, HeldTag& held,
+                                  std::string_view type_name)
+    {
+        (void)held;
+        return begin_write(stream, identity, type_name, false);
+    }
     // Reads the tag and, on its first occurrence, the factory reference;
     // true when a body follows. A tag read before gives its object in pair,
     // and whether it was remembered as a raw block.
@@ -88,6 +109,8 @@ public:
     void clear_factories() override;
     bool begin_write(OStream& stream, const void* identity, std::string_view type_name,
                      bool without_identity) override;
+    bool begin_write_held(OStream& stream, const void* identity, HeldTag& held,
+                          std::string_view type_name) override;
     bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) override;
     void remember(void* object, const ReadContext& context) override;
     void remember_raw(void* block, const ReadContext& context) override;
@@ -147,9 +170,12 @@ private:
 
     stream::IdentityTable<Written> m_written;
     std::uint32_t m_next_tag = 2;
+    // Tells held tags of this registry's present objects from any others.
+    std::uint32_t m_epoch = new_epoch();
+    static std::uint32_t new_epoch();
     // Tags read, 2, 3, 4... as a writer gives them, by their distance from 2;
     // any other tag (legacy streams, damaged files) in the sparse table.
-    std::vector<Loaded> m_loaded;
+    stream::BlockArray<Loaded> m_loaded;
     stream::IdentityTable<LoadedEntry> m_loaded_sparse;
     std::vector<AbstractFactory*> m_factories_read;
     // Names written and their ids; the texts live in m_name_texts.

@@ -122,7 +122,8 @@ const char* dynamic_type_name(const Object& object, const std::type_info& static
 
 namespace detail {
 
-void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs)
+void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs,
+                   HeldTag* held)
 {
     if (object && !type_name) {
         std::string text = "No type name for " + class_caption(typeid(*object)) + ".";
@@ -141,7 +142,10 @@ void write_counted(OStream& stream, const Object* object, const char* type_name,
     const std::int32_t use = refs->use;
     refs->use = 0;
     try {
-        stream.write_refs(refs->counts(), 4, "long", false);
+        if (held)
+            stream.write_refs_held(refs->counts(), 4, "long", *held);
+        else
+            stream.write_refs(refs->counts(), 4, "long", false);
     } catch (...) {
         refs->use = use;
         throw;

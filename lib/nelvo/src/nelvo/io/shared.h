@@ -105,12 +105,14 @@ public:
     // The counts that a shared object is written with: those stored under
     // it, else new ones that only give the counts an identity, the object
     // being the shared pointer's (which the table holds from now on).
+    // When the counts are the table's own, held is their tag's keeping.
     template <class T>
-    PtrRefs* written_counts(const std::shared_ptr<T>& pointer)
+    PtrRefs* written_counts(const std::shared_ptr<T>& pointer, HeldTag*& held)
     {
         Record& record = record_of(static_cast<const Object*>(pointer.get()));
         if (!record.refs)
             hold_written(record, pointer);
+        held = record.refs == &record ? &record.counts_tag : nullptr;
         return record.refs;
     }
 
@@ -127,6 +129,7 @@ private:
         Object* object = nullptr;
         PtrRefs* refs = nullptr;
         PtrRefs* block = nullptr;
+        HeldTag counts_tag;
     };
     struct Slot {
         const void* key = nullptr;
@@ -171,7 +174,9 @@ struct type_name_of<T, std::void_t<decltype(T::type_name)>> : std::integral_cons
 };
 
 // Writes the two records of a counted pointer to object with refs.
-void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs);
+// held, when given, keeps the tag of refs.
+void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs,
+                   HeldTag* held = nullptr);
 
 // Fails a typed read: logs text on "nelvo.io" and sets fail (throwing when
 // masked) after the reads are undone.
@@ -278,9 +283,10 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
     static_assert(std::is_base_of_v<Object, T>, "streamed pointers point to io::Object classes");
     if (!pointer)
         return stream << Ptr<T>();
-    PtrRefs* refs = boost_registry(stream).written_counts(pointer);
+    HeldTag* held = nullptr;
+    PtrRefs* refs = boost_registry(stream).written_counts(pointer, held);
     const char* name = dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get());
-    detail::write_counted(stream, pointer.get(), name, refs);
+    detail::write_counted(stream, pointer.get(), name, refs, held);
     return stream;
 }
 

@@ -447,7 +447,16 @@ bool OStream::write_raw(const void* data, std::size_t n)
         return true;
     std::streambuf* buffer = rdbuf();
     std::size_t put = 0;
-    if (buffer) {
+    if (buffer && n <= small_value) {
+        // As for reads: the few bytes of a value through the buffer's inline
+        // path, not its virtual bulk copy.
+        const char* in = static_cast<const char*>(data);
+        for (; put < n; ++put) {
+            if (std::streambuf::traits_type::eq_int_type(buffer->sputc(in[put]),
+                                                         std::streambuf::traits_type::eof()))
+                break;
+        }
+    } else if (buffer) {
         const char* in = static_cast<const char*>(data);
         while (put < n) {
             std::size_t step = std::min<std::size_t>(n - put, std::numeric_limits<std::streamsize>::max());

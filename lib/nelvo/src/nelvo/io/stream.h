@@ -290,6 +290,9 @@ public:
     // A raw record of size bytes at pointer, which is its identity.
     void write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,
                     bool without_identity = false);
+    // The same record, its tag held by the caller (see HeldTag).
+    void write_refs_held(const void* pointer, std::uint32_t size, std::string_view type_name,
+                         HeldTag& held);
 
     // Writes the header: the text and the flags word (lengths dropped first
     // when the position cannot be told).
