@@ -79,6 +79,10 @@ struct Presenter {
     // not: a present of the same pixels then has nothing to do.
     bool shown = false;
     bool shownFullScreen = false;
+    // Rows [staleFrom, staleTo) of the staging buffer that the texture does
+    // not hold yet: a frame that changed a band is uploaded as that band.
+    int staleFrom = 0;
+    int staleTo = 0;
 };
 
 struct Device {

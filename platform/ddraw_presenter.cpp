@@ -32,6 +32,7 @@ void DropPresenter(bool destroy)
     p.textureWidth = p.textureHeight = 0;
     p.textureFormat = 0;
     p.shown = false;
+    p.staleFrom = p.staleTo = 0;
 }
 
 // Copies the part of the primary that the window shows into the staging
@@ -73,17 +74,32 @@ bool Stage(const SurfaceImpl& primary, HWND window, bool* changed)
     p.height = height;
     p.format = f;
     if (covered) {
+        const bool whole = *changed;
         p.staging.resize(size);
+        int first = height;
+        int last = -1;
         for (int y = 0; y < height; ++y) {
             std::uint8_t* into = p.staging.data() + size_t(y) * rowBytes;
             const std::uint8_t* from = primary.Row(top + y) + size_t(left) * size_t(bytes);
-            if (*changed || std::memcmp(into, from, rowBytes) != 0) {
+            if (whole || std::memcmp(into, from, rowBytes) != 0) {
                 std::memcpy(into, from, rowBytes);
-                *changed = true;
+                first = std::min(first, y);
+                last = y;
             }
+        }
+        if (whole) {
+            p.staleFrom = 0;
+            p.staleTo = height;
+        } else if (last >= 0) {
+            *changed = true;
+            const bool none = p.staleFrom >= p.staleTo;
+            p.staleFrom = none ? first : std::min(p.staleFrom, first);
+            p.staleTo = none ? last + 1 : std::max(p.staleTo, last + 1);
         }
         return true;
     }
+    p.staleFrom = 0;
+    p.staleTo = height;
     p.staging.assign(size, 0);
     const int x0 = std::max(left, 0);
     const int x1 = std::min(left + width, primary.Width());
@@ -145,6 +161,8 @@ void PresentNow(SurfaceImpl* primary)
         p.textureWidth = p.width;
         p.textureHeight = p.height;
         p.textureFormat = format;
+        p.staleFrom = 0;
+        p.staleTo = p.height;
     }
     // The 3D device may have left its surface as the target.
     SDL_SetRenderTarget(p.renderer, nullptr);
@@ -154,7 +172,15 @@ void PresentNow(SurfaceImpl* primary)
         SDL_RenderSetLogicalSize(p.renderer, p.width, p.height);
     else
         SDL_RenderSetLogicalSize(p.renderer, 0, 0);
-    SDL_UpdateTexture(p.texture, nullptr, p.staging.data(), p.width * p.format.Bytes());
+    // Only the rows that changed since the last upload go to the texture.
+    p.staleFrom = std::clamp(p.staleFrom, 0, p.height);
+    p.staleTo = std::clamp(p.staleTo, p.staleFrom, p.height);
+    if (p.staleTo > p.staleFrom) {
+        const int pitch = p.width * p.format.Bytes();
+        const SDL_Rect band{0, p.staleFrom, p.width, p.staleTo - p.staleFrom};
+        SDL_UpdateTexture(p.texture, &band, p.staging.data() + size_t(p.staleFrom) * size_t(pitch), pitch);
+        p.staleFrom = p.staleTo = 0;
+    }
     SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
     SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include "engine/images/Image.h"
 
 #include <string>
+#include <vector>
 
 namespace nelvo::brannoc::gui {
 
@@ -43,6 +44,37 @@ void set_up_strip(nelvo::brisko::AnimationSpot& spot, core::ObjImagesCache& imag
     spot.play();
 }
 
+// What an animated spot's drawing reads, to tell whether a step changed the
+// picture. The angle is left out: no piece of the scenery turns.
+struct SpotLook {
+    const void* image = nullptr;
+    bool visible = false;
+    bool playing = false;
+    nelvo::math::Point2<int> position;
+    nelvo::math::Dimensions2<int> size;
+    nelvo::math::Box cell;
+    nelvo::math::Vector2<float> exact;
+    float scale = 1;
+
+    explicit SpotLook(const nelvo::brisko::AnimationSpot& spot)
+        : image(spot.image()), visible(spot.is_visible()), playing(spot.is_playing()), position(spot.position()),
+          size(spot.dimensions()), cell(spot.frame_rect()), exact(spot.position_f()), scale(spot.scale())
+    {
+    }
+    // A plain spot: its place and size are all that move.
+    explicit SpotLook(const nelvo::brisko::BasicSpot& spot)
+        : visible(spot.is_visible()), position(spot.position()), size(spot.dimensions())
+    {
+    }
+    bool operator==(const SpotLook& o) const
+    {
+        return image == o.image && visible == o.visible && playing == o.playing && position == o.position &&
+               size == o.size && cell.left == o.cell.left && cell.top == o.cell.top &&
+               cell.right == o.cell.right && cell.bottom == o.cell.bottom && exact.x == o.exact.x &&
+               exact.y == o.exact.y && scale == o.scale;
+    }
+};
+
 } // namespace
 
 class MainMenuEffects_Impl_ {
@@ -67,6 +99,32 @@ public:
         g->DrawImage(image.get(), at.x, at.y);
     }
 
+    // Every drawn piece's look, in drawing order. The title's stars are not
+    // in it: while they show they move on every step.
+    std::vector<SpotLook> looks() const
+    {
+        std::vector<SpotLook> all;
+        all.reserve(lamps.lamps().size() + 5);
+        all.emplace_back(water);
+        for (const Lamps::Lamp& lamp : lamps.lamps())
+            all.emplace_back(*lamp.spot);
+        all.emplace_back(fog);
+        all.emplace_back(owl.eyes);
+        all.emplace_back(spider.body);
+        all.emplace_back(static_cast<const nelvo::brisko::BasicSpot&>(spider.web));
+        return all;
+    }
+
+    bool stars_shown() const
+    {
+        if (!title.accelerated())
+            return false;
+        for (const Fair& fair : title.fairs())
+            if (!fair.stars().empty())
+                return true;
+        return false;
+    }
+
     core::ObjImagesCache images;
     Lamps lamps;
     nelvo::brisko::AnimationSpot water;
@@ -80,16 +138,19 @@ MainMenuEffects::MainMenuEffects() : m_impl(new MainMenuEffects_Impl_) {}
 
 MainMenuEffects::~MainMenuEffects() { delete m_impl; }
 
-void MainMenuEffects::update(float dt, const Point& mouse, bool accelerated)
+bool MainMenuEffects::update(float dt, const Point& mouse, bool accelerated)
 {
     nelvo::ProfileScope scope("MainMenuEffects::update", false, false);
     MainMenuEffects_Impl_& d = *m_impl;
+    const std::vector<SpotLook> before = d.looks();
+    const bool stars_before = d.stars_shown();
     d.lamps.update(dt);
     d.water.update(dt);
     d.fog.update(dt);
     d.owl.update(dt);
     d.spider.update(dt, mouse);
     d.title.update(dt, mouse, accelerated);
+    return stars_before || d.stars_shown() || d.looks() != before;
 }
 
 void MainMenuEffects::draw(Vivra::Graphics* g)

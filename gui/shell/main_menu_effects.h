@@ -6,7 +6,7 @@
 // screen has settled (loading is synchronous), steps it and draws it.
 //
 //     MainMenuEffects effects;
-//     ... each step: effects.update(dt, mouse, app->Is3DActive());
+//     ... each step: if (effects.update(dt, mouse, app->Is3DActive())) redraw;
 //     ... each frame: effects.draw(g);
 #include "nelvo/math/point2.h"
 
@@ -35,7 +35,10 @@ public:
     MainMenuEffects(const MainMenuEffects&) = delete;
     MainMenuEffects& operator=(const MainMenuEffects&) = delete;
 
-    void update(float dt, const Point& mouse, bool accelerated);
+    // True when the step changed what draw shows (a cel, a place, a piece
+    // shown or hidden, the title's stars); a step that changed nothing needs
+    // no new frame.
+    bool update(float dt, const Point& mouse, bool accelerated);
     void draw(Vivra::Graphics* g);
 
     // The pieces, for tests and tools.

@@ -138,6 +138,7 @@ void MainMenuScreen::greet()
     m_welcome.set_dimensions(size);
     const nelvo::math::Point2<int> at = skin.position(key("/welcome"));
     m_welcome.set_position({at.x - size.width / 2, at.y});
+    control()->mark_dirty();
     if (g_open_single_mode.value()) {
         if (core::CampaignPlayer* p = player())
             p->single_mode_open = 1;

@@ -68,6 +68,9 @@ protected:
     void on_deactivated() override {}
     void on_calculate() override;
     void on_screen_control_draw(Vivra::Graphics* g) override;
+    // The buttons mark their own changes, the scenery its moves and the
+    // welcome line its text: the menu at rest is not drawn again.
+    bool redraws_every_step() const override { return false; }
     // Escape and Enter do nothing on the menu itself.
     void on_escape() override {}
     void on_enter() override {}

@@ -18,7 +18,8 @@ class BasicScreen;
 class MenuEffectsHost {
 public:
     // Makes the scenery when screen has settled, then steps it; the screen
-    // is marked for drawing again.
+    // is marked for drawing again when the scenery's picture changed, and on
+    // every step while another screen lies over it.
     void calculate(BasicScreen& screen);
     // Nothing before the scenery exists.
     void draw(Vivra::Graphics* g);

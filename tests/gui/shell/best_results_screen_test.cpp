@@ -203,8 +203,11 @@ TEST_F(BestResults, CreditsSkipAMissingPictureSilentlyAndWarnOfAMissingTitleEach
     until_shown();
     testing_support::TempDir dir;
     testing_support::LogCapture log(dir / "log.txt");
+    // A frame is drawn when something on the screen changed: each one here
+    // is marked to be drawn.
     for (int i = 0; i < 3; ++i) {
         frame();
+        credits->control()->mark_dirty();
         draw();
     }
     // One warning for each frame drawn.

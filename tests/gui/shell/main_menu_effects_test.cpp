@@ -194,6 +194,29 @@ TEST_F(SceneryTest, ALookAroundShowsNormalUpNormalDownNormal)
     EXPECT_FLOAT_EQ(spider.body.position_f().y, 40);
 }
 
+// A step tells whether the picture changed, so that a menu at rest is not
+// drawn again. The water's four cels over 1.5 s turn every 375 ms; the lamp
+// is one pre-scaled cel and the fog one cel, so neither turns; the owl's
+// first blink comes after 3 s and the spider's first look after 100 s; the
+// pointer is far from the spider.
+TEST_F(SceneryTest, AStepReportsANewPictureOnlyWhenACelTurnsOrAPieceAppears)
+{
+    skins.set("menu/main/effects/water/@animation_rows", "4");
+    MainMenuEffects effects;
+    // Elapsed after each 100 ms step: 100 .. 1500 ms, then the pass wraps.
+    const bool expected[] = {false, false, false, true,  false, false, false, true,
+                             false, false, false, true,  false, false, false, true};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(effects.update(0.1f, {400, 500}, false), expected[i]) << "step " << i + 1;
+    // The owl's eyes appear at its first blink (3 + 5 × 41 / 32767 s).
+    while (effects.owl().elapsed + 0.1f < effects.owl().next_blink)
+        effects.update(0.1f, {400, 500}, false);
+    const float blink = effects.owl().next_blink;
+    EXPECT_TRUE(effects.update(0.1f, {400, 500}, false));
+    EXPECT_TRUE(effects.owl().eyes.is_playing());
+    EXPECT_GT(effects.owl().next_blink, blink);
+}
+
 // Fog over a grey ground: additive adds its colour, normal drawing covers.
 TEST_F(SceneryTest, FogIsAdditiveOnlyWhenTheSkinSaysSo)
 {

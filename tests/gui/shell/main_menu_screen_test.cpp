@@ -19,6 +19,8 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
+#include "engine/widgets/WidgetManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -307,14 +309,40 @@ TEST_F(MainMenu, TheSceneryLivesWhileTheMenuIsEnabledAndStartsAfreshAfterwards)
     EXPECT_LT(menu().effects()->spider().elapsed, 0.1f);
 }
 
+// A tick of the widget tree with nothing changed leaves nothing to draw;
+// the pointer over Play, which lights it, is drawn; under another screen
+// the menu is drawn on every step.
+TEST_F(MainMenu, AtRestTheMenuIsNotDrawnAgainUntilSomethingInItChanges)
+{
+    start([this] { add_player("Ann"); });
+    Vivra::WidgetManager& manager = *app->widgetManager;
+    manager.DrawScreen();
+    manager.TickFrame();
+    EXPECT_FALSE(manager.DrawScreen());
+    const Point at = menu().play_button().screen_position();
+    const auto size = menu().play_button().dimensions();
+    system()->dispatch_input(0x200, 0, (at.x + size.width / 2) | ((at.y + size.height / 2) << 16));
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen());
+
+    // Under another screen, every step draws it again with the one over it.
+    menu().on_results();
+    settle();
+    manager.DrawScreen();
+    frame();
+    EXPECT_TRUE(menu().control()->widget()->dirty);
+}
+
 TEST_F(MainMenu, AMissingTitlePictureWarnsEachFrameAndTheRestIsDrawn)
 {
     std::filesystem::remove(state.program / "data/gui/backgrounds/menu-title.png");
     start([this] { add_player("Ann"); });
     testing_support::TempDir dir;
     testing_support::LogCapture log(dir / "log.txt");
+    // The menu at rest is drawn only when something in it changed: each
+    // frame here is marked to be drawn.
     for (int i = 0; i < 3; ++i) {
-        frame();
+        menu().control()->mark_dirty();
         draw();
     }
     // One warning for each frame drawn.

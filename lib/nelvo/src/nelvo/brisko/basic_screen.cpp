@@ -264,8 +264,13 @@ void BasicScreen::on_enabled()
     if (is_modal() && !m_impl->effect)
         m_impl->shade->set_visible(true);
     Vivra::Widget* widget = control()->widget();
-    widget->addedFlags = screen_flags;
-    widget->removedFlags = 0;
+    if (redraws_every_step()) {
+        widget->addedFlags = screen_flags;
+        widget->removedFlags = 0;
+    } else {
+        widget->addedFlags = screen_flags & ~std::uint32_t(Vivra::WIDGETFLAG_FLAG_REDRAW);
+        widget->removedFlags = Vivra::WIDGETFLAG_FLAG_REDRAW;
+    }
     widget->FlagRedraw();
 }
 

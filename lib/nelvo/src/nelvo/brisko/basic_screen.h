@@ -79,6 +79,11 @@ protected:
     // After the root control's background.
     virtual void on_screen_control_draw(Vivra::Graphics*) {}
     virtual void on_screen_mouse_move(int /*x*/, int /*y*/) {}
+    // True: while enabled, the screen's subtree is drawn again on every
+    // step, whether or not anything in it changed. A screen whose controls
+    // and own drawing mark each change they make answers false: at rest it
+    // then costs no drawing at all.
+    virtual bool redraws_every_step() const { return true; }
     // Null: no transition.
     virtual PushScreenEffect* create_push_effect() { return nullptr; }
     virtual void on_push_effect_finished() {}
