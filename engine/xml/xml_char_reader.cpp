@@ -54,10 +54,12 @@ inline bool Took(int got, std::size_t& n, bool& error)
 
 #if BRANNOC_XML_SSSE3
 // For each set of eight 16-bit lanes to keep (bit i: lane i), the byte
-// shuffle that moves the kept lanes, in order, to the front.
+// shuffle that moves the kept lanes, in order, to the front, and their count
+// (a table: a processor with SSSE3 may lack the popcount instruction).
 struct CompactTable {
     alignas(16) unsigned char shuffles[256][16];
-    constexpr CompactTable() : shuffles()
+    unsigned char counts[256];
+    constexpr CompactTable() : shuffles(), counts()
     {
         for (unsigned keep = 0; keep < 256; ++keep) {
             unsigned k = 0;
@@ -67,6 +69,7 @@ struct CompactTable {
                     shuffles[keep][k++] = static_cast<unsigned char>(2 * lane + 1);
                 }
             }
+            counts[keep] = static_cast<unsigned char>(k / 2);
             while (k < 16)
                 shuffles[keep][k++] = 0x80;
         }
@@ -89,7 +92,7 @@ __attribute__((target("ssse3"))) inline char16_t* StoreKept(char16_t* out, __m12
 {
     const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffles[keep]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
-    return out + __builtin_popcount(keep);
+    return out + kCompact.counts[keep];
 }
 
 // Decodes 16 bytes at a time while they hold only ASCII and whole two-byte

@@ -114,7 +114,9 @@ inline const char16_t* CopyPlainText(const char16_t* p, const char16_t* end, cha
         // Two mask bits a character. A space is copied when the character
         // after it, the ninth for the last one, starts no run of whitespace
         // and is not otherwise special.
-        const unsigned ninth = Stops(p[8], kStopText) ? 0xC000u : 0u;
+        // Without a branch: mixed-script text would mispredict it.
+        const unsigned c = p[8];
+        const unsigned ninth = (kStops.stops[c & 0x7F] & kStopText) & (0u - (c < 0x80)) ? 0xC000u : 0u;
         const unsigned after = ((special | spaces) >> 2) | ninth;
         const unsigned stop = special | (spaces & after);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
