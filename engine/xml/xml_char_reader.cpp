@@ -141,7 +141,12 @@ __attribute__((target("ssse3"))) void DecodeUtf8Windows(const unsigned char*& in
 
 bool HasSsse3()
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    // The detection is set up here too: a parser may run in a static
+    // constructor before the runtime's own.
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
     return has;
 }
 #endif
