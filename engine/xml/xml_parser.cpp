@@ -113,8 +113,8 @@ inline const char16_t* CopyPlainText(const char16_t* p, const char16_t* end, cha
         const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, space)));
         // Two mask bits a character. A space is copied when the character
         // after it, the ninth for the last one, starts no run of whitespace
-        // and is not otherwise special.
-        // Without a branch: mixed-script text would mispredict it.
+        // and is not otherwise special. The ninth is classified without a
+        // branch, which mixed-script text would mispredict.
         const unsigned c = p[8];
         const unsigned ninth = (kStops.stops[c & 0x7F] & kStopText) & (0u - (c < 0x80)) ? 0xC000u : 0u;
         const unsigned after = ((special | spaces) >> 2) | ninth;
