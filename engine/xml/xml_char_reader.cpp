@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define BRANNOC_XML_SSSE3 1
+#else
+#define BRANNOC_XML_SSSE3 0
+#endif
+
 namespace Vivra {
 
 namespace {
@@ -43,6 +51,105 @@ inline bool Took(int got, std::size_t& n, bool& error)
     n += static_cast<std::size_t>(got);
     return true;
 }
+
+#if BRANNOC_XML_SSSE3
+// For each set of eight 16-bit lanes to keep (bit i: lane i), the byte
+// shuffle that moves the kept lanes, in order, to the front, and their count
+// (a table: a processor with SSSE3 may lack the popcount instruction).
+struct CompactTable {
+    alignas(16) unsigned char shuffles[256][16];
+    unsigned char counts[256];
+    constexpr CompactTable() : shuffles(), counts()
+    {
+        for (unsigned keep = 0; keep < 256; ++keep) {
+            unsigned k = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (keep & (1u << lane)) {
+                    shuffles[keep][k++] = static_cast<unsigned char>(2 * lane);
+                    shuffles[keep][k++] = static_cast<unsigned char>(2 * lane + 1);
+                }
+            }
+            counts[keep] = static_cast<unsigned char>(k / 2);
+            while (k < 16)
+                shuffles[keep][k++] = 0x80;
+        }
+    }
+};
+constexpr CompactTable kCompact;
+
+// Each byte's value as a character: itself for ASCII, the two-byte
+// sequence it leads with the byte after it (meaningless elsewhere; those
+// lanes are dropped).
+__attribute__((target("ssse3"))) inline __m128i Utf8Lanes(__m128i bytes, __m128i next)
+{
+    const __m128i isAscii = _mm_cmplt_epi16(bytes, _mm_set1_epi16(0x80));
+    const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0x1F)), 6),
+                                      _mm_and_si128(next, _mm_set1_epi16(0x3F)));
+    return _mm_or_si128(_mm_and_si128(isAscii, bytes), _mm_andnot_si128(isAscii, pair));
+}
+
+__attribute__((target("ssse3"))) inline char16_t* StoreKept(char16_t* out, __m128i lanes, unsigned keep)
+{
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffles[keep]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
+    return out + kCompact.counts[keep];
+}
+
+// Decodes 16 bytes at a time while they hold only ASCII and whole two-byte
+// sequences of ordinary characters (a lead byte C2 to DF, then a
+// continuation byte); stops, with what it read counted, at the first window
+// that holds anything else, which is left to the checks of the one-byte
+// decoder. Mixed Cyrillic and Latin text switches between the two kinds at
+// every word: here that costs no branch. Reads up to 17 bytes ahead of in and
+// writes up to 16 units ahead of out.
+__attribute__((target("ssse3"))) void DecodeUtf8Windows(const unsigned char*& inRef, const unsigned char* limit,
+                                                        char16_t*& outRef)
+{
+    const unsigned char* in = inRef;
+    char16_t* out = outRef;
+    const __m128i zero = _mm_setzero_si128();
+    while (limit - in >= 17) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (nonAscii == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            in += 16;
+            out += 16;
+            continue;
+        }
+        // Signed bytes: C2..DF are -62..-33.
+        const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+        const unsigned continuations = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xC0))),
+                           _mm_set1_epi8(static_cast<char>(0x80)))));
+        // Every byte from 0x80 up a lead or a continuation, and the
+        // continuations exactly the bytes after the leads; a lead in the last
+        // place waits for the next window.
+        if ((leads | continuations) != nonAscii || continuations != ((leads << 1) & 0xFFFF))
+            break;
+        const unsigned keep = ~continuations & (leads & 0x8000 ? 0x7FFF : 0xFFFF);
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+        out = StoreKept(out, Utf8Lanes(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(next, zero)), keep & 0xFF);
+        out = StoreKept(out, Utf8Lanes(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(next, zero)), keep >> 8);
+        in += leads & 0x8000 ? 15 : 16;
+    }
+    inRef = in;
+    outRef = out;
+}
+
+bool HasSsse3()
+{
+    // The detection is set up here too: a parser may run in a static
+    // constructor before the runtime's own.
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
 
 } // namespace
 
@@ -266,7 +373,21 @@ std::size_t XMLParser::DecodeUtf8(char16_t* out, bool& error)
         // characters, while a whole sequence surely fits in the block; the
         // rest, a sequence split between blocks included, the long way.
         const unsigned char* const safe = inEnd - in > 3 ? std::min(stop, inEnd - 3) : in;
+#if BRANNOC_XML_SSSE3
+        const bool windows = HasSsse3();
+        // Where the one-byte decoder hands back to the windows after one
+        // they could not take.
+        const unsigned char* resume = in;
+#endif
         while (in < safe) {
+#if BRANNOC_XML_SSSE3
+            if (windows && in >= resume) {
+                DecodeUtf8Windows(in, safe, o);
+                resume = in + 16;
+                if (in >= safe)
+                    break;
+            }
+#endif
             const unsigned lead = in[0];
             const unsigned second = in[1];
             if (lead < 0x80) {

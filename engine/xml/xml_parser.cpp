@@ -11,6 +11,10 @@
 #include <utility>
 #include <wctype.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Vivra {
 
 namespace {
@@ -88,6 +92,47 @@ inline bool Stops(char16_t ch, unsigned mask)
 {
     return ch < 0x80 && (kStops.stops[ch] & mask) != 0;
 }
+
+#if defined(__SSE2__)
+// Copies character data eight characters at a time while it needs no
+// rewriting: no character the rules look at but single spaces between
+// others. Answers where the copy ended; the character there (or the space
+// before it) is left to the caller. The last output character must not be
+// whitespace. Writes eight units at out whatever it copies.
+inline const char16_t* CopyPlainText(const char16_t* p, const char16_t* end, char16_t*& outRef)
+{
+    char16_t* out = outRef;
+    const __m128i space = _mm_set1_epi16(u' ');
+    while (end - p >= 9) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(chars, _mm_set1_epi16(0x1F)), _mm_setzero_si128());
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'"')), _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'&'))),
+            _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'<')), _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'>'))));
+        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+        const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, space)));
+        // Two mask bits a character. A space is copied when the character
+        // after it, the ninth for the last one, starts no run of whitespace
+        // and is not otherwise special. The ninth is classified without a
+        // branch, which mixed-script text would mispredict.
+        const unsigned c = p[8];
+        const unsigned ninth = (kStops.stops[c & 0x7F] & kStopText) & (0u - (c < 0x80)) ? 0xC000u : 0u;
+        const unsigned after = ((special | spaces) >> 2) | ninth;
+        const unsigned stop = special | (spaces & after);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+        if (stop != 0) {
+            const unsigned copied = static_cast<unsigned>(__builtin_ctz(stop)) / 2;
+            out += copied;
+            p += copied;
+            break;
+        }
+        out += 8;
+        p += 8;
+    }
+    outRef = out;
+    return p;
+}
+#endif
 
 } // namespace
 
@@ -263,6 +308,12 @@ XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
         char16_t* out = text + length;
         bool finished = false;
         while (p < end) {
+#if defined(__SSE2__)
+            if (!inQuote && !hasSpace)
+                p = CopyPlainText(p, end, out);
+            if (p == end)
+                break;
+#endif
             char16_t c = *p;
             if (inQuote) {
                 if (c == u'"')

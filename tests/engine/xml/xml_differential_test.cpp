@@ -245,6 +245,67 @@ TEST(XMLParserDifferential, AwkwardDocuments)
         ExpectSame(xml_test::Show(Characters(bytes)), bytes);
 }
 
+// Mixed Cyrillic and Latin text is decoded many bytes at a time while it
+// holds only ASCII and whole two-byte sequences, and its character data is
+// copied many characters at a time while it holds single spaces between
+// words. Each sequence that breaks either, well-formed or not, is put at
+// every place of such a window and at the end of the file, and must read as
+// the plain reading reads it.
+TEST(XMLParserDifferential, UnusualUtf8InsideMixedText)
+{
+    const std::string mixed = Utf8(u"\x041D\x0430\x0439\x0434\x0438\x0442\x0435 the \x043A\x043B\x044E\x0447 caf\xE9 ");
+    const std::string sequences[] = {
+        "\xC0\xAF",          // overlong forms
+        "\xC1\xBF",
+        "\xE0\x80\xAF",
+        "\xF0\x80\x80\xAF",
+        "\xD0x",             // a lead without its continuation
+        "\xD0\xD0\xB6",
+        "\x80",              // continuations without a lead
+        "\xD0\xB6\xB6",
+        "\xBF\xBF",
+        "\xED\xA0\x80",      // a surrogate
+        "\xEF\xBF\xBE",      // U+FFFE
+        "\xEF\xBB\xBF",      // a mark that is not the first character
+        "\xE2\x80\xA6",      // whole three- and four-byte characters
+        "\xF0\x9F\x98\x80",
+        "\xF8\x88\x80\x80\x80",  // five bytes
+        "\xFF",
+        std::string(1, '\0'),
+        // And what character data is not copied as it stands for.
+        "&amp;",
+        "\n",
+        " ",
+        "\t ",
+        "\"q  r\"",
+        "<b/>",
+        ">",
+    };
+    for (const std::string& sequence : sequences) {
+        std::string shown;
+        for (unsigned char byte : sequence)
+            shown += " " + std::to_string(byte);
+        for (std::size_t offset = 0; offset < 20; ++offset) {
+            const std::string before = std::string(offset, 'x') + mixed + mixed;
+            const std::string text = before + sequence + mixed + mixed;
+            ExpectSame("inside:" + shown + " at " + std::to_string(offset),
+                       utf8Mark + "<a>" + text + "</a>");
+            // Cut short: the last sequence ends the file.
+            ExpectSame("at the end:" + shown + " at " + std::to_string(offset),
+                       utf8Mark + "<a>" + before + sequence);
+        }
+        if (HasFailure())
+            return;
+    }
+    // A two-byte sequence split between two blocks read from the file.
+    for (std::size_t pad = 0; pad < 4; ++pad) {
+        std::string text = utf8Mark + "<a>" + std::string(pad, ' ');
+        while (text.size() < 70000)
+            text += mixed;
+        ExpectSame("across blocks " + std::to_string(pad), text + "</a>");
+    }
+}
+
 // The project's generator (x = x * 214013 + 2531011), for documents that
 // come out the same on every machine.
 class Generator {
