@@ -233,7 +233,7 @@ declare -A seen=()
 note() { seen[$1]=$((${seen[$1]:-0} + 1)); }
 restarted=0
 answered=0
-chest_opened=0
+chest_opened=0 chest_frame=""
 ended=0
 last_screen="" last_arrival="" arrived=$SECONDS last_step=0
 levels=() last_level=""
@@ -338,12 +338,20 @@ while true; do
       sleep 0.1 ;;
     menu/game)
       # The four-lock level: one chest's mini-game from the level too.
+      # The chest counts as opened once its game shows: a lesson that comes
+      # up as the chest is clicked takes the click, and the chest is clicked
+      # again when 180 drawn frames pass with the level still on top.
+      # The level is played only once the chest's game has been.
       if ((!chest_opened)) && [[ "$s_level" == */four_locks ]] && read_scene && [[ "$p_screen" == menu/game ]]; then
+        if [[ -n "$chest_frame" && "$p_frame" -lt $((chest_frame + 180)) ]]; then
+          sleep 0.1
+          continue
+        fi
         chest=$(awk -F '\t' '$1 == "four_locks/chest_gears" { print int($2 + $4 / 2), int($3 + $5 / 2) }' \
                 "$run/demo_probes.tsv")
         [[ -n "$chest" ]] || fail "demo_probes.tsv has no four_locks/chest_gears"
         say "the gears chest clicked"
-        chest_opened=1
+        chest_frame=$p_frame
         # shellcheck disable=SC2086
         click $chest
         after_input
@@ -351,6 +359,7 @@ while true; do
       fi
       play_level_step || sleep 0.1 ;;
     menu/minigames/*)
+      [[ "$s_mini" == gears && -n "$chest_frame" ]] && chest_opened=1
       case "$s_mini" in
         gears) play_gears || sleep 0.1 ;;
         pipe) play_pipe || sleep 0.1 ;;
