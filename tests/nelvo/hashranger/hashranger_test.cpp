@@ -278,4 +278,38 @@ TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
     }
 }
 
+// A rectangle turned over (its right edge left of its left one) overlaps a
+// box that spans it, by the same strict formula; in a set large enough for
+// the bucket grid, a small box over it finds it, as the walk does.
+TEST(HashRanger, TurnedOverRectanglesAreFoundInLargeSets)
+{
+    std::mt19937 random(5150u);
+    std::uniform_int_distribution<int> coarse(0, 1000);
+    std::uniform_int_distribution<int> side(1, 40);
+    std::uniform_int_distribution<int> narrow(4, 8);
+    Ranger ranger(1.0f);
+    ReferenceWalk reference;
+    for (int value = 0; value < 1000; ++value) {
+        const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
+        const Rect r{x, y, x + static_cast<float>(side(random)), y + static_cast<float>(side(random))};
+        ranger.insert(r, value);
+        reference.insert(r, value);
+    }
+    std::vector<std::pair<Rect, int>> turned;
+    for (int value = 1000; value < 1030; ++value) {
+        const float x = static_cast<float>(coarse(random)) + 10, y = static_cast<float>(coarse(random));
+        const Rect r{x, y, x - static_cast<float>(narrow(random)), y + 2};
+        ranger.insert(r, value);
+        reference.insert(r, value);
+        turned.emplace_back(r, value);
+    }
+    for (const auto& [r, value] : turned) {
+        // Half a unit past its right and left edges, inside its height.
+        const Rect box{r.x1 - 0.5f, r.y0 + 0.5f, r.x0 + 0.5f, r.y0 + 1};
+        const std::vector<int> found = visited(ranger, box);
+        EXPECT_NE(std::find(found.begin(), found.end(), value), found.end()) << value;
+        EXPECT_EQ(found, reference.query(box)) << value;
+    }
+}
+
 } // namespace hashranger_test
