@@ -283,10 +283,11 @@ private:
     static constexpr std::int64_t grid_steps = 128;
     // A bucket's record: its count and where the rest of its list starts
     // in the overflow, then the first entries of its list, 128 bytes
-    // together, so that a small query's one bucket is one read from memory
-    // (two lines side by side) rather than a directory and then a list.
-    static constexpr std::size_t bucket_width = 16;
-    static constexpr std::size_t bucket_bytes = 128;
+    // together (64 where the lists are short on average), so that a small
+    // query's one bucket is one read from memory rather than a directory
+    // and then a list.
+    static constexpr std::size_t wide_bucket = 16;
+    static constexpr std::size_t narrow_bucket = 8;
 
     struct Slot {
         Entry entry;
@@ -425,9 +426,9 @@ private:
     template <class F>
     std::size_t for_listed(std::size_t bucket, F&& f) const
     {
-        const Listed* const record = m_listed.data() + m_bucket_at + bucket * bucket_width;
+        const Listed* const record = m_listed.data() + m_bucket_at + bucket * m_bucket_width;
         const std::size_t count = record->steps;
-        const std::size_t held = std::min(count, bucket_width - 1);
+        const std::size_t held = std::min(count, m_bucket_width - 1);
         for (std::size_t k = 1; k <= held; ++k)
             f(record[k]);
         if (count > held) {
@@ -584,18 +585,23 @@ private:
         // Many rectangles in every query's list: the walk does better.
         if (listed > grid_apart)
             return;
-        // The records, the first on a 128-byte boundary; each holds its
-        // count and where its overflow starts.
-        constexpr std::size_t per_boundary = bucket_bytes / sizeof(Listed);
-        m_listed.assign(buckets * bucket_width + per_boundary, Listed{0, 0});
+        // The records, the first on a boundary of their size; each holds
+        // its count and where its overflow starts.
+        std::size_t entries = 0;
+        for (const std::uint32_t n : counts)
+            entries += n;
+        const std::size_t record_width = entries > 4 * buckets ? wide_bucket : narrow_bucket;
+        const std::size_t bytes = record_width * sizeof(Listed);
+        m_listed.assign(buckets * record_width + record_width, Listed{0, 0});
         const auto address = reinterpret_cast<std::uintptr_t>(m_listed.data());
-        m_bucket_at = (bucket_bytes - address % bucket_bytes) % bucket_bytes / sizeof(Listed);
+        m_bucket_at = (bytes - address % bytes) % bytes / sizeof(Listed);
+        m_bucket_width = record_width;
         std::uint32_t overflow = 0;
         for (std::size_t b = 0; b < buckets; ++b) {
-            Listed& record = m_listed[m_bucket_at + b * bucket_width];
+            Listed& record = m_listed[m_bucket_at + b * record_width];
             record.slot = overflow;
-            if (counts[b] > bucket_width - 1)
-                overflow += counts[b] - static_cast<std::uint32_t>(bucket_width - 1);
+            if (counts[b] > record_width - 1)
+                overflow += counts[b] - static_cast<std::uint32_t>(record_width - 1);
             counts[b] = 0;  // now the count filed so far
         }
         m_overflow.resize(overflow);
@@ -617,12 +623,12 @@ private:
                     const std::uint32_t steps =
                         packed_steps(local_step(span.x0, c), y0, local_step(span.x1, c), y1);
                     const std::size_t bucket = static_cast<std::size_t>(r * columns + c);
-                    Listed* const record = m_listed.data() + m_bucket_at + bucket * bucket_width;
+                    Listed* const record = m_listed.data() + m_bucket_at + bucket * record_width;
                     const std::uint32_t at = counts[bucket]++;
-                    if (at < bucket_width - 1)
+                    if (at < record_width - 1)
                         record[1 + at] = Listed{steps, item.slot};
                     else
-                        m_overflow[record->slot + at - (bucket_width - 1)] = Listed{steps, item.slot};
+                        m_overflow[record->slot + at - (record_width - 1)] = Listed{steps, item.slot};
                     record->steps = at + 1;
                 }
             }
@@ -796,6 +802,7 @@ private:
     mutable std::vector<Listed> m_overflow;
     mutable std::vector<std::uint32_t> m_bucket_fill;
     mutable std::size_t m_bucket_at = 0;
+    mutable std::size_t m_bucket_width = wide_bucket;
     mutable std::vector<Listed> m_listed;
     mutable std::vector<Candidate> m_everywhere;
     mutable std::vector<std::uint32_t> m_slot_index;
