@@ -279,9 +279,10 @@ TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
 }
 
 // A rectangle turned over (its right edge left of its left one) overlaps a
-// box that spans it, by the same strict formula; in a set large enough for
-// the bucket grid, a small box over it finds it, as the walk does.
-TEST(HashRanger, TurnedOverRectanglesAreFoundInLargeSets)
+// box that spans it, by the same strict formula, and a box turned over a
+// rectangle that spans it; in a set large enough for the bucket grid, the
+// small box finds it, as the walk does.
+TEST(HashRanger, TurnedOverRectanglesAndBoxesAreFoundInLargeSets)
 {
     std::mt19937 random(5150u);
     std::uniform_int_distribution<int> coarse(0, 1000);
@@ -294,6 +295,17 @@ TEST(HashRanger, TurnedOverRectanglesAreFoundInLargeSets)
         const Rect r{x, y, x + static_cast<float>(side(random)), y + static_cast<float>(side(random))};
         ranger.insert(r, value);
         reference.insert(r, value);
+    }
+    // Boxes turned over, half a unit inside the left and right edges of
+    // the first rectangles.
+    for (const auto& [key, entry] : reference.entries()) {
+        const Rect& r = entry.second;
+        if (r.x1 - r.x0 < 2)
+            continue;
+        const Rect box{r.x1 - 0.5f, r.y0 + 0.5f, r.x0 + 0.5f, r.y0 + 1};
+        const std::vector<int> found = visited(ranger, box);
+        EXPECT_NE(std::find(found.begin(), found.end(), entry.first), found.end()) << entry.first;
+        EXPECT_EQ(found, reference.query(box)) << entry.first;
     }
     std::vector<std::pair<Rect, int>> turned;
     for (int value = 1000; value < 1030; ++value) {

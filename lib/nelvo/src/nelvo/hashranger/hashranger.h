@@ -456,7 +456,9 @@ private:
         const std::int64_t y1 = step_of(box.y1, m_grid_y, m_grid_scale, m_grid_rows);
         const std::int64_t c0 = x0 / grid_steps, c1 = x1 / grid_steps;
         const std::int64_t r0 = y0 / grid_steps, r1 = y1 / grid_steps;
-        if ((c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
+        // A box turned over still overlaps a rectangle that spans it, which
+        // its buckets (none, from the first to the last) would not list.
+        if (c1 < c0 || r1 < r0 || (c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
             return false;
         // A point or a box in one bucket, with nothing listed apart (most
         // clicks): that list is already in the walk's order and visited as
