@@ -18,10 +18,12 @@
 // memory in order. Beside the rows, a coarse grid lists each rectangle in
 // the buckets it touches: a small query (a point, a click) reads its one or
 // few buckets, keeps what the walk would visit and visits it in the walk's
-// order, so that its cost does not grow with the count. Inserts and erases are noted at once and folded into the
-// array by the next query (one merge for a whole frame's changes), which is
-// why a query, though const, must not run on two threads at once, nor while
-// another thread changes the structure.
+// order, so that the work it does does not grow with the count. A bucket's
+// record holds its first entries, so that such a query reads one place
+// before the entries it visits. Inserts and erases are noted at once and
+// folded into the array by the next query (one merge for a whole frame's
+// changes), which is why a query, though const, must not run on two
+// threads at once, nor while another thread changes the structure.
 //
 // Rectangles must not hold NaN.
 #include <algorithm>
