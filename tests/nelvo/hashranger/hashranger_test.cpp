@@ -278,4 +278,98 @@ TEST(HashRanger, LargeSetsVisitInTheWalksOrder)
     }
 }
 
+// A rectangle turned over (its right edge left of its left one) overlaps a
+// box that spans it, by the same strict formula, and a box turned over a
+// rectangle that spans it; in a set large enough for the bucket grid, the
+// small box finds it, as the walk does.
+TEST(HashRanger, TurnedOverRectanglesAndBoxesAreFoundInLargeSets)
+{
+    std::mt19937 random(5150u);
+    std::uniform_int_distribution<int> coarse(0, 1000);
+    std::uniform_int_distribution<int> side(1, 40);
+    std::uniform_int_distribution<int> narrow(4, 8);
+    Ranger ranger(1.0f);
+    ReferenceWalk reference;
+    for (int value = 0; value < 1000; ++value) {
+        const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
+        const Rect r{x, y, x + static_cast<float>(side(random)), y + static_cast<float>(side(random))};
+        ranger.insert(r, value);
+        reference.insert(r, value);
+    }
+    // Boxes turned over, half a unit inside the left and right edges of
+    // the first rectangles.
+    for (const auto& [key, entry] : reference.entries()) {
+        const Rect& r = entry.second;
+        if (r.x1 - r.x0 < 2)
+            continue;
+        const Rect box{r.x1 - 0.5f, r.y0 + 0.5f, r.x0 + 0.5f, r.y0 + 1};
+        const std::vector<int> found = visited(ranger, box);
+        EXPECT_NE(std::find(found.begin(), found.end(), entry.first), found.end()) << entry.first;
+        EXPECT_EQ(found, reference.query(box)) << entry.first;
+    }
+    std::vector<std::pair<Rect, int>> turned;
+    for (int value = 1000; value < 1030; ++value) {
+        const float x = static_cast<float>(coarse(random)) + 10, y = static_cast<float>(coarse(random));
+        const Rect r{x, y, x - static_cast<float>(narrow(random)), y + 2};
+        ranger.insert(r, value);
+        reference.insert(r, value);
+        turned.emplace_back(r, value);
+    }
+    for (const auto& [r, value] : turned) {
+        // Half a unit past its right and left edges, inside its height.
+        const Rect box{r.x1 - 0.5f, r.y0 + 0.5f, r.x0 + 0.5f, r.y0 + 1};
+        const std::vector<int> found = visited(ranger, box);
+        EXPECT_NE(std::find(found.begin(), found.end(), value), found.end()) << value;
+        EXPECT_EQ(found, reference.query(box)) << value;
+    }
+}
+
+// Sets sparse and dense (short lists and long ones in the buckets), each
+// with a pile of rectangles over one spot, far more than a bucket holds at
+// hand: points and small boxes at the pile and anywhere visit what the
+// walk visits, in its order.
+TEST(HashRanger, CrowdedBucketsVisitInTheWalksOrder)
+{
+    struct Case {
+        int count;
+        int side;  // of the square the rectangles lie in
+        int smallest, largest;
+    };
+    const Case cases[] = {{3000, 2000, 1, 40}, {3000, 1700, 10, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.largest);
+        std::mt19937 random(31337u);
+        std::uniform_int_distribution<int> coarse(0, c.side);
+        std::uniform_int_distribution<int> size(c.smallest, c.largest);
+        Ranger ranger(1.0f);
+        ReferenceWalk reference;
+        for (int value = 0; value < c.count; ++value) {
+            const float x = static_cast<float>(coarse(random)), y = static_cast<float>(coarse(random));
+            const Rect r{x, y, x + static_cast<float>(size(random)), y + static_cast<float>(size(random))};
+            ranger.insert(r, value);
+            reference.insert(r, value);
+        }
+        // The pile: 100 rectangles around (500.5, 500.5), each holding it.
+        std::uniform_int_distribution<int> reach(1, 8);
+        for (int value = c.count; value < c.count + 100; ++value) {
+            const Rect r{static_cast<float>(500 - reach(random)), static_cast<float>(500 - reach(random)),
+                         static_cast<float>(501 + reach(random)), static_cast<float>(501 + reach(random))};
+            ranger.insert(r, value);
+            reference.insert(r, value);
+        }
+        const std::vector<int> at_pile = visited(ranger, Rect{500.5f, 500.5f, 500.5f, 500.5f});
+        EXPECT_GE(at_pile.size(), 100u);
+        EXPECT_EQ(at_pile, reference.query(Rect{500.5f, 500.5f, 500.5f, 500.5f}));
+        std::uniform_real_distribution<float> near(490, 512);
+        for (int q = 0; q < 400; ++q) {
+            const bool pile = q % 2 == 0;
+            const float x = pile ? near(random) : static_cast<float>(coarse(random)) + 0.5f;
+            const float y = pile ? near(random) : static_cast<float>(coarse(random)) + 0.5f;
+            const float s = q % 4 < 2 ? 0.0f : 6.0f;
+            const Rect box{x, y, x + s, y + s};
+            ASSERT_EQ(visited(ranger, box), reference.query(box)) << "query " << q;
+        }
+    }
+}
+
 } // namespace hashranger_test

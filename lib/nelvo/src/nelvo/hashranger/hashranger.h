@@ -18,10 +18,12 @@
 // memory in order. Beside the rows, a coarse grid lists each rectangle in
 // the buckets it touches: a small query (a point, a click) reads its one or
 // few buckets, keeps what the walk would visit and visits it in the walk's
-// order, so that its cost does not grow with the count. Inserts and erases are noted at once and folded into the
-// array by the next query (one merge for a whole frame's changes), which is
-// why a query, though const, must not run on two threads at once, nor while
-// another thread changes the structure.
+// order, so that the work it does does not grow with the count. A bucket's
+// record holds its first entries, so that such a query reads one place
+// before the entries it visits. Inserts and erases are noted at once and
+// folded into the array by the next query (one merge for a whole frame's
+// changes), which is why a query, though const, must not run on two
+// threads at once, nor while another thread changes the structure.
 //
 // Rectangles must not hold NaN.
 #include <algorithm>
@@ -277,17 +279,45 @@ private:
     // grid_apart, every query is walked.
     static constexpr std::int64_t grid_spread = 64;
     static constexpr std::size_t grid_apart = 32;
+    // A bucket is cut into this many steps a side, and a rectangle listed
+    // in it carries the steps it covers there (seven bits an edge, so that
+    // all four compare at once).
+    static constexpr std::int64_t grid_steps = 128;
+    // A bucket's record: its count and where the rest of its list starts
+    // in the overflow, then the first entries of its list, 128 bytes
+    // together (64 where the lists are short on average), so that a small
+    // query's one bucket is one read from memory rather than a directory
+    // and then a list.
+    static constexpr std::size_t wide_bucket = 16;
+    static constexpr std::size_t narrow_bucket = 8;
 
     struct Slot {
         Entry entry;
         bool live;
     };
-    // The buckets an item touches, columns and rows.
+    // The grid steps an item covers, columns and rows (the bucket is the
+    // step over grid_steps); the first column below zero marks an item
+    // listed apart.
     struct Span {
-        std::int32_t c0, c1, r0, r1;
+        std::int32_t x0, x1, y0, y1;
     };
-    // A rectangle as a bucket lists it: what the walk tests, its slot, and
-    // its place in the items (the walk's order).
+    // A rectangle as a bucket lists it: the steps it covers inside the
+    // bucket (see packed_steps), and its slot. Eight bytes, so that most
+    // buckets' lists fit their record: the exact test reads the slot's
+    // rectangle, only for those whose steps meet the box's. (A record's
+    // first is its count and the start of the rest in the overflow.)
+    struct Listed {
+        std::uint32_t steps;
+        std::uint32_t slot;
+    };
+    // A hit of a query over several lists: its place in the items (the
+    // walk's order) and its slot.
+    struct Hit {
+        std::uint32_t index;
+        std::uint32_t slot;
+    };
+    // A rectangle listed apart from the buckets: what the walk tests, its
+    // slot, and its place in the items.
     struct Candidate {
         Coord x, x1, y0, y1;
         std::int32_t row;
@@ -339,12 +369,76 @@ private:
                item.x1 > box.x0 && item.y1 > box.y0 && item.y0 < box.y1;
     }
 
-    // The bucket column or row of a coordinate, held inside the grid (held
-    // first, so that the truncation is the floor).
-    static std::int64_t bucket_of(Coord value, double origin, double scale, std::int64_t count)
+    // The grid step of a coordinate, held inside the grid (held first, so
+    // that the truncation is the floor). It never falls as the coordinate
+    // rises, so a rectangle and a box that overlap cover overlapping steps.
+    static std::int64_t step_of(Coord value, double origin, double scale, std::int64_t buckets)
     {
         const double at = (static_cast<double>(value) - origin) * scale;
-        return static_cast<std::int64_t>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+        return static_cast<std::int64_t>(std::clamp(at, 0.0, static_cast<double>(buckets * grid_steps - 1)));
+    }
+
+    // A step as seen from inside one bucket: held to its first or last.
+    static std::uint32_t local_step(std::int64_t step, std::int64_t bucket)
+    {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(step - bucket * grid_steps, 0, grid_steps - 1));
+    }
+
+    // The steps a rectangle covers inside one bucket, packed so that one
+    // subtraction compares the four edges with a box's (see meets): the left
+    // and top steps as they are, the right and bottom ones turned over.
+    static std::uint32_t packed_steps(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1)
+    {
+        constexpr std::uint32_t last = grid_steps - 1;
+        return x0 | y0 << 8 | (last - x1) << 16 | (last - y1) << 24;
+    }
+
+    // Whether a listed rectangle's steps reach the box's on all four edges;
+    // wanted is the box's right and bottom steps as they are and its left
+    // and top ones turned over. Each byte of (wanted + 128) - steps keeps
+    // its top bit when the rectangle's byte is not above the box's (both
+    // below 128, no byte borrows from the next). A rectangle that overlaps
+    // the box always meets it; the slot's rectangle has the last word.
+    static bool meets(std::uint32_t wanted, std::uint32_t steps)
+    {
+        constexpr std::uint32_t tops = 0x80808080u;
+        return (((wanted | tops) - steps) & tops) == tops;
+    }
+
+    // The box's side of meets, inside one bucket.
+    std::uint32_t wanted_steps(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                               std::int64_t column, std::int64_t row) const
+    {
+        constexpr std::uint32_t last = grid_steps - 1;
+        return local_step(x1, column) | local_step(y1, row) << 8 | (last - local_step(x0, column)) << 16 |
+               (last - local_step(y0, row)) << 24;
+    }
+
+    // walked(), from the rectangle an entry was filed under.
+    bool walked_rect(const Rect& r, Coord sx, std::int32_t first_row, std::int32_t last_row, const Rect& box) const
+    {
+        if (!(r.x0 >= sx && r.x0 < box.x1 && r.x1 > box.x0 && r.y1 > box.y0 && r.y0 < box.y1))
+            return false;
+        const std::int32_t row = row_of(r.y0);
+        return row >= first_row && row <= last_row;
+    }
+
+    // Calls f(const Listed&) for a bucket's list, in order; returns its
+    // length.
+    template <class F>
+    std::size_t for_listed(std::size_t bucket, F&& f) const
+    {
+        const Listed* const record = m_listed.data() + m_bucket_at + bucket * m_bucket_width;
+        const std::size_t count = record->steps;
+        const std::size_t held = std::min(count, m_bucket_width - 1);
+        for (std::size_t k = 1; k <= held; ++k)
+            f(record[k]);
+        if (count > held) {
+            const Listed* const rest = m_overflow.data() + record->slot;
+            for (std::size_t k = 0; k < count - held; ++k)
+                f(rest[k]);
+        }
+        return count;
     }
 
     // Visits what the walk visits for a box that touches a few buckets of
@@ -358,59 +452,59 @@ private:
         // A box with NaN overlaps nothing.
         if (box.x0 != box.x0 || box.y0 != box.y0 || box.x1 != box.x1 || box.y1 != box.y1)
             return true;
-        const std::int64_t c0 = bucket_of(box.x0, m_grid_x, m_grid_scale, m_grid_columns);
-        const std::int64_t c1 = bucket_of(box.x1, m_grid_x, m_grid_scale, m_grid_columns);
-        const std::int64_t r0 = bucket_of(box.y0, m_grid_y, m_grid_scale, m_grid_rows);
-        const std::int64_t r1 = bucket_of(box.y1, m_grid_y, m_grid_scale, m_grid_rows);
-        if ((c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
+        const std::int64_t x0 = step_of(box.x0, m_grid_x, m_grid_scale, m_grid_columns);
+        const std::int64_t x1 = step_of(box.x1, m_grid_x, m_grid_scale, m_grid_columns);
+        const std::int64_t y0 = step_of(box.y0, m_grid_y, m_grid_scale, m_grid_rows);
+        const std::int64_t y1 = step_of(box.y1, m_grid_y, m_grid_scale, m_grid_rows);
+        const std::int64_t c0 = x0 / grid_steps, c1 = x1 / grid_steps;
+        const std::int64_t r0 = y0 / grid_steps, r1 = y1 / grid_steps;
+        // A box turned over still overlaps a rectangle that spans it, which
+        // its buckets (none, from the first to the last) would not list.
+        if (c1 < c0 || r1 < r0 || (c1 - c0 + 1) * (r1 - r0 + 1) > grid_query_buckets)
             return false;
         // A point or a box in one bucket, with nothing listed apart (most
         // clicks): that list is already in the walk's order and visited as
         // it is read, without gathering.
         if (r0 == r1 && c0 == c1 && m_everywhere.empty()) {
-            const std::size_t bucket = static_cast<std::size_t>(r0 * m_grid_columns + c0);
-            const Candidate* from = m_candidates.data() + m_bucket_begin[bucket];
-            const Candidate* const to = m_candidates.data() + m_bucket_begin[bucket + 1];
-            for (; from != to; ++from) {
-                if (walked(*from, sx, first_row, last_row, box)) {
-                    const Slot& slot = m_slots[from->slot];
-                    if (slot.live)
-                        visitor(slot.entry);
-                }
-            }
+            const std::uint32_t wanted = wanted_steps(x0, y0, x1, y1, c0, r0);
+            for_listed(static_cast<std::size_t>(r0 * m_grid_columns + c0), [&](const Listed& listed) {
+                if (!meets(wanted, listed.steps))
+                    return;
+                const Slot& slot = m_slots[listed.slot];
+                if (slot.live && walked_rect(slot.entry.rect, sx, first_row, last_row, box))
+                    visitor(slot.entry);
+            });
             return true;
         }
         m_hits.clear();
-        const auto gather = [&](const Candidate* from, const Candidate* to) {
-            for (; from != to; ++from)
-                if (walked(*from, sx, first_row, last_row, box))
-                    m_hits.push_back(*from);
-        };
         int lists = 0;
         for (std::int64_t r = r0; r <= r1; ++r) {
             for (std::int64_t c = c0; c <= c1; ++c) {
-                const std::size_t bucket = static_cast<std::size_t>(r * m_grid_columns + c);
-                const std::uint32_t begin = m_bucket_begin[bucket], end = m_bucket_begin[bucket + 1];
-                if (begin != end) {
-                    gather(m_candidates.data() + begin, m_candidates.data() + end);
-                    ++lists;
-                }
+                const std::uint32_t wanted = wanted_steps(x0, y0, x1, y1, c, r);
+                const std::size_t listed = for_listed(static_cast<std::size_t>(r * m_grid_columns + c),
+                                                      [&](const Listed& entry) {
+                    if (meets(wanted, entry.steps) &&
+                        walked_rect(m_slots[entry.slot].entry.rect, sx, first_row, last_row, box))
+                        m_hits.push_back(Hit{m_slot_index[entry.slot], entry.slot});
+                });
+                lists += listed != 0;
             }
         }
         if (!m_everywhere.empty()) {
-            gather(m_everywhere.data(), m_everywhere.data() + m_everywhere.size());
+            for (const Candidate& candidate : m_everywhere)
+                if (walked(candidate, sx, first_row, last_row, box))
+                    m_hits.push_back(Hit{candidate.index, candidate.slot});
             ++lists;
         }
         // Each list is in the items' order; from several, a rectangle may
         // come twice.
         if (lists > 1) {
-            std::sort(m_hits.begin(), m_hits.end(),
-                      [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+            std::sort(m_hits.begin(), m_hits.end(), [](const Hit& a, const Hit& b) { return a.index < b.index; });
             m_hits.erase(std::unique(m_hits.begin(), m_hits.end(),
-                                     [](const Candidate& a, const Candidate& b) { return a.index == b.index; }),
+                                     [](const Hit& a, const Hit& b) { return a.index == b.index; }),
                          m_hits.end());
         }
-        for (const Candidate& hit : m_hits) {
+        for (const Hit& hit : m_hits) {
             const Slot& slot = m_slots[hit.slot];
             if (slot.live)
                 visitor(slot.entry);
@@ -424,7 +518,6 @@ private:
     void build_grid() const
     {
         m_grid_scale = 0;
-        m_bucket_begin.clear();
         m_everywhere.clear();
         const std::size_t count = m_items.size();
         if (count < grid_minimum)
@@ -462,60 +555,93 @@ private:
         const std::int64_t rows = std::min<std::int64_t>(static_cast<std::int64_t>(height * scale) + 1, 1 << 16);
         if (columns * rows > 4 * static_cast<std::int64_t>(count) + 16)
             return;
+        const double step_scale = scale * static_cast<double>(grid_steps);
 
         // Two passes: the count of each bucket, then the lists. Each item's
-        // buckets are worked out once; the first column of none marks one
-        // listed apart.
-        std::vector<std::uint32_t>& begin = m_bucket_begin;
-        begin.assign(static_cast<std::size_t>(columns * rows) + 1, 0);
+        // steps are worked out once.
+        const std::size_t buckets = static_cast<std::size_t>(columns * rows);
+        std::vector<std::uint32_t>& counts = m_bucket_fill;
+        counts.assign(buckets, 0);
         m_spans.resize(count);
         std::size_t listed = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const Item& item = m_items[i];
-            const std::int64_t c0 = bucket_of(item.x, left, scale, columns);
-            const std::int64_t c1 = bucket_of(item.x1, left, scale, columns);
-            const std::int64_t r0 = bucket_of(item.y0, top, scale, rows);
-            const std::int64_t r1 = bucket_of(item.y1, top, scale, rows);
             Span& span = m_spans[i];
-            if (!finite(item) || (c1 - c0 + 1) * (r1 - r0 + 1) > grid_spread) {
-                span.c0 = -1;
+            span.x0 = static_cast<std::int32_t>(step_of(item.x, left, step_scale, columns));
+            span.x1 = static_cast<std::int32_t>(step_of(item.x1, left, step_scale, columns));
+            span.y0 = static_cast<std::int32_t>(step_of(item.y0, top, step_scale, rows));
+            span.y1 = static_cast<std::int32_t>(step_of(item.y1, top, step_scale, rows));
+            const std::int64_t c0 = span.x0 / grid_steps, c1 = span.x1 / grid_steps;
+            const std::int64_t r0 = span.y0 / grid_steps, r1 = span.y1 / grid_steps;
+            // A rectangle turned over (its right edge left of its left one,
+            // or its bottom above its top) lies in no bucket's span, yet a
+            // box that spans it overlaps it: listed apart too.
+            if (!finite(item) || item.x1 < item.x || item.y1 < item.y0 ||
+                (c1 - c0 + 1) * (r1 - r0 + 1) > grid_spread) {
+                span.x0 = -1;
                 ++listed;
                 continue;
             }
-            span = Span{std::int32_t(c0), std::int32_t(c1), std::int32_t(r0), std::int32_t(r1)};
             for (std::int64_t r = r0; r <= r1; ++r)
                 for (std::int64_t c = c0; c <= c1; ++c)
-                    ++begin[static_cast<std::size_t>(r * columns + c) + 1];
+                    ++counts[static_cast<std::size_t>(r * columns + c)];
         }
         // Many rectangles in every query's list: the walk does better.
-        if (listed > grid_apart) {
-            begin.clear();
+        if (listed > grid_apart)
             return;
+        // The records, the first on a boundary of their size; each holds
+        // its count and where its overflow starts.
+        std::size_t entries = 0;
+        for (const std::uint32_t n : counts)
+            entries += n;
+        const std::size_t record_width = entries > 4 * buckets ? wide_bucket : narrow_bucket;
+        const std::size_t bytes = record_width * sizeof(Listed);
+        m_listed.assign(buckets * record_width + record_width, Listed{0, 0});
+        const auto address = reinterpret_cast<std::uintptr_t>(m_listed.data());
+        m_bucket_at = (bytes - address % bytes) % bytes / sizeof(Listed);
+        m_bucket_width = record_width;
+        std::uint32_t overflow = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            Listed& record = m_listed[m_bucket_at + b * record_width];
+            record.slot = overflow;
+            if (counts[b] > record_width - 1)
+                overflow += counts[b] - static_cast<std::uint32_t>(record_width - 1);
+            counts[b] = 0;  // now the count filed so far
         }
-        for (std::size_t b = 1; b < begin.size(); ++b)
-            begin[b] += begin[b - 1];
-        // Grown only: what lies past the lists is never read.
-        if (m_candidates.size() < begin.back())
-            m_candidates.resize(begin.back());
-        std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+        m_overflow.resize(overflow);
+        m_slot_index.resize(m_slots.size());
         for (std::size_t i = 0; i < count; ++i) {
             const Item& item = m_items[i];
-            const Candidate candidate{item.x, item.x1, item.y0, item.y1, item.row, item.slot,
-                                      static_cast<std::uint32_t>(i)};
+            m_slot_index[item.slot] = static_cast<std::uint32_t>(i);
             const Span& span = m_spans[i];
-            if (span.c0 < 0) {
-                m_everywhere.push_back(candidate);
+            if (span.x0 < 0) {
+                m_everywhere.push_back(Candidate{item.x, item.x1, item.y0, item.y1, item.row, item.slot,
+                                                 static_cast<std::uint32_t>(i)});
                 continue;
             }
-            for (std::int64_t r = span.r0; r <= span.r1; ++r)
-                for (std::int64_t c = span.c0; c <= span.c1; ++c)
-                    m_candidates[next[static_cast<std::size_t>(r * columns + c)]++] = candidate;
+            const std::int64_t c0 = span.x0 / grid_steps, c1 = span.x1 / grid_steps;
+            const std::int64_t r0 = span.y0 / grid_steps, r1 = span.y1 / grid_steps;
+            for (std::int64_t r = r0; r <= r1; ++r) {
+                const std::uint32_t y0 = local_step(span.y0, r), y1 = local_step(span.y1, r);
+                for (std::int64_t c = c0; c <= c1; ++c) {
+                    const std::uint32_t steps =
+                        packed_steps(local_step(span.x0, c), y0, local_step(span.x1, c), y1);
+                    const std::size_t bucket = static_cast<std::size_t>(r * columns + c);
+                    Listed* const record = m_listed.data() + m_bucket_at + bucket * record_width;
+                    const std::uint32_t at = counts[bucket]++;
+                    if (at < record_width - 1)
+                        record[1 + at] = Listed{steps, item.slot};
+                    else
+                        m_overflow[record->slot + at - (record_width - 1)] = Listed{steps, item.slot};
+                    record->steps = at + 1;
+                }
+            }
         }
         m_grid_x = left;
         m_grid_y = top;
         m_grid_columns = columns;
         m_grid_rows = rows;
-        m_grid_scale = scale;
+        m_grid_scale = step_scale;
     }
 
     template <class Visitor>
@@ -668,19 +794,24 @@ private:
     mutable bool m_settled = false;
     mutable std::vector<std::uint32_t> m_pending;  // slots inserted since, in order
     mutable std::vector<std::uint32_t> m_retired;  // slots erased since
-    // The grid: its corner, buckets per unit (0: no grid), its size; where
-    // each bucket's candidates start (the last: where they end); those in no
-    // bucket; a query's hits.
+    // The grid: its corner, steps per unit (0: no grid), its size in
+    // buckets; the buckets' records (from m_bucket_at on) and the rest of
+    // their lists; those in no bucket; each slot's place in the items; a
+    // query's hits.
     mutable double m_grid_x = 0;
     mutable double m_grid_y = 0;
     mutable double m_grid_scale = 0;
     mutable std::int64_t m_grid_columns = 0;
     mutable std::int64_t m_grid_rows = 0;
-    mutable std::vector<std::uint32_t> m_bucket_begin;
-    mutable std::vector<Candidate> m_candidates;
+    mutable std::vector<Listed> m_overflow;
+    mutable std::vector<std::uint32_t> m_bucket_fill;
+    mutable std::size_t m_bucket_at = 0;
+    mutable std::size_t m_bucket_width = wide_bucket;
+    mutable std::vector<Listed> m_listed;
     mutable std::vector<Candidate> m_everywhere;
+    mutable std::vector<std::uint32_t> m_slot_index;
     mutable std::vector<Span> m_spans;
-    mutable std::vector<Candidate> m_hits;
+    mutable std::vector<Hit> m_hits;
     Coord m_cell;
     Coord m_max_width = 0;
     Coord m_max_height = 0;
