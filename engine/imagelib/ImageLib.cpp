@@ -80,7 +80,7 @@ const Decoder kDecoders[] = {
     {".png", &ReadPngImage, true},       {".j2k", &ReadJpeg2000Image, false}, {".jp2", &ReadJpeg2000Image, false},
 };
 
-std::unique_ptr<Image> Decode(const Decoder& decoder, const std::string& fileName)
+std::unique_ptr<Image> RunDecoder(const Decoder& decoder, const std::string& fileName)
 {
     if (decoder.bytesAlone)
         if (DecodeMemo* memo = g_decodeMemo.load())
@@ -120,7 +120,7 @@ std::unique_ptr<Image> DecodeByExtension(const NameParts& parts)
         if (!parts.extension.empty() && !SameExtension(parts.extension, decoder.extension))
             continue;
         const std::string& extension = parts.extension.empty() ? std::string(decoder.extension) : parts.extension;
-        if (std::unique_ptr<Image> image = Decode(decoder, parts.stem + extension))
+        if (std::unique_ptr<Image> image = RunDecoder(decoder, parts.stem + extension))
             return image;
     }
     return nullptr;
