@@ -11,6 +11,15 @@ namespace ImageLib {
 
 std::atomic<uint32_t> AlphaOnlyColor{0xFFFFFF};
 
+namespace {
+std::atomic<DecodeMemo*> g_decodeMemo{nullptr};
+} // namespace
+
+void SetDecodeMemoForTesting(DecodeMemo* memo)
+{
+    g_decodeMemo.store(memo);
+}
+
 void PixelBlockFree::operator()(uint32_t* pixels) const noexcept
 {
     std::free(pixels);
@@ -63,12 +72,21 @@ bool SameExtension(const std::string& a, const char* b)
 struct Decoder {
     const char* extension;
     Image* (*read)(const std::string&);
+    bool bytesAlone;  // the picture depends on the file's bytes and nothing else
 };
 
 const Decoder kDecoders[] = {
-    {".tga", &ReadTgaImage}, {".jpg", &ReadJpegImage},     {".gif", &ReadGifImage},
-    {".png", &ReadPngImage}, {".j2k", &ReadJpeg2000Image}, {".jp2", &ReadJpeg2000Image},
+    {".tga", &ReadTgaImage, true},       {".jpg", &ReadJpegImage, true},      {".gif", &ReadGifImage, true},
+    {".png", &ReadPngImage, true},       {".j2k", &ReadJpeg2000Image, false}, {".jp2", &ReadJpeg2000Image, false},
 };
+
+std::unique_ptr<Image> RunDecoder(const Decoder& decoder, const std::string& fileName)
+{
+    if (decoder.bytesAlone)
+        if (DecodeMemo* memo = g_decodeMemo.load())
+            return memo->Decode(fileName, decoder.read);
+    return std::unique_ptr<Image>(decoder.read(fileName));
+}
 
 // Folder, stem and extension of a name whose folder part ends at the last
 // '\' or '/'.
@@ -102,7 +120,7 @@ std::unique_ptr<Image> DecodeByExtension(const NameParts& parts)
         if (!parts.extension.empty() && !SameExtension(parts.extension, decoder.extension))
             continue;
         const std::string& extension = parts.extension.empty() ? std::string(decoder.extension) : parts.extension;
-        if (std::unique_ptr<Image> image{decoder.read(parts.stem + extension)})
+        if (std::unique_ptr<Image> image = RunDecoder(decoder, parts.stem + extension))
             return image;
     }
     return nullptr;

@@ -87,4 +87,17 @@ void FreeJpeg2000Codec();
 // Tests only: frees the codec and forgets that it was found unusable.
 void ResetJpeg2000CodecForTesting();
 
+// Tests only: a memo that DecodeImageFile asks in place of a decoder whose
+// picture depends on the file's bytes alone (TGA, JPEG, GIF, PNG; not
+// JPEG-2000, whose result depends on the codec module). Decode returns what
+// read(fileName) returns, as a picture the caller owns. Set to null to decode
+// directly again; the memo must outlive every decode that may use it.
+class DecodeMemo {
+public:
+    using Reader = Image* (*)(const std::string& fileName);
+    virtual ~DecodeMemo() = default;
+    virtual std::unique_ptr<Image> Decode(const std::string& fileName, Reader read) = 0;
+};
+void SetDecodeMemoForTesting(DecodeMemo* memo);
+
 } // namespace ImageLib

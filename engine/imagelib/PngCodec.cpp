@@ -65,7 +65,10 @@ bool ReadPicture(png_structp png, png_infop info, PakFile* file, std::unique_ptr
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return false;
-    image = NewPicture(width, height);
+    // Every pixel is written before the picture is handed out (each row of
+    // each pass; an error discards the picture), so the straight read needs
+    // no zeroed block.
+    image = NewPicture(width, height, !kPixelsAreBgraBytes);
     if (!image)
         return false;
     if (kPixelsAreBgraBytes) {

@@ -16,6 +16,7 @@
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
 #include "support/config_guard.h"
+#include "support/decoded_picture_memo.h"
 #include "support/test_paths.h"
 #include "support/wrapper_test_app.h"
 #include "support/working_folder.h"
@@ -230,6 +231,8 @@ protected:
         FAIL() << "the top screen's transition never ended";
     }
 
+    // First, so that it outlives the application and its loading workers.
+    testing_support::ScopedDecodeMemo decode_memo;
     platform::FakeClock clock{0};
     platform::ScopedClock use_clock{clock};
     testing_support::WrapperAppState state;
