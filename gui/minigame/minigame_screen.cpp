@@ -266,11 +266,14 @@ void MiniGameScreen::Impl_::calculate()
 {
     const bool complete_now = m_game->is_complete();
     if (!complete_now) {
+        // Whatever paused the board (a cover, the window's focus lost, the
+        // game itself), a press still held ends as soon as the board is no
+        // longer the top screen of an active window: its release goes elsewhere.
+        if (!on_top() || !system().is_app_active())
+            m_input.end_covered_presses();
         if (system().is_app_active()) {
-            if (!on_top() && !m_game->is_paused()) {
-                m_input.end_covered_presses();
+            if (!on_top() && !m_game->is_paused())
                 m_game->pause();
-            }
             else if (on_top() && m_game->is_paused())
                 m_game->resume();
         } else if (!m_game->is_paused()) {

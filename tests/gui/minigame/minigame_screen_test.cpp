@@ -307,6 +307,34 @@ TEST_F(MiniGameScreenTest, ButtonsReachTheGameOnlyWhileItIsTheTopScreen)
     EXPECT_EQ(game.log, (std::vector<std::string>{"release"}));
 }
 
+// A press held on the board ends, once, however the board stops taking the
+// pointer: covered while the game had paused itself already, or the window
+// losing its focus (the pause screen then takes the release).
+TEST_F(MiniGameScreenTest, AHeldPressEndsWhenAPausedBoardIsCoveredOrTheWindowLosesFocus)
+{
+    DoubleGame& game = open_double("gears");
+    press(400, 300);
+    game.pause();
+    controller().push_modal_screen(std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_cover"));
+    frames(2);
+    release(400, 300);
+    frames(1);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press", "release"}));
+
+    system()->pop_screen();
+    frames(1);
+    ASSERT_FALSE(game.is_paused());
+    game.log.clear();
+    press(400, 300);
+    system()->set_app_inactive();
+    frames(2);
+    system()->set_app_active();
+    release(400, 300);
+    frames(1);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"press", "release"}));
+    EXPECT_NE(dynamic_cast<gui::GamePauseScreen*>(top()), nullptr);
+}
+
 TEST_F(MiniGameScreenTest, TheCloseButtonExitsThenCloses)
 {
     open_double("gears");
