@@ -1,10 +1,11 @@
 # Shared steps of the scripted runs of the game under Xvfb (tests/e2e/).
 # Source it after setting game, checker, run and home; then:
 #
-#   game_session <name>       the work folder (removed on exit), the program
+#   game_session <name> [3d]  the work folder (removed on exit), the program
 #                             folder (content, developer keys, the pre-seeded
 #                             user configuration: windowed, the system's
-#                             cursor, no sound) and empty per-user folders
+#                             cursor, no sound, the software display unless
+#                             3d is given) and empty per-user folders
 #   game_start                starts the game and waits for its 800 × 600
 #                             window; may be called again after game_quit
 #   read_screen               the screen probe into s_* and controls
@@ -45,11 +46,35 @@
 # Every wait is bounded by $e2e_wait seconds (BRANNOC_E2E_WAIT, 240 by
 # default: generous for a busy two-core machine); one that runs out fails
 # with the probe's last lines and keeps a screenshot.
+#
+# The display each run draws on. Xvfb has no graphics card: on the 3D
+# display every frame's scene is rasterised by Mesa's software OpenGL
+# (llvmpipe), which held about 60 % of a run's processor time; the game's
+# own software display draws the same screens for half of that time or less
+# (the 3D display keeps opaque pictures in 16-bit textures, so its colours
+# step by 4 to 8 where the software display's do not: within the checks'
+# tolerance). So the runs play on the software display
+# ("screen/@acceleration_3d" false in the user configuration), except where
+# the 3D display is what they check, or where it must stay covered:
+#   menu_path     3D: the logo, the menus and the map through the 3D presenter
+#   play_checks   3D in its first run (fresh folders, nothing set: the
+#                 acceleration the options choose at start, a level played,
+#                 no acceleration question at exit); its second run turns
+#                 the 3D display off in the player's own configuration
+#   play_modes, minigames, editor, campaign
+#                 the software display: what they check is the game's, the
+#                 same on either display
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/xvfb_session.sh"
 
-game_session() {   # game_session <name>
+game_session() {   # game_session <name> [3d]
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
+  local screen='<screen full_screen="false" custom_cursors="false" acceleration_3d="false"/>'
+  case "${2:-software}" in
+    3d) screen='<screen full_screen="false" custom_cursors="false"/>' ;;
+    software) ;;
+    *) echo "FAIL: game_session: no display '$2'" >&2; exit 1 ;;
+  esac
   session_start "$home" "$1"
   session_name=$1
   kept="$home/e2e-failed"
@@ -58,10 +83,10 @@ game_session() {   # game_session <name>
   cp -r "$run/data" "$run/config" "$program/"
   sed -i 's|</root>|  <debug debug_keys="true"/>\n</root>|' "$program/config/config.cfg.xml"
   grep -q 'debug_keys="true"' "$program/config/config.cfg.xml" || fail "the application configuration has no </root>"
-  cat > "$program/config/config_user.cfg.xml" <<'EOF'
+  cat > "$program/config/config_user.cfg.xml" <<EOF
 <?xml version="1.0" encoding="windows-1251"?>
 <root>
-  <screen full_screen="false" custom_cursors="false"/>
+  $screen
   <sound volume="0"/>
   <music volume="0"/>
 </root>

@@ -25,7 +25,7 @@ run=$3
 home=$4
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
 
-game_session menu-path
+game_session menu-path 3d
 game_start
 pass_logo
 name_new_player Ann

@@ -34,7 +34,7 @@ run=$3
 home=$4
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib.sh"
 
-game_session play-checks
+game_session play-checks 3d
 export BRANNOC_SCENE_PROBES="$work/probes.tsv"
 probe_file=$BRANNOC_SCENE_PROBES
 sed -i 's|debug_keys="true"|& cheating="true" skip_logo="true"|' "$program/config/config.cfg.xml"
