@@ -81,9 +81,10 @@ public:
         EventResult accepts_event(events::Event* e) override;
         EventResult handle_event(events::Event* e) override;
 
-        // A drag in progress when a screen comes over the board (a lesson
-        // that shows mid-drag) ends there: its release goes to that screen,
-        // and the piece would otherwise stay stuck to the pointer.
+        // A drag in progress when the board stops taking the pointer (a
+        // lesson that shows mid-drag, the window's focus lost) ends there:
+        // its release goes elsewhere, and the piece would otherwise stay
+        // stuck to the pointer.
         void end_covered_presses();
 
     private:
