@@ -2,8 +2,10 @@
 // (objects of a scrolling level) and 2,000 point queries (clicks and the
 // hover test), at 1,000, 10,000 and 100,000 rectangles of the same density:
 // the level grows with the count (3,200 × 1,200 for 2,000, the same shape).
-// "…/ours" and "…/rtree" pair up in tools/bench_ratios.py; above 1, ours is
-// faster.
+// Set "…/ours" beside "…/rtree" (items a second; above 1, ours is faster).
+// Beside them, the 100,000 query with its data in the cache and what one
+// read from memory costs at the sizes of the ranger's grid, so that a
+// query's cost at 100,000 can be parted into the code's and the memory's.
 #include "nelvo/hashranger/hashranger.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +14,9 @@
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <utility>
@@ -126,6 +130,34 @@ void BM_QueryOurs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * queries);
 }
 
+// Whether both sides find the same rectangles for every query (in their
+// own orders): ours leaves out rectangles that only touch a point, the
+// R-tree counts them, which random points never meet, but a change to
+// either side or to the data would make the comparison unfair unseen.
+template <class Tree>
+bool same_results(const Data& d, const Tree& tree)
+{
+    Ranger ranger(1.0f);
+    for (std::size_t i = 0; i < d.rects.size(); ++i)
+        ranger.insert(d.rects[i], static_cast<int>(i));
+    std::vector<int> ours;
+    std::vector<BgValue> theirs;
+    for (const auto& box : d.queries) {
+        ours.clear();
+        theirs.clear();
+        ranger.query(box, [&](const Ranger::Entry& entry) { ours.push_back(entry.value); });
+        tree.query(bgi::intersects(to_box(box)), std::back_inserter(theirs));
+        std::vector<int> values;
+        for (const BgValue& value : theirs)
+            values.push_back(value.second);
+        std::sort(ours.begin(), ours.end());
+        std::sort(values.begin(), values.end());
+        if (ours != values)
+            return false;
+    }
+    return true;
+}
+
 template <int count>
 void BM_QueryRtree(benchmark::State& state)
 {
@@ -133,6 +165,10 @@ void BM_QueryRtree(benchmark::State& state)
     bgi::rtree<BgValue, bgi::quadratic<16>> tree;
     for (int i = 0; i < count; ++i)
         tree.insert(BgValue(to_box(d.rects[static_cast<std::size_t>(i)]), i));
+    if (!same_results(d, tree)) {
+        state.SkipWithError("the R-tree and ours find different rectangles");
+        return;
+    }
     std::vector<BgValue> found;
     for (auto _ : state) {
         int hits = 0;
@@ -142,6 +178,65 @@ void BM_QueryRtree(benchmark::State& state)
             hits += static_cast<int>(found.size());
         }
         benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * queries);
+}
+
+// The 100,000 rectangles of point_queries_100000, queried at 2,000 points
+// drawn inside a window as large as the 1,000-rectangle level: the same
+// work a query, with the buckets and slots it reads (about 1,200
+// rectangles' worth) kept in the core's cache after the first pass. Set
+// beside point_queries_100000/ours, it parts the code's own cost at that
+// size from what reading the grid from the outer cache or memory adds.
+void BM_QueryOursWarm(benchmark::State& state)
+{
+    constexpr int count = 100000;
+    const Data& d = data(count);
+    Ranger ranger(1.0f);
+    for (int i = 0; i < count; ++i)
+        ranger.insert(d.rects[static_cast<std::size_t>(i)], i);
+    ranger.settle();
+    const float small = std::sqrt(1000.0f / 2000.0f), large = std::sqrt(float(count) / 2000.0f);
+    const float left = 1600 * large - 1600 * small, top = 600 * large - 600 * small;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> x(left, left + 3200 * small), y(top, top + 1200 * small);
+    std::vector<Ranger::Rect> points;
+    for (int i = 0; i < queries; ++i) {
+        const float px = x(random), py = y(random);
+        points.push_back({px, py, px, py});
+    }
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& box : points)
+            ranger.query(box, [&](const Ranger::Entry& entry) { hits += entry.value >= 0; });
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * queries);
+}
+
+// What one read from memory costs on this machine when the next address
+// hangs on the last value read: 2,000 reads a pass, each of one cache
+// line chosen at random, over an array of state.range(0) KiB. The sizes
+// are those of the ranger's grid records and slots together at 1,000,
+// 10,000 and 100,000 rectangles (92 KiB, 784 KiB, 7.2 MiB), the data a
+// random point query reads from, and of the 100,000 slots alone (2.3 MiB),
+// which hold the entries a query hands its visitor whatever the grid.
+void BM_DependentReads(benchmark::State& state)
+{
+    const std::size_t lines = static_cast<std::size_t>(state.range(0)) * 1024 / 64;
+    std::vector<std::uint32_t> order(lines);
+    for (std::size_t i = 0; i < lines; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    // One 16-word line a link: each line names the next in a single cycle.
+    std::vector<std::uint32_t> next(lines * 16);
+    for (std::size_t i = 0; i < lines; ++i)
+        next[order[i] * 16] = order[(i + 1) % lines] * 16;
+    std::uint32_t at = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < queries; ++i)
+            at = next[at];
+        benchmark::DoNotOptimize(at);
     }
     state.SetItemsProcessed(state.iterations() * queries);
 }
@@ -158,3 +253,6 @@ void BM_QueryRtree(benchmark::State& state)
 BRANNOC_HASHRANGER_SIZE(1000);
 BRANNOC_HASHRANGER_SIZE(10000);
 BRANNOC_HASHRANGER_SIZE(100000);
+
+BENCHMARK(BM_QueryOursWarm)->Name("hashranger/point_queries_100000/ours_warm");
+BENCHMARK(BM_DependentReads)->Name("hashranger/dependent_reads_kib")->Arg(92)->Arg(784)->Arg(2344)->Arg(7402);
