@@ -101,6 +101,8 @@ void WavePushScreenEffect::start()
         m_progress = 1.0f;
 }
 
+void WavePushScreenEffect::finish() { m_snapshot.reset(); }
+
 bool WavePushScreenEffect::is_running()
 {
     m_phase += m_wave_speed * m_time_step;
@@ -162,6 +164,8 @@ void FaderPushScreenEffect::start()
     m_progress = 0.0f;
     m_snapshot.reset(create_screen_image(screen()));
 }
+
+void FaderPushScreenEffect::finish() { m_snapshot.reset(); }
 
 bool FaderPushScreenEffect::is_running()
 {

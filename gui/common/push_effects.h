@@ -34,6 +34,8 @@ public:
     void start() override;
     bool is_running() override;
     void on_draw(Vivra::Graphics* g) override;
+    // Lets go of the screen's snapshot.
+    void finish() override;
 
     float progress() const { return m_progress; }
 
@@ -57,6 +59,8 @@ public:
     void start() override;
     bool is_running() override;
     void on_draw(Vivra::Graphics* g) override;
+    // Lets go of the screen's snapshot.
+    void finish() override;
 
     float progress() const { return m_progress; }
 

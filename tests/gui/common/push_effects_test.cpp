@@ -127,6 +127,24 @@ TEST_F(PushEffects, ADurationOfZeroEndsAfterTheFirstDrawing)
     EXPECT_EQ(fade.progress(), 1.0f);
 }
 
+TEST_F(PushEffects, AFinishedEffectLetsGoOfItsSnapshotUntilItStartsAgain)
+{
+    // Shade 0 darkens nothing, so whatever is drawn is the snapshot (the
+    // wave in bands, the fade whole).
+    screen->set_shade_level(0.0f);
+    gui::WavePushScreenEffect wave(screen.get());
+    FaderPushScreenEffect fade(screen.get(), app.get(), 1.0f);
+    for (nelvo::brisko::PushScreenEffect* effect : {static_cast<nelvo::brisko::PushScreenEffect*>(&wave),
+                                                    static_cast<nelvo::brisko::PushScreenEffect*>(&fade)}) {
+        effect->start();
+        EXPECT_FALSE(draw(*effect).empty());
+        effect->finish();
+        EXPECT_TRUE(draw(*effect).empty());
+        effect->start();
+        EXPECT_FALSE(draw(*effect).empty());
+    }
+}
+
 TEST_F(PushEffects, TheFadeDarkensTowardsTheShadeLevel)
 {
     // One step of 33 ms brings a 0.066 s fade to half way.

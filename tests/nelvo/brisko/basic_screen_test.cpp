@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,7 @@ public:
     void start() override { log.push_back("effect start"); }
     bool is_running() override { return running; }
     void on_draw(Vivra::Graphics*) override { ++draws; }
+    void finish() override { log.push_back("effect finish"); }
 
     ControlLog& log;
     bool running = true;
@@ -102,15 +104,16 @@ TEST_F(BasicScreenTest, APushOverAScreenRunsTheHooksInOrder)
     EXPECT_EQ(*it++, b.push_effect_control()->widget());
     EXPECT_EQ(*it++, b.control()->widget());
     EXPECT_EQ(*it++, b.shade_control()->widget());
-    // A pop detaches both and tells the screen.
+    // A pop detaches both, ends the effect that was still running and tells
+    // the screen.
     log.clear();
     system.pop_screen();
     system.calculate();
     EXPECT_EQ(b.control()->widget()->parent, nullptr);
     EXPECT_EQ(b.shade_control()->widget()->parent, nullptr);
     EXPECT_EQ(b.push_effect_control()->widget()->parent, nullptr);
-    EXPECT_EQ(log, (ControlLog{"B on_disabled", "B on_deactivated", "B on_removed", "A on_activated",
-                               "A on_enabled"}));
+    EXPECT_EQ(log, (ControlLog{"effect finish", "B on_disabled", "B on_deactivated", "B on_removed",
+                               "A on_activated", "A on_enabled"}));
 }
 
 TEST_F(BasicScreenTest, EachModalScreenShownHalvesTheNextShade)
@@ -168,7 +171,7 @@ TEST_F(BasicScreenTest, ATransitionEndsOnlyAfterADraw)
     EXPECT_TRUE(b.control()->is_visible());
     EXPECT_TRUE(b.shade_control()->is_visible());
     EXPECT_EQ(b.push_effect_control()->widget()->parent, nullptr);
-    EXPECT_EQ(log, ControlLog{"B on_push_effect_finished"});
+    EXPECT_EQ(log, (ControlLog{"effect finish", "B on_push_effect_finished"}));
 }
 
 TEST_F(BasicScreenTest, DisablingAScreenMidTransitionEndsItAndShowsTheScreen)
@@ -178,12 +181,14 @@ TEST_F(BasicScreenTest, DisablingAScreenMidTransitionEndsItAndShowsTheScreen)
     system.push_screen(&b);
     system.calculate();
     ASSERT_FALSE(b.control()->is_visible());
+    log.clear();
     system.push_screen(&a);
     system.calculate();
     EXPECT_EQ(b.push_effect(), nullptr);
     EXPECT_FALSE(effect.is_active());
     EXPECT_TRUE(b.control()->is_visible());
     EXPECT_EQ(b.push_effect_control()->widget()->parent, nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "effect finish"), 1);
 }
 
 TEST_F(BasicScreenTest, WhileATransitionPlaysItTakesEveryEvent)

@@ -83,6 +83,10 @@ std::shared_ptr<Vivra::MemoryImage> shade_picture(const ShadeKey& key)
     image->ClearPixels();
     if (key.alpha > 0)
         image->FillRect(Vivra::IntRect(0, 0, key.width, key.height), Vivra::Color(0, 0, 0, key.alpha), 0);
+    // Only ever drawn: the display's form (the blitters' table, or the
+    // textures once made) holds it alone, not a second full-screen copy.
+    // Black at any alpha comes back exactly from the table.
+    image->PurgeSoftwarePixels();
     // Released before a picture another thread made first lets go of this one.
     std::lock_guard<std::mutex> lock(shade_pictures_mutex());
     std::weak_ptr<Vivra::MemoryImage>& slot = shade_pictures()[key];
@@ -312,6 +316,7 @@ void BasicScreen::stop_push_effect()
     BasicScreen_Impl_& d = *m_impl;
     detach_from_parent(*d.effect_control);
     d.effect->set_active(false);
+    d.effect->finish();
     d.effect = nullptr;
     set_visible(true);
 }

@@ -25,6 +25,10 @@ public:
     virtual void start() {}
     virtual bool is_running() { return false; }
     virtual void on_draw(Vivra::Graphics*) {}
+    // The effect has stopped (run to its end, or cut short): it is not
+    // drawn again before its next start, so what it keeps for drawing (a
+    // snapshot of the whole screen) can go.
+    virtual void finish() {}
 
     BasicScreen* screen() const { return m_screen; }
     bool is_active() const { return m_active; }
