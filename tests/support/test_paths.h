@@ -18,6 +18,7 @@ const char* brannoc_test_path_property_window_probe();
 const char* brannoc_test_path_demo_content();
 const char* brannoc_test_path_make_demo_content();
 const char* brannoc_test_path_crash_reporter();
+const char* brannoc_test_path_toolkit_skin();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
 #define BRANNOC_TEST_HOME brannoc_test_path_test_home()
@@ -31,3 +32,4 @@ const char* brannoc_test_path_crash_reporter();
 #define BRANNOC_DEMO_CONTENT brannoc_test_path_demo_content()
 #define BRANNOC_MAKE_DEMO_CONTENT brannoc_test_path_make_demo_content()
 #define BRANNOC_CRASH_REPORTER brannoc_test_path_crash_reporter()
+#define BRANNOC_TOOLKIT_SKIN brannoc_test_path_toolkit_skin()

@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        DemoApp app(game ? argv[2] : argc == 2 ? argv[1] : TOOLKIT_DEMO_SKIN);
+        DemoApp app(game ? argv[2] : argc == 2 ? argv[1] : BRANNOC_TOOLKIT_SKIN);
         app.Initialize();
         if (game)
             app.show_game_screen(argv[3], std::vector<std::string>(argv + 4, argv + argc), mode == "--game");

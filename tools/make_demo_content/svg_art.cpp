@@ -8,15 +8,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef DEMO_ART_DIR
-#error "DEMO_ART_DIR names the folder of the SVG sources"
-#endif
-
 namespace demo {
+
+// The folder of the SVG sources, in this checkout (a source the build writes).
+const char* art_folder();
 
 std::string art_source(const std::string& name)
 {
-    const std::string path = std::string(DEMO_ART_DIR) + "/" + name + ".svg";
+    const std::string path = std::string(art_folder()) + "/" + name + ".svg";
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot read the drawing " + path);
