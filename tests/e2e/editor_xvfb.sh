@@ -63,19 +63,19 @@ start_point=$(place_in_dat)
 # frame, so one read sees one frame.
 read_probe() {
   p_screen="" p_paused="" p_ok="" p_frame="" p_editing=""
-  local key a b _
+  local line lines=() f
   [[ -f "$probe_file" ]] || return 1
-  {
-    while IFS=$'\t' read -r key a b _; do
-      case "$key" in
-        screen) p_screen=$a ;;
-        paused) p_paused=$a ;;
-        frame) p_frame=$a ;;
-        editing) p_editing=$a ;;
-        ok) [[ -n "$p_ok" ]] || p_ok="${a%%.*} ${b%%.*}" ;;
-      esac
-    done < "$probe_file"
-  } 2> /dev/null || true
+  { mapfile -t lines < "$probe_file"; } 2> /dev/null || true
+  for line in "${lines[@]}"; do
+    fields "$line"
+    case "${f[0]:-}" in
+      screen) p_screen=${f[1]:-} ;;
+      paused) p_paused=${f[1]:-} ;;
+      frame) p_frame=${f[1]:-} ;;
+      editing) p_editing=${f[1]:-} ;;
+      ok) [[ -n "$p_ok" ]] || p_ok="${f[1]%%.*} ${f[2]%%.*}" ;;
+    esac
+  done
 }
 playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
 # Playing with no lesson over the level: a lesson dims the whole screen,
@@ -99,7 +99,7 @@ wait_level() {
         click $p_ok
       fi
     fi
-    sleep 0.1
+    nap 0.1
   done
   echo "--- the last level probe:" >&2
   cat "$probe_file" >&2 2> /dev/null || echo "(none)" >&2
@@ -116,7 +116,7 @@ frames_pass() {
   while ((SECONDS - start < e2e_wait)); do
     alive
     read_probe && ((${p_frame:-0} >= target)) && return 0
-    sleep 0.05
+    nap 0.05
   done
   fail "fewer than $1 frames drawn in ${e2e_wait} s"
 }
@@ -230,7 +230,7 @@ enter_level() {
     start=$SECONDS
     while ((SECONDS - start < e2e_wait)) && [[ ! -f "$probe_file" ]]; do
       alive
-      sleep 0.1
+      nap 0.1
     done
   done
   wait_level "the level starts" playing

@@ -67,6 +67,30 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/xvfb_session.sh"
 
+# The polls below run many times a second for minutes; each step of one is
+# kept inside the shell. nap pauses with the shell's own read time-out on a
+# pipe that never delivers (the shell holds its write end), where `sleep`
+# would start a process; a signal that ends it early only makes the poll
+# come round sooner.
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+
+# split_line <line>: the keyword into key and the rest into rest, as
+# `IFS=$'\t' read -r key rest` splits a probe line, without a here-string
+# (a pipe, and a read call a byte).
+split_line() {
+  key=${1%%$'\t'*}
+  if [[ "$1" == *$'\t'* ]]; then rest=${1#*$'\t'}; else rest=""; fi
+}
+# fields <line>: its tab-separated fields into the array f, as
+# `IFS=$'\t' read -r -a f` reads them, without a here-string.
+fields() {
+  local - IFS=$'\t'
+  set -f
+  # shellcheck disable=SC2206
+  f=($1)
+}
+
 game_session() {   # game_session <name> [3d]
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   local screen='<screen full_screen="false" custom_cursors="false" acceleration_3d="false"/>'
@@ -111,7 +135,7 @@ read_screen() {
   { mapfile -t screen_lines < "$BRANNOC_SCREEN_PROBES"; } 2> /dev/null || return 1
   local line key rest
   for line in "${screen_lines[@]}"; do
-    IFS=$'\t' read -r key rest <<< "$line"
+    split_line "$line"
     case "$key" in
       step) s_step=$rest ;;
       input) s_input=$rest ;;
@@ -143,7 +167,7 @@ wait_for() {
   while ((SECONDS - start < e2e_wait)); do
     alive
     read_screen && "$@" && return 0
-    sleep 0.1
+    nap 0.1
   done
   wait_failed "$what"
 }
@@ -210,7 +234,7 @@ take_shot() {
   while ((SECONDS - start < e2e_wait)); do
     [[ -s "$shot" ]] && return 0
     alive
-    sleep 0.05
+    nap 0.05
   done
   fail "F11 wrote no $shot within ${e2e_wait} s"
 }
@@ -246,7 +270,7 @@ expect() {
       echo "$screen: passed ($(basename "$shot"))"
       return 0
     fi
-    sleep 0.25
+    nap 0.25
   done
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
 }
@@ -327,7 +351,7 @@ game_quit() {
   local start=$SECONDS
   while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS - start < e2e_wait)) || fail "Return on the quit question did not end the game within ${e2e_wait} s"
-    sleep 0.1
+    nap 0.1
   done
   local status=0
   wait "$pid" || status=$?
