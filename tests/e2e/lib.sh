@@ -75,6 +75,36 @@ source "$here/../support/xvfb_session.sh"
 exec {nap_fd}<> <(:)
 nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
 
+# xdotool <command> <args...>: the pointer and key commands (mousemove,
+# click, mousedown, mouseup, key) go to one xdotool of the run, started at
+# the first of them, that reads them one a line (xdotool -): most of an
+# xdotool process's time is its start and its connection. Each is followed
+# by a query of the pointer, whose answer comes back once the server has
+# handled the command, as a process's exit followed it before; so the
+# command has reached the server when this returns. A command that fails
+# ends that xdotool, and this fails as the process did. The other commands
+# (type, search, windowfocus...) run a process of their own.
+xdotool() {
+  case "${1:-}" in
+    mousemove | click | mousedown | mouseup | key) ;;
+    *) command xdotool "$@"; return ;;
+  esac
+  if [[ -z "${xdo_pid:-}" ]]; then
+    coproc xdo { exec xdotool - 2> "$work/xdotool.err"; }
+    xdo_pid=$xdo_PID
+  fi
+  # A write to an xdotool gone fails rather than ending the script unseen.
+  local answer sent=0
+  trap '' PIPE
+  kill -0 "$xdo_pid" 2> /dev/null && printf '%s\n' "$*" getmouselocation >&"${xdo[1]}" && sent=1
+  trap - PIPE
+  if ((!sent)) || ! read -r -t "$e2e_wait" -u "${xdo[0]}" answer; then
+    echo "xdotool $*: failed" >&2
+    cat "$work/xdotool.err" >&2 2> /dev/null || true
+    return 1
+  fi
+}
+
 # split_line <line>: the keyword into key and the rest into rest, as
 # `IFS=$'\t' read -r key rest` splits a probe line, without a here-string
 # (a pipe, and a read call a byte).
@@ -189,7 +219,8 @@ wait_failed() {
 }
 
 game_start() {
-  session_launch "$game"
+  # The game has no use for the pipe nap reads.
+  session_launch "$game" {nap_fd}<&-
   session_wait_window Brannoc $((e2e_wait * 10))
   [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
