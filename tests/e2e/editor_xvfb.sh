@@ -161,7 +161,7 @@ editing_shows() {
   editing_toggled 1
   calm_shot "editing"
   red_at "$1" "$2" || check_failed "editing" "no red marker at ($1, $2)" "$shot"
-  echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
+  echo "editing: the marker shows at ($1, $2) (${shot##*/})"
 }
 
 # editing_ends: editing off, then the marker no longer shows.
@@ -196,7 +196,7 @@ drag_marker() {
     frames_pass 2
     calm_shot "drag"
     if red_at "$new_x" "$new_y"; then
-      echo "drag: the marker moved to ($new_x, $new_y) ($(basename "$shot"))"
+      echo "drag: the marker moved to ($new_x, $new_y) (${shot##*/})"
       return 0
     fi
     red_at "$old_x" "$old_y" || check_failed "drag" "no red marker at ($new_x, $new_y) nor at the start" "$shot"
@@ -275,7 +275,7 @@ pointer_away
 editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
 dat_holds "$new_x $new_y" || fail "the companion gives the place at '$(place_in_dat)'"
-echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
+echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) (${shot##*/})"
 # As in the first run: the resumed game has lasted long enough for the tip
 # lesson, which takes the keys while it shows (an F4 or Alt+F4 it took was
 # lost, and the quit question never came).

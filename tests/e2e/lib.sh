@@ -273,14 +273,14 @@ take_shot() {
 keep_shot() {
   local folder="$home/e2e-shots/$session_name"
   mkdir -p "$folder"
-  cp "$shot" "$folder/$(echo "$1" | tr ' /' '--').png"
+  cp "$shot" "$folder/${1//[ \/]/-}.png"
 }
 
 # check_failed <screen> <report> <picture>: keeps the picture and fails.
 check_failed() {
   mkdir -p "$kept"
   local name
-  name="$kept/$(echo "$1" | tr ' /' '--')-$(date +%s).png"
+  name="$kept/${1//[ \/]/-}-$(date +%s).png"
   cp "$3" "$name"
   echo "FAIL: the $1 screen: $2" >&2
   echo "FAIL: screenshot kept: $name" >&2
@@ -298,7 +298,7 @@ expect() {
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
       keep_shot "$screen"
-      echo "$screen: passed ($(basename "$shot"))"
+      echo "$screen: passed (${shot##*/})"
       return 0
     fi
     nap 0.25
@@ -324,7 +324,7 @@ pass_logo() {
   "$checker" --fade "$shot" "$run" logo "${logo[@]}" > "$work/report.txt" 2>&1 ||
     check_failed logo "$(cat "$work/report.txt")" "$shot"
   keep_shot logo
-  echo "logo: passed ($(basename "$shot"))"
+  echo "logo: passed (${shot##*/})"
 }
 
 # name_new_player <name>: typed once the question has settled (while its

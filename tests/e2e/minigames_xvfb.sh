@@ -114,7 +114,7 @@ act_until() {
       take_shot
       if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
         keep_shot "$screen"
-        echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
+        echo "$screen: passed (${shot##*/}, ${SECONDS} s)"
         return 0
       fi
       read_screen && on_screen "$top" && steps_past $((from + 100)) && break
@@ -159,7 +159,7 @@ open_minigame() {
       take_shot
       if "$checker" "$shot" "$run" "$type" "$@" > "$work/report.txt" 2>&1 && background_shows "$background"; then
         keep_shot "$type"
-        echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
+        echo "$type: passed (${shot##*/}, ${SECONDS} s)"
         return 0
       fi
       # Still the level, settled, long after the click: it was not taken.

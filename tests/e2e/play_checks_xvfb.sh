@@ -114,7 +114,7 @@ check_counter() {
   while ((SECONDS - start < e2e_wait)); do
     take_shot
     if counter_shows "$shot"; then
-      echo "$1: the frame counter shows its text ($(basename "$shot"))"
+      echo "$1: the frame counter shows its text (${shot##*/})"
       xdotool key F3
       input_taken
       return 0
@@ -292,7 +292,7 @@ for try in 1 2 3; do
   probe_lines && calm || continue
   if "$checker" --absent "$shot" "$work/mirror.png" "$ax,$ay,32,32" > "$work/report.txt" 2>&1; then
     passed=1
-    echo "second cursor: drawn at ($ax, $ay), gone after the move ($(basename "$first"), $(basename "$shot"))"
+    echo "second cursor: drawn at ($ax, $ay), gone after the move (${first##*/}, ${shot##*/})"
     break
   fi
   echo "second cursor: try $try: $(cat "$work/report.txt")"

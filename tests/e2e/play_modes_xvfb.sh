@@ -187,7 +187,7 @@ check_find() {
     fi
   done
   ((gone == 1)) || find_failed "every element cut before the click ($(echo "${ids_before[@]}")) still shows"
-  echo "level $level: find $finds checked ($(basename "$shot"))"
+  echo "level $level: find $finds checked (${shot##*/})"
 }
 
 # find_one: clicks the probe's points for one find (a pair's two objects in
