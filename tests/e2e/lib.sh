@@ -9,6 +9,12 @@
 #   game_start                starts the game and waits for its 800 × 600
 #                             window; may be called again after game_quit
 #   read_screen               the screen probe into s_* and controls
+#   nap SECONDS               a poll's pause, without a process
+#   split_line LINE, fields LINE
+#                             a probe line into key and rest, or into the
+#                             array f, without a process or a here-string
+#   xdotool ...               the pointer and key commands through one
+#                             xdotool of the run (below)
 #   wait_for WHAT CONDITION...
 #                             reads the screen probe until the condition (a
 #                             command over the s_* values) holds
