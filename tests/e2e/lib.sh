@@ -254,6 +254,10 @@ click() {
   input_taken
   xdotool click 1
   input_taken
+  # A whole update step with the pointer still over the point: what the
+  # click starts may be judged in the next step, against the pointer then.
+  read_screen || true
+  wait_for "an update step after the click" steps_past $((${s_step:-0} + 2))
   pointer_away
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
