@@ -45,7 +45,7 @@ read_scene() {
   { mapfile -t scene_lines < "$BRANNOC_SCENE_PROBES"; } 2> /dev/null || return 1
   local line key rest
   for line in "${scene_lines[@]}"; do
-    IFS=$'\t' read -r key rest <<< "$line"
+    split_line "$line"
     case "$key" in
       frame) p_frame=$rest ;;
       screen) p_screen=$rest ;;
@@ -77,12 +77,13 @@ stuck() {
 # control_at <name> [n]: the centre of the nth (from 0) visible enabled
 # control of that name into cx, cy; false when there is none.
 control_at() {
-  local want=$1 nth=${2:-0} entry name x y w h enabled
+  local want=$1 nth=${2:-0} entry f
   for entry in "${controls[@]}"; do
-    IFS=$'\t' read -r name x y w h enabled <<< "$entry"
-    [[ "$name" == "$want" && "$enabled" == 1 ]] || continue
+    [[ "${entry%%$'\t'*}" == "$want" ]] || continue
+    fields "$entry"   # name x y w h enabled
+    [[ "${f[5]:-}" == 1 ]] || continue
     if ((nth-- == 0)); then
-      cx=$((x + w / 2)) cy=$((y + h / 2))
+      cx=$((f[1] + f[3] / 2)) cy=$((f[2] + f[4] / 2))
       return 0
     fi
   done
@@ -122,10 +123,11 @@ drag() {
 # mini_line <keyword> [first field [second field]]: the first mini-game
 # line that matches, its fields into the array m (the keyword first).
 mini_line() {
-  local entry
+  local entry f
   for entry in "${mini[@]}"; do
-    IFS=$'\t' read -r -a m <<< "$entry"
-    [[ "${m[0]}" == "$1" ]] || continue
+    [[ "${entry%%$'\t'*}" == "$1" ]] || continue
+    fields "$entry"
+    m=("${f[@]}")
     [[ $# -lt 2 || "${m[1]}" == "$2" ]] || continue
     [[ $# -lt 3 || "${m[2]}" == "$3" ]] || continue
     return 0
@@ -141,9 +143,10 @@ mapfile -t pipe_rows < <(awk -F '\t' '$1 == "pipe_1" { print $2 "\t" $3 "\t" $4 
 
 # One move of the mini-game on top; false when there is nothing to do now.
 play_gears() {
-  local row point type
+  local row point type f
   for row in "${gears_rows[@]}"; do
-    IFS=$'\t' read -r point type <<< "$row"
+    fields "$row"
+    point=${f[0]} type=${f[1]:-}
     mini_line point "$point" || stuck "no gear point $point"
     [[ "${m[4]}" == 1 ]] || continue
     local px=${m[2]} py=${m[3]}
@@ -154,13 +157,15 @@ play_gears() {
   return 1
 }
 play_pipe() {
-  local row r c o entry
+  local row r c o entry f
   for entry in "${mini[@]}"; do
-    IFS=$'\t' read -r -a m <<< "$entry"
-    [[ "${m[0]}" == cell && "${m[4]}" == 0 ]] && return 0   # an element still turns
+    [[ "${entry%%$'\t'*}" == cell ]] || continue
+    fields "$entry"
+    [[ "${f[4]:-}" == 0 ]] && return 0   # an element still turns
   done
   for row in "${pipe_rows[@]}"; do
-    IFS=$'\t' read -r r c o <<< "$row"
+    fields "$row"
+    r=${f[0]} c=${f[1]:-} o=${f[2]:-}
     mini_line cell "$r" "$c" || stuck "no pipe cell $r,$c"
     [[ "${m[3]}" == "$o" ]] && continue
     click "${m[5]}" "${m[6]}"
@@ -182,25 +187,25 @@ play_drag() {
 play_level_step() {
   read_scene || return 1
   [[ "$p_screen" == menu/game && "$p_paused" == 0 ]] || return 1
-  local x y
+  local x y f
   if ((${#ghosts[@]} > 0)); then
-    IFS=$'\t' read -r x y <<< "${ghosts[0]}"
-    click "$x" "$y"
+    fields "${ghosts[0]}"
+    click "${f[0]}" "${f[1]}"
     return 0
   fi
   [[ "$p_error" == 0.000 && ${#points[@]} -gt 0 ]] || return 1
   local before=$p_left n=1 point
   [[ "$p_mode" == 1 ]] && n=2
   for point in "${points[@]:0:$n}"; do
-    IFS=$'\t' read -r x y _ <<< "$point"
-    click "$x" "$y"
+    fields "$point"
+    click "${f[0]}" "${f[1]}"
   done
   # The find is told within a few frames; sixty drawn frames without it,
   # the tip's objects are read again.
   local from=$p_frame start=$SECONDS
   while ((SECONDS - start < e2e_wait)); do
     alive
-    sleep 0.1
+    nap 0.1
     if ! read_scene; then
       read_screen && [[ "$s_screen" != menu/game ]] && break
       continue
@@ -219,7 +224,7 @@ quit_game() {   # Alt+F4, the question, Return: status 0
   local start=$SECONDS
   while kill -0 "$pid" 2> /dev/null; do
     ((SECONDS - start < e2e_wait)) || stuck "Return on the quit question did not end the game"
-    sleep 0.1
+    nap 0.1
   done
   local status=0
   wait "$pid" || status=$?
@@ -245,7 +250,7 @@ while true; do
   alive
   if ! read_screen; then
     ((SECONDS - launched < e2e_wait)) || stuck "no screen probe within ${e2e_wait} s of the start"
-    sleep 0.1
+    nap 0.1
     continue
   fi
   if [[ "$s_screen" != "$last_screen" ]]; then
@@ -269,7 +274,7 @@ while true; do
   [[ "$last_arrival" == menu/game || "$last_arrival" == menu/minigames/* ]] && limit=$((2 * e2e_wait))
   ((SECONDS - arrived < limit)) || stuck "the screen $last_arrival stayed ${limit} s"
   if [[ "$s_settled" != 1 || "$s_step" == "$last_step" ]]; then
-    sleep 0.05
+    nap 0.05
     continue
   fi
   last_step=$s_step
@@ -300,7 +305,7 @@ while true; do
       for entry in "${controls[@]}"; do
         [[ "$entry" == menu/campaign/level-button/* ]] && { found=${entry%%$'\t'*}; break; }
       done
-      [[ -n "$found" ]] || { sleep 0.1; continue; }
+      [[ -n "$found" ]] || { nap 0.1; continue; }
       say "level button $found"
       press_control "$found" ;;
     menu/quest_dialog)
@@ -335,7 +340,7 @@ while true; do
       xdotool key space
       after_input ;;
     "" | menu/loading | menu/LevelLoadingScreen)
-      sleep 0.1 ;;
+      nap 0.1 ;;
     menu/game)
       # The four-lock level: one chest's mini-game from the level too.
       # The chest counts as opened once its game shows: a lesson that comes
@@ -344,7 +349,7 @@ while true; do
       # The level is played only once the chest's game has been.
       if ((!chest_opened)) && [[ "$s_level" == */four_locks ]] && read_scene && [[ "$p_screen" == menu/game ]]; then
         if [[ -n "$chest_frame" && "$p_frame" -lt $((chest_frame + 180)) ]]; then
-          sleep 0.1
+          nap 0.1
           continue
         fi
         chest=$(awk -F '\t' '$1 == "four_locks/chest_gears" { print int($2 + $4 / 2), int($3 + $5 / 2) }' \
@@ -357,13 +362,13 @@ while true; do
         after_input
         continue
       fi
-      play_level_step || sleep 0.1 ;;
+      play_level_step || nap 0.1 ;;
     menu/minigames/*)
       [[ "$s_mini" == gears && -n "$chest_frame" ]] && chest_opened=1
       case "$s_mini" in
-        gears) play_gears || sleep 0.1 ;;
-        pipe) play_pipe || sleep 0.1 ;;
-        puzzle | wobbin) play_drag || sleep 0.1 ;;
+        gears) play_gears || nap 0.1 ;;
+        pipe) play_pipe || nap 0.1 ;;
+        puzzle | wobbin) play_drag || nap 0.1 ;;
         *) stuck "a mini-game screen without its game" ;;
       esac ;;
     menu/wobbin_need_shuffle)

@@ -63,19 +63,19 @@ start_point=$(place_in_dat)
 # frame, so one read sees one frame.
 read_probe() {
   p_screen="" p_paused="" p_ok="" p_frame="" p_editing=""
-  local key a b _
+  local line lines=() f
   [[ -f "$probe_file" ]] || return 1
-  {
-    while IFS=$'\t' read -r key a b _; do
-      case "$key" in
-        screen) p_screen=$a ;;
-        paused) p_paused=$a ;;
-        frame) p_frame=$a ;;
-        editing) p_editing=$a ;;
-        ok) [[ -n "$p_ok" ]] || p_ok="${a%%.*} ${b%%.*}" ;;
-      esac
-    done < "$probe_file"
-  } 2> /dev/null || true
+  { mapfile -t lines < "$probe_file"; } 2> /dev/null || true
+  for line in "${lines[@]}"; do
+    fields "$line"
+    case "${f[0]:-}" in
+      screen) p_screen=${f[1]:-} ;;
+      paused) p_paused=${f[1]:-} ;;
+      frame) p_frame=${f[1]:-} ;;
+      editing) p_editing=${f[1]:-} ;;
+      ok) [[ -n "$p_ok" ]] || p_ok="${f[1]%%.*} ${f[2]%%.*}" ;;
+    esac
+  done
 }
 playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
 # Playing with no lesson over the level: a lesson dims the whole screen,
@@ -99,7 +99,7 @@ wait_level() {
         click $p_ok
       fi
     fi
-    sleep 0.1
+    nap 0.1
   done
   echo "--- the last level probe:" >&2
   cat "$probe_file" >&2 2> /dev/null || echo "(none)" >&2
@@ -116,7 +116,7 @@ frames_pass() {
   while ((SECONDS - start < e2e_wait)); do
     alive
     read_probe && ((${p_frame:-0} >= target)) && return 0
-    sleep 0.05
+    nap 0.05
   done
   fail "fewer than $1 frames drawn in ${e2e_wait} s"
 }
@@ -161,7 +161,7 @@ editing_shows() {
   editing_toggled 1
   calm_shot "editing"
   red_at "$1" "$2" || check_failed "editing" "no red marker at ($1, $2)" "$shot"
-  echo "editing: the marker shows at ($1, $2) ($(basename "$shot"))"
+  echo "editing: the marker shows at ($1, $2) (${shot##*/})"
 }
 
 # editing_ends: editing off, then the marker no longer shows.
@@ -196,7 +196,7 @@ drag_marker() {
     frames_pass 2
     calm_shot "drag"
     if red_at "$new_x" "$new_y"; then
-      echo "drag: the marker moved to ($new_x, $new_y) ($(basename "$shot"))"
+      echo "drag: the marker moved to ($new_x, $new_y) (${shot##*/})"
       return 0
     fi
     red_at "$old_x" "$old_y" || check_failed "drag" "no red marker at ($new_x, $new_y) nor at the start" "$shot"
@@ -230,7 +230,7 @@ enter_level() {
     start=$SECONDS
     while ((SECONDS - start < e2e_wait)) && [[ ! -f "$probe_file" ]]; do
       alive
-      sleep 0.1
+      nap 0.1
     done
   done
   wait_level "the level starts" playing
@@ -275,7 +275,7 @@ pointer_away
 editing_shows "$new_x" "$new_y"
 red_at "$old_x" "$old_y" && check_failed "editing after the restart" "a red marker at the old point" "$shot"
 dat_holds "$new_x $new_y" || fail "the companion gives the place at '$(place_in_dat)'"
-echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) ($(basename "$shot"))"
+echo "second run: the marker at ($new_x, $new_y), none at ($old_x, $old_y) (${shot##*/})"
 # As in the first run: the resumed game has lasted long enough for the tip
 # lesson, which takes the keys while it shows (an F4 or Alt+F4 it took was
 # lost, and the quit question never came).

@@ -9,6 +9,12 @@
 #   game_start                starts the game and waits for its 800 × 600
 #                             window; may be called again after game_quit
 #   read_screen               the screen probe into s_* and controls
+#   nap SECONDS               a poll's pause, without a process
+#   split_line LINE, fields LINE
+#                             a probe line into key and rest, or into the
+#                             array f, without a process or a here-string
+#   xdotool ...               the pointer and key commands through one
+#                             xdotool of the run (below)
 #   wait_for WHAT CONDITION...
 #                             reads the screen probe until the condition (a
 #                             command over the s_* values) holds
@@ -67,6 +73,60 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/xvfb_session.sh"
 
+# The polls below run many times a second for minutes; each step of one is
+# kept inside the shell. nap pauses with the shell's own read time-out on a
+# pipe that never delivers (the shell holds its write end), where `sleep`
+# would start a process; a signal that ends it early only makes the poll
+# come round sooner.
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+
+# xdotool <command> <args...>: the pointer and key commands (mousemove,
+# click, mousedown, mouseup, key) go to one xdotool of the run, started at
+# the first of them, that reads them one a line (xdotool -): most of an
+# xdotool process's time is its start and its connection. Each is followed
+# by a query of the pointer, whose answer comes back once the server has
+# handled the command, as a process's exit followed it before; so the
+# command has reached the server when this returns. A command that fails
+# ends that xdotool, and this fails as the process did. The other commands
+# (type, search, windowfocus...) run a process of their own.
+xdotool() {
+  case "${1:-}" in
+    mousemove | click | mousedown | mouseup | key) ;;
+    *) command xdotool "$@"; return ;;
+  esac
+  if [[ -z "${xdo_pid:-}" ]]; then
+    coproc xdo { exec xdotool - 2> "$work/xdotool.err"; }
+    xdo_pid=$xdo_PID
+  fi
+  # A write to an xdotool gone fails rather than ending the script unseen.
+  local answer sent=0
+  trap '' PIPE
+  kill -0 "$xdo_pid" 2> /dev/null && printf '%s\n' "$*" getmouselocation >&"${xdo[1]}" && sent=1
+  trap - PIPE
+  if ((!sent)) || ! read -r -t "$e2e_wait" -u "${xdo[0]}" answer; then
+    echo "xdotool $*: failed" >&2
+    cat "$work/xdotool.err" >&2 2> /dev/null || true
+    return 1
+  fi
+}
+
+# split_line <line>: the keyword into key and the rest into rest, as
+# `IFS=$'\t' read -r key rest` splits a probe line, without a here-string
+# (a pipe, and a read call a byte).
+split_line() {
+  key=${1%%$'\t'*}
+  if [[ "$1" == *$'\t'* ]]; then rest=${1#*$'\t'}; else rest=""; fi
+}
+# fields <line>: its tab-separated fields into the array f, as
+# `IFS=$'\t' read -r -a f` reads them, without a here-string.
+fields() {
+  local - IFS=$'\t'
+  set -f
+  # shellcheck disable=SC2206
+  f=($1)
+}
+
 game_session() {   # game_session <name> [3d]
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
   local screen='<screen full_screen="false" custom_cursors="false" acceleration_3d="false"/>'
@@ -111,7 +171,7 @@ read_screen() {
   { mapfile -t screen_lines < "$BRANNOC_SCREEN_PROBES"; } 2> /dev/null || return 1
   local line key rest
   for line in "${screen_lines[@]}"; do
-    IFS=$'\t' read -r key rest <<< "$line"
+    split_line "$line"
     case "$key" in
       step) s_step=$rest ;;
       input) s_input=$rest ;;
@@ -143,7 +203,7 @@ wait_for() {
   while ((SECONDS - start < e2e_wait)); do
     alive
     read_screen && "$@" && return 0
-    sleep 0.1
+    nap 0.1
   done
   wait_failed "$what"
 }
@@ -165,7 +225,8 @@ wait_failed() {
 }
 
 game_start() {
-  session_launch "$game"
+  # The game has no use for the pipe nap reads.
+  session_launch "$game" {nap_fd}<&-
   session_wait_window Brannoc $((e2e_wait * 10))
   [[ "$WIDTH" == 800 && "$HEIGHT" == 600 ]] || fail "the window is ${WIDTH} x ${HEIGHT}"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
@@ -193,6 +254,10 @@ click() {
   input_taken
   xdotool click 1
   input_taken
+  # A whole update step with the pointer still over the point: what the
+  # click starts may be judged in the next step, against the pointer then.
+  read_screen || true
+  wait_for "an update step after the click" steps_past $((${s_step:-0} + 2))
   pointer_away
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
@@ -210,7 +275,7 @@ take_shot() {
   while ((SECONDS - start < e2e_wait)); do
     [[ -s "$shot" ]] && return 0
     alive
-    sleep 0.05
+    nap 0.05
   done
   fail "F11 wrote no $shot within ${e2e_wait} s"
 }
@@ -218,14 +283,14 @@ take_shot() {
 keep_shot() {
   local folder="$home/e2e-shots/$session_name"
   mkdir -p "$folder"
-  cp "$shot" "$folder/$(echo "$1" | tr ' /' '--').png"
+  cp "$shot" "$folder/${1//[ \/]/-}.png"
 }
 
 # check_failed <screen> <report> <picture>: keeps the picture and fails.
 check_failed() {
   mkdir -p "$kept"
   local name
-  name="$kept/$(echo "$1" | tr ' /' '--')-$(date +%s).png"
+  name="$kept/${1//[ \/]/-}-$(date +%s).png"
   cp "$3" "$name"
   echo "FAIL: the $1 screen: $2" >&2
   echo "FAIL: screenshot kept: $name" >&2
@@ -243,10 +308,10 @@ expect() {
     take_shot
     if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
       keep_shot "$screen"
-      echo "$screen: passed ($(basename "$shot"))"
+      echo "$screen: passed (${shot##*/})"
       return 0
     fi
-    sleep 0.25
+    nap 0.25
   done
   check_failed "$screen" "$(cat "$work/report.txt")" "$shot"
 }
@@ -269,7 +334,7 @@ pass_logo() {
   "$checker" --fade "$shot" "$run" logo "${logo[@]}" > "$work/report.txt" 2>&1 ||
     check_failed logo "$(cat "$work/report.txt")" "$shot"
   keep_shot logo
-  echo "logo: passed ($(basename "$shot"))"
+  echo "logo: passed (${shot##*/})"
 }
 
 # name_new_player <name>: typed once the question has settled (while its
@@ -327,7 +392,7 @@ game_quit() {
   local start=$SECONDS
   while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS - start < e2e_wait)) || fail "Return on the quit question did not end the game within ${e2e_wait} s"
-    sleep 0.1
+    nap 0.1
   done
   local status=0
   wait "$pid" || status=$?

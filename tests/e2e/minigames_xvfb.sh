@@ -52,19 +52,28 @@ probe_centre() {
                          END { exit !found }' "$run/demo_probes.tsv" || fail "demo_probes.tsv has no probe $1"
 }
 
-# first_ok: the first open lesson tooltip's ok button in the probe file, "x y"
-# (empty when none is open).
+# first_ok: the first open lesson tooltip's ok button in the probe file into
+# ok_now, "x y" in whole pixels (empty when none is open).
 first_ok() {
-  awk -F '\t' '$1 == "ok" { print int($2), int($3); exit }' "$BRANNOC_SCENE_PROBES" 2>/dev/null || true
+  local line lines=() f
+  ok_now=""
+  { mapfile -t lines < "$BRANNOC_SCENE_PROBES"; } 2> /dev/null || return 0
+  for line in "${lines[@]}"; do
+    [[ "${line%%$'\t'*}" == ok ]] || continue
+    fields "$line"
+    ok_now="${f[1]%%.*} ${f[2]%%.*}"
+    return 0
+  done
 }
-ok_moved() { [[ "$(first_ok)" != "$ok_at" ]]; }
+ok_moved() { first_ok; [[ "$ok_now" != "$ok_at" ]]; }
 
 # close_tooltip_now: the first open lesson tooltip the probe file names (the
 # level's or the mini-game screen's) closed by its ok button, waiting until
 # the probe no longer names that button (or a hundred update steps have
 # passed); false when none is open.
 close_tooltip_now() {
-  ok_at=$(first_ok)
+  first_ok
+  ok_at=$ok_now
   [[ -n "$ok_at" ]] || return 1
   echo "lesson tooltip closed at ($ok_at)"
   # shellcheck disable=SC2086
@@ -105,11 +114,11 @@ act_until() {
       take_shot
       if "$checker" "$shot" "$run" "$screen" "$@" > "$work/report.txt" 2>&1; then
         keep_shot "$screen"
-        echo "$screen: passed ($(basename "$shot"), ${SECONDS} s)"
+        echo "$screen: passed (${shot##*/}, ${SECONDS} s)"
         return 0
       fi
       read_screen && on_screen "$top" && steps_past $((from + 100)) && break
-      sleep 0.2
+      nap 0.2
     done
     ((n < 3)) && echo "$screen: not yet; again"
   done
@@ -150,12 +159,12 @@ open_minigame() {
       take_shot
       if "$checker" "$shot" "$run" "$type" "$@" > "$work/report.txt" 2>&1 && background_shows "$background"; then
         keep_shot "$type"
-        echo "$type: passed ($(basename "$shot"), ${SECONDS} s)"
+        echo "$type: passed (${shot##*/}, ${SECONDS} s)"
         return 0
       fi
       # Still the level, settled, long after the click: it was not taken.
       read_screen && on_screen menu/game && steps_past $((from + 100)) && break
-      sleep 0.2
+      nap 0.2
     done
     ((n < 3)) && echo "$type: not shown; the chest clicked again"
   done

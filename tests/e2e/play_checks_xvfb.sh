@@ -41,24 +41,24 @@ sed -i 's|debug_keys="true"|& cheating="true" skip_logo="true"|' "$program/confi
 grep -q 'cheating="true"' "$program/config/config.cfg.xml" || fail "the developer switch is not set"
 
 # probe_lines: the probe file's lines into lines (one frame: the file is
-# replaced whole); false without a file.
+# replaced whole), and into field, by keyword, the fields after the first
+# line of each keyword, tab-separated (${field[<keyword>]-} is empty when
+# the frame has none); false without a file.
+declare -A field=()
 probe_lines() {
+  local line key rest
   lines=()
+  field=()
   { mapfile -t lines < "$probe_file"; } 2> /dev/null || return 1
-  ((${#lines[@]} > 0))
-}
-# probe_field <keyword>: the fields after the first line of that keyword,
-# tab-separated; empty when the frame has none.
-probe_field() {
-  local line
   for line in "${lines[@]}"; do
-    [[ "${line%%$'\t'*}" == "$1" ]] && { echo "${line#*$'\t'}"; return 0; }
+    split_line "$line"
+    [[ -z "$key" || -v "field[$key]" ]] || field[$key]=$rest
   done
-  echo ""
+  ((${#lines[@]} > 0))
 }
 # The level plays with no lesson over it.
 calm() {
-  [[ "$(probe_field screen)" == menu/game && "$(probe_field paused)" == 0 && -z "$(probe_field ok)" ]]
+  [[ "${field[screen]-}" == menu/game && "${field[paused]-}" == 0 && -z "${field[ok]-}" ]]
 }
 
 # no_open_lesson <step>: the lesson on the object to open (12) is not on
@@ -82,14 +82,14 @@ calm_level() {
     if probe_lines; then
       no_open_lesson "$1"
       calm && return 0
-      ok=$(probe_field ok)
+      ok=${field[ok]-}
       if [[ -n "$ok" ]]; then
         echo "$1: lesson tooltip closed at (${ok//$'\t'/, })"
         # shellcheck disable=SC2086
         click ${ok//$'\t'/ }
       fi
     fi
-    sleep 0.1
+    nap 0.1
   done
   take_shot
   check_failed "$1" "no calm level in ${e2e_wait} s: ${lines[*]:-no probe}" "$shot"
@@ -114,12 +114,12 @@ check_counter() {
   while ((SECONDS - start < e2e_wait)); do
     take_shot
     if counter_shows "$shot"; then
-      echo "$1: the frame counter shows its text ($(basename "$shot"))"
+      echo "$1: the frame counter shows its text (${shot##*/})"
       xdotool key F3
       input_taken
       return 0
     fi
-    sleep 0.3
+    nap 0.3
   done
   check_failed "$1 frame counter" "a black box without text, or none" "$shot"
 }
@@ -141,18 +141,18 @@ mirror_at() {
   local start=$SECONDS m from
   while ((SECONDS - start < e2e_wait)); do
     calm_level "second cursor"
-    from=$(probe_field frame)
+    from=${field[frame]-}
     xdotool mousemove --window "$window" "$1" "$2"
     # Thirty drawn frames for the probe to give it.
     while true; do
       probe_lines && calm || break
-      (($(probe_field frame) <= from + 30)) || break
-      m=$(probe_field mirror)
+      ((${field[frame]-} <= from + 30)) || break
+      m=${field[mirror]-}
       if [[ -n "$m" ]]; then
         IFS=$'\t' read -r mx my <<< "$m"
         ((mx > $1 + 400 - 40 && mx <= $1 + 400 && my > $2 - 40 && my <= $2)) && return 0
       fi
-      sleep 0.1
+      nap 0.1
     done
   done
   take_shot
@@ -188,7 +188,7 @@ start_level() {   # start_level <button> <name>
     while ((SECONDS - start < e2e_wait)); do
       [[ -f "$probe_file" ]] && break 2
       alive
-      sleep 0.1
+      nap 0.1
     done
   done
   [[ -f "$probe_file" ]] || fail "the $2 level did not start"
@@ -201,19 +201,19 @@ find_one() {
   local left point px py
   for _ in 1 2 3 4 5; do
     calm_level "a find in the $1 level"
-    left=$(probe_field left)
-    point=$(probe_field click)
-    [[ -n "$point" ]] || { sleep 0.3; continue; }
+    left=${field[left]-}
+    point=${field[click]-}
+    [[ -n "$point" ]] || { nap 0.3; continue; }
     IFS=$'\t' read -r px py _ <<< "$point"
     click "$px" "$py"
     # The find is told within a few frames; sixty drawn frames without it,
     # the probe's points are read again.
     local from
-    probe_lines && from=$(probe_field frame)
-    while probe_lines && (($(probe_field frame) <= ${from:-0} + 60)); do
-      [[ -n "$(probe_field left)" && "$(probe_field left)" -lt "$left" ]] && return 0
+    probe_lines && from=${field[frame]-}
+    while probe_lines && ((${field[frame]-} <= ${from:-0} + 60)); do
+      [[ -n "${field[left]-}" && "${field[left]-}" -lt "$left" ]] && return 0
       alive
-      sleep 0.1
+      nap 0.1
     done
   done
   fail "no find in the $1 level by the probe's click points"
@@ -224,12 +224,12 @@ find_one() {
 editing() {
   local from
   for _ in 1 2 3; do
-    probe_lines && from=$(probe_field frame)
+    probe_lines && from=${field[frame]-}
     xdotool key F4
-    while probe_lines && (($(probe_field frame) <= ${from:-0} + 100)); do
-      [[ "$(probe_field editing)" == "$1" ]] && return 0
+    while probe_lines && ((${field[frame]-} <= ${from:-0} + 100)); do
+      [[ "${field[editing]-}" == "$1" ]] && return 0
       alive
-      sleep 0.1
+      nap 0.1
     done
   done
   fail "F4 did not bring the editing state $1"
@@ -247,20 +247,20 @@ echo "by-title level: one find"
 calm_level "before the editor"
 editing 1
 probe_lines
-start_frame=$(probe_field frame)
+start_frame=${field[frame]-}
 start=$SECONDS
 while ((SECONDS - start < 16)); do
   alive
   if probe_lines; then
-    [[ "$(probe_field screen)" == menu/game && -z "$(probe_field ok)" ]] || {
+    [[ "${field[screen]-}" == menu/game && -z "${field[ok]-}" ]] || {
       take_shot
       check_failed "editor" "a lesson over the level editor: ${lines[*]}" "$shot"
     }
   fi
-  sleep 0.2
+  nap 0.2
 done
 probe_lines
-(($(probe_field frame) > start_frame + 20)) || fail "the edited level drew no frames"
+((${field[frame]-} > start_frame + 20)) || fail "the edited level drew no frames"
 echo "editor: no lesson in 16 s of editing"
 editing 0
 # The level made anew, well past 15 s of play: no lesson on an object to
@@ -268,7 +268,7 @@ editing 0
 start=$SECONDS
 while ((SECONDS - start < 8)); do
   calm_level "after the editor"
-  sleep 0.2
+  nap 0.2
 done
 echo "after the editor: no lesson on an object to open"
 
@@ -292,7 +292,7 @@ for try in 1 2 3; do
   probe_lines && calm || continue
   if "$checker" --absent "$shot" "$work/mirror.png" "$ax,$ay,32,32" > "$work/report.txt" 2>&1; then
     passed=1
-    echo "second cursor: drawn at ($ax, $ay), gone after the move ($(basename "$first"), $(basename "$shot"))"
+    echo "second cursor: drawn at ($ax, $ay), gone after the move (${first##*/}, ${shot##*/})"
     break
   fi
   echo "second cursor: try $try: $(cat "$work/report.txt")"
@@ -322,7 +322,7 @@ for start_number in 1 2 3; do
     while ((SECONDS - f8_start < e2e_wait)); do
       grep -q "3D-Mode is Off" "$work/err.txt" && break
       alive
-      sleep 0.1
+      nap 0.1
     done
     grep -q "3D-Mode is Off" "$work/err.txt" || fail "F8 does not tell a software display"
     check_counter "software display"

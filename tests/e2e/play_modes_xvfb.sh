@@ -44,7 +44,7 @@ read_probe() {
   { mapfile -t probe_lines < "$probe_file"; } 2> /dev/null || return 1
   local line key rest
   for line in "${probe_lines[@]}"; do
-    IFS=$'\t' read -r key rest <<< "$line"
+    split_line "$line"
     case "$key" in
       frame) p_frame=$rest ;;
       screen) p_screen=$rest ;;
@@ -76,18 +76,19 @@ level_failed() {
 wait_probe() {
   local step=$1
   shift
-  local start=$SECONDS x y
+  local start=$SECONDS x y f
   while ((SECONDS - start < e2e_wait)); do
     alive
     if read_probe; then
       "$@" && return 0
       if ((${#oks[@]} > 0)); then
-        IFS=$'\t' read -r x y <<< "${oks[0]}"
+        fields "${oks[0]}"
+        x=${f[0]} y=${f[1]:-}
         echo "level $level: lesson tooltip closed at ($x, $y)"
         click "$x" "$y"
       fi
     fi
-    sleep 0.1
+    nap 0.1
   done
   level_failed "$step" "waited ${e2e_wait} s for: $*"
 }
@@ -96,12 +97,17 @@ playing() { [[ "$p_screen" == menu/game && "$p_paused" == 0 ]]; }
 # The column at rest: every element fully shown and none fading out.
 column_at_rest() {
   playing || return 1
-  local task
+  local task f
   for task in "${tasks[@]}"; do
-    IFS=$'\t' read -r _ _ _ _ _ alpha done_ <<< "$task"
-    [[ "$alpha" == 255 && "$done_" == 0 ]] || return 1
+    fields "$task"   # id, left, top, right, bottom, alpha, done
+    [[ "${f[5]:-}" == 255 && "${f[6]:-}" == 0 ]] || return 1
   done
   return 0
+}
+# tasks_text: the column's lines as one text, into tasks_now.
+tasks_text() {
+  local IFS=$'\n'
+  tasks_now="${tasks[*]}"
 }
 complete() { [[ "$p_screen" == menu/LevelCompleteScreen ]]; }
 error_zero() { [[ "$p_error" == 0.000 ]]; }
@@ -113,15 +119,17 @@ fewer_left() { [[ -n "$p_left" && "$p_left" -lt "$left_before" ]]; }
 column_still() {
   local before from
   column_at_rest || return 1
-  before=$(printf '%s\n' "${tasks[@]}")
+  tasks_text
+  before=$tasks_now
   for _ in 1 2; do
     from=$p_frame
     while read_probe && ((p_frame < from + 10)); do
       alive
-      sleep 0.05
+      nap 0.05
     done
     column_at_rest || return 1
-    [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] || return 1
+    tasks_text
+    [[ "$tasks_now" == "$before" ]] || return 1
   done
 }
 
@@ -133,9 +141,10 @@ cut_column() {
   while true; do
     ((tries++ < 5)) || level_failed "find $((finds + 1)): the column" "never still around a screenshot"
     wait_probe "find $((finds + 1)): the column settles" column_still
-    before=$(printf '%s\n' "${tasks[@]}")
+    tasks_text
+    before=$tasks_now
     take_shot
-    read_probe && [[ "$(printf '%s\n' "${tasks[@]}")" == "$before" ]] && break
+    read_probe && tasks_text && [[ "$tasks_now" == "$before" ]] && break
   done
   shot_before=$shot
   ids_before=()
@@ -178,7 +187,7 @@ check_find() {
     fi
   done
   ((gone == 1)) || find_failed "every element cut before the click ($(echo "${ids_before[@]}")) still shows"
-  echo "level $level: find $finds checked ($(basename "$shot"))"
+  echo "level $level: find $finds checked (${shot##*/})"
 }
 
 # find_one: clicks the probe's points for one find (a pair's two objects in
@@ -193,14 +202,15 @@ find_one() {
       wait_probe "find $((finds + 1)): the error meter falls to 0" error_zero
     fi
     cut_column
-    ((${#points[@]} > 0)) || { sleep 0.3; continue; }
+    ((${#points[@]} > 0)) || { nap 0.3; continue; }
     left_before=$p_left
     local point x y
     local count_=1
     [[ "$mode" == 1 ]] && count_=${#points[@]}
+    local f
     for point in "${points[@]:0:$count_}"; do
-      IFS=$'\t' read -r x y _ <<< "$point"
-      click "$x" "$y"
+      fields "$point"
+      click "${f[0]}" "${f[1]}"
     done
     # The find is told within a few frames; sixty drawn frames without it,
     # the tip's objects are read again.
@@ -215,7 +225,7 @@ find_one() {
         fi
         ((p_frame >= from + 60)) && break
       fi
-      sleep 0.1
+      nap 0.1
     done
     echo "level $level: no find yet; trying again"
   done
@@ -246,7 +256,7 @@ start_level() {
     start=$SECONDS
     while ((SECONDS - start < e2e_wait)) && [[ ! -f "$probe_file" ]]; do
       alive
-      sleep 0.1
+      nap 0.1
     done
     [[ -f "$probe_file" ]] && break
     take_shot
