@@ -342,6 +342,10 @@ StreamPos IStream::remaining()
 
 std::size_t IStream::reserve_bound(std::uint32_t count, std::size_t element_bytes)
 {
+    // An empty sequence needs no room, and telling what is left costs the
+    // buffer three seeks.
+    if (count == 0)
+        return 0;
     StreamPos left = remaining();
     std::size_t limit = left < 0 ? unknown_reserve
                                  : static_cast<std::size_t>(left) / std::max<std::size_t>(element_bytes, 1);
