@@ -266,6 +266,12 @@ TEST(ObjectRecords, CraftedRecordsFailCleanly)
                             text("long") + u32(4) + u32(0)},
         // An object without a count.
         {"no count", u32(2) + u32(0) + text(node) + u32(30) + node_body(5, "a") + u32(0)},
+        // The count's bytes end after two of four.
+        {"count cut short", u32(2) + u32(0) + text(node) + u32(30) + node_body(5, "a") + u32(3) + u32(0) +
+                                text("long") + u32(4) + std::string(2, '\0')},
+        // The object read whole, then named again with a count of its own.
+        {"second count", u32(2) + u32(0) + text(node) + u32(30) + node_body(5, "a") + u32(3) + u32(0) +
+                             text("long") + u32(4) + u32(0) + u32(2) + u32(4) + u32(2) + u32(4) + u32(0)},
         // A raw block without a factory larger than the stream.
         {"huge raw", u32(2) + u32(0) + text("long") + u32(0x7FFFFFFF)},
     };

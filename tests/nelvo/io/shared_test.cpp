@@ -135,6 +135,44 @@ TEST(SharedObjects, CountedPointersShareTheirBlock)
     EXPECT_EQ(Counts::alive(), 0);
 }
 
+// An object read first through a shared pointer, then named by counted
+// pointers in the same stream: they share one block, which outlives the
+// stream, and the shared pointer keeps owning the object.
+TEST(SharedObjects, CountedPointersToAnObjectReadSharedOutliveTheStream)
+{
+    Counts::clear();
+    MemBuf buffer;
+    {
+        auto node = std::make_shared<Node>();
+        node->value = 12;
+        OStream out(&buffer, nullptr);
+        out << node << node << node;
+    }
+    {
+        std::shared_ptr<Node> shared;
+        nelvo::Ptr<Node> first, second;
+        {
+            IStream in(&buffer, nullptr);
+            in >> shared >> first >> second;
+            EXPECT_EQ(in.state(), 0u);
+        }
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(first.get(), shared.get());
+        EXPECT_EQ(second.get(), shared.get());
+        EXPECT_EQ(first.refs(), second.refs());
+        // The stream's strong reference is never given back; its weak one
+        // went with the stream.
+        EXPECT_EQ(first.use_count(), 3);
+        EXPECT_EQ(first.refs()->weak, 2);
+        EXPECT_EQ(first->value, 12);
+        first.reset();
+        second.reset();
+        EXPECT_EQ(Counts::alive(), 1);
+        EXPECT_EQ(shared->value, 12);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+}
+
 // A shared object's count block keeps its tag beside it, not in the
 // registry: the registry forgetting its objects must still make the next
 // write of it a full record again, word for word the first one.

@@ -231,7 +231,11 @@ public:
 
 private:
     static constexpr std::size_t first_chunk = 32;
-    static constexpr std::size_t last_chunk = 4096;
+    // Chunks grow to 8 MiB, past the size from which take_block asks for
+    // large pages: a stream of a million records faults them in a few
+    // dozen large pages rather than some sixteen thousand small ones, and a
+    // stream of a few thousand never gets that far.
+    static constexpr std::size_t last_chunk = std::max<std::size_t>(4096, (std::size_t(8) << 20) / sizeof(T));
 
     struct alignas(T) Storage {
         unsigned char bytes[sizeof(T)];

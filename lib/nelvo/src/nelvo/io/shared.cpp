@@ -1,5 +1,7 @@
 #include "nelvo/io/shared.h"
 
+#include <typeinfo>
+
 namespace nelvo::io {
 
 namespace stream {
@@ -44,12 +46,59 @@ void BoostRegistry::hold_written(Record& record, std::shared_ptr<Object> shared)
     record.refs = &record;
 }
 
-Ptr<Object> BoostRegistry::get_refs(const void* object) const
+PtrRefs* BoostRegistry::record_block(Object* object)
 {
-    const Record* record = object ? find(object) : nullptr;
+    Record& record = record_of(object);
+    if (record.block || record.refs || record.shared)
+        return nullptr;
+    record.object = object;
+    record.use = 0;
+    record.weak = 0;
+    record.block = &record;
+    return &record;
+}
+
+void BoostRegistry::drop_record_block(PtrRefs* block)
+{
+    Record& record = static_cast<Record&>(*block);
+    record.object = nullptr;
+    record.block = nullptr;
+    record.use = 0;
+    record.weak = 0;
+}
+
+void BoostRegistry::adopt(PtrRefs* block, std::shared_ptr<Object> shared)
+{
+    Record& record = static_cast<Record&>(*block);
+    record.shared = std::move(shared);
+    record.refs = &record;
+    record.use = 1;
+    record.weak = 1;
+}
+
+PtrRefs* BoostRegistry::lasting_block(PtrRefs* block)
+{
+    if (!block || typeid(*block) != typeid(Record))
+        return block;
+    Record& record = static_cast<Record&>(*block);
+    if (record.block != &record)
+        return block;  // a written object's record, never handed to a reader
+    if (!record.refs || record.refs == &record) {
+        // The table's reference, whose strong half it never gives back: the
+        // block never deletes what the shared pointer owns.
+        auto* own = new PtrRefsImpl<Object*, CheckedDeleter<Object>>(record.object);
+        own->add_ref();
+        record.refs = own;
+    }
+    return record.refs;
+}
+
+Ptr<Object> BoostRegistry::get_refs(const void* object)
+{
+    Record* record = object ? find(object) : nullptr;
     if (!record || !record->refs)
         return Ptr<Object>();
-    return Ptr<Object>(record->object, record->refs);
+    return Ptr<Object>(record->object, lasting_block(record->refs));
 }
 
 std::shared_ptr<Object> BoostRegistry::get_shared(const void* object) const

@@ -25,51 +25,46 @@
 #include <memory>
 #include <typeinfo>
 
+namespace nelvo::io::stream {
+class BoostRegistry;
+}
+
 namespace nelvo {
 
 // The factory of the count blocks of one object, used while reading it. It
-// is never registered.
+// is never registered. Given the stream's table of shared objects, it makes
+// the block in the object's record there when it can (see
+// BoostRegistry::record_block).
 template <class T>
 class RefsIoFactory : public AbstractFactory {
 public:
     using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
 
-    explicit RefsIoFactory(T* object) : AbstractFactory(nullptr), m_object(object) {}
+    explicit RefsIoFactory(T* object, io::stream::BoostRegistry* table = nullptr)
+        : AbstractFactory(nullptr), m_object(object), m_table(table) {}
 
     void* allocate() override { return ::operator new(sizeof(Block)); }
 
     // Releases one reference of the block whose counts are given. The block
     // this factory made and nobody took yet is only freed: its object is not
     // its own until a pointer takes it.
-    void destroy(void* counts) override
-    {
-        if (!counts)
-            return;
-        PtrRefs* block = PtrRefs::from_counts(static_cast<PtrRefsData*>(counts));
-        if (block == m_created) {
-            m_created = nullptr;
-            delete block;
-            return;
-        }
-        block->release();
-    }
+    void destroy(void* counts) override;
 
     // A block over the object with both counts 0; answers its counts.
-    void* create() override
-    {
-        Block* block = new Block(m_object);
-        m_created = block;
-        return block->counts();
-    }
+    void* create() override;
 
     void* uninitialized_copy(void*, const void*) override { throw_factory_exception(no_copy_text); }
 
     // The block made last and not yet freed, or null.
     PtrRefs* created() const { return m_created; }
+    // Whether that block is the object's record in the table.
+    bool created_in_table() const { return m_created && m_in_table; }
 
 private:
     T* m_object;
+    io::stream::BoostRegistry* m_table;
     PtrRefs* m_created = nullptr;
+    bool m_in_table = false;
 };
 
 } // namespace nelvo
@@ -92,7 +87,7 @@ public:
     ~BoostRegistry() override;
 
     // The counted pointer stored under object, or an empty one.
-    Ptr<Object> get_refs(const void* object) const;
+    Ptr<Object> get_refs(const void* object);
     // The shared pointer stored under object, or an empty one.
     std::shared_ptr<Object> get_shared(const void* object) const;
     // Stores both under the object's address, replacing an earlier entry.
@@ -101,6 +96,23 @@ public:
     // The count block an object was read with (counted pointers of any kind).
     PtrRefs* block_of(const void* object) const;
     void set_block(const void* object, PtrRefs* block);
+
+    // A count block for object, which a shared pointer read is about to own:
+    // the object's own record, when the table holds nothing for it yet
+    // (both counts 0); null otherwise, and the reader makes a block of its
+    // own. Reading a shared object then takes no allocation beyond the
+    // object and its shared pointer's.
+    PtrRefs* record_block(Object* object);
+    // Empties the record that record_block gave, for a read that failed.
+    static void drop_record_block(PtrRefs* block);
+    // The shared pointer that from now on owns the object of a block that
+    // record_block gave; the table holds it and the block to its end.
+    static void adopt(PtrRefs* block, std::shared_ptr<Object> shared);
+    // A block of the same object that may outlive the stream: block itself,
+    // unless it is a record of this table (whose storage goes with the
+    // table), for which a block of the object's own is made once, holding
+    // the object as the record's block did. Counted pointers read take it.
+    PtrRefs* lasting_block(PtrRefs* block);
 
     // The counts that a shared object is written with: those stored under
     // it, else new ones that only give the counts an identity, the object
@@ -119,6 +131,8 @@ public:
 private:
     // The block of a written object is the record itself: its counts never
     // fall to 0 while the table holds them, and its storage is the pool's.
+    // So is the block of an object first read through a shared pointer
+    // (block and refs are then the record).
     class Record final : public PtrRefs {
     public:
         void dispose() override {}
@@ -147,6 +161,46 @@ private:
 };
 
 } // namespace stream
+
+} // namespace nelvo::io
+
+namespace nelvo {
+
+template <class T>
+void RefsIoFactory<T>::destroy(void* counts)
+{
+    if (!counts)
+        return;
+    PtrRefs* block = PtrRefs::from_counts(static_cast<PtrRefsData*>(counts));
+    if (block == m_created) {
+        m_created = nullptr;
+        if (m_in_table)
+            io::stream::BoostRegistry::drop_record_block(block);
+        else
+            delete block;
+        return;
+    }
+    block->release();
+}
+
+template <class T>
+void* RefsIoFactory<T>::create()
+{
+    PtrRefs* block = nullptr;
+    m_in_table = false;
+    if (m_table && m_object) {
+        block = m_table->record_block(static_cast<io::Object*>(m_object));
+        m_in_table = block != nullptr;
+    }
+    if (!block)
+        block = new Block(m_object);
+    m_created = block;
+    return block->counts();
+}
+
+} // namespace nelvo
+
+namespace nelvo::io {
 
 // The stream's table of shared objects, made on first use.
 stream::BoostRegistry& boost_registry(Stream& stream);
@@ -184,18 +238,23 @@ void fail_typed_read(IStream& stream, const std::string& text);
 
 // Reads the two records of a counted pointer; object and block are checked
 // to belong together. On success answers the object and its block (not yet
-// referenced; both null for the empty pointer); false on failure.
+// referenced; both null for the empty pointer); false on failure. Given
+// in_record (a shared pointer's read), a new block may be the object's
+// record in the stream's table, which *in_record then says; the caller's
+// shared pointer must then take the object (BoostRegistry::adopt).
 template <class T>
-bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs)
+bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs, bool* in_record = nullptr)
 {
     typed = nullptr;
     refs = nullptr;
+    if (in_record)
+        *in_record = false;
     IStream::ObjectRead object = stream.read_object_record(nullptr);
     if (!object.object && (stream.state() & Stream::fail))
         return false;
 
     T* cast = object.object ? dynamic_cast<T*>(object.object) : nullptr;
-    RefsIoFactory<T> factory(cast);
+    RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr);
     IStream::RefsRead counts;
     try {
         counts = stream.read_refs_record(&factory);
@@ -237,14 +296,20 @@ bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs)
     PtrRefs* block = PtrRefs::from_counts(static_cast<PtrRefsData*>(counts.block));
     if (block->identity() != static_cast<const void*>(object.object))
         return reject("Count block of another object.");
-    stream::BoostRegistry& table = boost_registry(stream);
     if (counts.created) {
-        if (PtrRefs* earlier = table.block_of(object.object); earlier && earlier != block)
-            return reject("Second count block of one object.");
+        // A block made in the object's record is its only one: the record
+        // had none.
+        if (!factory.created_in_table()) {
+            stream::BoostRegistry& table = boost_registry(stream);
+            if (PtrRefs* earlier = table.block_of(object.object); earlier && earlier != block)
+                return reject("Second count block of one object.");
+            table.set_block(object.object, block);
+        } else if (in_record) {
+            *in_record = true;
+        }
         // The stored count says nothing: counts are those of the pointers read.
         block->use = 0;
         block->weak = 0;
-        table.set_block(object.object, block);
     }
     typed = cast;
     refs = block;
@@ -272,7 +337,7 @@ IStream& operator>>(IStream& stream, Ptr<T>& pointer)
     T* object = nullptr;
     PtrRefs* refs = nullptr;
     if (detail::read_counted(stream, object, refs) && object)
-        pointer = Ptr<T>(object, refs);
+        pointer = Ptr<T>(object, boost_registry(stream).lasting_block(refs));
     return stream;
 }
 
@@ -294,11 +359,20 @@ template <class T>
 IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
 {
     pointer.reset();
-    Ptr<T> counted;
-    stream >> counted;
-    if (!counted)
+    T* object = nullptr;
+    PtrRefs* refs = nullptr;
+    bool in_record = false;
+    if (!detail::read_counted(stream, object, refs, &in_record) || !object)
         return stream;
     stream::BoostRegistry& table = boost_registry(stream);
+    if (in_record) {
+        // First read: the new shared pointer owns the object, and its record
+        // in the table is its count block.
+        pointer = std::shared_ptr<T>(object);
+        stream::BoostRegistry::adopt(refs, pointer);
+        return stream;
+    }
+    Ptr<T> counted(object, refs);
     if (std::shared_ptr<Object> owner = table.get_shared(static_cast<Object*>(counted.get()))) {
         pointer = std::shared_ptr<T>(owner, counted.get());
         return stream;

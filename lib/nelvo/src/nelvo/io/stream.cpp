@@ -39,8 +39,7 @@ constexpr std::size_t read_chunk = 64 * 1024;
 // Room reserved for a sequence when the bytes left cannot be told.
 constexpr std::size_t unknown_reserve = 1024;
 
-// Reads of up to this many bytes go byte by byte.
-constexpr std::size_t small_value = 8;
+using stream::small_value;
 
 std::size_t append(char* buffer, std::size_t size, std::size_t used, const char* text)
 {
@@ -299,7 +298,7 @@ std::size_t IStream::read_some(void* data, std::size_t n)
     return got;
 }
 
-bool IStream::read(void* data, std::size_t n)
+bool IStream::read_checked(void* data, std::size_t n)
 {
     return read_check() && read_raw(data, n);
 }
@@ -343,6 +342,10 @@ StreamPos IStream::remaining()
 
 std::size_t IStream::reserve_bound(std::uint32_t count, std::size_t element_bytes)
 {
+    // An empty sequence needs no room, and telling what is left costs the
+    // buffer three seeks.
+    if (count == 0)
+        return 0;
     StreamPos left = remaining();
     std::size_t limit = left < 0 ? unknown_reserve
                                  : static_cast<std::size_t>(left) / std::max<std::size_t>(element_bytes, 1);
@@ -473,7 +476,7 @@ bool OStream::write_raw(const void* data, std::size_t n)
     return true;
 }
 
-bool OStream::write(const void* data, std::size_t n)
+bool OStream::write_checked(const void* data, std::size_t n)
 {
     return write_check() && write_raw(data, n);
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <iterator>
 #include <memory>
@@ -56,6 +57,23 @@ public:
 };
 
 namespace stream {
+
+// Values of up to this many bytes, the bulk of a stream, are moved through the
+// buffer's get and put areas directly when the bytes or the room are there,
+// as its own inline sbumpc and sputc would move them one at a time; anything
+// else goes through the buffer's virtual calls.
+inline constexpr std::size_t small_value = 8;
+
+// The get and put areas of any stream buffer (the members are protected; a
+// pointer to member formed through a derived class reaches them).
+struct BufferAreas : std::streambuf {
+    static char* next_get(std::streambuf& buffer) { return (buffer.*&BufferAreas::gptr)(); }
+    static char* end_get(std::streambuf& buffer) { return (buffer.*&BufferAreas::egptr)(); }
+    static void advance_get(std::streambuf& buffer, int n) { (buffer.*&BufferAreas::gbump)(n); }
+    static char* next_put(std::streambuf& buffer) { return (buffer.*&BufferAreas::pptr)(); }
+    static char* end_put(std::streambuf& buffer) { return (buffer.*&BufferAreas::epptr)(); }
+    static void advance_put(std::streambuf& buffer, int n) { (buffer.*&BufferAreas::pbump)(n); }
+};
 
 // Base of the table of shared objects a stream keeps while it writes or
 // reads them; the shared-object records define what it holds.
@@ -195,7 +213,22 @@ public:
     // eof, and fail too when nothing came.
     std::size_t read_some(void* data, std::size_t n);
     // The checked read of exactly n bytes (read check, then read_raw).
-    bool read(void* data, std::size_t n);
+    bool read(void* data, std::size_t n)
+    {
+        // What the read check lets through unchanged, with the bytes already
+        // in the get area: the copy alone.
+        std::streambuf* buffer = rdbuf();
+        if (n <= stream::small_value && !(m_state & ~incomplete) && buffer) {
+            char* next = stream::BufferAreas::next_get(*buffer);
+            if (static_cast<std::size_t>(stream::BufferAreas::end_get(*buffer) - next) >= n) {
+                if (n)
+                    std::memcpy(data, next, n);
+                stream::BufferAreas::advance_get(*buffer, static_cast<int>(n));
+                return true;
+            }
+        }
+        return read_checked(data, n);
+    }
 
     IStream& read_raw1(void* data) { read(data, 1); return *this; }
     IStream& read_raw4(void* data) { read(data, 4); return *this; }
@@ -257,6 +290,8 @@ public:
     void reset();
 
 private:
+    bool read_checked(void* data, std::size_t n);
+
     Registry1* m_legacy_registry = nullptr;
     std::uint32_t m_header_length = 0;
 };
@@ -270,7 +305,22 @@ public:
     // Puts n bytes without a check; a short write sets eof and fail.
     bool write_raw(const void* data, std::size_t n);
     // The write check, then write_raw. False when nothing or not all went out.
-    bool write(const void* data, std::size_t n);
+    bool write(const void* data, std::size_t n)
+    {
+        // As for reads: a small value with room for it in the put area is
+        // copied there.
+        std::streambuf* buffer = rdbuf();
+        if (n <= stream::small_value && !(m_state & ~incomplete) && buffer) {
+            char* next = stream::BufferAreas::next_put(*buffer);
+            if (static_cast<std::size_t>(stream::BufferAreas::end_put(*buffer) - next) >= n) {
+                if (n)
+                    std::memcpy(next, data, n);
+                stream::BufferAreas::advance_put(*buffer, static_cast<int>(n));
+                return true;
+            }
+        }
+        return write_checked(data, n);
+    }
 
     OStream& write_raw1(const void* data) { write(data, 1); return *this; }
     OStream& write_raw4(const void* data) { write(data, 4); return *this; }
@@ -302,6 +352,8 @@ public:
     void reset();
 
 private:
+    bool write_checked(const void* data, std::size_t n);
+
     std::uint32_t m_header_length = 0;
 };
 
