@@ -249,6 +249,10 @@ TEST(AssertionBox, ShowsTheLocationAndMapsTheButtons)
         "\nPress 'Abort'  to stop program execution\n"
         "Press 'Retry'  to debug program\n"
         "Press 'Ignore' to continue program execution\n";
+    // Nothing logged in this test: what earlier tests of the process wrote
+    // to its log must not be quoted.
+    TempDir dir;
+    LogCapture log(dir / "log.txt");
     FakePresenter presenter;
     int owner = 0;
     presenter.owner = &owner;
