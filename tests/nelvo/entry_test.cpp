@@ -182,8 +182,21 @@ TEST(Entry, AnEscapingExceptionIsShownAndAnswersMinusOne)
     EXPECT_EQ(probe.err, "class std::runtime_error\nprobe failure\n");
 }
 
+// The process's log sent to a fresh file for one test: a box or a report
+// quotes the log only when something was logged in this run, and earlier
+// tests of the same process may have logged.
+class FreshLog {
+public:
+    explicit FreshLog(const std::string& path) { nelvo::redirect_default_log_for_testing(path.c_str()); }
+    ~FreshLog() { nelvo::redirect_default_log_for_testing(nullptr); }
+    FreshLog(const FreshLog&) = delete;
+    FreshLog& operator=(const FreshLog&) = delete;
+};
+
 TEST(Entry, RunEntryClosesLoggingAndAnswersTheBodysResult)
 {
+    TempDir dir;
+    FreshLog log(dir / "log.txt");
     std::string here = std::filesystem::current_path().string();
     nelvo::LogSettings::gate().raise(nelvo::level_all, 2147483647);
     bool open_in_body = true;
@@ -251,6 +264,8 @@ private:
 
 TEST(Entry, AnEscapingExceptionGoesThroughThePresenter)
 {
+    TempDir dir;
+    FreshLog log(dir / "log.txt");
     std::string here = std::filesystem::current_path().string();
     FakePresenter presenter;
     presenter.answer = nelvo::MessageButton::ok;
