@@ -10,6 +10,7 @@
 #include "support/fake_presenter.h"
 
 #include "support/files.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ namespace {
 using testing_support::FakePresenter;
 using testing_support::path_exists;
 using testing_support::read_bytes;
+using testing_support::LogCapture;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
@@ -182,21 +184,12 @@ TEST(Entry, AnEscapingExceptionIsShownAndAnswersMinusOne)
     EXPECT_EQ(probe.err, "class std::runtime_error\nprobe failure\n");
 }
 
-// The process's log sent to a fresh file for one test: a box or a report
-// quotes the log only when something was logged in this run, and earlier
-// tests of the same process may have logged.
-class FreshLog {
-public:
-    explicit FreshLog(const std::string& path) { nelvo::redirect_default_log_for_testing(path.c_str()); }
-    ~FreshLog() { nelvo::redirect_default_log_for_testing(nullptr); }
-    FreshLog(const FreshLog&) = delete;
-    FreshLog& operator=(const FreshLog&) = delete;
-};
-
 TEST(Entry, RunEntryClosesLoggingAndAnswersTheBodysResult)
 {
     TempDir dir;
-    FreshLog log(dir / "log.txt");
+    // Nothing logged in this test: what earlier tests of the process wrote
+    // to its log must not be quoted.
+    LogCapture log(dir / "log.txt");
     std::string here = std::filesystem::current_path().string();
     nelvo::LogSettings::gate().raise(nelvo::level_all, 2147483647);
     bool open_in_body = true;
@@ -265,7 +258,9 @@ private:
 TEST(Entry, AnEscapingExceptionGoesThroughThePresenter)
 {
     TempDir dir;
-    FreshLog log(dir / "log.txt");
+    // Nothing logged in this test: what earlier tests of the process wrote
+    // to its log must not be quoted.
+    LogCapture log(dir / "log.txt");
     std::string here = std::filesystem::current_path().string();
     FakePresenter presenter;
     presenter.answer = nelvo::MessageButton::ok;
