@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace Vivra {
 
@@ -21,11 +22,14 @@ uint32_t& LastChangeTime()
     return time;
 }
 
+// The compile spells a site's file below the source root; a path made
+// relative to where the compiler ran starts with "../".
 std::string SourcePath(const char* file)
 {
     if (!file || file[0] == '/')
         return file ? file : "";
-    return std::string(ModValBuildFolder()) + "/" + file;
+    const bool fromBuildFolder = std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0;
+    return std::string(fromBuildFolder ? ModValBuildFolder() : ModValSourceFolder()) + "/" + file;
 }
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }

@@ -13,9 +13,9 @@
 // for "M(" after a non-letter, matches the values on a line with that
 // line's sites in order, and puts the parsed value into the site's record.
 //
-// Sites are meant for .cpp files: the file a site names is the unit being
-// compiled. Relative source paths (as the build passes them) are read from
-// the build folder.
+// Sites are meant for .cpp files compiled on their own: the file a site names
+// is the unit being compiled. Source paths are spelt below the source root by
+// the build (see the top CMakeLists.txt) and read from there.
 
 #ifdef VIVRA_DEVELOPER_TOOLS
 
@@ -115,8 +115,10 @@ bool ParseModValDouble(const char* text, double& out);
 // Names that integer values may be given as; nothing fills it.
 std::map<std::string, int32_t>& GetModValNameTable();
 
-// The build folder, which relative source paths are read from.
+// The folders that a site's relative source path is read from: the source
+// root, or the build folder for a path that starts with "../" or "./".
 const char* ModValBuildFolder();
+const char* ModValSourceFolder();
 
 namespace {
 // One per VIVRA_M of a unit, made before main.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cstring>
@@ -64,6 +65,25 @@ TEST(ModValSites, EachValueEntersItsFileLineAndOrderBeforeMain)
     EXPECT_TRUE(fixture->hasRegisteredSites);
     for (const auto& [counter, site] : fixture->sites)
         EXPECT_NE(site.site->Record(), nullptr) << counter;
+}
+
+TEST(ModValSites, PathsAreReadFromTheSourceRootOrWhereTheCompilerRan)
+{
+    // The build spells a unit below the source root; a compiler cache can
+    // make it relative to the build folder the compiler ran in instead.
+    const std::string source = Vivra::ModValSourceFolder();
+    const std::string build = Vivra::ModValBuildFolder();
+    struct Case {
+        const char* compiled;
+        std::string read;
+    };
+    for (const Case& c : {Case{"Core/game.cpp", source + "/Core/game.cpp"},
+                          Case{"../../Core/game.cpp", build + "/../../Core/game.cpp"},
+                          Case{"./generated/x.cpp", build + "/./generated/x.cpp"},
+                          Case{"/elsewhere/game.cpp", "/elsewhere/game.cpp"}}) {
+        const ModValSite site(c.compiled, 0, 1);
+        EXPECT_EQ(site.path, c.read) << c.compiled;
+    }
 }
 
 TEST(ModValParse, IntegersFloatsAndStrings)
@@ -146,12 +166,26 @@ protected:
     {
         const std::string path = dir / name;
         testing_support::write_bytes(path, text);
+        WrittenAfterTheProgram(path);
         int counter = 0;
         for (int line : siteLines) {
             sites.push_back(std::make_unique<ModValSite>(path.c_str(), counter++, line));
             Vivra::RegisterModValSite(*sites.back());
         }
         return path;
+    }
+    // A reload counts a file as changed when its write time, in whole
+    // seconds, is after the program's; a test run in the second the program
+    // was linked in writes its files in that second too.
+    static void WrittenAfterTheProgram(const std::string& path)
+    {
+        struct stat program {}, file{};
+        ASSERT_EQ(stat("/proc/self/exe", &program), 0);
+        ASSERT_EQ(stat(path.c_str(), &file), 0);
+        if (file.st_mtime > program.st_mtime)
+            return;
+        const timeval times[2] = {{program.st_mtime + 1, 0}, {program.st_mtime + 1, 0}};
+        ASSERT_EQ(utimes(path.c_str(), times), 0);
     }
     static void MakeOld(const std::string& path)
     {
