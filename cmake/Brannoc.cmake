@@ -16,6 +16,14 @@ if(BRANNOC_LINKER)
   add_link_options(-fuse-ld=${BRANNOC_LINKER})
 endif()
 
+# Static libraries as thin archives: an archive lists its objects rather than
+# copying them, so each layer's archive step no longer writes its tens of
+# megabytes (mostly debug information) again; the links read the same objects.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> q --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Code compiled for a short build, not for speed: the test programs' own
 # sources and the content tools, which run once per build on small inputs.
 # Unoptimised, with line tables (all a failing test's or tool's backtrace
