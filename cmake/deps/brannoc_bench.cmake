@@ -6,8 +6,7 @@
 # Boost.Geometry's R-tree (headers only); the GIF decoder with giflib.
 find_package(pugixml REQUIRED)
 find_package(EXPAT REQUIRED)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+brannoc_pkg(PIXMAN pixman-1)
 find_package(cereal REQUIRED)
 find_package(Boost REQUIRED)
 target_link_libraries(brannoc_bench PRIVATE pugixml::pugixml EXPAT::EXPAT PkgConfig::PIXMAN cereal::cereal Boost::headers)
