@@ -16,14 +16,6 @@ if(BRANNOC_LINKER)
   add_link_options(-fuse-ld=${BRANNOC_LINKER})
 endif()
 
-# Static libraries as thin archives: an archive lists its objects rather than
-# copying them, so each layer's archive step no longer writes its tens of
-# megabytes (mostly debug information) again; the links read the same objects.
-foreach(lang C CXX)
-  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qc --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> q --thin <TARGET> <LINK_FLAGS> <OBJECTS>")
-endforeach()
-
 # brannoc_pkg(PREFIX module...): the imported target PkgConfig::PREFIX for the
 # modules, as pkg_check_modules(PREFIX REQUIRED IMPORTED_TARGET module...)
 # makes it (the same include folders, options and libraries, found the same
