@@ -213,8 +213,8 @@ std::vector<SkinRow> make_main_skin()
     // Main menu: welcome line, logos and the effects' numbers.
     add("menu/main/welcome", {{"position", "400,200"}, {"color", "255,255,200"}});
     add("menu/main/welcome/font", {{"id", "menu/fonts/body"}});
-    add("menu/main/publisher", {{"position", "20,520"}, {"id", "menu/main/publisher"}, {"scale", "1.0"}});
-    add("menu/main/developer", {{"position", "660,520"}, {"id", "menu/main/developer"}, {"scale", "1.0"}});
+    add("menu/main/publisher", {{"position", "20,500"}, {"id", "menu/main/publisher"}, {"scale", "1.0"}});
+    add("menu/main/developer", {{"position", "660,500"}, {"id", "menu/main/developer"}, {"scale", "1.0"}});
     add("menu/main/effects/water", {{"position", "0,470"}, {"animation_rows", "4"}, {"animation_time", "1.5"}});
     add("menu/main/effects/owl", {{"position", "700,80"}, {"animation_rows", "3"}, {"animation_time", "0.4"},
                                   {"animation_interval", "3;8"}});
@@ -245,7 +245,7 @@ std::vector<SkinRow> make_main_skin()
 
     // Campaign map: the prompt, the chosen level's name and the level buttons.
     add("menu/campaign/text_choose_level", {{"color", "255,255,220"}});
-    add("menu/campaign/text_choose_level/position_center_by_x", {{"position", "400,20"}});
+    add("menu/campaign/text_choose_level/position_center_by_x", {{"position", "400,8"}});
     add("menu/campaign/choosed_level", {{"color", "255,220,120"}});
     add("menu/campaign/choosed_level/position_center_by_x", {{"position", "400,560"}});
     for (int chapter = 0; chapter < 2; ++chapter)
