@@ -257,6 +257,84 @@ TEST(Registry, SkipReferenceCreatesNothing)
     EXPECT_EQ(in.state(), 0u);
 }
 
+// What a reader remembers under a tag comes back as it was given: the object
+// or raw block, its kind, and a null object as present. Tags arrive in a
+// writer's order, ahead of it (a damaged or legacy stream) and again after
+// being forgotten; blocks may lie at any address, odd ones too.
+TEST(Registry, TagsReadGiveBackWhatWasRemembered)
+{
+    alignas(8) char storage[16] = {};
+    Thing object;
+    struct Case {
+        std::uint32_t tag;
+        void* object;
+        bool raw;
+    };
+    const Case cases[] = {
+        {2, &object, false},
+        {3, storage, true},
+        {7, storage + 1, true},  // ahead of the writer's order, at an odd address
+        {4, nullptr, false},     // an object that reads as null
+        {5, storage + 2, true},
+        {6, storage + 3, true},
+        {9, &object, false},     // ahead again, at an even address
+        {8, storage + 5, true},
+    };
+    Registry2 registry;
+    std::string tags;
+    for (const Case& c : cases) {
+        ReadContext context;
+        context.tag = c.tag;
+        if (c.raw)
+            registry.remember_raw(c.object, context);
+        else
+            registry.remember(c.object, context);
+        tags += u32(c.tag);
+    }
+    tags += u32(7) + u32(0) + u32(24) + thing + u32(5) + u32(1);
+
+    std::stringbuf buffer = input(tags);
+    IStream in(&buffer, &registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ObjectPair pair;
+        ReadContext context;
+        EXPECT_FALSE(registry.begin_read(in, pair, context));
+        EXPECT_EQ(context.tag, c.tag);
+        EXPECT_EQ(pair.object, c.object);
+        EXPECT_EQ(pair.raw, c.raw);
+    }
+    // A forgotten tag reads as new: its record follows.
+    for (std::uint32_t tag : {7u, 5u}) {
+        ReadContext forgotten;
+        forgotten.tag = tag;
+        registry.forget(forgotten);
+    }
+    for (std::uint32_t tag : {7u, 5u}) {
+        SCOPED_TRACE(tag);
+        ObjectPair pair;
+        ReadContext context;
+        EXPECT_TRUE(registry.begin_read(in, pair, context));
+        EXPECT_EQ(pair.factory, &thing_factory);
+        EXPECT_EQ(pair.object, nullptr);
+        // Remembered anew, an odd address and then an even one under one tag.
+        registry.remember_raw(storage + 1, context);
+        registry.remember(&object, context);
+    }
+    EXPECT_EQ(in.state(), 0u);
+
+    std::stringbuf again = input(u32(7) + u32(5));
+    IStream in_again(&again, &registry);
+    for (std::uint32_t tag : {7u, 5u}) {
+        SCOPED_TRACE(tag);
+        ObjectPair pair;
+        ReadContext context;
+        EXPECT_FALSE(registry.begin_read(in_again, pair, context));
+        EXPECT_EQ(pair.object, &object);
+        EXPECT_FALSE(pair.raw);
+    }
+}
+
 TEST(Registry, StreamsMakeTheCurrentEncodingWhenTheyHaveNone)
 {
     std::stringbuf buffer(std::ios_base::out | std::ios_base::binary);

@@ -150,32 +150,26 @@ bool BasicRegistry::begin_write_held(OStream& stream, const void*, HeldTag& held
     return true;
 }
 
-BasicRegistry::Loaded* BasicRegistry::loaded(std::uint32_t tag)
+bool BasicRegistry::loaded(std::uint32_t tag, Loaded& found)
 {
     const std::uint32_t index = tag - 2;
-    if (tag >= 2 && index < m_loaded.size())
-        return m_loaded[index].present ? &m_loaded[index] : nullptr;
-    LoadedEntry* entry = m_loaded_sparse.find(tag);
-    return entry ? &entry->loaded : nullptr;
-}
-
-BasicRegistry::Loaded& BasicRegistry::load_slot(std::uint32_t tag)
-{
-    const std::uint32_t index = tag - 2;
-    if (index < m_loaded.size())
-        return m_loaded[index];
-    if (index == m_loaded.size()) {
-        // The next tag in a writer's order: the dense table takes it over,
-        // with what the sparse one held for it.
-        Loaded next;
-        if (LoadedEntry* entry = m_loaded_sparse.find(tag)) {
-            next = entry->loaded;
-            m_loaded_sparse.erase(tag);
+    if (tag >= 2 && index < m_loaded.size()) {
+        const LoadedWord word = m_loaded[index];
+        if (!(word & loaded_present)) {
+            if (word != loaded_elsewhere)
+                return false;
+        } else {
+            found.object = reinterpret_cast<void*>(word & ~loaded_flags);
+            found.present = true;
+            found.raw = (word & loaded_raw) != 0;
+            return true;
         }
-        m_loaded.push_back(next);
-        return m_loaded.back();
     }
-    return m_loaded_sparse.insert(tag).first->loaded;
+    const LoadedEntry* entry = m_loaded_sparse.find(tag);
+    if (!entry || !entry->loaded.present)
+        return false;
+    found = entry->loaded;
+    return true;
 }
 
 void BasicRegistry::set_loaded(std::uint32_t tag, void* object, bool raw)
@@ -183,10 +177,26 @@ void BasicRegistry::set_loaded(std::uint32_t tag, void* object, bool raw)
     // Tags 0 (null) and 1 (no identity) are never looked up.
     if (tag < 2)
         return;
-    Loaded& slot = load_slot(tag);
-    slot.object = object;
-    slot.present = true;
-    slot.raw = raw;
+    const std::uint32_t index = tag - 2;
+    if (index > m_loaded.size()) {
+        m_loaded_sparse.insert(tag).first->loaded = Loaded{object, true, raw};
+        return;
+    }
+    if (index == m_loaded.size()) {
+        // The next tag in a writer's order: the dense table takes it over
+        // from the sparse one.
+        m_loaded_sparse.erase(tag);
+        m_loaded.push_back(0);
+    }
+    const auto address = reinterpret_cast<LoadedWord>(object);
+    if (address & loaded_flags) {
+        m_loaded[index] = loaded_elsewhere;
+        m_loaded_sparse.insert(tag).first->loaded = Loaded{object, true, raw};
+        return;
+    }
+    if (m_loaded[index] == loaded_elsewhere)
+        m_loaded_sparse.erase(tag);
+    m_loaded[index] = address | loaded_present | (raw ? loaded_raw : 0);
 }
 
 bool BasicRegistry::begin_read(IStream& stream, ObjectPair& pair, ReadContext& context)
@@ -197,12 +207,11 @@ bool BasicRegistry::begin_read(IStream& stream, ObjectPair& pair, ReadContext& c
     if ((stream.state() & Stream::fail) || tag == 0)
         return false;
     context.tag = tag;
-    if (tag != 1) {
-        if (const Loaded* found = loaded(tag)) {
-            pair.object = found->object;
-            pair.raw = found->raw;
-            return false;
-        }
+    Loaded found;
+    if (tag != 1 && loaded(tag, found)) {
+        pair.object = found.object;
+        pair.raw = found.raw;
+        return false;
     }
     bool need = pair.factory == nullptr;
     AbstractFactory* factory = read_factory(stream, need);
@@ -231,9 +240,8 @@ void BasicRegistry::forget(const ReadContext& context)
         return;
     const std::uint32_t index = context.tag - 2;
     if (index < m_loaded.size())
-        m_loaded[index] = Loaded();
-    else
-        m_loaded_sparse.erase(context.tag);
+        m_loaded[index] = 0;
+    m_loaded_sparse.erase(context.tag);
 }
 
 bool BasicRegistry::skip_reference(IStream& stream)
@@ -242,7 +250,8 @@ bool BasicRegistry::skip_reference(IStream& stream)
     stream.read_u32(tag);
     if ((stream.state() & Stream::fail) || tag == 0)
         return false;
-    if (tag != 1 && loaded(tag))
+    Loaded found;
+    if (tag != 1 && loaded(tag, found))
         return true;
     read_factory(stream, false);
     return true;

@@ -161,11 +161,19 @@ private:
         std::uint32_t key = 0;
         Loaded loaded;
     };
+    // The dense table holds a tag read in one word, half of a Loaded: the
+    // address with present in bit 0 and raw in bit 1, which the objects and
+    // blocks a reader makes leave free. An address that does not (an odd
+    // one from some allocator) is kept whole in the sparse table, its dense
+    // word saying so.
+    using LoadedWord = std::uintptr_t;
+    static constexpr LoadedWord loaded_present = 1;
+    static constexpr LoadedWord loaded_raw = 2;
+    static constexpr LoadedWord loaded_flags = loaded_present | loaded_raw;
+    static constexpr LoadedWord loaded_elsewhere = loaded_raw;  // never a packed tag: those are present
 
-    // The record of a tag read before, or null.
-    Loaded* loaded(std::uint32_t tag);
-    // The record of a tag, made absent when new.
-    Loaded& load_slot(std::uint32_t tag);
+    // Whether the tag was read before; found, what it was read as.
+    bool loaded(std::uint32_t tag, Loaded& found);
     void set_loaded(std::uint32_t tag, void* object, bool raw);
 
     stream::IdentityTable<Written> m_written;
@@ -175,7 +183,7 @@ private:
     static std::uint32_t new_epoch();
     // Tags read, 2, 3, 4... as a writer gives them, by their distance from 2;
     // any other tag (legacy streams, damaged files) in the sparse table.
-    stream::BlockArray<Loaded> m_loaded;
+    stream::BlockArray<LoadedWord> m_loaded;
     stream::IdentityTable<LoadedEntry> m_loaded_sparse;
     std::vector<AbstractFactory*> m_factories_read;
     // Names written and their ids; the texts live in m_name_texts.
