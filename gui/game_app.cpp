@@ -186,12 +186,17 @@ void GameApp::release_memory_at_menu()
 {
     // What the screens before the menu freed (a level's pictures and
     // objects, the start's logos) would otherwise stay with the process: the
-    // allocator keeps freed memory for its next requests.
+    // allocator keeps freed memory for its next requests. On the 3D display
+    // the textures of pictures drawn since (the map's, the dialogs') go
+    // first, but for those whose textures are their only copy: the menu's
+    // own are built again at its next draw.
     const auto& controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
     const gui::BasicScreen* menu = controller ? controller->main_menu_slot() : nullptr;
     const bool on_top = menu && m_screen_system->top_screen() == menu;
-    if (on_top && !m_menu_on_top)
+    if (on_top && !m_menu_on_top) {
+        ReleaseRebuildableTextures();
         platform::ReleaseFreeMemory();
+    }
     m_menu_on_top = on_top;
 }
 

@@ -193,6 +193,14 @@ void SessionControllerBase::on_calculate(std::uint64_t step_microseconds)
 {
     on_frame(step_microseconds);
     m_impl->m_kept.remove_if([](const std::shared_ptr<BasicScreen>& screen) { return screen->finished(); });
+    // A popped screen is never pushed again. The map's goes too once it is
+    // finished, not only when its accessor makes the next one: it would keep
+    // its background and buttons under the main menu until the player opens
+    // the map again. The other slots keep theirs (little memory, and callers
+    // read them after their pop).
+    std::unique_ptr<BasicScreen>& map = m_impl->m_slots[slot_campaign];
+    if (map && map->finished())
+        map.reset();
     // The session has no per-frame work in this program.
 }
 

@@ -3,7 +3,8 @@
 // accessor builds a new screen of its kind, keeps it in its own slot (the
 // previous one of that kind is deleted, leaving the stack if it was on it)
 // and returns it for the caller to push. Screens pushed through the
-// controller are kept alive until the frame in which they are popped.
+// controller, and the campaign map, are kept alive until the frame in which
+// they are popped.
 //
 //     auto* menu = controller.main_menu_screen();
 //     screen_system->push_screen(menu);
@@ -90,8 +91,8 @@ public:
     void push_modal_screen(std::shared_ptr<BasicScreen> screen);
     std::shared_ptr<GameScreen> create_game_screen(const LevelRef& level);
 
-    // The hook, then the popped kept screens are released, then the session's
-    // own step.
+    // The hook, then the popped kept screens and a popped map are released,
+    // then the session's own step.
     void on_calculate(std::uint64_t step_microseconds);
 
 protected:

@@ -267,7 +267,9 @@ while_waiting=:
 game_menu=("$(probe_point menu/dialogs/menu 30 200)" "$(probe_point menu/dialogs/menu 330 200)")
 while_waiting='click 90 568; sleep 3'
 wait_for "the game's menu" 300 "${game_menu[@]}"
-while_waiting='click 400 390; sleep 3'
+# Exit is clicked only while the game's menu shows: clicked blindly, a
+# click that comes as the main menu appears lands on its Exit.
+while_waiting='if shot && shows "${game_menu[@]}"; then click 400 390; fi; sleep 3'
 wait_for "the main menu after the level" 300 "${menu[@]}"
 while_waiting=:
 echo "waiting: menu after the level (pid $pid, $seconds s)"

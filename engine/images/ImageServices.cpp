@@ -1,5 +1,7 @@
 #include "engine/images/ImageServices.h"
 
+#include "engine/images/MemoryImage.h"
+
 #include <array>
 #include <mutex>
 #include <stdexcept>
@@ -98,6 +100,17 @@ void ImageServices::ForgetImageOnDisplay(MemoryImage& image)
 {
     if (TextureHook* textures = Textures())
         textures->RemoveImageData(image);
+}
+
+void ImageServices::ReleaseRebuildableTextures()
+{
+    std::lock_guard<CriticalLock> guard(DisplayLock());
+    TextureHook* textures = Textures();
+    if (!textures)
+        return;
+    for (MemoryImage* image : m_images)
+        if (image->acceleratedData && (image->pixels || image->paletteIndices))
+            textures->RemoveImageData(*image);
 }
 
 bool ImageServices::IsRegistered(const MemoryImage* image)

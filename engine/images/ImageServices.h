@@ -79,6 +79,11 @@ public:
     void UnregisterMemoryImage(MemoryImage* image);
     // The image drops its display data: the 3D device forgets its textures.
     void ForgetImageOnDisplay(MemoryImage& image);
+    // The 3D device forgets the textures of every image that still holds its
+    // picture in 32-bit pixels or its palette form; they are built again
+    // from it when the image is next drawn. An image whose textures are its
+    // only copy keeps them.
+    void ReleaseRebuildableTextures();
 
     bool IsRegistered(const MemoryImage* image);
     // A copy of the registered images, in set order, taken under the lock.

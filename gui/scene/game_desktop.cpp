@@ -139,6 +139,12 @@ void GameDesktop::Impl_::on_level_loading_complete()
 {
     nelvo::ProfileScope scope("GameDesktop::Impl_::on_level_loading_complete()", false, false);
     owner->set_enabled(true);
+    // On the 3D display the screens under the level (the main menu, the map)
+    // keep the textures they were drawn with while the level covers them:
+    // those that can be built again from their pixels go, and come back
+    // when those screens are next drawn.
+    if (GameApp* app = screen_system ? screen_system->app() : nullptr)
+        app->ReleaseRebuildableTextures();
     if (!owner->has_level())
         interface.hide_buttons();
     else

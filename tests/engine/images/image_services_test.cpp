@@ -123,6 +123,49 @@ TEST(ImageServices, DropAcceleratedDataReachesTheDevice)
     EXPECT_EQ(textures.removed.size(), 1u);
 }
 
+TEST(ImageServices, ReleasingRebuildableTexturesKeepsTheOnlyCopies)
+{
+    FakeTextures textures;
+    BasicImageServices services(PixelFormat::RGB565, true, &textures);
+    const uint32_t four[4] = {0xFF102030u, 0x80405060u, 0x00000000u, 0xFFFFFFFFu};
+
+    MemoryImage full(services);  // 32-bit pixels and textures
+    full.SetPixels(four, 2, 2, true);
+    full.acceleratedData = FakeTextures::Token();
+    MemoryImage indexed(services);  // the palette form and textures
+    indexed.SetPixels(four, 2, 2, true);
+    ASSERT_TRUE(indexed.Palettize());
+    ASSERT_FALSE(indexed.pixels);
+    indexed.acceleratedData = FakeTextures::Token();
+    MemoryImage purged(services);  // textures alone hold the picture
+    purged.SetPixels(four, 2, 2, true);
+    purged.acceleratedData = FakeTextures::Token();
+    purged.PurgeSoftwarePixels();
+    ASSERT_FALSE(purged.pixels);
+    ASSERT_FALSE(purged.paletteIndices);
+    MemoryImage undrawn(services);  // pixels, no textures
+    undrawn.SetPixels(four, 2, 2, true);
+
+    services.ReleaseRebuildableTextures();
+    EXPECT_EQ(full.acceleratedData, nullptr);
+    EXPECT_EQ(indexed.acceleratedData, nullptr);
+    EXPECT_EQ(purged.acceleratedData, FakeTextures::Token());
+    ASSERT_EQ(textures.removed.size(), 2u);
+    EXPECT_EQ(std::count(textures.removed.begin(), textures.removed.end(), &full), 1);
+    EXPECT_EQ(std::count(textures.removed.begin(), textures.removed.end(), &indexed), 1);
+    // The pictures themselves are untouched.
+    ASSERT_TRUE(full.pixels);
+    EXPECT_EQ(full.pixels.get()[1], four[1]);
+    EXPECT_TRUE(indexed.paletteIndices);
+
+    // Without a 3D device nothing is asked.
+    BasicImageServices bare(PixelFormat::RGB565);
+    MemoryImage plain(bare);
+    plain.SetPixels(four, 2, 2, true);
+    bare.ReleaseRebuildableTextures();
+    EXPECT_EQ(textures.removed.size(), 2u);
+}
+
 } // namespace
 
 } // namespace image_services_test

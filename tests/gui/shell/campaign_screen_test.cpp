@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,11 +341,16 @@ TEST_F(CampaignMap, EscapePopsTheMapAndBackOpensTheBreakMenu)
     frame();
     EXPECT_EQ(system()->top_screen(), map);
 
+    // Exit: the main menu, and the map goes with its pictures once popped.
+    const std::weak_ptr<Vivra::Image> background = map->background();
+    ASSERT_FALSE(background.expired());
     map->on_back();
     frame();
     map->on_break_menu_button(0);
     frame();
     EXPECT_EQ(system()->top_screen(), controller().main_menu_slot());
+    frame();
+    EXPECT_TRUE(background.expired());
 
     map = open();
     key(0x1B);
