@@ -13,7 +13,22 @@
 #include <cmath>
 #include <cstddef>
 
-#if BRANNOC_SSE2_DRAWING
+// Four pixels a step where the build has SSE2. Not under ThreadSanitizer:
+// it checks a sixteen-byte access through its range path, several times the
+// cost of four four-byte checks, and the loop a pixel a step touches the
+// same bytes, so the same races are found either way.
+#if defined(__SANITIZE_THREAD__)
+#define BRANNOC_ROTATED_FOUR_A_STEP 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BRANNOC_ROTATED_FOUR_A_STEP 0
+#endif
+#endif
+#ifndef BRANNOC_ROTATED_FOUR_A_STEP
+#define BRANNOC_ROTATED_FOUR_A_STEP BRANNOC_SSE2_DRAWING
+#endif
+
+#if BRANNOC_ROTATED_FOUR_A_STEP
 #include <emmintrin.h>
 #endif
 
@@ -169,7 +184,7 @@ template <Lay lay>
         layer(d, t);
 }
 
-#if BRANNOC_SSE2_DRAWING
+#if BRANNOC_ROTATED_FOUR_A_STEP
 // Two pixels' channels (sixteen-bit lanes) of four taps, each × its weight,
 // summed, >> 8. Written out tap by tap and always inlined, with no array or
 // lambda: at the sanitizer trees' level those stay in memory, a checked
@@ -219,8 +234,9 @@ template <Lay lay>
 // row and each tap row is found once, and a pixel's right taps are the next
 // one's left taps. The same taps, weights and pixels as RotatedRows; nearly
 // every scene object is drawn this way, a picture at a fractional place. In
-// the white normal mode, four pixels a step where the build has SSE2: steps
-// of transparent taps are passed over, steps of opaque ones computed at once.
+// the white normal mode, four pixels a step where the build takes that form:
+// steps of transparent taps are passed over, steps of opaque ones computed
+// at once.
 template <Lay lay>
 void UnturnedRows(const walk::RotatedJob& job, const RotatedTarget& target, const uint32_t* pixels)
 {
@@ -235,7 +251,7 @@ void UnturnedRows(const walk::RotatedJob& job, const RotatedTarget& target, cons
         walk::Taps opaque{{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u}, {}, 0};
         walk::WeighTaps(opaque, shares, scaleByAlpha, alpha);
         size_t i = 0;
-#if BRANNOC_SSE2_DRAWING
+#if BRANNOC_ROTATED_FOUR_A_STEP
         if (lay == Lay::NormalWhite && opaque.coverage > 250) {
             const __m128i w0 = _mm_set1_epi16(int16_t(opaque.w[0])), w1 = _mm_set1_epi16(int16_t(opaque.w[1]));
             const __m128i w2 = _mm_set1_epi16(int16_t(opaque.w[2])), w3 = _mm_set1_epi16(int16_t(opaque.w[3]));
