@@ -355,6 +355,67 @@ TEST_F(MemoryRotatedTest, UnturnedAtFractionalPositionsLaysWhatTheSelfDrawLays)
     }
 }
 
+// Runs of opaque, transparent and translucent taps along wide rows, cut by
+// clips at any column: four pixels a step or one by one, an unturned draw
+// lays what the self draw lays, and nothing outside the clip.
+TEST_F(MemoryRotatedTest, UnturnedRowsOfRunsAndCutsLayWhatTheSelfDrawLays)
+{
+    PictureMaker maker(777);
+    const Picture cells = maker.AlphaCheckerboard(34, 10, 5);
+    Picture bands = PictureMaker::Solid(34, 10, 0);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 34; ++x)  // 9 opaque, 8 transparent, 9 opaque, 8 translucent columns
+            bands.at(x, y) = (x < 9 || (x >= 17 && x < 26) ? 0xFF000000u
+                              : x < 17                      ? 0u
+                                                            : maker.TranslucentAlpha() << 24) |
+                             maker.Colour();
+    struct Case {
+        const Picture* picture;
+        IntRect clip;
+    };
+    const Case cases[] = {
+        {&cells, IntRect(40, 0, 40, 12)},
+        {&cells, IntRect(43, 1, 29, 9)},   // the rows start and end between steps of four
+        {&bands, IntRect(40, 0, 40, 12)},
+        {&bands, IntRect(45, 2, 22, 7)},
+    };
+    const float fractions[] = {0.0f, 0.3f, 0.5f, 0.999f};
+    for (const Case& c : cases) {
+        Picture sheet = PictureMaker::Solid(80, 12, 0xC0806040u);
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 34; ++x)
+                sheet.at(x, y) = c.picture->at(x, y);
+        for (int32_t x = 40; x < 80; x += 3)
+            sheet.at(x, 4) = 0x00000000u;  // transparent pixels under some taps
+        for (float fx : fractions) {
+            for (float fy : fractions) {
+                const float x = 41.0f + fx, y = 0.0f + fy;
+                auto self = MakeImage(services, sheet);
+                self->BlitAt(self.get(), x, y, IntRect(0, 0, 34, 10), c.clip, Color::White, 0);
+                auto from = MakeImage(services, sheet);
+                auto into = MakeImage(services, sheet);
+                into->BlitAt(from.get(), x, y, IntRect(0, 0, 34, 10), c.clip, Color::White, 0);
+                ASSERT_EQ(PixelsOf(*into), PixelsOf(*self)) << fx << "," << fy << " clip x " << c.clip.x;
+                const std::vector<uint32_t> before = PixelsOf(*MakeImage(services, sheet));
+                const std::vector<uint32_t> after = PixelsOf(*into);
+                int changed = 0;
+                for (int32_t py = 0; py < 12; ++py) {
+                    for (int32_t px = 0; px < 80; ++px) {
+                        const size_t at = size_t(py) * 80 + size_t(px);
+                        const bool inside = px >= c.clip.x && px < c.clip.x + c.clip.width &&
+                                            py >= c.clip.y && py < c.clip.y + c.clip.height;
+                        if (!inside) {
+                            ASSERT_EQ(after[at], before[at]) << px << "," << py;
+                        }
+                        changed += after[at] != before[at];
+                    }
+                }
+                EXPECT_GT(changed, 50) << fx << "," << fy;  // not vacuous
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace memory_rotated_test
