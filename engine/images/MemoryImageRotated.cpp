@@ -157,8 +157,7 @@ void RotatedRows(const walk::RotatedJob& job, const RotatedTarget& target, Sourc
 }
 
 // The taps left, right, left below and right below of one unturned pixel
-// laid on d: four transparent taps weigh nothing, four opaque ones weigh the
-// row's opaque weights, any others are weighed one by one.
+// laid on d (walk::UnturnedTaps); four transparent taps leave it.
 template <Lay lay>
 [[gnu::always_inline]] inline void LayQuad(uint32_t& d, uint32_t left, uint32_t right, uint32_t leftBelow,
                                            uint32_t rightBelow, const walk::Taps& opaque, const uint32_t* shares,
@@ -167,19 +166,7 @@ template <Lay lay>
     if (((left | right | leftBelow | rightBelow) >> 24) == 0)
         return;
     walk::Taps t;
-    t.p[0] = left;
-    t.p[1] = right;
-    t.p[2] = leftBelow;
-    t.p[3] = rightBelow;
-    if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
-        t.w[0] = opaque.w[0];
-        t.w[1] = opaque.w[1];
-        t.w[2] = opaque.w[2];
-        t.w[3] = opaque.w[3];
-        t.coverage = opaque.coverage;
-    } else {
-        walk::WeighTaps(t, shares, scaleByAlpha, alpha);
-    }
+    walk::UnturnedTaps(t, left, right, leftBelow, rightBelow, opaque, shares, scaleByAlpha, alpha);
     if (t.coverage != 0)
         layer(d, t);
 }

@@ -153,6 +153,34 @@ inline bool Unturned(const RotatedJob& job)
     return TruncToInt32(job.cos * 65536.0) == 65536 && TruncToInt32(job.sin * 65536.0) == 0 && !job.sourceIsDest;
 }
 
+// The taps of one unturned pixel, left, right, left below and right below,
+// weighed with the row's shares: four opaque ones take the row's opaque
+// weights (WeighTaps of four opaque taps), four transparent ones weigh
+// nothing, any others are weighed one by one. Every field is written on
+// each path, one by one: a whole-struct initialiser a pixel becomes a call
+// to memset in the sanitizer builds.
+[[gnu::always_inline]] inline void UnturnedTaps(Taps& t, uint32_t left, uint32_t right, uint32_t leftBelow,
+                                                uint32_t rightBelow, const Taps& opaque, const uint32_t* shares,
+                                                bool scaleByAlpha, uint32_t alpha)
+{
+    t.p[0] = left;
+    t.p[1] = right;
+    t.p[2] = leftBelow;
+    t.p[3] = rightBelow;
+    if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
+        t.w[0] = opaque.w[0];
+        t.w[1] = opaque.w[1];
+        t.w[2] = opaque.w[2];
+        t.w[3] = opaque.w[3];
+        t.coverage = opaque.coverage;
+    } else if (((left | right | leftBelow | rightBelow) >> 24) != 0) {
+        WeighTaps(t, shares, scaleByAlpha, alpha);
+    } else {
+        t.w[0] = t.w[1] = t.w[2] = t.w[3] = 0;
+        t.coverage = 0;
+    }
+}
+
 // The bilinear shares of an unturned row that starts at the 16.16 source
 // position (U, V).
 inline void UnturnedShares(int64_t U, int64_t V, uint32_t out[4])
@@ -199,22 +227,7 @@ void RotatedRows(const RotatedJob& job, Source src, Pixel pixel)
             Taps t;
             if (unturned) {
                 const uint32_t right = src(at + 1), rightBelow = src(at + stride + 1);
-                t.p[0] = left;
-                t.p[1] = right;
-                t.p[2] = leftBelow;
-                t.p[3] = rightBelow;
-                if (((left & right & leftBelow & rightBelow) >> 24) == 0xFFu) {
-                    t.w[0] = opaque.w[0];
-                    t.w[1] = opaque.w[1];
-                    t.w[2] = opaque.w[2];
-                    t.w[3] = opaque.w[3];
-                    t.coverage = opaque.coverage;
-                } else if (((left | right | leftBelow | rightBelow) >> 24) != 0) {
-                    WeighTaps(t, bilinear, scaleByAlpha, alpha);
-                } else {  // four transparent taps weigh nothing
-                    t.w[0] = t.w[1] = t.w[2] = t.w[3] = 0;
-                    t.coverage = 0;
-                }
+                UnturnedTaps(t, left, right, leftBelow, rightBelow, opaque, bilinear, scaleByAlpha, alpha);
                 left = right;
                 leftBelow = rightBelow;
                 ++at;
