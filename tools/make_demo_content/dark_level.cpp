@@ -111,7 +111,7 @@ void write_dark_level(Output& out)
 
     // The standing candle: a brass holder and a white candle whose wick
     // (20, 4) takes the flame.
-    out.write_png("data/gui/objects/standing_candle.png", *art_picture("standing_candle", 40, 40));
+    out.write_png("data/gui/objects/standing_candle.png", *art_picture("standing_candle", kObjectSide, kObjectSide));
 
     // Its light, about the flame; and the moonlight over the window, which
     // the second candle's place names and which covers the screen.
@@ -125,11 +125,9 @@ void write_dark_level(Output& out)
     std::list<nelvo::brannoc::logic::Place> places;
     int32_t level = 10;
     for (const auto& at : grid)
-        places.emplace_back(nelvo::brannoc::logic::AnimationKey(
-            0, 0, nelvo::brannoc::logic::Point(float(at[0]), float(at[1])), level++, true));
+        places.push_back(object_place(at[0], at[1], level++));
     for (const int* at : {kLitCandle, kMoonCandle}) {
-        nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(
-            0, 0, nelvo::brannoc::logic::Point(float(at[0]), float(at[1])), level++, true));
+        nelvo::brannoc::logic::Place place = object_place(at[0], at[1], level++);
         place.obj_name = "standing_candle";
         places.push_back(place);
     }

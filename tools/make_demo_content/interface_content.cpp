@@ -109,6 +109,7 @@ std::vector<TextRow> interface_text_rows()
         {"lamp", "Lamp", "Two lamps"},       {"key", "Key", "Two keys"},          {"feather", "Feather", "Two feathers"},
         {"apple", "Apple", "Two apples"},    {"bell", "Bell", "Two bells"},       {"hat", "Hat", "Two hats"},
         {"clock", "Clock", "Two clocks"},    {"candlestick", "Candlestick", "Two candlesticks"},
+        {"candle", "Candle", "Two candles"}, {"match", "Match", "Two matches"},
     };
     for (const auto& title : titles) {
         const std::string key = std::string("menu/objs/titles/") + title[0];

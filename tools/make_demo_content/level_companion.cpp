@@ -98,6 +98,15 @@ private:
 
 } // namespace
 
+nelvo::brannoc::logic::Place object_place(int32_t x, int32_t y, int32_t level)
+{
+    nelvo::brannoc::logic::Place place(
+        nelvo::brannoc::logic::AnimationKey(0, 0, nelvo::brannoc::logic::Point(float(x), float(y)), level, true));
+    place.placements.front().object_quad.set_rect(nelvo::brannoc::logic::Point(float(kObjectSide), float(kObjectSide)),
+                                                  nelvo::brannoc::logic::Point(0, 0));
+    return place;
+}
+
 void read_written_descriptions(Output& out, nelvo::brannoc::core::ObjsDataReader& reader)
 {
     // The play parameters check the tasks against the descriptions just

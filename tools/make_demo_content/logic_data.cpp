@@ -91,6 +91,12 @@ void write_objects(Output& out)
             std::to_string(objects().size()) + ">\n";
     text += light_igniter_objects(objects().size() + 1);
     text += dark_level_objects(objects().size() + 2);
+    // The candlestick's part: an item the player carries to it, never drawn
+    // at random (an item is never a task).
+    text += "  <obj" + std::to_string(objects().size() + 3) +
+            ">\n    <name value=\"candle\"/>\n    <item value=\"true\"/>\n    <randomable value=\"false\"/>\n"
+            "    <presentation file_name=\"candle.png\" title_key=\"titles/candle\"/>\n  </obj" +
+            std::to_string(objects().size() + 3) + ">\n";
     text += "</objects>\n";
     out.write("data/logic/objects/static.xml", text);
 
@@ -110,7 +116,7 @@ void write_objects(Output& out)
                   // a part (an item) at random.
                   "<compound>\n  <obj0>\n    <name value=\"candlestick\"/>\n    <randomable value=\"false\"/>\n"
                   "    <CompoundObj>\n      <presentation file_name=\"candlestick.png\" title_key=\"titles/candlestick\"/>\n"
-                  "      <state0 item_obj_name=\"feather\">\n"
+                  "      <state0 item_obj_name=\"candle\">\n"
                   "        <presentation file_name=\"candlestick_lit.png\" title_key=\"titles/candlestick\">\n"
                   "          <light_source fire_presentation=\"candle_fire.png\" fire_point=\"20;8\""
                   " turn_off_available=\"true\" turn_on_obj_key=\"fire\"/>\n"
@@ -123,7 +129,7 @@ void write_objects(Output& out)
     // Pictures: each object drawn with its own shadow on a transparent
     // field, 40 × 40 (the clock's animation a strip of four).
     for (const ObjectRow& row : objects()) {
-        Picture picture = art_picture(row.name, 40, 40);
+        Picture picture = art_picture(row.name, kObjectSide, kObjectSide);
         out.write_png(std::string("data/gui/objects/") + row.name + ".png", *picture);
         // The search by image's icon (found as "Representations/Icons/"): the
         // object on a light tile.
@@ -131,31 +137,39 @@ void write_objects(Output& out)
         draw_over(*icon, *picture, 0, 0);
         out.write_png(std::string("data/gui/objects/representations/icons/") + row.name + ".png", *icon);
     }
-    out.write_png("data/gui/objects/clock.png", *art_picture("clock", 40, 40));
+    out.write_png("data/gui/objects/clock.png", *art_picture("clock", kObjectSide, kObjectSide));
     // The animation turns the minute hand a quarter a frame.
     const std::string clock = art_source("clock");
     const std::string still_hand = "rotate(0 20 19)";
     const std::size_t hand = clock.find(still_hand);
     if (hand == std::string::npos)
         throw std::runtime_error("clock.svg: no minute hand to turn");
-    Picture anim = blank(40, 160);
+    Picture anim = blank(kObjectSide, 4 * kObjectSide);
     for (int frame = 0; frame < 4; ++frame) {
         std::string turned = clock;
         turned.replace(hand, still_hand.size(), "rotate(" + std::to_string(90 * frame) + " 20 19)");
-        draw_over(*anim, *render_svg(turned, 40, 40), 0, 40 * frame);
+        draw_over(*anim, *render_svg(turned, kObjectSide, kObjectSide), 0, kObjectSide * frame);
     }
     out.write_png("data/gui/objects/clock_anim.png", *anim);
-    // Completed, the candlestick holds a white candle whose wick (20, 8)
+    // Completed, the candlestick holds the white candle, whose wick (20, 8)
     // takes the flame: four cells of 8 × 16 flickering about their junction
     // (4, 14).
-    out.write_png("data/gui/objects/candlestick.png", *art_picture("candlestick", 40, 40));
-    out.write_png("data/gui/objects/candlestick_lit.png", *art_picture("candlestick_lit", 40, 40));
+    out.write_png("data/gui/objects/candlestick.png", *art_picture("candlestick", kObjectSide, kObjectSide));
+    out.write_png("data/gui/objects/candlestick_lit.png", *art_picture("candlestick_lit", kObjectSide, kObjectSide));
+    out.write_png("data/gui/objects/candle.png", *art_picture("candle", kObjectSide, kObjectSide));
     out.write_png("data/gui/objects/candle_fire.png", *art_picture("candle_fire", 8, 64));
     out.write_png("data/gui/objects/shadows/shadow_round.png", *art_picture("shadow_round", 32, 12));
 }
 
+// An object a level always holds, on a place of its own.
+struct FixedObject {
+    int x, y;
+    const char* name;
+};
+
 // A level: its play parameters, its windows and planes (and any objects the
-// level lays out itself), and its places as (x, y, key) rows.
+// level lays out itself), its places as (x, y, key) rows, and the places of
+// the objects it always holds.
 struct LevelRow {
     std::string name;
     std::string play_params;  // the element, children included
@@ -163,7 +177,20 @@ struct LevelRow {
     std::vector<std::pair<int, int>> places;
     std::vector<std::string> keys;  // per place, "" for any object
     bool plain = false;             // every place takes only kPlain objects
+    std::vector<FixedObject> fixed = {};
 };
+
+// The first level a new player opens holds the candle set, so that the
+// lessons about the candle, the candlestick and the match can be followed
+// there. The room's own furniture holds them, clear of the grid's places:
+// the candlestick on the mantelpiece, the candle on the floor, the matches
+// on the chair's seat.
+const std::vector<FixedObject>& candle_set_places()
+{
+    static const std::vector<FixedObject> places = {
+        {240, 184, "candlestick"}, {60, 470, "candle"}, {440, 220, "match"}};
+    return places;
+}
 
 std::vector<LevelRow> levels()
 {
@@ -198,6 +225,8 @@ std::vector<LevelRow> levels()
                         "<play_params play_mode=\"by_image\" image_type=\"icon\" random_filling_percentage=\"70\">\n"
                         "      <necessary_objects num=\"3\" output_group=\"2\"/>\n    </play_params>\n",
                         one_window, grid, {}});
+        if (n == 2)
+            rows.back().fixed = candle_set_places();
         rows.push_back({"by_keys" + suffix,
                         "<play_params play_mode=\"by_keys\" random_filling_percentage=\"70\" "
                         "tasks_list_title_key=\"menu/tasks_lists/groups\">\n"
@@ -269,13 +298,18 @@ void write_levels(Output& out)
         out.write_png("data/gui/objects/" + scene, *scene_picture(row));
         std::list<nelvo::brannoc::logic::Place> places;
         for (size_t i = 0; i < row.places.size(); ++i) {
-            nelvo::brannoc::logic::Place place(nelvo::brannoc::logic::AnimationKey(
-                0, 0, nelvo::brannoc::logic::Point(float(row.places[i].first), float(row.places[i].second)),
-                int32_t(10 + i), true));
+            nelvo::brannoc::logic::Place place =
+                object_place(row.places[i].first, row.places[i].second, int32_t(10 + i));
             if (i < row.keys.size() && !row.keys[i].empty())
                 place.keys.add(row.keys[i]);
             if (row.plain)
                 place.keys.add(kPlain);
+            places.push_back(place);
+        }
+        for (size_t i = 0; i < row.fixed.size(); ++i) {
+            nelvo::brannoc::logic::Place place =
+                object_place(row.fixed[i].x, row.fixed[i].y, int32_t(10 + row.places.size() + i));
+            place.obj_name = row.fixed[i].name;
             places.push_back(place);
         }
         write_level_companion(out, file, places, reader);

@@ -91,7 +91,9 @@ void write_scene_effect_pictures(Output& out)
 std::string light_igniter_objects(std::size_t index)
 {
     const std::string element = "obj" + std::to_string(index);
-    return "  <" + element + ">\n    <name value=\"match\"/>\n    <randomable value=\"false\"/>\n"
+    // An item: taken, it waits among the player's things for what it lights.
+    return "  <" + element + ">\n    <name value=\"match\"/>\n    <item value=\"true\"/>\n"
+           "    <randomable value=\"false\"/>\n"
            "    <presentation file_name=\"match.png\" title_key=\"titles/match\" key0=\"fire\"/>\n  </" +
            element + ">\n";
 }

@@ -256,7 +256,7 @@ TEST_F(TipTooltip, ItStandsAboveRightOfTheCursorIsPushedInsideAndFlipsBelowAtThe
     EXPECT_EQ(at(*fresh), (Point{400, 300 - h}));
 }
 
-// The demo candlestick, whose part is the feather and which the match lights.
+// The demo candlestick, whose part is the candle and which the match lights.
 class CandlestickThreads : public TipTooltipFixture {
 protected:
     void SetUp() override
@@ -326,8 +326,8 @@ TEST_F(CandlestickThreads, TheTipSaysWhatTheCandlestickNeedsAndStaysOverTheBackg
     move_to(int((box.left + box.right) / 2), int((box.top + box.bottom) / 2));
     EXPECT_EQ(desktop()->impl().tip_tooltip, nullptr);
 
-    // With the feather it is completed, but not lit: it needs the match.
-    desktop()->game().keys_holder().set_keys({{"feather", 1}});
+    // With the candle it is completed, but not lit: it needs the match.
+    desktop()->game().keys_holder().set_keys({{"candle", 1}});
     ASSERT_TRUE(candlestick->on_click());
     move_to(420, 320);
     EXPECT_EQ(shown(), text("menu/tips/need_match"));

@@ -397,7 +397,7 @@ TEST_F(LessonsThreads, GhostAndFairyLessonsStackOverAnotherLessonAndWaitForAWhol
     expect_counter_at_rest();
 }
 
-// The candlestick, its part (the feather) and its igniter (the match).
+// The candlestick, its part (the candle) and its igniter (the match).
 class ObjectLessonsThreads : public LessonsThreads {
 protected:
     std::shared_ptr<logic::MaterialObj> place(const std::string& name, float x, float y)
@@ -429,7 +429,7 @@ TEST_F(ObjectLessonsThreads, TheCandlestickWaitsForItsCandleThenItsMatchAndAComp
     EXPECT_FALSE(showing());
 
     logic::KeysHolder& keys = desktop()->game().keys_holder();
-    keys.set_keys({{"feather", 1}});
+    keys.set_keys({{"candle", 1}});
     ASSERT_TRUE(frames_until([&] { return showing(); }, 3));
     ASSERT_EQ(lesson_screen()->tooltips(), lesson14.tooltips());
     EXPECT_EQ(lesson14.text(), skin_text("menu/tutor/candlestick"));

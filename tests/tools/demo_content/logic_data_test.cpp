@@ -6,7 +6,11 @@
 #include "Core/quests.h"
 #include "Core/settings.h"
 #include "logic/Game.h"
+#include "logic/compound_obj.h"
+#include "logic/game_action.h"
+#include "logic/keys_holder.h"
 #include "logic/material_obj.h"
+#include "logic/objs_data_manager.h"
 #include "logic/play_params.h"
 #include "logic/settings.h"
 #include "logic/tasks_list.h"
@@ -18,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace logic_data_test {
@@ -202,6 +208,28 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         for (const auto& place : game.level_marking().places())
             free_places += place.obj_name.empty();
         EXPECT_EQ(free_places, game.level_marking().play_params().window_count() == 2 ? 6u : 8u);
+        // Whatever a place holds is drawn wholly inside its window: the
+        // picture hangs from the place's point (the demo's objects have no
+        // junction point) and is stretched over the place's quad.
+        const auto& windows = game.level_marking().windows();
+        for (const auto& place : game.level_marking().places())
+            for (const auto& key : place.placements) {
+                ASSERT_LT(key.window_index, windows.size());
+                const auto& window = windows[key.window_index];
+                float left = key.object_quad.corner(0).x, right = left, top = key.object_quad.corner(0).y,
+                      bottom = top;
+                for (unsigned i = 1; i < 4; ++i) {
+                    left = std::min(left, key.object_quad.corner(i).x);
+                    right = std::max(right, key.object_quad.corner(i).x);
+                    top = std::min(top, key.object_quad.corner(i).y);
+                    bottom = std::max(bottom, key.object_quad.corner(i).y);
+                }
+                SCOPED_TRACE(std::to_string(key.position.x) + ", " + std::to_string(key.position.y));
+                EXPECT_GE(key.position.x, 0);
+                EXPECT_GE(key.position.y, 0);
+                EXPECT_LE(key.position.x + (right - left), float(window.w));
+                EXPECT_LE(key.position.y + (bottom - top), float(window.h));
+            }
         // The scene picture, once per window, and the objects the chooser
         // put on places.
         int scenes = 0, placed = 0;
@@ -217,6 +245,87 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         modes.insert(nelvo::brannoc::logic::play_mode_word(game.level_marking().play_params().play_mode()));
     }
     EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
+}
+
+// The first level a new player opens holds the candle set the lessons speak
+// of, and it works: the candle is taken, put into the candlestick, and the
+// match taken lights it.
+TEST(DemoLogicData, TheFirstLevelsCandleSetCanBeUsedAsTheLessonsSay)
+{
+    namespace logic = nelvo::brannoc::logic;
+    DemoDescriptions descriptions;
+    nelvo::brannoc::logic::screen_lx.load();
+    nelvo::brannoc::logic::screen_ly.load();
+    std::string first_level;
+    {
+        testing_support::LevelsFolder folder(kLevels);
+        Campaign campaign;
+        for (const LevelActionDescriptor& action : campaign.chapter(0).group(0).level(0).actions)
+            if (auto game = std::dynamic_pointer_cast<nelvo::brannoc::core::LevelActionData_Game>(action.data))
+                first_level = game->file_path();
+    }
+    ASSERT_FALSE(first_level.empty());
+
+    testing_support::TestGameCreator creator;
+    creator.reader().read_all(false);
+    creator.level = first_level;
+    logic::Game game;
+    nelvo::srand(1);
+    ASSERT_NO_THROW(game.init(creator, nullptr));
+
+    // The candle is what its lessons and tips call it: an item titled a
+    // candle, never drawn at random; the match is an item too.
+    const logic::ObjsDataManager manager(game.objs_data());
+    const logic::LightCompoundNames names = logic::light_compound_names(manager);
+    EXPECT_EQ(names.compound_name, "candlestick");
+    EXPECT_EQ(names.part_item, "candle");
+    EXPECT_EQ(names.igniter_name, "match");
+    for (const std::string& item : {names.part_item, names.igniter_name}) {
+        const auto data = manager.obj_data(item);
+        ASSERT_NE(data, nullptr) << item;
+        EXPECT_TRUE(data->item) << item;
+        EXPECT_FALSE(data->randomable) << item;
+    }
+    const auto candle_look = manager.presentation_data(manager.obj_data("candle")->main_presentation());
+    ASSERT_NE(candle_look, nullptr);
+    EXPECT_EQ(candle_look->title_key, "titles/candle");
+
+    // Each piece stands in the level, visible.
+    std::map<std::string, std::shared_ptr<logic::MaterialObj>> set;
+    for (const auto& obj : game.objects()) {
+        auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+        if (material && (material->name() == "candlestick" || material->name() == "candle" ||
+                         material->name() == "match")) {
+            EXPECT_EQ(set.count(material->name()), 0u) << material->name();
+            EXPECT_TRUE(material->placement().visible) << material->name();
+            set[material->name()] = material;
+        }
+    }
+    ASSERT_EQ(set.size(), 3u);
+    auto candlestick = std::dynamic_pointer_cast<logic::CompoundObj>(set["candlestick"]);
+    ASSERT_NE(candlestick, nullptr);
+
+    // Clicks at each piece's point, in the lessons' order.
+    auto click = [&](const std::string& name) {
+        game.update(0.03f);
+        creator.cursor = set[name]->placement().position;
+        game.on_click();
+        game.update(0.03f);
+    };
+    click("candle");
+    EXPECT_TRUE(game.keys_holder().contains("candle"));
+    click("candlestick");
+    EXPECT_FALSE(game.keys_holder().contains("candle"));
+    EXPECT_EQ(candlestick->current_presentation(), names.completed_presentation);
+    EXPECT_FALSE(candlestick->lit());
+    click("match");
+    EXPECT_TRUE(game.keys_holder().contains("match"));
+    click("candlestick");
+    EXPECT_TRUE(candlestick->lit());
+    EXPECT_FALSE(game.keys_holder().contains("match"));
+    // Not one of those clicks was a miss.
+    const auto codes = creator.action_codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), std::int32_t(logic::GameActionType::bad_click)), 0);
 }
 
 } // namespace
