@@ -13,6 +13,7 @@
 #include "gui/tutor/tutor.h"
 #include "gui/tutor/tutor_tooltip.h"
 #include "logic/Game.h"
+#include "logic/settings.h"
 #include "logic/tasks_list.h"
 #include "logic/tasks_list_kinds.h"
 #include "nelvo/brisko/basic_screen.h"
@@ -117,13 +118,30 @@ std::vector<ProbeClick> probe_click_points(GameDesktop& desktop)
             }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-        for (const Candidate& c : candidates) {
-            const logic::Point p(static_cast<float>(c.x), static_cast<float>(c.y));
-            if (game.spatial_index().find_first(game, p).lock() == object) {
-                points.push_back({c.x, c.y, object->name()});
-                break;
-            }
-        }
+        // The search for differences judges a click by probes half the box
+        // search size around it, and the first probe that meets the level's
+        // picture in both halves ends the judging: on a thin object (a
+        // spoon's handle) a point the object holds alone may still miss. A
+        // point whose every probe meets the object comes first.
+        const float half = logic::objs_box_search_size.value() * 0.5f;
+        const auto on_object = [&](const Candidate& c, float reach) {
+            const int steps = reach > 0 ? 1 : 0;
+            for (int i = -steps; i <= steps; ++i)
+                for (int j = -steps; j <= steps; ++j) {
+                    const logic::Point p(static_cast<float>(c.x) + static_cast<float>(i) * reach,
+                                         static_cast<float>(c.y) + static_cast<float>(j) * reach);
+                    if (game.spatial_index().find_first(game, p).lock() != object)
+                        return false;
+                }
+            return true;
+        };
+        auto chosen = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const Candidate& c) { return on_object(c, half); });
+        if (chosen == candidates.end())
+            chosen = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](const Candidate& c) { return on_object(c, 0.0f); });
+        if (chosen != candidates.end())
+            points.push_back({chosen->x, chosen->y, object->name()});
     }
     return points;
 }

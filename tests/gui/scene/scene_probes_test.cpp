@@ -308,6 +308,47 @@ TEST_F(SceneProbes, ALevelPlayedWithAndWithoutTheProbeFileDrawsTheSameGeneratorV
     }
 }
 
+// The search for differences judges a click by probes about it: a point on
+// a thin object (a spoon's handle) with the level's picture a probe away
+// would find nothing. Each level is played to its end by the probe's points
+// alone, one click a difference.
+TEST_F(SceneProbes, InTheSearchForDifferencesEveryClickPointFindsItsDifference)
+{
+    env.set(gui::SceneProbes::variable, path);
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        game = controller().create_game_screen(gui::LevelRef("data/logic/levels/search_differences_1"));
+        nelvo::srand(seed);
+        system()->push_screen(game.get());
+        step();
+        ASSERT_TRUE(desktop()->is_enabled());
+        // The objects are drawn in the first frames.
+        ProbeLines probe("");
+        for (int i = 0; i < 30 && probe.all("click").empty(); ++i) {
+            frame_drawn();
+            probe = ProbeLines(read_file(path));
+        }
+        for (int left = std::stoi(probe.one("left")); left > 0; --left) {
+            const auto clicks = probe.all("click");
+            ASSERT_FALSE(clicks.empty());
+            click(std::stoi(clicks[0][0]), std::stoi(clicks[0][1]));
+            for (int i = 0; i < 30 && probe.one("left") == std::to_string(left); ++i) {
+                frame_drawn();
+                probe = ProbeLines(read_file(path));
+            }
+            ASSERT_EQ(probe.one("left"), std::to_string(left - 1)) << "a click on the " << clicks[0][2];
+            // The found pair has left the picture.
+            for (int i = 0; i < 30 && !probe.all("click").empty() && probe.all("click")[0] == clicks[0]; ++i) {
+                frame_drawn();
+                probe = ProbeLines(read_file(path));
+            }
+        }
+        system()->pop_screen();
+        step();
+        game.reset();
+    }
+}
+
 } // namespace
 
 } // namespace scene_probes_test
