@@ -116,6 +116,13 @@ void GameApp::Initialize()
     init_triangle_fill_table();
 }
 
+// The display the player's options ask for, as Initialize applies it: the
+// main window is made for OpenGL from the start when it is the 3D one.
+bool GameApp::AccelerationRequested() const
+{
+    return nelvo::brisko::user_config().get("screen/@acceleration_3d", false);
+}
+
 void GameApp::init_triangle_fill_table() { Vivra::InitTriangleFillTable(); }
 
 void GameApp::load_property_files()

@@ -41,6 +41,7 @@ public:
     void OnFocusLost() override;
     void PresentFrame(const Vivra::IntRect* rect) override;
     bool LoopIteration() override;
+    bool AccelerationRequested() const override;
 
     bool need_exit() override;
     nelvo::brisko::ScreenSystem* create_screen_system() override;

@@ -499,13 +499,16 @@ std::string DeviceDescription()
     if (!c.description.empty())
         return c.description;
     // Headless drivers draw with SDL's software renderer; a real one with
-    // the presenter's renderer, or the first one SDL will try for it.
+    // the renderer a 3D device draws with, or the first one SDL will try for
+    // it. The software renderer that presents a window made without OpenGL
+    // is not that one: the verdict stored under this text must not change
+    // with the way the frames are presented.
     const bool shows = VideoAvailable();
     const char* video = SDL_GetCurrentVideoDriver();
     std::string renderer = "software";
     SDL_RendererInfo info{};
     const Presenter& p = device().presenter;
-    if (p.renderer && SDL_GetRendererInfo(p.renderer, &info) == 0 && info.name) {
+    if (p.renderer && p.forDevices && SDL_GetRendererInfo(p.renderer, &info) == 0 && info.name) {
         renderer = info.name;
     } else if (shows) {
         const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);

@@ -67,6 +67,9 @@ struct Presenter {
     SDL_Window* sdl = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // The renderer is the one a 3D device would draw with, not the software
+    // one kept for a window made without OpenGL.
+    bool forDevices = false;
     int textureWidth = 0;
     int textureHeight = 0;
     Uint32 textureFormat = 0;
@@ -145,8 +148,11 @@ IDirectDrawPalette* MakePalette(DWORD caps, int count, const PALETTEENTRY* entri
 // primary that is not the shown one is ignored.
 void RequestPresent(SurfaceImpl* primary);
 // The presenter's renderer for the window, made when missing (one that
-// presented another window goes first).
-SDL_Renderer* EnsureRenderer(HWND window);
+// presented another window goes first). A renderer for a 3D device is the
+// first SDL offers (OpenGL on a desktop); a window made without OpenGL is
+// otherwise presented through SDL's software renderer, which a 3D device's
+// request replaces.
+SDL_Renderer* EnsureRenderer(HWND window, bool forDevice);
 void LoseAll();
 // Registers the presenter's hooks with the window layer, once.
 void InstallHooks();

@@ -42,7 +42,7 @@ SDL_Renderer* WindowRenderer(HWND window)
 {
     Hold hold(device().lock);
     InstallHooks();
-    return EnsureRenderer(window);
+    return EnsureRenderer(window, true);
 }
 
 } // namespace platform::ddraw_internal

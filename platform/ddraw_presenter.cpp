@@ -29,6 +29,7 @@ void DropPresenter(bool destroy)
     p.renderer = nullptr;
     p.sdl = nullptr;
     p.window = nullptr;
+    p.forDevices = false;
     p.textureWidth = p.textureHeight = 0;
     p.textureFormat = 0;
     p.shown = false;
@@ -118,7 +119,7 @@ void PresentNow(SurfaceImpl* primary)
     Device& d = device();
     Presenter& p = d.presenter;
     const HWND window = primary->PresentWindow();
-    if (!EnsureRenderer(window))
+    if (!EnsureRenderer(window, false))
         return;
     bool changed = true;
     if (!Stage(*primary, window, &changed)) {
@@ -219,9 +220,28 @@ void WindowGoing(HWND window)
 
 } // namespace
 
-// The presenter's renderer for the window, made when missing (one that
-// presented another window goes first).
-SDL_Renderer* EnsureRenderer(HWND window)
+namespace {
+
+// SDL's software renderer on the window's own surface. SDL may back that
+// surface with a hidden accelerated renderer of its own choice (OpenGL on
+// X11), which would load the driver this renderer is there to keep out:
+// unless the user or the program decided otherwise, the surface is asked to
+// stay the native window's. SDL reads the hint when it first makes a window
+// surface, so it is put back at once.
+SDL_Renderer* MakeSoftwareRenderer(SDL_Window* sdl)
+{
+    const bool unset = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr;
+    if (unset)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    if (unset)
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return renderer;
+}
+
+} // namespace
+
+SDL_Renderer* EnsureRenderer(HWND window, bool forDevice)
 {
     Presenter& p = device().presenter;
     SDL_Window* sdl = window ? SdlWindowOf(window) : nullptr;
@@ -229,26 +249,37 @@ SDL_Renderer* EnsureRenderer(HWND window)
         return nullptr;
     if (p.sdl != sdl || p.window != window)
         DropPresenter(true);
+    // A 3D device draws with the renderer SDL offers first, never with the
+    // software one kept for presenting a window made without OpenGL.
+    if (p.renderer && forDevice && !p.forDevices)
+        DropPresenter(true);
     if (!p.renderer) {
-        // SDL remakes the native window underneath to give it an OpenGL
-        // renderer. The new one lacks the keyboard focus the old one had
-        // (or was being given while the game started), and without a window
-        // manager nothing hands it over: every key would go elsewhere.
         const Uint32 before = SDL_GetWindowFlags(sdl);
-        SDL_Window* focus = SDL_GetKeyboardFocus();
-        p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (!p.renderer)
-            p.renderer = SDL_CreateRenderer(sdl, -1, 0);
-        if (!p.renderer)
-            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+        const bool devices = forDevice || (before & SDL_WINDOW_OPENGL);
+        if (!devices)
+            p.renderer = MakeSoftwareRenderer(sdl);
+        if (!p.renderer) {
+            // SDL remakes the native window underneath to give it an OpenGL
+            // renderer. The new one lacks the keyboard focus the old one had
+            // (or was being given while the game started), and without a
+            // window manager nothing hands it over: every key would go
+            // elsewhere.
+            SDL_Window* focus = SDL_GetKeyboardFocus();
+            p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_TARGETTEXTURE);
+            if (!p.renderer)
+                p.renderer = SDL_CreateRenderer(sdl, -1, 0);
+            if (!p.renderer)
+                p.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+            const Uint32 after = SDL_GetWindowFlags(sdl);
+            const bool remade = (before & SDL_WINDOW_OPENGL) != (after & SDL_WINDOW_OPENGL);
+            if (p.renderer && remade && (after & SDL_WINDOW_SHOWN) && (focus == sdl || focus == nullptr))
+                SDL_SetWindowInputFocus(sdl);
+            p.forDevices = p.renderer != nullptr;
+        }
         if (!p.renderer) {
             platform_log_warning << "SDL could not make a renderer: " << SDL_GetError() << std::endl;
             return nullptr;
         }
-        const Uint32 after = SDL_GetWindowFlags(sdl);
-        const bool remade = (before & SDL_WINDOW_OPENGL) != (after & SDL_WINDOW_OPENGL);
-        if (remade && (after & SDL_WINDOW_SHOWN) && (focus == sdl || focus == nullptr))
-            SDL_SetWindowInputFocus(sdl);
         p.sdl = sdl;
         p.window = window;
     }

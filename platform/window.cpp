@@ -78,12 +78,14 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
         if ((exStyle & WS_EX_TOPMOST) && !(style & WS_CAPTION))
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const Borders b = borders_for(style);
-        // Made for OpenGL where the driver has it, as the presenter's
-        // renderer will be: made without, SDL would remake the native window
-        // underneath when the renderer comes, and keys sent meanwhile to the
-        // first one (the focus it was given) would be lost.
-        w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height,
-                                  flags | SDL_WINDOW_OPENGL);
+        // Made for OpenGL where the driver has it, as a 3D device's renderer
+        // will be: made without, SDL would remake the native window
+        // underneath when that renderer comes, and keys sent meanwhile to the
+        // first one (the focus it was given) would be lost. Windows that will
+        // not draw in 3D are made without, and keep the OpenGL driver out.
+        if (s.windowsForOpenGL)
+            w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height,
+                                      flags | SDL_WINDOW_OPENGL);
         if (!w->sdl)
             w->sdl = SDL_CreateWindow(utf8(title).c_str(), x + b.left, y + b.top, width, height, flags);
         if (!w->sdl) {
@@ -96,6 +98,26 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
     const HWND hwnd = handle_of(w->number);
     s.windows.emplace(w->number, std::move(w));
     return hwnd;
+}
+
+ScopedWindowsForOpenGL::ScopedWindowsForOpenGL(bool forOpenGL)
+{
+    Hold hold(state().lock);
+    m_previous = state().windowsForOpenGL;
+    state().windowsForOpenGL = forOpenGL;
+}
+
+ScopedWindowsForOpenGL::~ScopedWindowsForOpenGL()
+{
+    Hold hold(state().lock);
+    state().windowsForOpenGL = m_previous;
+}
+
+bool WindowHasOpenGL(HWND window)
+{
+    Hold hold(state().lock);
+    const Window* w = find(window);
+    return w && w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) != 0;
 }
 
 bool DestroyWindow(HWND window)

@@ -68,6 +68,24 @@ bool UnregisterClassW(const std::u16string& className);
 // placed with its outer rectangle at (x, y), its client area x by y big.
 HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::u16string& title, DWORD style,
                      int x, int y, int width, int height, HWND parent);
+// Windows are made for OpenGL where the driver has it, so that a 3D device's
+// renderer never has SDL remake the native window under the keyboard focus.
+// A window that will not draw in 3D can be made without (within this scope,
+// on any thread): then nothing loads the OpenGL driver, which costs tens of
+// megabytes resident, until a 3D device asks for it on that window.
+class ScopedWindowsForOpenGL {
+public:
+    explicit ScopedWindowsForOpenGL(bool forOpenGL);
+    ~ScopedWindowsForOpenGL();
+    ScopedWindowsForOpenGL(const ScopedWindowsForOpenGL&) = delete;
+    ScopedWindowsForOpenGL& operator=(const ScopedWindowsForOpenGL&) = delete;
+
+private:
+    bool m_previous;
+};
+// Whether the window's native window is made for OpenGL now (false for a
+// window without one).
+bool WindowHasOpenGL(HWND window);
 // Sends WM_DESTROY, then the window is gone: later calls with the handle are
 // refused, and its queued messages are dropped.
 bool DestroyWindow(HWND window);

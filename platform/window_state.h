@@ -79,6 +79,8 @@ struct State {
     RECT workArea{};
     int screenWidth = 0;
     int screenHeight = 0;
+    // Whether CreateWindowExW makes windows for OpenGL (ScopedWindowsForOpenGL).
+    bool windowsForOpenGL = true;
     // What the pump saw: modifier keys, buttons, the pointer (screen
     // coordinates), the window under it and the one with the focus. Events
     // pushed by tests change these just as real ones do.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# idle_cpu.sh [--3d] [--seconds N] [--run FOLDER] [--keep FOLDER]
+# idle_cpu.sh [--3d] [--later] [--seconds N] [--run FOLDER] [--keep FOLDER]
 #
 # What the game costs while the player does nothing. It builds nothing: it
 # starts the game of build/game/run (./dev smoke or ./dev run build it)
@@ -17,6 +17,13 @@
 # the 3D device (under Xvfb: Mesa's llvmpipe). The window has the focus, as
 # a player's has. --keep saves a screenshot of each place measured.
 #
+# Measured as above, the start is a first start: nothing is stored yet, so
+# the game runs its 3D capability test. --later measures a later start
+# instead: a first start in the same per-user folders goes as far as the
+# main menu and is ended (Alt+F4, Return on the quit question), then the
+# game starts again there, with the test's verdict and the new player kept,
+# and that start is the one measured.
+#
 # It prints the resident memory at each place, then two last lines:
 #   idle cpu menu: N %
 #   idle cpu level: N %
@@ -26,16 +33,18 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 run=$root/build/game/run
 accelerated=false
+later=false
 seconds=10
 keep=""
 arguments=("$@")
 while (($# > 0)); do
   case "$1" in
     --3d) accelerated=true; shift ;;
+    --later) later=true; shift ;;
     --seconds) seconds=$2; shift 2 ;;
     --run) run=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
-    *) echo "usage: idle_cpu.sh [--3d] [--seconds N] [--run FOLDER] [--keep FOLDER]" >&2; exit 2 ;;
+    *) echo "usage: idle_cpu.sh [--3d] [--later] [--seconds N] [--run FOLDER] [--keep FOLDER]" >&2; exit 2 ;;
   esac
 done
 [[ -x "$run/brannoc" && -f "$run/demo_probes.tsv" ]] ||
@@ -87,18 +96,21 @@ EOF
 probes=$run/demo_probes.tsv
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 unset BRANNOC_SCENE_PROBES BRANNOC_SMOKE
-(cd "$program" && exec ./brannoc > "$work/out.txt" 2> "$work/err.txt") &
-pid=$!
-
 window=""
-for _ in $(seq 1 600); do
-  kill -0 "$pid" 2> /dev/null || fail "the game ended before its window showed"
-  window=$(xdotool search --onlyvisible --name '^Brannoc$' 2> /dev/null | tail -n 1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window in 60 s"
-xdotool windowfocus --sync "$window" 2> /dev/null || true
+# start_game: the game started in the per-user folders, and its window.
+start_game() {
+  (cd "$program" && exec ./brannoc > "$work/out.txt" 2> "$work/err.txt") &
+  pid=$!
+  window=""
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2> /dev/null || fail "the game ended before its window showed"
+    window=$(xdotool search --onlyvisible --name '^Brannoc$' 2> /dev/null | tail -n 1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window in 60 s"
+  xdotool windowfocus --sync "$window" 2> /dev/null || true
+}
 
 shot() { timeout 20 import -window "$window" "$work/shot.png" 2> /dev/null; }
 # rgb <png> <x> <y>: "r g b" of that pixel.
@@ -211,22 +223,52 @@ remember() {
   fi
 }
 
-# The logos: a key skips them.
-while_waiting='xdotool key --window "$window" space 2> /dev/null || true'
 question=("$(probe_point menu/new-player 400 200)" "$(probe_point menu/new-player 100 500)")
-wait_for "the new player's question" 300 "${question[@]}"
-while_waiting=:
-xdotool type --delay 150 Ann
-sleep 0.5
-# The question's transition takes the keys while it runs, and on a slow
-# display it can outlast the screenshot: Return again while it shows.
-for _ in $(seq 1 20); do
-  xdotool key Return
-  sleep 3
-  shot && shows "${question[@]}" || break
-done
 menu=("$(probe_point menu/main 100 300)" "$(probe_point menu/main/play 12 24)" "$(probe_point menu/main/exit 208 24)")
-wait_for "the main menu" 300 "${menu[@]}"
+# to_main_menu: the logos skipped by a key, the new player's question
+# answered when it comes (a later start has its player already), and the
+# main menu showing.
+to_main_menu() {
+  local start=$SECONDS
+  while true; do
+    kill -0 "$pid" 2> /dev/null || fail "the game ended while waiting for the new player's question"
+    ((SECONDS - start < 300)) || fail "the new player's question did not show in 300 s"
+    xdotool key --window "$window" space 2> /dev/null || true
+    if shot; then
+      shows "${question[@]}" && break
+      shows "${menu[@]}" && return 0
+    fi
+    sleep 0.25
+  done
+  xdotool type --delay 150 Ann
+  sleep 0.5
+  # The question's transition takes the keys while it runs, and on a slow
+  # display it can outlast the screenshot: Return again while it shows.
+  for _ in $(seq 1 20); do
+    xdotool key Return
+    sleep 3
+    shot && shows "${question[@]}" || break
+  done
+  wait_for "the main menu" 300 "${menu[@]}"
+}
+
+start_game
+to_main_menu
+if [[ "$later" == true ]]; then
+  # The first start ends from the main menu; the measured one follows.
+  echo "first start: menu reached (pid $pid), resident memory $(rss_mb) MB; ending it"
+  start=$SECONDS
+  while kill -0 "$pid" 2> /dev/null; do
+    ((SECONDS - start < 120)) || fail "the first start did not end in 120 s"
+    xdotool key --clearmodifiers alt+F4 2> /dev/null || true
+    sleep 2
+    xdotool key Return 2> /dev/null || true
+    sleep 2
+  done
+  wait "$pid" 2> /dev/null || true
+  start_game
+  to_main_menu
+fi
 sleep 2
 measure menu
 menu_share=$share

@@ -36,8 +36,8 @@ constexpr WPARAM kFrameTimerId = 100;
 
 void VivraAppBase::CreateMainWindow()
 {
-    CreateMainWindowFrame();
-
+    // The stored choice is read before the window is made: the window is
+    // made for OpenGL only when the display will draw in 3D.
     if (!display) {
         display = new DDInterface(this);
         bool stored = false;
@@ -53,6 +53,7 @@ void VivraAppBase::CreateMainWindow()
             display->is3D = stored;
         }
     }
+    CreateMainWindowFrame();
 
     const int32_t result = ReinitDisplay();
     if (display->d3dTester && display->d3dTester->firstTest)

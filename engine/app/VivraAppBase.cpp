@@ -697,6 +697,7 @@ void VivraAppBase::OnFocusGained() {}
 void VivraAppBase::OnFocusLost() {}
 
 void VivraAppBase::OnFirstD3DTest() {}
+bool VivraAppBase::AccelerationRequested() const { return false; }
 std::string VivraAppBase::GetCrashReportDemoFile() { return std::string(); }
 bool VivraAppBase::ReservedQuery(int, int) { return false; }
 void VivraAppBase::PreInitHook() {}

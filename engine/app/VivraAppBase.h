@@ -374,6 +374,10 @@ public:
     virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseMessage();
     virtual void OnFirstD3DTest();
+    // Whether the application means to ask for the 3D display once it has
+    // started (its player's options): the main window is then made for
+    // OpenGL from the start, as the 3D display's window is.
+    virtual bool AccelerationRequested() const;
     virtual std::string GetCrashReportDemoFile();
     virtual bool ReservedQuery(int first, int second);
     virtual bool DrawFrame();

@@ -98,6 +98,12 @@ void VivraAppBase::CreateMainWindowFrame()
     }
     CreateWindowClasses();
 
+    // Made for OpenGL only when the display draws in 3D, or the application
+    // is about to ask for it: a software display's window then never loads
+    // the OpenGL driver. Should a 3D device come to it later (the first
+    // start's 3D test, a switch to 3D), SDL remakes the native window and the
+    // display hands the focus over.
+    const ScopedWindowsForOpenGL madeForOpenGL((display && display->is3D) || AccelerationRequested());
     if (!windowed && !playingDemo) {
         mainWindow = CreateWindowExW(WS_EX_TOPMOST, kMainWindowClass, windowTitle, WS_POPUP | WS_VISIBLE, 0, 0,
                                      width, height, nullptr);

@@ -21,8 +21,9 @@
 #     Alt+F4 and Return: the game ends with status 0 and asks nothing about
 #       the 3D acceleration the options chose at start (nothing on stderr)
 #   second run (the options without 3D acceleration), started three times
-#     F11 writes screenshots and the main menu shows in them (the window
-#     the renderer remakes at start keeps the keys); the first time F8's
+#     no OpenGL driver is loaded (the 3D test's verdict is stored); F11
+#     writes screenshots and the main menu shows in them (the window
+#     keeps the keys); the first time F8's
 #     video statistics say the 3D mode is off and the frame counter's text
 #     shows; the game ends each time without the acceleration question
 #
@@ -316,6 +317,11 @@ grep -q 'acceleration_3d="false"' "$user_config" || fail "the user configuration
 for start_number in 1 2 3; do
   game_start
   expect "main menu, software display, start $start_number" menu/main "${menu_checks[@]}"
+  # The verdict of the first run's 3D test is stored, so no 3D device is
+  # made, and a software display's window loads no OpenGL driver.
+  if gl=$(grep -oE '[^ /]*(libLLVM|_dri\.so|libGLX)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ') && [[ -n "$gl" ]]; then
+    fail "the software display loaded OpenGL at start $start_number: $gl"
+  fi
   if ((start_number == 1)); then
     xdotool key F8
     f8_start=$SECONDS
