@@ -199,6 +199,59 @@ TEST(SharedObjects, AfterTheRegistryIsClearedASharedObjectIsWrittenInFullAgain)
     EXPECT_EQ(second.str(), full);
 }
 
+// A shared object keeps its tag in the stream's table of shared objects,
+// an object written as a plain record in the registry's table of addresses:
+// written both ways in one stream, in either order, it is one object, the
+// second write its tag (2) alone, and it reads back as one object.
+TEST(SharedObjects, AnObjectWrittenSharedAndPlainIsOneObject)
+{
+    for (const bool shared_first : {true, false}) {
+        SCOPED_TRACE(shared_first ? "shared first" : "plain first");
+        Counts::clear();
+        MemBuf buffer;
+        {
+            auto node = std::make_shared<Node>();
+            node->value = 21;
+            OStream out(&buffer, nullptr);
+            if (shared_first)
+                out << node;
+            else
+                out.write_object(node.get(), Node::type_name);
+            const std::size_t first = buffer.size();
+            if (shared_first)
+                out.write_object(node.get(), Node::type_name);
+            else
+                out << node;
+            EXPECT_EQ(out.state(), 0u);
+            const std::string bytes = buffer.str();
+            ASSERT_GE(bytes.size(), first + 4);
+            EXPECT_EQ(bytes.substr(first, 4), std::string("\x02\0\0\0", 4));
+            if (shared_first) {
+                EXPECT_EQ(bytes.size(), first + 4);
+            }
+        }
+        Counts::clear();
+        {
+            std::shared_ptr<Node> shared;
+            Object* plain = nullptr;
+            IStream in(&buffer, nullptr);
+            if (shared_first) {
+                in >> shared;
+                plain = in.read_object();
+            } else {
+                plain = in.read_object();
+                in >> shared;
+            }
+            EXPECT_EQ(in.state(), 0u);
+            ASSERT_TRUE(shared);
+            EXPECT_EQ(plain, static_cast<Object*>(shared.get()));
+            EXPECT_EQ(shared->value, 21);
+            EXPECT_EQ(Counts::made, 1);
+        }
+        EXPECT_EQ(Counts::alive(), 0);
+    }
+}
+
 TEST(SharedObjects, TheKeepAliveSetHoldsOneEntryPerOwnerGroup)
 {
     stream::ObjectMap map;

@@ -63,11 +63,34 @@ void format_failure(Stream& stream, const char* text)
 
 void OStream::write_object(const Object* object, std::string_view type_name, bool without_identity)
 {
+    // A shared object written through a shared pointer holds its tag in the
+    // stream's table of them; written otherwise too, it is the same object.
+    if (object && !without_identity && shared_table()) {
+        if (HeldTag* held = boost_registry(*this).held_object_tag(object)) {
+            write_object_held(object, type_name, *held);
+            return;
+        }
+    }
     Registry& registry = ensure_registry();
     if (!registry.begin_write(*this, object, type_name, without_identity)) {
         trace("<reference/>");
         return;
     }
+    write_object_body(object, type_name);
+}
+
+void OStream::write_object_held(const Object* object, std::string_view type_name, HeldTag& held)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.begin_write_object_held(*this, object, held, type_name)) {
+        trace("<reference/>");
+        return;
+    }
+    write_object_body(object, type_name);
+}
+
+void OStream::write_object_body(const Object* object, std::string_view type_name)
+{
     trace_open(type_name);
     try {
         if (flags() & lengths) {

@@ -39,6 +39,7 @@ BoostRegistry::Record& BoostRegistry::record_of(const void* object)
 
 void BoostRegistry::hold_written(Record& record, std::shared_ptr<Object> shared)
 {
+    record.object_tag = HeldTag();
     record.object = shared.get();
     record.shared = std::move(shared);
     record.use = 1;
@@ -172,7 +173,7 @@ const char* dynamic_type_name(const Object& object, const std::type_info& static
 namespace detail {
 
 void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs,
-                   HeldTag* held)
+                   HeldTag* held, HeldTag* object_held)
 {
     if (object && !type_name) {
         std::string text = "No type name for " + class_caption(typeid(*object)) + ".";
@@ -182,7 +183,10 @@ void write_counted(OStream& stream, const Object* object, const char* type_name,
             stream.set_failure(&detail);
         return;
     }
-    stream.write_object(object, type_name ? type_name : "", false);
+    if (object_held)
+        stream.write_object_held(object, type_name ? type_name : "", *object_held);
+    else
+        stream.write_object(object, type_name ? type_name : "", false);
     if (!refs) {
         stream.write_refs(nullptr, 4, "long", false);
         return;

@@ -117,15 +117,24 @@ public:
     // The counts that a shared object is written with: those stored under
     // it, else new ones that only give the counts an identity, the object
     // being the shared pointer's (which the table holds from now on).
-    // When the counts are the table's own, held is their tag's keeping.
+    // When the counts are the table's own, held is their tag's keeping;
+    // object_held is the object's, in the same record, so that writing a
+    // shared object looks its address up once.
     template <class T>
-    PtrRefs* written_counts(const std::shared_ptr<T>& pointer, HeldTag*& held)
+    PtrRefs* written_counts(const std::shared_ptr<T>& pointer, HeldTag*& held, HeldTag*& object_held)
     {
         Record& record = record_of(static_cast<const Object*>(pointer.get()));
         if (!record.refs)
             hold_written(record, pointer);
         held = record.refs == &record ? &record.counts_tag : nullptr;
+        object_held = &record.object_tag;
         return record.refs;
+    }
+    // The keeping of object's tag, when the table holds a record of it.
+    HeldTag* held_object_tag(const void* object)
+    {
+        Record* record = m_index.empty() ? nullptr : find(object);
+        return record ? &record->object_tag : nullptr;
     }
 
 private:
@@ -133,8 +142,14 @@ private:
     // fall to 0 while the table holds them, and its storage is the pool's.
     // So is the block of an object first read through a shared pointer
     // (block and refs are then the record).
+    //
+    // A table serves one stream, which either writes or reads: a written
+    // object's record keeps the object's tag where a read one keeps the
+    // block it was read with, and a record stays 64 bytes.
     class Record final : public PtrRefs {
     public:
+        Record() : block(nullptr) {}
+
         void dispose() override {}
         void destroy() override {}
         const void* identity() const override { return object; }
@@ -142,9 +157,13 @@ private:
         std::shared_ptr<Object> shared;
         Object* object = nullptr;
         PtrRefs* refs = nullptr;
-        PtrRefs* block = nullptr;
+        union {
+            PtrRefs* block;     // read
+            HeldTag object_tag;  // written
+        };
         HeldTag counts_tag;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 64, "a record fills one cache line");
     struct Slot {
         const void* key = nullptr;
         Record* record = nullptr;
@@ -228,9 +247,9 @@ struct type_name_of<T, std::void_t<decltype(T::type_name)>> : std::integral_cons
 };
 
 // Writes the two records of a counted pointer to object with refs.
-// held, when given, keeps the tag of refs.
+// held, when given, keeps the tag of refs; object_held that of object.
 void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs,
-                   HeldTag* held = nullptr);
+                   HeldTag* held = nullptr, HeldTag* object_held = nullptr);
 
 // Fails a typed read: logs text on "nelvo.io" and sets fail (throwing when
 // masked) after the reads are undone.
@@ -349,9 +368,10 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
     if (!pointer)
         return stream << Ptr<T>();
     HeldTag* held = nullptr;
-    PtrRefs* refs = boost_registry(stream).written_counts(pointer, held);
+    HeldTag* object_held = nullptr;
+    PtrRefs* refs = boost_registry(stream).written_counts(pointer, held, object_held);
     const char* name = dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get());
-    detail::write_counted(stream, pointer.get(), name, refs, held);
+    detail::write_counted(stream, pointer.get(), name, refs, held, object_held);
     return stream;
 }
 
