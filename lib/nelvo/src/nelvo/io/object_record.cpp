@@ -2,12 +2,14 @@
 // check and the object trace.
 #include "nelvo/allocator.h"
 #include "nelvo/io/factory.h"
+#include "nelvo/io/membuf.h"
 #include "nelvo/io/registry.h"
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/log.h"
 
 #include <string>
+#include <typeinfo>
 #include <string_view>
 
 namespace nelvo::io {
@@ -98,15 +100,17 @@ void OStream::write_object_body(const Object* object, std::string_view type_name
             write_u32(no_length);
             if (!(state() & fail)) {
                 object->write(*this);
-                const StreamPos end = tellp();
-                if (seekp(start) == -1) {
-                    set_state(incomplete);
-                } else {
-                    std::uint32_t length = static_cast<std::uint32_t>(end) -
-                                           static_cast<std::uint32_t>(start) - 4;
-                    write_u32(length);
-                    if (!(state() & fail) && seekp(end) == -1)
-                        set_state(fail);
+                if (!patch_length(start)) {
+                    const StreamPos end = tellp();
+                    if (seekp(start) == -1) {
+                        set_state(incomplete);
+                    } else {
+                        std::uint32_t length = static_cast<std::uint32_t>(end) -
+                                               static_cast<std::uint32_t>(start) - 4;
+                        write_u32(length);
+                        if (!(state() & fail) && seekp(end) == -1)
+                            set_state(fail);
+                    }
                 }
             }
         } else {
@@ -118,6 +122,23 @@ void OStream::write_object_body(const Object* object, std::string_view type_name
         throw;
     }
     trace("</object>");
+}
+
+bool OStream::patch_length(StreamPos start)
+{
+    // Into a memory buffer the length goes straight over its place: the
+    // bytes a seek there, a write and a seek back would leave, without the
+    // seeks.
+    std::streambuf* buffer = rdbuf();
+    if ((state() & ~incomplete) || !buffer || start < 0 || typeid(*buffer) != typeid(MemBuf))
+        return false;
+    auto& memory = static_cast<MemBuf&>(*buffer);
+    const std::size_t end = memory.put_position();
+    const auto at = static_cast<std::size_t>(start);
+    if (end < at || end - at < 4)
+        return false;
+    const std::uint32_t length = static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(at) - 4;
+    return memory.overwrite(at, &length, 4);
 }
 
 void OStream::write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,

@@ -357,6 +357,10 @@ private:
     bool write_checked(const void* data, std::size_t n);
     // The body of an object record whose tag and factory went out.
     void write_object_body(const Object* object, std::string_view type_name);
+    // Puts the length of the body that started at start (after its length
+    // word) in place without moving the put position; false when the buffer
+    // cannot, and the seeks must.
+    bool patch_length(StreamPos start);
 
     std::uint32_t m_header_length = 0;
 };
