@@ -28,7 +28,9 @@ public:
     const char* data() const { return m_start; }
     std::string str();
     std::size_t capacity() const { return m_capacity; }
-    // The put position, as a seek of 0 from the current one answers it.
+    // The get and put positions, as a seek of 0 from the current ones
+    // answers them.
+    std::size_t get_position() const { return read_position(); }
     std::size_t put_position() const { return write_position(); }
     // Writes n bytes over written data at position, the put position staying
     // where it is: what seeking there, writing and seeking back would do.

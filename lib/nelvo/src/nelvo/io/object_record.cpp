@@ -164,8 +164,21 @@ void OStream::write_refs_held(const void* pointer, std::uint32_t size, std::stri
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// What tellg answers; from a memory buffer without the seek that asks it.
+StreamPos read_position(IStream& stream)
+{
+    std::streambuf* buffer = stream.rdbuf();
+    if (buffer && !(stream.state() & Stream::fail) && typeid(*buffer) == typeid(MemBuf))
+        return static_cast<StreamPos>(static_cast<MemBuf&>(*buffer).get_position());
+    return stream.tellg();
+}
+
+} // namespace
+
 LengthCheck::LengthCheck(IStream& stream, std::uint32_t expected, const std::string& type_name)
-    : m_stream(stream), m_start(stream.tellg()), m_expected(expected), m_type_name(type_name)
+    : m_stream(stream), m_start(read_position(stream)), m_expected(expected), m_type_name(type_name)
 {
 }
 
@@ -173,7 +186,7 @@ bool LengthCheck::check()
 {
     if (!(m_stream.flags() & Stream::lengths))
         return m_result = true;
-    const StreamPos here = m_stream.tellg();
+    const StreamPos here = read_position(m_stream);
     const std::uint32_t consumed = static_cast<std::uint32_t>(here) - static_cast<std::uint32_t>(m_start);
     if (consumed == m_expected)
         return m_result = true;

@@ -23,7 +23,9 @@
 #include "nelvo/ptr.h"
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace nelvo::io::stream {
 class BoostRegistry;
@@ -254,6 +256,26 @@ const char* dynamic_type_name(const Object& object, const std::type_info& static
 
 namespace detail {
 
+// Whether an Object pointer converts to a T one by static_cast (Object is a
+// plain, unambiguous base of T).
+template <class T, class = void>
+struct static_from_object : std::false_type {};
+template <class T>
+struct static_from_object<T, std::void_t<decltype(static_cast<T*>(std::declval<Object*>()))>>
+    : std::true_type {};
+
+// The object as a T, or null when it is none. Most objects read are of the
+// very class asked for, which a comparison of type identities tells.
+template <class T>
+T* object_as(Object* object)
+{
+    if constexpr (static_from_object<T>::value && std::is_polymorphic_v<T>) {
+        if (typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+    }
+    return dynamic_cast<T*>(object);
+}
+
 template <class T, class = void>
 struct type_name_of : std::integral_constant<bool, false> {
     static const char* get() { return nullptr; }
@@ -289,7 +311,7 @@ bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs, bool* in_record = 
     if (!object.object && (stream.state() & Stream::fail))
         return false;
 
-    T* cast = object.object ? dynamic_cast<T*>(object.object) : nullptr;
+    T* cast = object.object ? object_as<T>(object.object) : nullptr;
     RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr, object.created);
     IStream::RefsRead counts;
     try {
