@@ -9,8 +9,8 @@
 #include "nelvo/log.h"
 
 #include <string>
-#include <typeinfo>
 #include <string_view>
+#include <typeinfo>
 
 namespace nelvo::io {
 

@@ -1,5 +1,6 @@
 #include "nelvo/io/shared.h"
 
+#include <new>
 #include <typeinfo>
 
 namespace nelvo::io {
@@ -41,7 +42,9 @@ BoostRegistry::Record& BoostRegistry::record_of(const void* object)
 
 void BoostRegistry::hold_written(Record& record, std::shared_ptr<Object> shared)
 {
-    record.object_tag = HeldTag();
+    // The record's block field is not a written record's: its tag takes
+    // that place.
+    ::new (static_cast<void*>(&record.object_tag)) HeldTag();
     record.object = shared.get();
     record.shared = std::move(shared);
     record.use = 1;
