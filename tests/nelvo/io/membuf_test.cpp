@@ -133,6 +133,39 @@ TEST(MemBuf, OverwritingInsideTheDataKeepsItsSize)
     EXPECT_EQ(buffer.size(), 10u);
 }
 
+// Bytes put over written data in place: the put position stays, and only
+// bytes already written can be overwritten.
+TEST(MemBuf, OverwritingInPlaceLeavesThePutPosition)
+{
+    struct Case {
+        std::size_t position;
+        std::size_t n;
+        bool done;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, 2, true, "ab23456789"},
+        {8, 2, true, "01234567ab"},
+        {10, 0, true, "0123456789"},
+        {9, 2, false, "0123456789"},
+        {11, 0, false, "0123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        MemBuf buffer;
+        buffer.sputn("0123456789", 10);
+        buffer.pubseekpos(6, out);
+        buffer.sputn("6", 1);
+        EXPECT_EQ(buffer.put_position(), 7u);
+        EXPECT_EQ(buffer.overwrite(c.position, "ab", c.n), c.done);
+        EXPECT_EQ(buffer.str(), c.after);
+        EXPECT_EQ(buffer.put_position(), 7u);
+        buffer.sputn("x", 1);
+        EXPECT_EQ(buffer.size(), 10u);
+        EXPECT_EQ(buffer.str().substr(7, 1), "x");
+    }
+}
+
 TEST(MemBuf, AWriteBeyondTheLargestStorageFailsAndKeepsTheData)
 {
     MemBuf buffer;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,16 @@ TEST(ObjectRecords, GoldenBytes)
         EXPECT_EQ(out.state(), 0u);
     }
     EXPECT_EQ(buffer.str(), golden());
+    // A memory buffer takes each body's length in place; any other buffer
+    // by seeking back to it and on again: the same bytes.
+    std::stringbuf other_buffer(std::ios_base::out | std::ios_base::binary);
+    {
+        OStream out(&other_buffer, nullptr);
+        out << a << a << std::shared_ptr<Node>() << b;
+        out.write_object(&nothing, Empty::type_name);
+        EXPECT_EQ(out.state(), 0u);
+    }
+    EXPECT_EQ(other_buffer.str(), golden());
 
     // And back.
     MemBuf input;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shared_test {
 
@@ -197,6 +198,111 @@ TEST(SharedObjects, AfterTheRegistryIsClearedASharedObjectIsWrittenInFullAgain)
     out << node;
     EXPECT_EQ(out.state(), 0u);
     EXPECT_EQ(second.str(), full);
+}
+
+// A shared object keeps its tag in the stream's table of shared objects,
+// an object written as a plain record in the registry's table of addresses:
+// written both ways in one stream, in either order, it is one object, the
+// second write its tag (2) alone, and it reads back as one object.
+TEST(SharedObjects, AnObjectWrittenSharedAndPlainIsOneObject)
+{
+    for (const bool shared_first : {true, false}) {
+        SCOPED_TRACE(shared_first ? "shared first" : "plain first");
+        Counts::clear();
+        MemBuf buffer;
+        {
+            auto node = std::make_shared<Node>();
+            node->value = 21;
+            OStream out(&buffer, nullptr);
+            if (shared_first)
+                out << node;
+            else
+                out.write_object(node.get(), Node::type_name);
+            const std::size_t first = buffer.size();
+            if (shared_first)
+                out.write_object(node.get(), Node::type_name);
+            else
+                out << node;
+            EXPECT_EQ(out.state(), 0u);
+            const std::string bytes = buffer.str();
+            ASSERT_GE(bytes.size(), first + 4);
+            EXPECT_EQ(bytes.substr(first, 4), std::string("\x02\0\0\0", 4));
+            if (shared_first) {
+                EXPECT_EQ(bytes.size(), first + 4);
+            }
+        }
+        Counts::clear();
+        {
+            std::shared_ptr<Node> shared;
+            Object* plain = nullptr;
+            IStream in(&buffer, nullptr);
+            if (shared_first) {
+                in >> shared;
+                plain = in.read_object();
+            } else {
+                plain = in.read_object();
+                in >> shared;
+            }
+            EXPECT_EQ(in.state(), 0u);
+            ASSERT_TRUE(shared);
+            EXPECT_EQ(plain, static_cast<Object*>(shared.get()));
+            EXPECT_EQ(shared->value, 21);
+            EXPECT_EQ(Counts::made, 1);
+        }
+        EXPECT_EQ(Counts::alive(), 0);
+    }
+}
+
+// Rings of shared objects: each object's pointer back to the first one is
+// read while that one's own read is still under way, and names it by its
+// address. Read back, each ring is whole, each object made once, and every
+// pointer to the first shares its owner.
+TEST(SharedObjects, RingsOfSharedObjectsReadBackWhole)
+{
+    for (const int length : {1, 3, 200}) {
+        SCOPED_TRACE(length);
+        Counts::clear();
+        MemBuf buffer;
+        {
+            std::vector<std::shared_ptr<Node>> ring;
+            for (int i = 0; i < length; ++i) {
+                ring.push_back(std::make_shared<Node>());
+                ring.back()->value = i;
+            }
+            for (int i = 0; i < length; ++i)
+                ring[static_cast<std::size_t>(i)]->next = ring[static_cast<std::size_t>((i + 1) % length)];
+            OStream out(&buffer, nullptr);
+            out << ring.front() << ring.back();
+            EXPECT_EQ(out.state(), 0u);
+            for (auto& node : ring)
+                node->next.reset();
+        }
+        Counts::clear();
+        {
+            std::shared_ptr<Node> first, last;
+            {
+                IStream in(&buffer, nullptr);
+                in >> first >> last;
+                EXPECT_EQ(in.state(), 0u);
+            }
+            EXPECT_EQ(Counts::made, length);
+            ASSERT_TRUE(first && last);
+            std::shared_ptr<Node> node = first;
+            for (int i = 0; i < length; ++i) {
+                ASSERT_TRUE(node);
+                EXPECT_EQ(node->value, i);
+                if (i == length - 1) {
+                    EXPECT_EQ(node.get(), last.get());
+                    EXPECT_EQ(node->next.get(), first.get());
+                    EXPECT_TRUE(same_owner(node->next, first));
+                }
+                node = node->next;
+            }
+            // The ring holds itself: cut it.
+            std::shared_ptr<Node> cut = std::move(last->next);
+        }
+        EXPECT_EQ(Counts::alive(), 0);
+    }
 }
 
 TEST(SharedObjects, TheKeepAliveSetHoldsOneEntryPerOwnerGroup)

@@ -135,6 +135,15 @@ bool MemBuf::grow(std::size_t needed)
     return true;
 }
 
+bool MemBuf::overwrite(std::size_t position, const void* data, std::size_t n)
+{
+    note_written();
+    if (position > m_end || n > m_end - position)
+        return false;
+    std::memcpy(m_start + position, data, n);
+    return true;
+}
+
 MemBuf::int_type MemBuf::underflow()
 {
     note_written();

@@ -28,6 +28,14 @@ public:
     const char* data() const { return m_start; }
     std::string str();
     std::size_t capacity() const { return m_capacity; }
+    // The get and put positions, as a seek of 0 from the current ones
+    // answers them.
+    std::size_t get_position() const { return read_position(); }
+    std::size_t put_position() const { return write_position(); }
+    // Writes n bytes over written data at position, the put position staying
+    // where it is: what seeking there, writing and seeking back would do.
+    // False, changing nothing, when the bytes are not all written data.
+    bool overwrite(std::size_t position, const void* data, std::size_t n);
 
 protected:
     int_type underflow() override;

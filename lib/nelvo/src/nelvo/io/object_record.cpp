@@ -2,6 +2,7 @@
 // check and the object trace.
 #include "nelvo/allocator.h"
 #include "nelvo/io/factory.h"
+#include "nelvo/io/membuf.h"
 #include "nelvo/io/registry.h"
 #include "nelvo/io/shared.h"
 #include "nelvo/io/stream.h"
@@ -9,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 namespace nelvo::io {
 
@@ -63,11 +65,34 @@ void format_failure(Stream& stream, const char* text)
 
 void OStream::write_object(const Object* object, std::string_view type_name, bool without_identity)
 {
+    // A shared object written through a shared pointer holds its tag in the
+    // stream's table of them; written otherwise too, it is the same object.
+    if (object && !without_identity && shared_table()) {
+        if (HeldTag* held = boost_registry(*this).held_object_tag(object)) {
+            write_object_held(object, type_name, *held);
+            return;
+        }
+    }
     Registry& registry = ensure_registry();
     if (!registry.begin_write(*this, object, type_name, without_identity)) {
         trace("<reference/>");
         return;
     }
+    write_object_body(object, type_name);
+}
+
+void OStream::write_object_held(const Object* object, std::string_view type_name, HeldTag& held)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.begin_write_object_held(*this, object, held, type_name)) {
+        trace("<reference/>");
+        return;
+    }
+    write_object_body(object, type_name);
+}
+
+void OStream::write_object_body(const Object* object, std::string_view type_name)
+{
     trace_open(type_name);
     try {
         if (flags() & lengths) {
@@ -75,15 +100,17 @@ void OStream::write_object(const Object* object, std::string_view type_name, boo
             write_u32(no_length);
             if (!(state() & fail)) {
                 object->write(*this);
-                const StreamPos end = tellp();
-                if (seekp(start) == -1) {
-                    set_state(incomplete);
-                } else {
-                    std::uint32_t length = static_cast<std::uint32_t>(end) -
-                                           static_cast<std::uint32_t>(start) - 4;
-                    write_u32(length);
-                    if (!(state() & fail) && seekp(end) == -1)
-                        set_state(fail);
+                if (!patch_length(start)) {
+                    const StreamPos end = tellp();
+                    if (seekp(start) == -1) {
+                        set_state(incomplete);
+                    } else {
+                        std::uint32_t length = static_cast<std::uint32_t>(end) -
+                                               static_cast<std::uint32_t>(start) - 4;
+                        write_u32(length);
+                        if (!(state() & fail) && seekp(end) == -1)
+                            set_state(fail);
+                    }
                 }
             }
         } else {
@@ -95,6 +122,23 @@ void OStream::write_object(const Object* object, std::string_view type_name, boo
         throw;
     }
     trace("</object>");
+}
+
+bool OStream::patch_length(StreamPos start)
+{
+    // Into a memory buffer the length goes straight over its place: the
+    // bytes a seek there, a write and a seek back would leave, without the
+    // seeks.
+    std::streambuf* buffer = rdbuf();
+    if ((state() & ~incomplete) || !buffer || start < 0 || typeid(*buffer) != typeid(MemBuf))
+        return false;
+    auto& memory = static_cast<MemBuf&>(*buffer);
+    const std::size_t end = memory.put_position();
+    const auto at = static_cast<std::size_t>(start);
+    if (end < at || end - at < 4)
+        return false;
+    const std::uint32_t length = static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(at) - 4;
+    return memory.overwrite(at, &length, 4);
 }
 
 void OStream::write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,
@@ -120,8 +164,21 @@ void OStream::write_refs_held(const void* pointer, std::uint32_t size, std::stri
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// What tellg answers; from a memory buffer without the seek that asks it.
+StreamPos read_position(IStream& stream)
+{
+    std::streambuf* buffer = stream.rdbuf();
+    if (buffer && !(stream.state() & Stream::fail) && typeid(*buffer) == typeid(MemBuf))
+        return static_cast<StreamPos>(static_cast<MemBuf&>(*buffer).get_position());
+    return stream.tellg();
+}
+
+} // namespace
+
 LengthCheck::LengthCheck(IStream& stream, std::uint32_t expected, const std::string& type_name)
-    : m_stream(stream), m_start(stream.tellg()), m_expected(expected), m_type_name(type_name)
+    : m_stream(stream), m_start(read_position(stream)), m_expected(expected), m_type_name(type_name)
 {
 }
 
@@ -129,7 +186,7 @@ bool LengthCheck::check()
 {
     if (!(m_stream.flags() & Stream::lengths))
         return m_result = true;
-    const StreamPos here = m_stream.tellg();
+    const StreamPos here = read_position(m_stream);
     const std::uint32_t consumed = static_cast<std::uint32_t>(here) - static_cast<std::uint32_t>(m_start);
     if (consumed == m_expected)
         return m_result = true;

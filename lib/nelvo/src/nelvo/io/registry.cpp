@@ -139,6 +139,28 @@ bool BasicRegistry::begin_write_held(OStream& stream, const void*, HeldTag& held
         held.state = m_epoch;
         held.tag = m_next_tag++;
     }
+    return write_held(stream, held, type_name);
+}
+
+bool BasicRegistry::begin_write_object_held(OStream& stream, const void* identity, HeldTag& held,
+                                            std::string_view type_name)
+{
+    if ((held.state & ~HeldTag::recorded_bit) != m_epoch) {
+        held.state = m_epoch;
+        // An object written before it had a holder is known by the tag it
+        // was given then, from the table, for the rest of the stream.
+        if (!m_written.empty() && m_written.find(identity))
+            held.tag = 0;
+        else
+            held.tag = m_next_tag++;
+    }
+    if (held.tag == 0)
+        return begin_write(stream, identity, type_name, false);
+    return write_held(stream, held, type_name);
+}
+
+bool BasicRegistry::write_held(OStream& stream, HeldTag& held, std::string_view type_name)
+{
     const std::uint32_t tag = held.tag;
     if (!stream.write(&tag, 4) || (stream.state() & Stream::fail))
         return false;

@@ -41,9 +41,11 @@ struct ObjectPair {
 };
 
 // The tag of an identity whose owner keeps it beside the identity itself
-// instead of in the registry's table of addresses written (the count blocks
-// of shared objects: one per object, known to nobody else). It holds only
-// for the registry and the clearing it was given under.
+// instead of in the registry's table of addresses written (a shared object
+// and its count block, in the object's record in the stream's table of
+// shared objects). It holds only for the registry and the clearing it was
+// given under. A held object tag of 0 under the current epoch says that the
+// table of addresses written holds the object's tag.
 struct HeldTag {
     std::uint32_t tag = 0;
     // The registry's epoch (below recorded_bit; 0: no tag given yet), and
@@ -84,6 +86,16 @@ public:
         (void)held;
         return begin_write(stream, identity, type_name, false);
     }
+    // begin_write for an object whose tag its holder keeps (a shared object,
+    // in the stream's table of them), which may also be written without it:
+    // an address the table of addresses written already knows keeps its tag
+    // there.
+    virtual bool begin_write_object_held(OStream& stream, const void* identity, HeldTag& held,
+                                         std::string_view type_name)
+    {
+        (void)held;
+        return begin_write(stream, identity, type_name, false);
+    }
     // Reads the tag and, on its first occurrence, the factory reference;
     // true when a body follows. A tag read before gives its object in pair,
     // and whether it was remembered as a raw block.
@@ -111,6 +123,8 @@ public:
                      bool without_identity) override;
     bool begin_write_held(OStream& stream, const void* identity, HeldTag& held,
                           std::string_view type_name) override;
+    bool begin_write_object_held(OStream& stream, const void* identity, HeldTag& held,
+                                 std::string_view type_name) override;
     bool begin_read(IStream& stream, ObjectPair& pair, ReadContext& context) override;
     void remember(void* object, const ReadContext& context) override;
     void remember_raw(void* block, const ReadContext& context) override;
@@ -171,6 +185,9 @@ private:
     static constexpr LoadedWord loaded_raw = 2;
     static constexpr LoadedWord loaded_flags = loaded_present | loaded_raw;
     static constexpr LoadedWord loaded_elsewhere = loaded_raw;  // never a packed tag: those are present
+
+    // The words of a held tag given under the current epoch.
+    bool write_held(OStream& stream, HeldTag& held, std::string_view type_name);
 
     // Whether the tag was read before; found, what it was read as.
     bool loaded(std::uint32_t tag, Loaded& found);

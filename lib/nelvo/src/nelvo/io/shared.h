@@ -23,7 +23,9 @@
 #include "nelvo/ptr.h"
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace nelvo::io::stream {
 class BoostRegistry;
@@ -40,8 +42,9 @@ class RefsIoFactory : public AbstractFactory {
 public:
     using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
 
-    explicit RefsIoFactory(T* object, io::stream::BoostRegistry* table = nullptr)
-        : AbstractFactory(nullptr), m_object(object), m_table(table) {}
+    // fresh: the object was made by this read, so the table cannot know it.
+    explicit RefsIoFactory(T* object, io::stream::BoostRegistry* table = nullptr, bool fresh = false)
+        : AbstractFactory(nullptr), m_object(object), m_table(table), m_fresh(fresh) {}
 
     void* allocate() override { return ::operator new(sizeof(Block)); }
 
@@ -63,6 +66,7 @@ public:
 private:
     T* m_object;
     io::stream::BoostRegistry* m_table;
+    bool m_fresh;
     PtrRefs* m_created = nullptr;
     bool m_in_table = false;
 };
@@ -90,6 +94,9 @@ public:
     Ptr<Object> get_refs(const void* object);
     // The shared pointer stored under object, or an empty one.
     std::shared_ptr<Object> get_shared(const void* object) const;
+    // The same, for a pointer read with block: the block's own when it is a
+    // record of this table (whose object is object), without a lookup.
+    std::shared_ptr<Object> shared_of(PtrRefs* block, const void* object) const;
     // Stores both under the object's address, replacing an earlier entry.
     void insert(std::shared_ptr<Object> shared, const Ptr<Object>& refs);
 
@@ -101,8 +108,10 @@ public:
     // the object's own record, when the table holds nothing for it yet
     // (both counts 0); null otherwise, and the reader makes a block of its
     // own. Reading a shared object then takes no allocation beyond the
-    // object and its shared pointer's.
-    PtrRefs* record_block(Object* object);
+    // object and its shared pointer's. A fresh object (one this read made)
+    // has no record yet: its record joins the index by address only when
+    // something looks an address up.
+    PtrRefs* record_block(Object* object, bool fresh = false);
     // Empties the record that record_block gave, for a read that failed.
     static void drop_record_block(PtrRefs* block);
     // The shared pointer that from now on owns the object of a block that
@@ -117,15 +126,24 @@ public:
     // The counts that a shared object is written with: those stored under
     // it, else new ones that only give the counts an identity, the object
     // being the shared pointer's (which the table holds from now on).
-    // When the counts are the table's own, held is their tag's keeping.
+    // When the counts are the table's own, held is their tag's keeping;
+    // object_held is the object's, in the same record, so that writing a
+    // shared object looks its address up once.
     template <class T>
-    PtrRefs* written_counts(const std::shared_ptr<T>& pointer, HeldTag*& held)
+    PtrRefs* written_counts(const std::shared_ptr<T>& pointer, HeldTag*& held, HeldTag*& object_held)
     {
         Record& record = record_of(static_cast<const Object*>(pointer.get()));
         if (!record.refs)
             hold_written(record, pointer);
         held = record.refs == &record ? &record.counts_tag : nullptr;
+        object_held = &record.object_tag;
         return record.refs;
+    }
+    // The keeping of object's tag, when the table holds a record of it.
+    HeldTag* held_object_tag(const void* object)
+    {
+        Record* record = m_index.empty() ? nullptr : find(object);
+        return record ? &record->object_tag : nullptr;
     }
 
 private:
@@ -133,8 +151,14 @@ private:
     // fall to 0 while the table holds them, and its storage is the pool's.
     // So is the block of an object first read through a shared pointer
     // (block and refs are then the record).
+    //
+    // A table serves one stream, which either writes or reads: a written
+    // object's record keeps the object's tag where a read one keeps the
+    // block it was read with, and a record stays 64 bytes.
     class Record final : public PtrRefs {
     public:
+        Record() : block(nullptr) {}
+
         void dispose() override {}
         void destroy() override {}
         const void* identity() const override { return object; }
@@ -142,9 +166,13 @@ private:
         std::shared_ptr<Object> shared;
         Object* object = nullptr;
         PtrRefs* refs = nullptr;
-        PtrRefs* block = nullptr;
+        union {
+            PtrRefs* block;     // read
+            HeldTag object_tag;  // written
+        };
         HeldTag counts_tag;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 64, "a record fills one cache line");
     struct Slot {
         const void* key = nullptr;
         Record* record = nullptr;
@@ -152,12 +180,22 @@ private:
 
     Record* find(const void* object) const;
     Record& record_of(const void* object);
+    // Puts the records that record_block made for fresh objects into the
+    // index.
+    void index_pending() const;
     void hold_written(Record& record, std::shared_ptr<Object> shared);
     // Gives back the table's reference to the record's counted pointer.
     static void drop(Record& record);
 
-    IdentityTable<Slot> m_index;
-    Pool<Record> m_records;
+    mutable IdentityTable<Slot> m_index;
+    mutable Pool<Record> m_records;
+    // Records from m_pending_from on are not in the index yet (while
+    // m_pending). Only while every block the table knows owns its object, so
+    // that no address it knows can be taken by another object: a block a
+    // counted pointer read made (set_block) may go with its pointer.
+    mutable bool m_pending = false;
+    std::size_t m_pending_from = 0;
+    bool m_unowned_blocks = false;
 };
 
 } // namespace stream
@@ -189,7 +227,7 @@ void* RefsIoFactory<T>::create()
     PtrRefs* block = nullptr;
     m_in_table = false;
     if (m_table && m_object) {
-        block = m_table->record_block(static_cast<io::Object*>(m_object));
+        block = m_table->record_block(static_cast<io::Object*>(m_object), m_fresh);
         m_in_table = block != nullptr;
     }
     if (!block)
@@ -218,6 +256,26 @@ const char* dynamic_type_name(const Object& object, const std::type_info& static
 
 namespace detail {
 
+// Whether an Object pointer converts to a T one by static_cast (Object is a
+// plain, unambiguous base of T).
+template <class T, class = void>
+struct static_from_object : std::false_type {};
+template <class T>
+struct static_from_object<T, std::void_t<decltype(static_cast<T*>(std::declval<Object*>()))>>
+    : std::true_type {};
+
+// The object as a T, or null when it is none. Most objects read are of the
+// very class asked for, which a comparison of type identities tells.
+template <class T>
+T* object_as(Object* object)
+{
+    if constexpr (static_from_object<T>::value && std::is_polymorphic_v<T>) {
+        if (typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+    }
+    return dynamic_cast<T*>(object);
+}
+
 template <class T, class = void>
 struct type_name_of : std::integral_constant<bool, false> {
     static const char* get() { return nullptr; }
@@ -228,9 +286,9 @@ struct type_name_of<T, std::void_t<decltype(T::type_name)>> : std::integral_cons
 };
 
 // Writes the two records of a counted pointer to object with refs.
-// held, when given, keeps the tag of refs.
+// held, when given, keeps the tag of refs; object_held that of object.
 void write_counted(OStream& stream, const Object* object, const char* type_name, PtrRefs* refs,
-                   HeldTag* held = nullptr);
+                   HeldTag* held = nullptr, HeldTag* object_held = nullptr);
 
 // Fails a typed read: logs text on "nelvo.io" and sets fail (throwing when
 // masked) after the reads are undone.
@@ -253,8 +311,8 @@ bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs, bool* in_record = 
     if (!object.object && (stream.state() & Stream::fail))
         return false;
 
-    T* cast = object.object ? dynamic_cast<T*>(object.object) : nullptr;
-    RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr);
+    T* cast = object.object ? object_as<T>(object.object) : nullptr;
+    RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr, object.created);
     IStream::RefsRead counts;
     try {
         counts = stream.read_refs_record(&factory);
@@ -349,9 +407,10 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& pointer)
     if (!pointer)
         return stream << Ptr<T>();
     HeldTag* held = nullptr;
-    PtrRefs* refs = boost_registry(stream).written_counts(pointer, held);
+    HeldTag* object_held = nullptr;
+    PtrRefs* refs = boost_registry(stream).written_counts(pointer, held, object_held);
     const char* name = dynamic_type_name(*pointer, typeid(T), detail::type_name_of<T>::get());
-    detail::write_counted(stream, pointer.get(), name, refs, held);
+    detail::write_counted(stream, pointer.get(), name, refs, held, object_held);
     return stream;
 }
 
@@ -373,7 +432,7 @@ IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
         return stream;
     }
     Ptr<T> counted(object, refs);
-    if (std::shared_ptr<Object> owner = table.get_shared(static_cast<Object*>(counted.get()))) {
+    if (std::shared_ptr<Object> owner = table.shared_of(refs, static_cast<Object*>(counted.get()))) {
         pointer = std::shared_ptr<T>(owner, counted.get());
         return stream;
     }

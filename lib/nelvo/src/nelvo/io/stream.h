@@ -337,6 +337,8 @@ public:
     // set and goes on to the caller.
     void write_object(const Object* object, std::string_view type_name,
                       bool without_identity = false);
+    // The same record, the object's tag held by the caller (see HeldTag).
+    void write_object_held(const Object* object, std::string_view type_name, HeldTag& held);
     // A raw record of size bytes at pointer, which is its identity.
     void write_refs(const void* pointer, std::uint32_t size, std::string_view type_name,
                     bool without_identity = false);
@@ -353,6 +355,12 @@ public:
 
 private:
     bool write_checked(const void* data, std::size_t n);
+    // The body of an object record whose tag and factory went out.
+    void write_object_body(const Object* object, std::string_view type_name);
+    // Puts the length of the body that started at start (after its length
+    // word) in place without moving the put position; false when the buffer
+    // cannot, and the seeks must.
+    bool patch_length(StreamPos start);
 
     std::uint32_t m_header_length = 0;
 };
