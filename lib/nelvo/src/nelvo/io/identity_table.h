@@ -211,21 +211,9 @@ public:
     template <class Visit>
     void for_each(Visit&& visit)
     {
-        for_each_from(0, visit);
-    }
-
-    // Visits the records made after the first `first`, in the order made.
-    template <class Visit>
-    void for_each_from(std::size_t first, Visit&& visit)
-    {
         for (Chunk& chunk : m_chunks) {
-            if (first >= chunk.used) {
-                first -= chunk.used;
-                continue;
-            }
-            for (std::size_t i = first; i < chunk.used; ++i)
+            for (std::size_t i = 0; i < chunk.used; ++i)
                 visit(*at(chunk, i));
-            first = 0;
         }
     }
 

@@ -26,14 +26,12 @@ void BoostRegistry::drop(Record& record)
 
 BoostRegistry::Record* BoostRegistry::find(const void* object) const
 {
-    index_pending();
     const Slot* slot = m_index.find(object);
     return slot ? slot->record : nullptr;
 }
 
 BoostRegistry::Record& BoostRegistry::record_of(const void* object)
 {
-    index_pending();
     auto [slot, added] = m_index.insert(object);
     if (added)
         slot->record = m_records.make();
@@ -52,36 +50,8 @@ void BoostRegistry::hold_written(Record& record, std::shared_ptr<Object> shared)
     record.refs = &record;
 }
 
-void BoostRegistry::index_pending() const
+PtrRefs* BoostRegistry::record_block(Object* object)
 {
-    if (!m_pending)
-        return;
-    // A record emptied by a failed read has no object; a later record of
-    // the same address (an object made where that one was) takes its slot.
-    m_records.for_each_from(m_pending_from, [this](Record& record) {
-        if (record.object)
-            m_index.insert(record.object).first->record = &record;
-    });
-    m_pending = false;
-}
-
-PtrRefs* BoostRegistry::record_block(Object* object, bool fresh)
-{
-    if (fresh && !m_unowned_blocks) {
-        // Most objects are read once, through one shared pointer, and later
-        // named by their count block, which is this record: the index by
-        // address is seldom asked about them.
-        if (!m_pending) {
-            m_pending_from = m_records.size();
-            m_pending = true;
-        }
-        Record* record = m_records.make();
-        record->object = object;
-        record->use = 0;
-        record->weak = 0;
-        record->block = record;
-        return record;
-    }
     Record& record = record_of(object);
     if (record.block || record.refs || record.shared)
         return nullptr;
@@ -141,18 +111,6 @@ std::shared_ptr<Object> BoostRegistry::get_shared(const void* object) const
     return record ? record->shared : std::shared_ptr<Object>();
 }
 
-std::shared_ptr<Object> BoostRegistry::shared_of(PtrRefs* block, const void* object) const
-{
-    // A record is the block of no other object than its own, and the only
-    // record of it the index would find.
-    if (block && typeid(*block) == typeid(Record)) {
-        const Record& record = static_cast<const Record&>(*block);
-        if (record.object == object && record.shared)
-            return record.shared;
-    }
-    return get_shared(object);
-}
-
 void BoostRegistry::insert(std::shared_ptr<Object> shared, const Ptr<Object>& refs)
 {
     const void* key = shared ? static_cast<const void*>(shared.get())
@@ -180,10 +138,8 @@ PtrRefs* BoostRegistry::block_of(const void* object) const
 
 void BoostRegistry::set_block(const void* object, PtrRefs* block)
 {
-    if (!object)
-        return;
-    record_of(object).block = block;
-    m_unowned_blocks = true;
+    if (object)
+        record_of(object).block = block;
 }
 
 } // namespace stream

@@ -42,9 +42,8 @@ class RefsIoFactory : public AbstractFactory {
 public:
     using Block = PtrRefsImpl<T*, CheckedDeleter<T>>;
 
-    // fresh: the object was made by this read, so the table cannot know it.
-    explicit RefsIoFactory(T* object, io::stream::BoostRegistry* table = nullptr, bool fresh = false)
-        : AbstractFactory(nullptr), m_object(object), m_table(table), m_fresh(fresh) {}
+    explicit RefsIoFactory(T* object, io::stream::BoostRegistry* table = nullptr)
+        : AbstractFactory(nullptr), m_object(object), m_table(table) {}
 
     void* allocate() override { return ::operator new(sizeof(Block)); }
 
@@ -66,7 +65,6 @@ public:
 private:
     T* m_object;
     io::stream::BoostRegistry* m_table;
-    bool m_fresh;
     PtrRefs* m_created = nullptr;
     bool m_in_table = false;
 };
@@ -94,9 +92,6 @@ public:
     Ptr<Object> get_refs(const void* object);
     // The shared pointer stored under object, or an empty one.
     std::shared_ptr<Object> get_shared(const void* object) const;
-    // The same, for a pointer read with block: the block's own when it is a
-    // record of this table (whose object is object), without a lookup.
-    std::shared_ptr<Object> shared_of(PtrRefs* block, const void* object) const;
     // Stores both under the object's address, replacing an earlier entry.
     void insert(std::shared_ptr<Object> shared, const Ptr<Object>& refs);
 
@@ -108,10 +103,8 @@ public:
     // the object's own record, when the table holds nothing for it yet
     // (both counts 0); null otherwise, and the reader makes a block of its
     // own. Reading a shared object then takes no allocation beyond the
-    // object and its shared pointer's. A fresh object (one this read made)
-    // has no record yet: its record joins the index by address only when
-    // something looks an address up.
-    PtrRefs* record_block(Object* object, bool fresh = false);
+    // object and its shared pointer's.
+    PtrRefs* record_block(Object* object);
     // Empties the record that record_block gave, for a read that failed.
     static void drop_record_block(PtrRefs* block);
     // The shared pointer that from now on owns the object of a block that
@@ -180,22 +173,12 @@ private:
 
     Record* find(const void* object) const;
     Record& record_of(const void* object);
-    // Puts the records that record_block made for fresh objects into the
-    // index.
-    void index_pending() const;
     void hold_written(Record& record, std::shared_ptr<Object> shared);
     // Gives back the table's reference to the record's counted pointer.
     static void drop(Record& record);
 
-    mutable IdentityTable<Slot> m_index;
-    mutable Pool<Record> m_records;
-    // Records from m_pending_from on are not in the index yet (while
-    // m_pending). Only while every block the table knows owns its object, so
-    // that no address it knows can be taken by another object: a block a
-    // counted pointer read made (set_block) may go with its pointer.
-    mutable bool m_pending = false;
-    std::size_t m_pending_from = 0;
-    bool m_unowned_blocks = false;
+    IdentityTable<Slot> m_index;
+    Pool<Record> m_records;
 };
 
 } // namespace stream
@@ -227,7 +210,7 @@ void* RefsIoFactory<T>::create()
     PtrRefs* block = nullptr;
     m_in_table = false;
     if (m_table && m_object) {
-        block = m_table->record_block(static_cast<io::Object*>(m_object), m_fresh);
+        block = m_table->record_block(static_cast<io::Object*>(m_object));
         m_in_table = block != nullptr;
     }
     if (!block)
@@ -312,7 +295,7 @@ bool read_counted(IStream& stream, T*& typed, PtrRefs*& refs, bool* in_record = 
         return false;
 
     T* cast = object.object ? object_as<T>(object.object) : nullptr;
-    RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr, object.created);
+    RefsIoFactory<T> factory(cast, in_record && cast ? &boost_registry(stream) : nullptr);
     IStream::RefsRead counts;
     try {
         counts = stream.read_refs_record(&factory);
@@ -432,7 +415,7 @@ IStream& operator>>(IStream& stream, std::shared_ptr<T>& pointer)
         return stream;
     }
     Ptr<T> counted(object, refs);
-    if (std::shared_ptr<Object> owner = table.shared_of(refs, static_cast<Object*>(counted.get()))) {
+    if (std::shared_ptr<Object> owner = table.get_shared(static_cast<Object*>(counted.get()))) {
         pointer = std::shared_ptr<T>(owner, counted.get());
         return stream;
     }
