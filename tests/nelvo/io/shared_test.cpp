@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shared_test {
 
@@ -247,6 +248,58 @@ TEST(SharedObjects, AnObjectWrittenSharedAndPlainIsOneObject)
             EXPECT_EQ(plain, static_cast<Object*>(shared.get()));
             EXPECT_EQ(shared->value, 21);
             EXPECT_EQ(Counts::made, 1);
+        }
+        EXPECT_EQ(Counts::alive(), 0);
+    }
+}
+
+// Rings of shared objects: each object's pointer back to the first one is
+// read while that one's own read is still under way, and names it by its
+// address. Read back, each ring is whole, each object made once, and every
+// pointer to the first shares its owner.
+TEST(SharedObjects, RingsOfSharedObjectsReadBackWhole)
+{
+    for (const int length : {1, 3, 200}) {
+        SCOPED_TRACE(length);
+        Counts::clear();
+        MemBuf buffer;
+        {
+            std::vector<std::shared_ptr<Node>> ring;
+            for (int i = 0; i < length; ++i) {
+                ring.push_back(std::make_shared<Node>());
+                ring.back()->value = i;
+            }
+            for (int i = 0; i < length; ++i)
+                ring[static_cast<std::size_t>(i)]->next = ring[static_cast<std::size_t>((i + 1) % length)];
+            OStream out(&buffer, nullptr);
+            out << ring.front() << ring.back();
+            EXPECT_EQ(out.state(), 0u);
+            for (auto& node : ring)
+                node->next.reset();
+        }
+        Counts::clear();
+        {
+            std::shared_ptr<Node> first, last;
+            {
+                IStream in(&buffer, nullptr);
+                in >> first >> last;
+                EXPECT_EQ(in.state(), 0u);
+            }
+            EXPECT_EQ(Counts::made, length);
+            ASSERT_TRUE(first && last);
+            std::shared_ptr<Node> node = first;
+            for (int i = 0; i < length; ++i) {
+                ASSERT_TRUE(node);
+                EXPECT_EQ(node->value, i);
+                if (i == length - 1) {
+                    EXPECT_EQ(node.get(), last.get());
+                    EXPECT_EQ(node->next.get(), first.get());
+                    EXPECT_TRUE(same_owner(node->next, first));
+                }
+                node = node->next;
+            }
+            // The ring holds itself: cut it.
+            std::shared_ptr<Node> cut = std::move(last->next);
         }
         EXPECT_EQ(Counts::alive(), 0);
     }
