@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 // Four pixels a step where the build has SSE2. Not under ThreadSanitizer:
 // it checks a sixteen-byte access through its range path, several times the
@@ -322,27 +323,24 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const IntRect& so
     job.scaleByAlpha = drawMode == DRAWMODE_NORMAL && !white;
     job.alpha = uint32_t(target.color.a);
     job.sourceIsDest = src == this;
-    if (sourcePixels && walk::Unturned(job)) {
+    // Calls lay_rows with the lay of this draw mode and colour, as a type.
+    auto with_lay = [&](auto lay_rows) {
         if (drawMode == DRAWMODE_NORMAL && white)
-            UnturnedRows<Lay::NormalWhite>(job, target, sourcePixels);
+            lay_rows(std::integral_constant<Lay, Lay::NormalWhite>{});
         else if (drawMode == DRAWMODE_NORMAL)
-            UnturnedRows<Lay::NormalTinted>(job, target, sourcePixels);
+            lay_rows(std::integral_constant<Lay, Lay::NormalTinted>{});
         else if (white)
-            UnturnedRows<Lay::AddWhite>(job, target, sourcePixels);
+            lay_rows(std::integral_constant<Lay, Lay::AddWhite>{});
         else
-            UnturnedRows<Lay::AddTinted>(job, target, sourcePixels);
+            lay_rows(std::integral_constant<Lay, Lay::AddTinted>{});
+    };
+    if (sourcePixels && walk::Unturned(job)) {
+        with_lay([&](auto lay) { UnturnedRows<decltype(lay)::value>(job, target, sourcePixels); });
         NotifyBitsChanged();
         return;
     }
     auto run = [&](auto source) {
-        if (drawMode == DRAWMODE_NORMAL && white)
-            RotatedRows<Lay::NormalWhite>(job, target, source);
-        else if (drawMode == DRAWMODE_NORMAL)
-            RotatedRows<Lay::NormalTinted>(job, target, source);
-        else if (white)
-            RotatedRows<Lay::AddWhite>(job, target, source);
-        else
-            RotatedRows<Lay::AddTinted>(job, target, source);
+        with_lay([&](auto lay) { RotatedRows<decltype(lay)::value>(job, target, source); });
     };
     if (sourcePixels)
         run(compose::DirectSource{sourcePixels});
