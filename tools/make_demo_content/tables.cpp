@@ -15,6 +15,8 @@
 #include "tools/make_demo_content/tutor_content.h"
 #include "tools/make_demo_content/play_modes_group.h"
 
+#include <cstdio>
+
 namespace demo {
 
 namespace {
@@ -142,6 +144,14 @@ std::string rgb(uint32_t colour)
 {
     return std::to_string((colour >> 16) & 0xFF) + "," + std::to_string((colour >> 8) & 0xFF) + "," +
            std::to_string(colour & 0xFF);
+}
+
+// "#RRGGBB", as the drawings take a colour.
+std::string hex(uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFFu);
+    return text;
 }
 
 uint32_t lighter(uint32_t colour, int percent)
@@ -447,15 +457,23 @@ std::vector<PictureRow> make_pictures()
             rows.push_back({"Common", std::string("menu/options-screen/") + box + "/" + check_states[i],
                             std::string("gui/controls/check_") + check_states[i] + ".png", 28, 28,
                             i < 4 ? 0x505050u : 0x50A050u, lighter(i < 4 ? 0x505050u : 0x50A050u, 60 + 10 * (i % 4)), ""});
+    // The page buttons of the quest dialog and the scenario scene are bare
+    // pictures (the screens write no caption on them): an arrow on each tells
+    // Next from Back.
+    const uint32_t arrows[] = {0xF4E4C0, 0xFFF4D8, 0xFFD870, 0x9A8E7A};
     for (const char* nav : {"next", "prev"}) {
+        const bool next = std::string(nav) == "next";
         for (const char* screen : {"menu/quest_dialog/", "menu/scenario-action/"}) {
-            if (std::string(screen) == "menu/scenario-action/" && std::string(nav) == "prev")
+            if (std::string(screen) == "menu/scenario-action/" && !next)
                 continue;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
+                const uint32_t top = lighter(0x806040, percent[i] + 20), bottom = lighter(0x806040, percent[i]);
                 rows.push_back({"Common", std::string(screen) + nav + "/" + kButtonStates[i],
-                                std::string("gui/controls/") + nav + "_" + kButtonStates[i] + ".png", 96, 64,
-                                lighter(0x806040, percent[i] + 20), lighter(0x806040, percent[i]),
-                                std::string(nav) == "next" ? "Next" : "Back"});
+                                std::string("gui/controls/") + nav + "_" + kButtonStates[i] + ".png", 96, 64, top,
+                                bottom, next ? "Next" : "Back", 0xFF,
+                                "nav_button|{TOP}=" + hex(top) + "|{BOTTOM}=" + hex(bottom) + "|{ARROW}=" +
+                                    hex(arrows[i]) + "|{WAY}=" + (next ? "1" : "-1")});
+            }
         }
     }
     rows.push_back({"Common", "menu/tooltip", "gui/controls/tooltip.png", 64, 64, 0xF0E0B0, 0xC0A870, ""});
