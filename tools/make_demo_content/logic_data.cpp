@@ -413,7 +413,7 @@ void write_campaign(Output& out)
                   "      </meet_keeper>\n"
                   "      <lights_out header=\"Lights out\" holder=\"cellar\">\n"
                   "        <dialog>\n"
-                  "          <phrase talker=\"anna\" text=\"It is dark. Find the lamp!\"/>\n"
+                  "          <phrase talker=\"anna\" text=\"It is too dark down here. Back upstairs!\"/>\n"
                   "        </dialog>\n"
                   "        <actions><set_quest_status status=\"done\"/></actions>\n"
                   "      </lights_out>\n"
