@@ -115,6 +115,21 @@ TEST_F(DemoSkin, TextsAreTheirOwnAndButtonsHaveTheirLooks)
         EXPECT_NE(main->find_image(std::string(screen) + "/background"), nullptr) << screen;
 }
 
+// The tasks column writes the number of pairs or differences left right
+// after these labels; the texts file's reader drops a trailing plain space,
+// so the label must keep its own gap ("Left: 2", not "Left:2").
+TEST_F(DemoSkin, CountLabelsKeepAGapBeforeTheNumber)
+{
+    for (const char* key : {"menu/game/interface/tasks_list/pairs/left",
+                            "menu/game/interface/tasks_list/differences/left"}) {
+        SCOPED_TRACE(key);
+        const std::u16string label = main->text(key);
+        ASSERT_NE(label, nelvo::widen(key));
+        ASSERT_FALSE(label.empty());
+        EXPECT_TRUE(label.back() == u' ' || label.back() == u'\u00A0');
+    }
+}
+
 } // namespace
 
 } // namespace skin_checklist_test
