@@ -426,7 +426,7 @@ void write_campaign(Output& out)
                   "      <keeper_tale header=\"The keeper's tale\" holder=\"hall\">\n"
                   "        <dialog>\n"
                   "          <phrase talker=\"keeper\" text=\"Long ago the tower's lamp went out.\"/>\n"
-                  "          <phrase talker=\"keeper\" text=\"My keys are still in the old study.\"/>\n"
+                  "          <phrase talker=\"keeper\" text=\"My things lie scattered about the garden.\"/>\n"
                   "          <phrase talker=\"anna\" text=\"Then I will find them.\"/>\n"
                   "        </dialog>\n"
                   "      </keeper_tale>\n"
