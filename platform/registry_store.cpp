@@ -6,6 +6,7 @@
 #include "platform/platform_log.h"
 #include "platform/registry.h"
 
+#include "nelvo/file_replacement.h"
 #include "nelvo/folders.h"
 
 #include <fcntl.h>
@@ -460,6 +461,8 @@ Store read_store(FILE* in, const std::string& file)
     if (skipped)
         platform_log_warning << file << ": " << skipped << " unreadable line(s) skipped (first: line "
                              << first_skipped << ")" << std::endl;
+    if (read_error || cut || skipped)
+        store.set_damaged();
     return store;
 }
 
@@ -612,6 +615,18 @@ LONG change_store(const std::string& folder, const std::string& file, const std:
     LONG result = change(store);
     if (result != ERROR_SUCCESS)
         return result;
+    // The rewrite keeps only the values that were read: the file as it was
+    // goes aside first, where the player (or support) can still get at it.
+    if (store.damaged()) {
+        const std::string copy = file + ".damaged";
+        if (!nelvo::copy_file_replacing(file, copy)) {
+            const int error = errno;
+            platform_log_warning << file << ": could not be read whole nor copied to " << copy << " ("
+                                 << std::strerror(error) << "); it is not written over" << std::endl;
+            return ERROR_CANTWRITE;
+        }
+        platform_log_warning << file << ": could not be read whole; it is kept as " << copy << std::endl;
+    }
     return save_store(folder, file, store);
 }
 

@@ -67,9 +67,16 @@ public:
     // A sub-key exists when its own section or one below it does.
     bool has_key(std::string_view name) const;
 
+    // Whether the file it was read from could not be read whole (lines
+    // skipped, a read error, the size limit): that file is kept aside
+    // before a change writes over it.
+    bool damaged() const { return m_damaged; }
+    void set_damaged() { m_damaged = true; }
+
 private:
     std::vector<Section> m_sections;   // [0] is always the product key itself
     std::unordered_map<std::string, std::size_t> m_index;
+    bool m_damaged = false;
 };
 
 using Snapshot = std::shared_ptr<const Store>;
@@ -79,7 +86,9 @@ using Snapshot = std::shared_ptr<const Store>;
 Snapshot current_store(const std::string& file, bool* exists = nullptr);
 
 // One locked change of the store in folder/file: change answers an error
-// code, or ERROR_SUCCESS to have the store written.
+// code, or ERROR_SUCCESS to have the store written. A file that could not be
+// read whole is first copied to "<file>.damaged"; while that copy cannot be
+// made the change is refused with ERROR_CANTWRITE and the file stays.
 LONG change_store(const std::string& folder, const std::string& file,
                   const std::function<LONG(Store&)>& change);
 

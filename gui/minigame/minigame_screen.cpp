@@ -372,7 +372,9 @@ EventResult MiniGameScreen::Impl_::InputControl::handle_event(events::Event* e)
             m_owner.show_pause();
         }
         if (logic::cheating.value()) {
-            if (code == 'C')
+            // Only the board on top: the completion's Continue pops itself and
+            // the screen under it, which must be this one.
+            if (code == 'C' && m_owner.on_top())
                 m_owner.complete();
             if (auto* gears = dynamic_cast<nelvo::gears::Gears*>(&game)) {
                 if (code == 'E')

@@ -10,17 +10,21 @@
 #include "gui/scene/game_desktop_impl.h"
 
 #include "Core/campaign_player.h"
+#include "Core/damaged_file.h"
 #include "Core/session.h"
 #include "logic/mission.h"
 #include "nelvo/exception.h"
 #include "nelvo/file.h"
+#include "nelvo/file_replacement.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -40,6 +44,22 @@ std::string text_of(std::exception_ptr error)
     } catch (...) {
         return "an unknown error";
     }
+}
+
+// An autosave that cannot be read gives a new game, and the level's start
+// deletes it: the file as it was is copied aside first, to "<path>.damaged",
+// where the player (or support) can still get at the lost game.
+void keep_unreadable_autosave(const std::string& path, const std::string& reason)
+{
+    const std::string copy = nelvo::brannoc::core::damaged_file_name(path);
+    if (nelvo::copy_file_replacing(path, copy)) {
+        nelvo::log_warning << "The autosave '" << path << "' could not be read (" << reason << "); it is kept as '"
+                           << copy << "' and the level starts anew" << std::endl;
+        return;
+    }
+    const int error = errno;
+    nelvo::log_warning << "The autosave '" << path << "' could not be read (" << reason << ") nor copied to '"
+                       << copy << "': " << std::strerror(error) << std::endl;
 }
 
 // Throws the stream's failure unless it is sound after step.
@@ -108,8 +128,10 @@ bool GameDesktop::Impl_::load_autosave()
         return false;
     nelvo::io::IFStream in;
     in.open(path.c_str(), nelvo::mode_in, 0);
-    if (!in.good())
+    if (!in.good()) {
+        keep_unreadable_autosave(path, "it is not an object stream");
         return false;
+    }
     in.set_exceptions(Stream::default_exceptions);
 
     const LevelRef kept = level;
@@ -128,8 +150,7 @@ bool GameDesktop::Impl_::load_autosave()
             on_pause();
         return true;
     } catch (...) {
-        nelvo::log_warning << "The autosave '" << path << "' could not be read: "
-                           << text_of(std::current_exception()) << std::endl;
+        keep_unreadable_autosave(path, text_of(std::current_exception()));
     }
     level = kept;
     lighting.set_darkening_image(darkening_file_of(level.file_name));

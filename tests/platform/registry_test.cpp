@@ -356,6 +356,28 @@ TEST_F(RegistryTest, ABadFileLoadsItsGoodLines)
     EXPECT_EQ(dump(kKey), "good1|4|01000000\nfresh|4|07000000\n");
     EXPECT_EQ(dump(kTest3D), "good2|1|784122795c\ngood3|3|0102\nodd|7|4100\n");
     EXPECT_LT(read_bytes(file()).size(), 1000u);
+    // The file as it was stays beside it; the next change, of a whole file,
+    // leaves that copy alone.
+    EXPECT_EQ(read_bytes(file() + ".damaged"), garbage + text);
+    key = create(kKey);
+    ASSERT_EQ(set_dword(key, "later", 8), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(read_bytes(file() + ".damaged"), garbage + text);
+}
+
+TEST_F(RegistryTest, ABadFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    const std::string text = dword_line("good", 1) + "garbage line\n";
+    write_old_file(text);
+    // A folder where the copy would go: no copy can be made.
+    std::filesystem::create_directories(file() + ".damaged");
+    // The key is there to open; every change is refused.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(set_dword(key, "fresh", 2), ERROR_CANTWRITE);
+    EXPECT_EQ(get_dword(key, "good"), 1u);
+    RegCloseKey(key);
+    EXPECT_EQ(read_bytes(file()), text);
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepBothValues)

@@ -77,7 +77,9 @@ std::string gears_node()
     node += "    <gear_attach distance=\"40\" initial_speed=\"1\" speed_max=\"4\" acceleration=\"8\""
             " back_acceleration=\"12\"/>\n";
     node += "    <gear_shadow_shift free=\"8;10\" attached=\"3;4\"/>\n";
-    node += "    <game_field min=\"660;20\" max=\"780;580\"/>\n";
+    // The loose gears' field starts below the screen's close button (20 down,
+    // 36 high), so that none of them lies under it.
+    node += "    <game_field min=\"660;70\" max=\"780;580\"/>\n";
     node += "    <gears alpha_min=\"90\">\n      <tooth h=\"6\" l0=\"8\" l1=\"4\" d=\"8\"/>\n";
     for (std::size_t k = 0; k < sizeof kGearTypes / sizeof kGearTypes[0]; ++k) {
         node += "      <gear" + std::to_string(k) + " image=\"" + kGearTypes[k].image + "\" n=\"" +
@@ -146,10 +148,10 @@ void write_gears_pictures(Output& out)
     out.write_png("data/" + dir + "axis_busy.png", *busy);
     // The border around the loose gears' field.
     Picture border = blank(800, 600);
-    fill_rect(*border, 650, 10, 140, 4, 0xFF806040u);
+    fill_rect(*border, 650, 60, 140, 4, 0xFF806040u);
     fill_rect(*border, 650, 586, 140, 4, 0xFF806040u);
-    fill_rect(*border, 650, 10, 4, 580, 0xFF806040u);
-    fill_rect(*border, 786, 10, 4, 580, 0xFF806040u);
+    fill_rect(*border, 650, 60, 4, 530, 0xFF806040u);
+    fill_rect(*border, 786, 60, 4, 530, 0xFF806040u);
     out.write_png("data/" + dir + "border.png", *border);
 }
 

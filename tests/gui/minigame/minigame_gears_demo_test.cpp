@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace minigame_gears_demo_test {
@@ -84,6 +85,28 @@ TEST_F(GearsDemo, TheSolutionWins)
     EXPECT_EQ(completion->text().text(), nelvo::brisko::skin()->text("menu/LockOpen/@text"));
     EXPECT_EQ(actions.back(), 15);
     EXPECT_EQ(std::count(actions.begin(), actions.end(), 16), static_cast<long>(drops.size()));
+}
+
+// Every loose gear shows whole and can be taken: none lies under the
+// screen's close button.
+TEST_F(GearsDemo, NoGearLiesUnderTheCloseButton)
+{
+    open("gears", "gears_1");
+    auto* shown = dynamic_cast<nelvo::brisko::BasicScreen*>(top());
+    ASSERT_NE(shown, nullptr);
+    nelvo::brisko::Control* close = find_control(shown->control(), "menu/game/interface/close_dyn_obj");
+    ASSERT_NE(close, nullptr);
+    const auto at = close->screen_position();
+    const auto size = close->dimensions();
+    ASSERT_FALSE(game().gears().empty());
+    for (const auto& gear : game().gears()) {
+        const float x = gear->m_position.x, y = gear->m_position.y;
+        // The point of the button nearest to the gear's centre.
+        const float nx = std::clamp(x, float(at.x), float(at.x + size.width));
+        const float ny = std::clamp(y, float(at.y), float(at.y + size.height));
+        EXPECT_GT(std::hypot(x - nx, y - ny), game().settings().tip_radius(std::size_t(gear->m_type)))
+            << "the gear of type " << gear->m_type << " at " << x << "," << y;
+    }
 }
 
 TEST_F(GearsDemo, TheCloseButtonGivesUp)

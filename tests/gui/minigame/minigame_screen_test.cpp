@@ -210,6 +210,32 @@ TEST_F(MiniGameScreenTest, WithoutAutoCompletionOnlyTheDeveloperKeyCompletes)
     EXPECT_EQ(actions, (std::vector<std::int32_t>{15}));
 }
 
+// Under a cover (a lesson, the pause screen) the developer key does nothing:
+// the completion's Continue pops two screens, which would then be the
+// completion and the cover, and the board would stay up over a game that
+// was reported complete.
+TEST_F(MiniGameScreenTest, TheDeveloperKeyCompletesOnlyWhileTheBoardIsOnTop)
+{
+    testing_support::ConfigGuard config;
+    config.set("debug/@cheating", true, nelvo::brannoc::logic::cheating);
+    open_double("gears");
+    auto cover = std::make_shared<gui::BasicScreen>(system(), "menu/stand_in_cover");
+    controller().push_modal_screen(cover);
+    frames(2);
+    key('C');
+    frames(2);
+    EXPECT_FALSE(completion_shown());
+    EXPECT_EQ(top(), cover.get());
+    EXPECT_TRUE(actions.empty());
+
+    system()->pop_screen();
+    frames(2);
+    key('C');
+    frames(2);
+    EXPECT_TRUE(completion_shown());
+    EXPECT_EQ(actions, (std::vector<std::int32_t>{15}));
+}
+
 TEST_F(MiniGameScreenTest, SpacePausesOnceAndClosingThePauseResumesOnce)
 {
     DoubleGame& game = open_double("gears");

@@ -1,7 +1,7 @@
 // The level autosave on the game screen of the running application: leaving
 // through the break menu writes it and the next start of the level restores
 // it, paused; a failed write leaves the previous file as it was; an
-// unreadable file gives a new game and goes.
+// unreadable file gives a new game and goes, kept aside as a copy.
 #include "gui/scene/game_desktop.h"
 
 #include "gui/game_screen_fixture.h"
@@ -249,7 +249,7 @@ TEST_F(AutosaveThreads, AFailedWriteKeepsThePreviousFileAndSkipsTheGroupUpdate)
     EXPECT_EQ(log.count("was not written: an unknown error"), 2u);  // the screen's and the desktop's
 }
 
-TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsDeleted)
+TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsKeptAside)
 {
     testing_support::LogCapture log(state.program / "capture.log");
     darken_level();
@@ -279,6 +279,7 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsDeleted)
         EXPECT_TRUE(done_tasks(running()).empty());
         EXPECT_FALSE(desktop()->is_game_paused());
         EXPECT_FALSE(fs::exists(autosave()));
+        EXPECT_EQ(read_bytes(autosave() + ".damaged"), c.bytes.data());
         EXPECT_EQ(desktop()->level_ref().file_name, level_file);
         ASSERT_NE(desktop()->level_id(), nullptr);
         EXPECT_EQ(*desktop()->level_id(), id);
@@ -288,7 +289,8 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsDeleted)
         system()->pop_screen();
         step();
     }
-    EXPECT_GE(log.count("could not be read"), 5u);
+    EXPECT_EQ(log.count("could not be read ("), std::size(cases));
+    EXPECT_EQ(log.count("and the level starts anew"), std::size(cases));
 }
 
 TEST_F(AutosaveThreads, EachPlayerHasAFolderOfHisOwn)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace config_files_test {
@@ -123,6 +124,56 @@ TEST(ConfigFiles, NoUserFileAnywhereAndExit)
     ASSERT_TRUE(saved.load(user));
     EXPECT_TRUE(saved.get("test_tutorial/@shown", false));
     EXPECT_EQ(saved.get<std::string>("test_tutorial/@shown", ""), "1");
+}
+
+// A settings file cut short on the player's disk: the game starts with what
+// came before the cut, and the file as it was is kept beside it before the
+// first write.
+TEST(ConfigFiles, DamagedUserFileIsKeptAsideBeforeItIsWrittenOver)
+{
+    TempDir dir;
+    LogCapture log(dir / "test.log");
+    const std::string user = dir / "user.cfg.xml";
+    const std::string damaged = header + "<root>\n  <test_sound volume=\"10\"/>\n  <test_tutorial shown=\"tr";
+    write_bytes(user, damaged);
+    load_config_files(dir / "game.cfg.xml", user, dir / "fallback.cfg.xml");
+
+    EXPECT_EQ(registered::volume.value(), 10);
+    EXPECT_EQ(read_bytes(user + ".damaged"), damaged);
+    EXPECT_TRUE(contains(log.text(), "[] warning: '" + user + "' could not be read whole; it is kept as '" +
+                                         user + ".damaged'"))
+        << log.text();
+    Config saved;
+    ASSERT_TRUE(saved.load(user));
+    EXPECT_FALSE(saved.damaged());
+    EXPECT_EQ(saved.get("test_sound/@volume", 0), 10);
+
+    // The exit's save writes the settings, and leaves the copy as it was.
+    registered::tutorial_shown.set_value(true);
+    save_user_config_file(user);
+    ASSERT_TRUE(saved.load(user));
+    EXPECT_TRUE(saved.get("test_tutorial/@shown", false));
+    EXPECT_EQ(read_bytes(user + ".damaged"), damaged);
+}
+
+TEST(ConfigFiles, DamagedUserFileThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    TempDir dir;
+    LogCapture log(dir / "test.log");
+    const std::string user = dir / "user.cfg.xml";
+    const std::string damaged = header + "<root>\n  <test_sound volume=\"10\"/>\n  <test_sound";
+    write_bytes(user, damaged);
+    // A folder where the copy would go: no copy can be made.
+    std::filesystem::create_directory(user + ".damaged");
+    load_config_files(dir / "game.cfg.xml", user, dir / "fallback.cfg.xml");
+
+    EXPECT_EQ(registered::volume.value(), 10);
+    EXPECT_EQ(read_bytes(user), damaged);
+    EXPECT_TRUE(contains(log.text(), "[] warning: '" + user + "' could not be read whole nor copied to '" + user +
+                                         ".damaged'"))
+        << log.text();
+    save_user_config_file(user);
+    EXPECT_EQ(read_bytes(user), damaged);
 }
 
 TEST(ConfigFiles, UnwritableApplicationFolderIsOnlyAWarning)

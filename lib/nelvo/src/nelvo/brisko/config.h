@@ -91,6 +91,11 @@ public:
     const ConfigAttribute* find(const std::string& key) const;
     // The file the last load read, "" when it opened none.
     const std::string& file_name() const { return m_file_name; }
+    // Whether that file broke off before its end: what the tree holds is
+    // only what came before the break. Stays set until the next load or
+    // forget_damage (once the file has been kept aside).
+    bool damaged() const { return m_damaged; }
+    void forget_damage() { m_damaged = false; }
     // Takes the attribute out of its section, and the section out of the
     // tree when it was its last; false when there was no such attribute.
     bool erase(const std::string& key);
@@ -123,6 +128,7 @@ private:
     std::vector<BasicConfigValue*> m_values;
     Sections m_sections;
     std::string m_file_name;
+    bool m_damaged = false;
 };
 
 // The application configuration, with which the read-only typed values

@@ -1,17 +1,44 @@
 #include "nelvo/brisko/config_files.h"
 
 #include "nelvo/brisko/config.h"
+#include "nelvo/file_replacement.h"
 #include "nelvo/folders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace nelvo::brisko {
 
 namespace {
 
-// The user's folders are private to the user; the application's are not.
-void save_with_folders(const Config& tree, const std::string& path, mode_t mode)
+// A file that broke off halfway is the player's own settings as they were:
+// before the tree read from it is written back over it, the file is copied
+// to "<path>.damaged". Answers whether path may be written; while no copy
+// can be made it may not, and the next save tries again.
+bool keep_damaged_aside(Config& tree, const std::string& path)
 {
+    if (!tree.damaged() || tree.file_name() != path)
+        return true;
+    const std::string copy = path + ".damaged";
+    if (!copy_file_replacing(path, copy)) {
+        const int error = errno;
+        log_warning << "'" << path << "' could not be read whole nor copied to '" << copy
+                    << "' (" << std::strerror(error) << "); it is not written over" << std::endl;
+        return false;
+    }
+    log_warning << "'" << path << "' could not be read whole; it is kept as '" << copy
+                << "', and what was read before the damage is used" << std::endl;
+    tree.forget_damage();
+    return true;
+}
+
+// The user's folders are private to the user; the application's are not.
+void save_with_folders(Config& tree, const std::string& path, mode_t mode)
+{
+    if (!keep_damaged_aside(tree, path))
+        return;
     if (!create_directories(resolve_path(path), mode) || !tree.save(path))
         log_warning << "Cannot save configuration file '" << path << "'" << std::endl;
 }
@@ -36,6 +63,8 @@ void load_config_files(const std::string& app_path, const std::string& user_path
 
 void save_user_config_file(const std::string& user_path)
 {
+    if (!keep_damaged_aside(user_config(), user_path))
+        return;
     if (!user_config().save(user_path))
         log_warning << "Cannot save configuration file '" << user_path << "'" << std::endl;
 }

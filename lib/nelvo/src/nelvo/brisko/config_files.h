@@ -13,11 +13,14 @@ namespace nelvo::brisko {
 // configuration file" when both fail), loads its values, creates the user
 // file's folders and saves it to user_path. A save that fails is logged as a
 // warning and start-up goes on. A value whose text does not convert takes
-// its default (config_value.h).
+// its default (config_value.h). A file that broke off halfway is copied to
+// "<its path>.damaged" before it is first written over, and not written over
+// at all while that copy cannot be made; either is logged as a warning.
 void load_config_files(const std::string& app_path, const std::string& user_path,
                        const std::string& fallback_user_path);
 
-// At exit: saves user_config() to user_path (a failure is logged as a warning).
+// At exit: saves user_config() to user_path (a failure is logged as a
+// warning), with the same care for a damaged file as at start.
 void save_user_config_file(const std::string& user_path);
 
 } // namespace nelvo::brisko

@@ -65,6 +65,7 @@ bool Config::load(const std::string& file_name)
 {
     m_sections.clear();
     m_file_name.clear();
+    m_damaged = false;
     Vivra::XMLParser parser;
     if (!parser.OpenFile(file_name))
         return false;
@@ -80,6 +81,7 @@ bool Config::load(const std::string& file_name)
             attributes.emplace_back(narrow(name), ConfigAttribute(narrow(value)));
     }
     warn_if_parse_failed(parser);
+    m_damaged = parser.HasFailed();
     return true;
 }
 
