@@ -183,10 +183,18 @@ int64_t EstimateCpuHz()
     const int64_t target = platform::QueryPerformanceCounter() + frequency / 100;
     const uint64_t first = PerfTimer::ReadTicks();
     // A counter that stands still (a test's clock) must not hold the thread.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (platform::QueryPerformanceCounter() < target) {
-        if (std::chrono::steady_clock::now() > giveUp)
+    // Only a counter that has not moved for 100 ms counts as standing still:
+    // a busy machine may keep this thread off the processor that long while
+    // the counter runs on.
+    int64_t last = platform::QueryPerformanceCounter();
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (int64_t now = last; now < target; now = platform::QueryPerformanceCounter()) {
+        if (now != last) {
+            last = now;
+            giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        } else if (std::chrono::steady_clock::now() > giveUp) {
             return 0;
+        }
     }
     return int64_t(PerfTimer::ReadTicks() - first) * 100;
 }

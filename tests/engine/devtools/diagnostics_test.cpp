@@ -22,8 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace diagnostics_test {
@@ -123,6 +125,29 @@ TEST(EstimateCpuHz, CountsTicksOverTenMilliseconds)
     platform::FakeClock clock(5000);
     platform::ScopedClock scoped(clock);
     EXPECT_EQ(Vivra::EstimateCpuHz(), 0);
+}
+
+// A counter that runs, read by a thread the machine keeps waiting: one read
+// comes 150 ms late, each read finds the counter 1 ms on.
+class LateReadClock : public platform::FakeClock {
+public:
+    std::int64_t PerformanceCounter() override
+    {
+        if (++m_reads == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Advance(1);
+        return FakeClock::PerformanceCounter();
+    }
+
+private:
+    int m_reads = 0;
+};
+
+TEST(EstimateCpuHz, AThreadKeptWaitingStillMeasures)
+{
+    LateReadClock clock;
+    platform::ScopedClock scoped(clock);
+    EXPECT_GT(Vivra::EstimateCpuHz(), 0);
 }
 
 TEST(LeakTracker, ReportsBlocksInAddressOrderWithTheirTotal)
