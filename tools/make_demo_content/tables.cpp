@@ -452,11 +452,17 @@ std::vector<PictureRow> make_pictures()
     }
     const char* const check_states[] = {"normal", "active", "selected", "disabled",
                                         "checked-normal", "checked-active", "checked-selected", "checked-disabled"};
+    // A checked box is green and ticked: its state does not rest on colour alone.
     for (const char* box : {"full-screen", "acceleration", "custom-cursors"})
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 8; ++i) {
+            const bool checked = i >= 4;
+            const uint32_t top = checked ? 0x50A050u : 0x505050u, bottom = lighter(top, 60 + 10 * (i % 4));
             rows.push_back({"Common", std::string("menu/options-screen/") + box + "/" + check_states[i],
-                            std::string("gui/controls/check_") + check_states[i] + ".png", 28, 28,
-                            i < 4 ? 0x505050u : 0x50A050u, lighter(i < 4 ? 0x505050u : 0x50A050u, 60 + 10 * (i % 4)), ""});
+                            std::string("gui/controls/check_") + check_states[i] + ".png", 28, 28, top, bottom, "",
+                            0xFF,
+                            "check_box|{TOP}=" + hex(top) + "|{BOTTOM}=" + hex(bottom) +
+                                "|{TICK}=" + (checked ? "1" : "0")});
+        }
     // The page buttons of the quest dialog and the scenario scene are bare
     // pictures (the screens write no caption on them): an arrow on each tells
     // Next from Back.
