@@ -1,7 +1,7 @@
 #pragma once
 // The campaign map's and the story's content beyond the shared tables: the
-// map's text fonts, the quest dialog's answer rows, the branch level's
-// button, the comics of the levels (the keeper's, the first chapter's end,
+// map's text fonts, the quest dialog's answer rows, the story chapters'
+// level buttons (place, title and picture), the comics of the levels (the keeper's, the first chapter's end,
 // the ending), the branch's scenario picture and the mini-game completion
 // texts of the level actions.
 #include "tools/make_demo_content/tables.h"

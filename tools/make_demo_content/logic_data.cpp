@@ -354,7 +354,7 @@ void write_campaign(Output& out)
                   "      </level2>\n"
                   "    </group1>\n"
                   "    <group2 num_tips=\"3\" num_fouls=\"5\">\n"
-                  "      <level0 level_button_id=\"button_0_0\">\n"
+                  "      <level0 level_button_id=\"button_four_locks\">\n"
                   "        <action0 type=\"game\" fname=\"four_locks\"/>\n" +
                   comics_action(1, "chapter_end") +
                   "      </level0>\n"
@@ -385,7 +385,7 @@ void write_campaign(Output& out)
                   "    </group1>\n"
                   // "Let us look around." ("meet_keeper-1"): the tower.
                   "    <group2 num_tips=\"3\" num_fouls=\"5\" choice0=\"meet_keeper-1\">\n"
-                  "      <level0 level_button_id=\"button_1_4\">\n"
+                  "      <level0 level_button_id=\"button_tower\">\n"
                   "        <action0 type=\"scenario_action\" id=\"tower\" image=\"data/gui/scenario/tower.png\"/>\n"
                   "        <action1 type=\"game\" fname=\"by_image_2\"/>\n"
                   "      </level0>\n"
