@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -154,6 +153,22 @@ const PlacePicture kPlacePictures[] = {
     {"book",
      "<path d='M16 24 C22 20 28 20 32 24 C36 20 42 20 48 24 V42 C42 38 36 38 32 42 C28 38 22 38 16 42 Z' "
      "fill='#f0ead8' stroke='#5a3418' stroke-width='2'/><path d='M32 24 V42' stroke='#5a3418' stroke-width='2'/>"},
+    // What the play modes ask for: a picture, a list of names, two of a
+    // kind, two halves that differ (the blue box only on the left).
+    {"picture",
+     "<rect x='17' y='19' width='30' height='24' fill='#8ac0e8' stroke='#c8a040' stroke-width='3'/>"
+     "<path d='M18.5 41.5 L27 31 L33 37 L37 33 L45.5 41.5 Z' fill='#3a8a2a'/><circle cx='39' cy='26' r='3' fill='#fff0b0'/>"},
+    {"list",
+     "<rect x='21' y='15' width='22' height='32' fill='#f0ead8' stroke='#5a3418' stroke-width='1.5'/>"
+     "<path d='M25 22 H39 M25 28 H39 M25 34 H39 M25 40 H34' stroke='#5a3418' stroke-width='2'/>"},
+    {"pair",
+     "<circle cx='23' cy='34' r='7' fill='#e03060' stroke='#601020'/><circle cx='41' cy='34' r='7' fill='#e03060' stroke='#601020'/>"
+     "<path d='M23 27 C23 22 26 20 28 19 M41 27 C41 22 44 20 46 19' fill='none' stroke='#3a8a2a' stroke-width='2'/>"},
+    {"halves",
+     "<rect x='14' y='21' width='17' height='21' fill='#d8c8a0' stroke='#3a2008'/>"
+     "<rect x='33' y='21' width='17' height='21' fill='#d8c8a0' stroke='#3a2008'/>"
+     "<circle cx='22.5' cy='28' r='3' fill='#c04040'/><circle cx='41.5' cy='28' r='3' fill='#c04040'/>"
+     "<rect x='18' y='34' width='9' height='4' fill='#4a7ab0'/>"},
     {"tower",
      "<rect x='26' y='22' width='12' height='24' fill='#a09080' stroke='#3a3028'/>"
      "<path d='M23 22 L32 11 L41 22 Z' fill='#6a4a5a' stroke='#3a3028'/><rect x='30' y='27' width='4' height='6' fill='#f0e080'/>"},
@@ -185,12 +200,6 @@ const char* const kComicsPictures[] = {
 };
 
 } // namespace
-
-std::string level_button_art(int index, bool lit)
-{
-    const int count = int(std::size(kPlacePictures));
-    return level_button_source(kPlacePictures[((index % count) + count) % count].svg, lit);
-}
 
 std::string level_button_art(const std::string& place, bool lit)
 {

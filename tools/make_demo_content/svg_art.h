@@ -21,11 +21,10 @@ Picture render_svg(const std::string& svg, int32_t width, int32_t height);
 // a family of pictures (a chest's lock colour, a level button's picture).
 Picture art_picture(const std::string& art, int32_t width, int32_t height);
 
-// Small pictures to fill a source's {PICTURE}: a level's place on its
-// button (by its place in the table, or by name: "house", "tree",
-// "candle", "chest", "key", "bridge", "gear", "puzzle", "book", "tower";
-// an unknown name throws), a comics panel's scene.
-std::string level_button_art(int index, bool lit);
+// Small pictures to fill a source's {PICTURE}: a level's place, or what is
+// played there, on its button (by name: "house", "tree", "candle", "chest",
+// "key", "bridge", "gear", "puzzle", "book", "picture", "list", "pair",
+// "halves", "tower"; an unknown name throws), a comics panel's scene.
 std::string level_button_art(const std::string& place, bool lit);
 std::string comics_art(int index);
 
