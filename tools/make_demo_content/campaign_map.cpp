@@ -53,7 +53,9 @@ const MapButton kMapButtons[] = {
     {0, 1, "button_0_1", 380, 320, "The garden and the pipes", "tree"},
     {0, 2, "button_0_2", 600, 260, "Lights out in the cellar", "candle"},
     // After the five play modes' buttons.
-    {0, 8, "button_four_locks", 380, 260, "The four locks", "chest"},
+    // Alone in its group: on the keeper's house's spot, clear of the map's
+    // middle, which the scripted runs check the background at.
+    {0, 8, "button_four_locks", 160, 260, "The four locks", "chest"},
     {1, 0, "button_1_0", 160, 260, "Over the bridge", "bridge"},
     {1, 1, "button_1_1", 380, 320, "Differences and the gears", "gear"},
     {1, 2, "button_1_2", 600, 260, "The puzzle and the chain game", "puzzle"},
@@ -81,6 +83,16 @@ std::vector<SkinRow> campaign_skin_rows()
                          {"position", std::to_string(button.x) + "," + std::to_string(button.y)},
                          {"dimensions", "64,64"}}});
     return rows;
+}
+
+std::vector<std::string> campaign_button_paths(int chapter)
+{
+    std::vector<std::string> paths;
+    for (const MapButton& button : kMapButtons)
+        if (button.chapter == chapter)
+            paths.push_back("menu/campaign/level-button/chapter" + std::to_string(chapter) + "/button" +
+                            std::to_string(button.node));
+    return paths;
 }
 
 std::vector<SkinRow> campaign_common_skin_rows()
