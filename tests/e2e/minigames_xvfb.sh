@@ -35,8 +35,9 @@ campaign_file="$run/data/logic/levels/campaign.xml"
 group=$(sed -n '/<chapter0/,/<\/chapter0>/p' "$campaign_file" | grep -o '<group[0-9]*\|fname="four_locks"' |
         grep -B1 'four_locks' | head -n 1 | tr -dc 0-9 || true)
 [[ -n "$group" ]] || { echo "FAIL: the first chapter of $campaign_file has no four_locks level" >&2; exit 1; }
-# Its button: the level is the group's first, with the button id button_0_0.
-lock_button=menu/campaign/level-button/chapter0/button0
+# Its button: button_four_locks, the first chapter's node after the play
+# modes' five.
+lock_button=menu/campaign/level-button/chapter0/button8
 
 game_session minigames
 # The level's probe file names the ok buttons of open lesson tooltips.

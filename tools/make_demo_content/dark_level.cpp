@@ -46,14 +46,14 @@ std::vector<SkinRow> dark_level_skin_rows()
 
 std::vector<TextRow> dark_level_text_rows()
 {
-    return {{std::string("menu/campaign/levels/") + kButton, "Chapter 2, the dark room"}};
+    return {{std::string("menu/campaign/levels/") + kButton, "The dark room"}};
 }
 
 std::vector<PictureRow> dark_level_picture_rows()
 {
     const std::string stem = std::string("gui/buttons/levels/") + kButton;
-    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "", 0xFF, level_button_art(2, false)},
-            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "", 0xFF, level_button_art(2, true)}};
+    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "", 0xFF, level_button_art("candle", false)},
+            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "", 0xFF, level_button_art("candle", true)}};
 }
 
 std::string dark_level_objects(std::size_t index)

@@ -1,5 +1,6 @@
 #include "tools/make_demo_content/four_locks.h"
 
+#include "tools/make_demo_content/level_companion.h"
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/pictures.h"
 #include "tools/make_demo_content/svg_art.h"
@@ -24,12 +25,15 @@ struct Chest {
     const char* title;
     int32_t x, y;
 };
+// The gears chest, which holds the key, comes last: the lesson about
+// objects to open points at the last chest of the level file.
 const Chest kChests[] = {
-    {"chest_gears", "gears", "gears_1", 0xFFD08020u, "Chest with a gear lock", 70, 400},
     {"chest_pipe", "pipe", "pipe_1", 0xFF20B0C0u, "Chest with a pipe lock", 250, 400},
     {"chest_puzzle", "puzzle", "puzzle_1", 0xFFA040C0u, "Chest with a picture lock", 430, 400},
     {"chest_wobbin", "wobbin", "wobbin_1", 0xFF40C040u, "Chest with a chain lock", 610, 400},
+    {"chest_gears", "gears", "gears_1", 0xFFD08020u, "Chest with a gear lock", 70, 400},
 };
+const Chest& kKeyChest = kChests[3];
 
 constexpr int32_t kWidth = 96;
 constexpr int32_t kHeight = 72;
@@ -77,6 +81,23 @@ std::string four_locks_objects_xml()
         xml += "    </" + element + ">\n";
     }
     return xml;
+}
+
+std::string four_locks_play_params()
+{
+    // Three things to find, one of them the key: a fixed object of a named
+    // task is always the one asked for.
+    return "<play_params play_mode=\"by_title\" random_filling_percentage=\"60\" "
+           "tasks_list_title_key=\"menu/tasks_lists/titles\">\n"
+           "      <necessary_objects num=\"3\" output_group=\"3\" obj0=\"titles/key\"/>\n    </play_params>\n";
+}
+
+InsideObject four_locks_key()
+{
+    // Standing up out of the gold of the open chest, in the middle: its upper
+    // half against the lid thrown back, where the golden key shows better
+    // than on the coins.
+    return {kKeyChest.id, kKeyChest.x + (kWidth - kObjectSide) / 2, kKeyChest.y - 12, "key"};
 }
 
 std::vector<std::pair<int, int>> four_locks_places()

@@ -161,10 +161,13 @@ void write_objects(Output& out)
     out.write_png("data/gui/objects/shadows/shadow_round.png", *art_picture("shadow_round", 32, 12));
 }
 
-// An object a level always holds, on a place of its own.
+// An object a level always holds, on a place of its own; inside a chest
+// (a dynamic object of two states, closed and open) the place is hidden
+// while the chest is closed.
 struct FixedObject {
     int x, y;
     const char* name;
+    const char* chest = nullptr;  // the chest's id, or none
 };
 
 // A level: its play parameters, its windows and planes (and any objects the
@@ -241,7 +244,9 @@ std::vector<LevelRow> levels()
     // The scenes behind the quest dialogs (the campaign's "background_level").
     for (const char* scene : {"dialogs/hall", "dialogs/cellar"})
         rows.push_back({scene, rows.front().play_params, one_window, grid, {}});
-    rows.push_back({kFourLocksLevel, rows.front().play_params, one_window + four_locks_objects_xml(), four_locks_places(), {}});
+    rows.push_back({kFourLocksLevel, four_locks_play_params(), one_window + four_locks_objects_xml(), four_locks_places(), {}});
+    const InsideObject key = four_locks_key();
+    rows.back().fixed = {{key.x, key.y, key.name, key.chest}};
     return rows;
 }
 
@@ -310,6 +315,11 @@ void write_levels(Output& out)
             nelvo::brannoc::logic::Place place =
                 object_place(row.fixed[i].x, row.fixed[i].y, int32_t(10 + row.places.size() + i));
             place.obj_name = row.fixed[i].name;
+            if (row.fixed[i].chest) {
+                place.parent_id = row.fixed[i].chest;
+                place.placements.insert(place.placements.begin(), place.placements.front());
+                place.placements.front().visible = false;
+            }
             places.push_back(place);
         }
         write_level_companion(out, file, places, reader);
@@ -354,7 +364,7 @@ void write_campaign(Output& out)
                   "      </level2>\n"
                   "    </group1>\n"
                   "    <group2 num_tips=\"3\" num_fouls=\"5\">\n"
-                  "      <level0 level_button_id=\"button_0_0\">\n"
+                  "      <level0 level_button_id=\"button_four_locks\">\n"
                   "        <action0 type=\"game\" fname=\"four_locks\"/>\n" +
                   comics_action(1, "chapter_end") +
                   "      </level0>\n"
@@ -385,7 +395,7 @@ void write_campaign(Output& out)
                   "    </group1>\n"
                   // "Let us look around." ("meet_keeper-1"): the tower.
                   "    <group2 num_tips=\"3\" num_fouls=\"5\" choice0=\"meet_keeper-1\">\n"
-                  "      <level0 level_button_id=\"button_1_4\">\n"
+                  "      <level0 level_button_id=\"button_tower\">\n"
                   "        <action0 type=\"scenario_action\" id=\"tower\" image=\"data/gui/scenario/tower.png\"/>\n"
                   "        <action1 type=\"game\" fname=\"by_image_2\"/>\n"
                   "      </level0>\n"

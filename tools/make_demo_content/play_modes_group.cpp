@@ -7,20 +7,20 @@ namespace demo {
 namespace {
 
 struct ModeLevel {
-    const char* id;     // the level button's id
-    const char* file;   // the level below "data/logic/levels/"
-    const char* name;   // shown on the map under the pointer
-    const char* label;  // on the button
+    const char* id;       // the level button's id
+    const char* file;     // the level below "data/logic/levels/"
+    const char* name;     // shown on the map under the pointer
+    const char* picture;  // on the button: what the mode asks for
 };
 
 // The second level has three tasks of one find each, so that a level left
 // after two finds still has one to resume with.
 const ModeLevel kLevels[] = {
-    {"modes_by_image", "by_image_2", "Search by image", "I"},
-    {"modes_by_title", "by_title_2", "Search by title", "T"},
-    {"modes_pairs", "search_pairs_2", "Search for pairs", "P"},
-    {"modes_differences", "search_differences_2", "Search for differences", "D"},
-    {"modes_by_keys", "by_keys_2", "Search by keys", "K"},
+    {"modes_by_image", "by_image_2", "Search by image", "picture"},
+    {"modes_by_title", "by_title_2", "Search by title", "list"},
+    {"modes_pairs", "search_pairs_2", "Search for pairs", "pair"},
+    {"modes_differences", "search_differences_2", "Search for differences", "halves"},
+    {"modes_by_keys", "by_keys_2", "Search by keys", "key"},
 };
 
 // The first chapter's other buttons take the node numbers before these.
@@ -70,9 +70,9 @@ std::vector<PictureRow> play_modes_picture_rows()
     for (const ModeLevel& level : kLevels) {
         const std::string stem = std::string("gui/buttons/levels/") + level.id;
         rows.push_back({"", "", stem + "-normal.png", 64, 64, 0x60B0D0, 0x104060, "", 0xFF,
-                        level_button_art(int(rows.size() / 2), false)});
+                        level_button_art(level.picture, false)});
         rows.push_back({"", "", stem + "-normal-active.png", 64, 64, 0xA0E0FF, 0x2060A0, "", 0xFF,
-                        level_button_art(int(rows.size() / 2), true)});
+                        level_button_art(level.picture, true)});
     }
     return rows;
 }

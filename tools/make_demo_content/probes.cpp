@@ -1,4 +1,5 @@
 #include "tools/make_demo_content/probes.h"
+#include "tools/make_demo_content/campaign_map.h"
 
 #include "tools/make_demo_content/output.h"
 #include "tools/make_demo_content/play_modes_group.h"
@@ -117,8 +118,8 @@ void write_probes(Output& out, const std::map<std::string, uint32_t>& centres, c
                              "menu/dialogs/menu"})
         probes.push_back(skin_probe(path));
     probes.push_back(picture_probe("data/gui/backgrounds/chapter0", 0, 0));
-    for (int n = 0; n < 3; ++n)
-        probes.push_back(skin_probe("menu/campaign/level-button/chapter0/button" + std::to_string(n)));
+    for (const std::string& path : campaign_button_paths(0))
+        probes.push_back(skin_probe(path));
     // The opening group's buttons, one level per play mode.
     for (const std::string& path : play_modes_button_paths())
         probes.push_back(skin_probe(path));

@@ -119,27 +119,65 @@ Picture art_picture(const std::string& art, int32_t width, int32_t height)
 
 namespace {
 
-// Pictures of places, in a 64 × 64 field about (32, 31).
-const char* const kPlacePictures[] = {
-    // a house
-    "<path d='M20 44 V30 L32 20 L44 30 V44 Z' fill='#d8c8a0' stroke='#3a2008'/>"
-    "<path d='M17 31 L32 17 L47 31' fill='none' stroke='#8a3a2a' stroke-width='4'/>"
-    "<rect x='29' y='35' width='6' height='9' fill='#5a3418'/>",
-    // a tree
-    "<rect x='30' y='32' width='5' height='14' fill='#5a3a1a'/><circle cx='32' cy='27' r='11' fill='#3a8a2a' stroke='#1a3a10'/>",
-    // a candle
-    "<rect x='28' y='26' width='8' height='18' fill='#f6f2e6' stroke='#8a8470'/>"
-    "<path d='M32 25 C28 21 30 17 32 13 C34 17 36 21 32 25 Z' fill='#f0a020'/>",
-    // a chest
-    "<rect x='18' y='28' width='28' height='16' fill='#7a5028' stroke='#3a2410'/>"
-    "<path d='M18 28 C18 20 46 20 46 28 Z' fill='#5e3c1c' stroke='#3a2410'/><rect x='29' y='30' width='6' height='7' fill='#f0d060'/>",
-    // a key
-    "<circle cx='23' cy='31' r='6' fill='none' stroke='#f0c040' stroke-width='3'/>"
-    "<path d='M29 31 H45 M40 31 V37 M44 31 V35' stroke='#f0c040' stroke-width='3'/>",
-    // a bridge
-    "<path d='M14 40 C22 24 42 24 50 40' fill='none' stroke='#a08060' stroke-width='5'/>"
-    "<path d='M12 40 H52' stroke='#4a7ab0' stroke-width='4'/>",
+// Pictures of places and of what is played there, in a 64 × 64 field about
+// (32, 31), by name.
+struct PlacePicture {
+    const char* name;
+    const char* svg;
 };
+const PlacePicture kPlacePictures[] = {
+    {"house",
+     "<path d='M20 44 V30 L32 20 L44 30 V44 Z' fill='#d8c8a0' stroke='#3a2008'/>"
+     "<path d='M17 31 L32 17 L47 31' fill='none' stroke='#8a3a2a' stroke-width='4'/>"
+     "<rect x='29' y='35' width='6' height='9' fill='#5a3418'/>"},
+    {"tree",
+     "<rect x='30' y='32' width='5' height='14' fill='#5a3a1a'/><circle cx='32' cy='27' r='11' fill='#3a8a2a' stroke='#1a3a10'/>"},
+    {"candle",
+     "<rect x='28' y='26' width='8' height='18' fill='#f6f2e6' stroke='#8a8470'/>"
+     "<path d='M32 25 C28 21 30 17 32 13 C34 17 36 21 32 25 Z' fill='#f0a020'/>"},
+    {"chest",
+     "<rect x='18' y='28' width='28' height='16' fill='#7a5028' stroke='#3a2410'/>"
+     "<path d='M18 28 C18 20 46 20 46 28 Z' fill='#5e3c1c' stroke='#3a2410'/><rect x='29' y='30' width='6' height='7' fill='#f0d060'/>"},
+    {"key",
+     "<circle cx='23' cy='31' r='6' fill='none' stroke='#f0c040' stroke-width='3'/>"
+     "<path d='M29 31 H45 M40 31 V37 M44 31 V35' stroke='#f0c040' stroke-width='3'/>"},
+    {"bridge",
+     "<path d='M14 40 C22 24 42 24 50 40' fill='none' stroke='#a08060' stroke-width='5'/>"
+     "<path d='M12 40 H52' stroke='#4a7ab0' stroke-width='4'/>"},
+    {"gear",
+     "<circle cx='32' cy='31' r='13' fill='none' stroke='#b8b8c0' stroke-width='6' stroke-dasharray='5 4'/>"
+     "<circle cx='32' cy='31' r='10' fill='#b8b8c0' stroke='#505058'/><circle cx='32' cy='31' r='4' fill='#2a3a4a'/>"},
+    {"puzzle",
+     "<path d='M18 20 H28 C28 14 36 14 36 20 H46 V30 C52 30 52 38 46 38 V46 H18 Z' fill='#a040c0' stroke='#401850' "
+     "stroke-width='2'/>"},
+    {"book",
+     "<path d='M16 24 C22 20 28 20 32 24 C36 20 42 20 48 24 V42 C42 38 36 38 32 42 C28 38 22 38 16 42 Z' "
+     "fill='#f0ead8' stroke='#5a3418' stroke-width='2'/><path d='M32 24 V42' stroke='#5a3418' stroke-width='2'/>"},
+    // What the play modes ask for: a picture, a list of names, two of a
+    // kind, two halves that differ (the blue box only on the left).
+    {"picture",
+     "<rect x='17' y='19' width='30' height='24' fill='#8ac0e8' stroke='#c8a040' stroke-width='3'/>"
+     "<path d='M18.5 41.5 L27 31 L33 37 L37 33 L45.5 41.5 Z' fill='#3a8a2a'/><circle cx='39' cy='26' r='3' fill='#fff0b0'/>"},
+    {"list",
+     "<rect x='21' y='15' width='22' height='32' fill='#f0ead8' stroke='#5a3418' stroke-width='1.5'/>"
+     "<path d='M25 22 H39 M25 28 H39 M25 34 H39 M25 40 H34' stroke='#5a3418' stroke-width='2'/>"},
+    {"pair",
+     "<circle cx='23' cy='34' r='7' fill='#e03060' stroke='#601020'/><circle cx='41' cy='34' r='7' fill='#e03060' stroke='#601020'/>"
+     "<path d='M23 27 C23 22 26 20 28 19 M41 27 C41 22 44 20 46 19' fill='none' stroke='#3a8a2a' stroke-width='2'/>"},
+    {"halves",
+     "<rect x='14' y='21' width='17' height='21' fill='#d8c8a0' stroke='#3a2008'/>"
+     "<rect x='33' y='21' width='17' height='21' fill='#d8c8a0' stroke='#3a2008'/>"
+     "<circle cx='22.5' cy='28' r='3' fill='#c04040'/><circle cx='41.5' cy='28' r='3' fill='#c04040'/>"
+     "<rect x='18' y='34' width='9' height='4' fill='#4a7ab0'/>"},
+    {"tower",
+     "<rect x='26' y='22' width='12' height='24' fill='#a09080' stroke='#3a3028'/>"
+     "<path d='M23 22 L32 11 L41 22 Z' fill='#6a4a5a' stroke='#3a3028'/><rect x='30' y='27' width='4' height='6' fill='#f0e080'/>"},
+};
+
+std::string level_button_source(const char* picture, bool lit)
+{
+    return std::string("level_button|{RIM}=") + (lit ? "#ffe080" : "#c0a040") + "|{PICTURE}=" + picture;
+}
 
 // Comics panels: a house in the valley, the keeper at the door, the key in
 // the old chest.
@@ -163,11 +201,12 @@ const char* const kComicsPictures[] = {
 
 } // namespace
 
-std::string level_button_art(int index, bool lit)
+std::string level_button_art(const std::string& place, bool lit)
 {
-    const int count = int(sizeof kPlacePictures / sizeof kPlacePictures[0]);
-    return std::string("level_button|{RIM}=") + (lit ? "#ffe080" : "#c0a040") +
-           "|{PICTURE}=" + kPlacePictures[((index % count) + count) % count];
+    for (const PlacePicture& picture : kPlacePictures)
+        if (place == picture.name)
+            return level_button_source(picture.svg, lit);
+    throw std::runtime_error("no level button picture of " + place);
 }
 
 std::string comics_art(int index)

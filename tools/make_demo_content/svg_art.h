@@ -21,9 +21,11 @@ Picture render_svg(const std::string& svg, int32_t width, int32_t height);
 // a family of pictures (a chest's lock colour, a level button's picture).
 Picture art_picture(const std::string& art, int32_t width, int32_t height);
 
-// Small pictures to fill a source's {PICTURE}: a level's place on its
-// button, a comics panel's scene.
-std::string level_button_art(int index, bool lit);
+// Small pictures to fill a source's {PICTURE}: a level's place, or what is
+// played there, on its button (by name: "house", "tree", "candle", "chest",
+// "key", "bridge", "gear", "puzzle", "book", "picture", "list", "pair",
+// "halves", "tower"; an unknown name throws), a comics panel's scene.
+std::string level_button_art(const std::string& place, bool lit);
 std::string comics_art(int index);
 
 // Draws `top` over `image` at (x, y) with its alpha (source over).

@@ -253,17 +253,12 @@ std::vector<SkinRow> make_main_skin()
     add("menu/best-results/default/player2", {{"time", "3725"}});
     add("menu/best-results/default/player3", {{"time", "7200"}});
 
-    // Campaign map: the prompt, the chosen level's name and the level buttons.
+    // Campaign map: the prompt and the chosen level's name (the level buttons
+    // are campaign_map.cpp's).
     add("menu/campaign/text_choose_level", {{"color", "255,255,220"}});
     add("menu/campaign/text_choose_level/position_center_by_x", {{"position", "400,8"}});
     add("menu/campaign/choosed_level", {{"color", "255,220,120"}});
     add("menu/campaign/choosed_level/position_center_by_x", {{"position", "400,560"}});
-    for (int chapter = 0; chapter < 2; ++chapter)
-        for (int n = 0; n < 3; ++n)
-            add("menu/campaign/level-button/chapter" + std::to_string(chapter) + "/button" + std::to_string(n),
-                {{"id", "button_" + std::to_string(chapter) + "_" + std::to_string(n)},
-                 {"position", point(160 + 220 * n, 260 + 60 * (n % 2))},
-                 {"dimensions", "64,64"}});
 
     // Comics caption.
     add("menu/comics/text", {{"position", "100,500"}, {"dimensions", "600,60"}, {"color", "255,255,255"}});
@@ -385,12 +380,6 @@ std::vector<TextRow> make_texts()
         rows.push_back({std::string(modal.node) + "/@title", modal.title});
         rows.push_back({std::string(modal.node) + "/@text", modal.text});
     }
-    for (int chapter = 0; chapter < 2; ++chapter)
-        for (int n = 0; n < 3; ++n) {
-            const std::string id = "button_" + std::to_string(chapter) + "_" + std::to_string(n);
-            rows.push_back({"menu/campaign/levels/" + id,
-                            "Chapter " + std::to_string(chapter + 1) + ", level " + std::to_string(n + 1)});
-        }
     return rows;
 }
 
@@ -493,14 +482,6 @@ std::vector<PictureRow> make_pictures()
         rows.push_back({"", "", "gui/backgrounds/chapter" + std::to_string(chapter) + ".png", 800, 600,
                         chapter ? 0x40302Au : 0x2A4030u, 0x101010, "", 0xFF,
                         std::string("chapter_map|{LAND}=") + (chapter ? "#8a6a3a" : "#4a8a3a")});
-    for (int chapter = 0; chapter < 2; ++chapter)
-        for (int n = 0; n < 3; ++n) {
-            const std::string id = "button_" + std::to_string(chapter) + "_" + std::to_string(n);
-            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal.png", 64, 64, 0xC0A040, 0x604010, "", 0xFF,
-                            level_button_art(chapter * 3 + n, false)});
-            rows.push_back({"", "", "gui/buttons/levels/" + id + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020,
-                            "", 0xFF, level_button_art(chapter * 3 + n, true)});
-        }
     for (int i = 0; i < 3; ++i)
         rows.push_back({"", "", "gui/comics/start/image" + std::to_string(i) + ".png", 340, i == 2 ? 200 : 220,
                         0x604830 + uint32_t(i) * 0x101010, 0x201810, "", 0xFF, comics_art(i)});

@@ -595,7 +595,7 @@ TEST_F(CampaignMap, LevelButtonsGlowInNameTheirLevelUnderThePointerAndStartItWhe
     first.handle_event(&over);
     ASSERT_TRUE(first.is_active());
     frame();
-    EXPECT_EQ(map->chosen_level_text().text(), u"Chapter 1, level 1");
+    EXPECT_EQ(map->chosen_level_text().text(), u"The keeper's house");
 
     nelvo::brisko::SelectPressEvent press(&input);
     first.handle_event(&press);

@@ -14,6 +14,8 @@
 #include "logic/play_params.h"
 #include "logic/settings.h"
 #include "logic/tasks_list.h"
+#include "logic/tasks_list_titles.h"
+#include "logic/dynamic_obj.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/crt_random.h"
 #include "support/config_guard.h"
@@ -245,6 +247,65 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         modes.insert(nelvo::brannoc::logic::play_mode_word(game.level_marking().play_params().play_mode()));
     }
     EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
+}
+
+// The four-lock level's chests are part of its play: one of the things to
+// find lies in a chest, out of sight and out of reach until that chest's
+// game is won, so the level cannot be done with every chest shut.
+TEST(DemoLogicData, TheFourLockLevelHidesAThingToFindInALockedChest)
+{
+    namespace logic = nelvo::brannoc::logic;
+    DemoDescriptions descriptions;
+    logic::screen_lx.load();
+    logic::screen_ly.load();
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        testing_support::TestGameCreator creator;
+        creator.reader().read_all(false);
+        creator.level = kLevels + "/four_locks";
+        logic::Game game;
+        nelvo::srand(seed);
+        ASSERT_NO_THROW(game.init(creator, nullptr));
+        auto* list = dynamic_cast<logic::TasksListTitles*>(game.tasks_list().get());
+        ASSERT_NE(list, nullptr);
+        const logic::ObjsDataManager manager(game.objs_data());
+
+        // The tasks' objects that lie in a chest.
+        std::vector<std::shared_ptr<logic::MaterialObj>> inside;
+        for (const auto& obj : game.objects()) {
+            auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+            if (!material || material->parent().expired() || !manager.obj_exist(material->name()))
+                continue;
+            const auto look = manager.presentation_data(manager.obj_data(material->name())->main_presentation());
+            ASSERT_NE(look, nullptr);
+            const auto& titles = list->titles();
+            if (std::find(titles.begin(), titles.end(), look->title_key) != titles.end())
+                inside.push_back(material);
+        }
+        ASSERT_EQ(inside.size(), 1u);
+        const std::shared_ptr<logic::MaterialObj> thing = inside.front();
+        const std::shared_ptr<logic::DynamicObj> chest = thing->parent().lock();
+        ASSERT_TRUE(chest->locked());
+        EXPECT_FALSE(chest->mini_game_type().empty());
+        EXPECT_FALSE(thing->placement().visible);
+
+        // Its game won, the chest opens and shows the thing, which a click
+        // on it takes as a find.
+        chest->unlock(true);
+        chest->on_unlocked();
+        for (int i = 0; i < 3; ++i)
+            game.update(0.03f);
+        EXPECT_EQ(chest->current_state(), 1u);
+        ASSERT_TRUE(thing->placement().visible);
+        const std::uint32_t before = list->remaining_count();
+        // The test's shapes are squares about the object's point.
+        creator.cursor = thing->placement().position;
+        game.update(0.03f);
+        game.on_click();
+        for (int i = 0; i < 100; ++i)
+            game.update(0.03f);
+        EXPECT_EQ(list->remaining_count(), before - 1);
+    }
 }
 
 // The first level a new player opens holds the candle set the lessons speak
