@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <ostream>
+#include <typeinfo>
 
 namespace nelvo::brannoc::core {
 
@@ -168,6 +169,7 @@ void ResultsManager::load()
         std::uint32_t format = 0;
         stream >> format;
         m_tables.clear();
+        bool mixed = false;
         // Both counts are plain words. A table is kept only once all its rows
         // are read.
         using Keyed = std::pair<std::string, ResultsTable>;
@@ -182,8 +184,20 @@ void ResultsManager::load()
                     [&](ResultEntry&& entry) {
                         // A row whose result could not be made cannot be
                         // ranked: it goes, the rows around it stay.
-                        if (entry.result)
-                            keyed.second.insert(std::move(entry));
+                        if (!entry.result)
+                            return;
+                        // Times and scores rank in opposite directions, so
+                        // a table holds one kind, that of its first row; a
+                        // row of the other kind has no place in it.
+                        if (!keyed.second.rows().empty()) {
+                            const LevelResultI& first = *keyed.second.rows().front().result;
+                            const LevelResultI& result = *entry.result;
+                            if (typeid(result) != typeid(first)) {
+                                mixed = true;
+                                return;
+                            }
+                        }
+                        keyed.second.insert(std::move(entry));
                     },
                     nelvo::io::CountForm::plain);
             },
@@ -191,6 +205,9 @@ void ResultsManager::load()
         // The rows left out would be gone with the next result.
         if (stream.state() & nelvo::io::Stream::incomplete)
             m_damage.keep(m_path, "a result of a class this program does not know was left out",
+                          results_log_error);
+        else if (mixed)
+            m_damage.keep(m_path, "a result of another kind than the rest of its table was left out",
                           results_log_error);
     } catch (const std::exception& error) {
         // A damaged file keeps the tables read completely before the damage;

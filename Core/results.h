@@ -124,8 +124,9 @@ public:
     // Creates the folders of path, then reads the file: an empty path or a
     // missing file means no tables; a damaged one keeps the tables read
     // completely before the damage. Rows whose result is of a class this
-    // program lacks are dropped. A file not taken whole is copied as it was
-    // to "<path>.damaged", with one line on "Core.Results".
+    // program lacks are dropped, and so are rows whose result is of another
+    // class than the first row of their table. A file not taken whole is
+    // copied as it was to "<path>.damaged", with one line on "Core.Results".
     ResultsManager(std::string path, std::uint32_t max_entries);
     ResultsManager(const ResultsManager&) = delete;
     ResultsManager& operator=(const ResultsManager&) = delete;

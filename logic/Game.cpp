@@ -15,6 +15,7 @@
 #include "nelvo/report.h"
 #include "platform/time.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace nelvo::brannoc::logic {
@@ -261,6 +262,13 @@ void Game::load(nelvo::io::IStream& stream)
     m_editing = static_cast<std::int32_t>(editing);
     m_keys_holder.read(stream);
     stream.read_u32(fouls);
+    // Fouls left count down to zero and stop there: a count past the largest
+    // int reads as negative, would never reach zero and would run the count
+    // past its end.
+    if (fouls > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+        nelvo::io::detail::fail_typed_read(stream, "Saved game: a negative count of fouls left.");
+        fouls = 0;
+    }
     m_fouls = static_cast<std::int32_t>(fouls);
     stream >> m_tasks_list;
     m_pairs_procedure.read(stream);

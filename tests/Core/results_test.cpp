@@ -276,6 +276,14 @@ TEST_F(ResultsTest, ADamagedFileIsKeptAsideBeforeTheNextResult)
     unknown.u32(0).text("ghost").shared(4, "class nelvo::brannoc::core::LostResult",
                                         [](StreamBytes& body) { body.u32(0).i32(1); }, 5);
 
+    // Times rank smallest first, scores largest first: a score among times
+    // has no place in their order.
+    StreamBytes mixed;
+    mixed.header().u32(0).u32(1).text(key).u32(3);
+    play_row(mixed, "A", 10, 2);
+    score_row(mixed, "S", 500, LevelID(1, 2, 3), 4);
+    play_row(mixed, "C", 30, 6);
+
     struct Case {
         const char* what;
         std::string bytes;
@@ -285,6 +293,7 @@ TEST_F(ResultsTest, ADamagedFileIsKeptAsideBeforeTheNextResult)
     const std::vector<Case> cases = {
         {"three bytes cut from the end", good.data().substr(0, good.size() - 3), {"N:15"}, true},
         {"a row of a class this program lacks", unknown.data(), {"A:10", "N:15"}, true},
+        {"a score in a table of times", mixed.data(), {"A:10", "N:15", "C:30"}, true},
         {"a whole file", good.data(), {"A:10", "N:15", "B:20", "C:30"}, false},
     };
     for (const Case& c : cases) {

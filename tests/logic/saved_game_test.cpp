@@ -242,6 +242,14 @@ TEST(SavedGame, DamagedSavesFailWithTheStreamError)
         EXPECT_THROW(restore(game, creator, buffer.str()), nelvo::io::Failure);
         EXPECT_FALSE(game.started());
     }
+
+    // Fouls left below zero: the count is written as the word 0xFFFFFFFF.
+    Scene negative;
+    negative.creator.start_state.fouls = -1;
+    negative.game.init(negative.creator, nullptr);
+    Game game;
+    EXPECT_THROW(restore(game, negative.creator, save(negative.game)), nelvo::io::Failure);
+    EXPECT_FALSE(game.started());
 }
 
 } // namespace saved_game_test

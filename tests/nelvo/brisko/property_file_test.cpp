@@ -187,6 +187,47 @@ TEST_F(PropertyFileTest, NumberedSetWithNothingToWriteTakesNoNumber)
     EXPECT_EQ(read_file(user_copy()), expected);
 }
 
+// A set name is written as element names, so a name part that would read
+// back as something else is not written: spaces or markup would split it or
+// turn it into attributes, and "<?x" would open an instruction that takes
+// the rest of the file with it.
+TEST_F(PropertyFileTest, SetNamesThatWouldNotReadBackAreNotWritten)
+{
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                 "\r\n"
+                                 "<menu\r\n"
+                                 "  v=\"top\"\r\n"
+                                 "/>\r\n"
+                                 "\r\n";
+    BriskoPropertyManager back;
+    round_trip({{"two words", "lost"},
+                {"line\nend", "lost"},
+                {"a&b", "lost"},
+                {"q\"x", "lost"},
+                {"lt<x", "lost"},
+                {"eq=x/sub", "lost"},
+                {"?x", "lost"},
+                {"!x", "lost"},
+                {"menu", "top"},
+                {"menu/?sub", "lost"},
+                {"menu/sub x", "lost"}},
+               back);
+    EXPECT_EQ(read_file(user_copy()), expected);
+    ASSERT_NE(back.find_properties("menu"), nullptr);
+    EXPECT_EQ(back.find_properties("menu")->find("v")->value(), "top");
+
+    // The lenient reader takes a quoted space into an element name; saved
+    // as it was read, "<a b" would come back as "a" with an attribute "b".
+    write_file(shipped(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                          "<a\"b c\" v=\"1\"/>\n<menu v=\"top\"/>\n");
+    std::filesystem::remove(user_copy());
+    BriskoPropertyManager lenient;
+    lenient.open(shipped());
+    ASSERT_NE(lenient.find_properties("ab c"), nullptr);
+    lenient.save(shipped());
+    EXPECT_EQ(read_file(user_copy()), expected);
+}
+
 TEST_F(PropertyFileTest, LaterDuplicateReplacesTheSet)
 {
     write_file(shipped(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"

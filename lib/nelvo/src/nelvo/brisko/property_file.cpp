@@ -94,22 +94,6 @@ struct TreeNode {
     std::map<std::string, TreeNode, ComponentOrder> children;
 };
 
-bool split_name(const std::string& name, std::vector<std::string>& components)
-{
-    components.clear();
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = name.find('/', start);
-        std::string component = name.substr(start, slash == std::string::npos ? slash : slash - start);
-        if (component.empty())
-            return false;
-        components.push_back(std::move(component));
-        if (slash == std::string::npos)
-            return true;
-        start = slash + 1;
-    }
-}
-
 // The reader is lenient and can take an attribute name holding spaces, line
 // ends or markup; written as it stands, such a name would change what the
 // file says when it is read again, so it is left out of the file.
@@ -123,6 +107,32 @@ bool writable_name(const std::string& name)
             return false;
     }
     return true;
+}
+
+// An element name is written as it stands, so it must be a name the reader
+// reads back whole, with nothing that splits it or opens a quote, and must
+// not begin the way a comment, declaration or instruction does: "<?x"
+// would swallow the elements after it when the file is read again.
+bool writable_element(const std::string& component)
+{
+    return writable_name(component) && component[0] != '!' && component[0] != '?';
+}
+
+// False when a component cannot be written as an element name.
+bool split_name(const std::string& name, std::vector<std::string>& components)
+{
+    components.clear();
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = name.find('/', start);
+        std::string component = name.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (!writable_element(component))
+            return false;
+        components.push_back(std::move(component));
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
 }
 
 bool writes_something(const TreeNode& node)
@@ -202,7 +212,8 @@ std::string format_property_file(const properties::PropertyManager::Sets& sets)
     for (const auto& entry : sets) {
         if (!split_name(entry.first, components)) {
             properties_log << "Property set '" << entry.first
-                           << "' has an empty name component and is not written" << std::endl;
+                           << "' has a name part that cannot be written as an element and is not written"
+                           << std::endl;
             continue;
         }
         TreeNode* node = &root;

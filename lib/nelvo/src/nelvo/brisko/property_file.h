@@ -46,8 +46,9 @@ public:
     static void fail_before_rename_for_testing(bool fail);
 };
 
-// The whole file text of a manager's sets (sets whose name has an empty
-// component are left out, with a warning).
+// The whole file text of a manager's sets. A set whose name has a component
+// that would not read back as that element (empty, holding spaces, quotes or
+// markup, or beginning with '!' or '?') is left out, with a warning.
 std::string format_property_file(const properties::PropertyManager::Sets& sets);
 
 } // namespace nelvo::brisko
