@@ -17,6 +17,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/images/MemoryImage.h"
 
+#include <algorithm>
 #include <string>
 
 namespace nelvo::brannoc::gui {
@@ -75,7 +76,11 @@ FoulsView::FoulsView(GameDesktop* desktop, const std::string& path) : desktop(de
 void FoulsView::draw(Vivra::Graphics* g, float dt)
 {
     logic::Game& game = desktop->game();
-    const std::size_t wanted = game.fouls() > 0 ? static_cast<std::size_t>(game.fouls()) : 0;
+    // The count comes from the player's record or a saved game, and a damaged
+    // one can hold any number: the panel flies at most kMostGhostsInPanel,
+    // and the game keeps counting the fouls themselves.
+    const std::size_t wanted =
+        game.fouls() > 0 ? std::min(static_cast<std::size_t>(game.fouls()), kMostGhostsInPanel) : 0;
     while (ghosts.size() < wanted) {
         nelvo::brisko::Skin& skin = *nelvo::brisko::skin();
         const std::string ghost_path = path + "/ghost";

@@ -9,6 +9,7 @@
 #include "nelvo/brisko/image_text_push_button.h"
 #include "nelvo/brisko/string_spot.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ namespace nelvo::brannoc::gui {
 // bad clicks make them hurry.
 class FoulsView {
 public:
+    // More ghosts than a level ever gives would only crowd the panel.
+    static constexpr std::size_t kMostGhostsInPanel = 32;
+
     // Reads the skin at path; no ghosts yet.
     FoulsView(GameDesktop* desktop, const std::string& path);
 

@@ -165,6 +165,15 @@ TEST_F(InterfaceThreads, EveryFoulLeftFliesInThePanelAndBadClicksHurryThem)
     EXPECT_EQ(impl().fouls_view.ghosts.size(), 3u);
 }
 
+TEST_F(InterfaceThreads, ADamagedCountOfFoulsFliesNoMoreGhostsThanThePanelHolds)
+{
+    player->group_state.num_fouls = 100000;
+    start();
+    draw();
+    EXPECT_EQ(game().fouls(), 100000);
+    EXPECT_EQ(impl().fouls_view.ghosts.size(), gui::FoulsView::kMostGhostsInPanel);
+}
+
 TEST_F(InterfaceThreads, TheButtonsFollowTheGhostChaseTheEditorAndTheLevel)
 {
     start();
