@@ -3,6 +3,7 @@
 #include "tools/make_demo_content/svg_art.h"
 
 #include <string>
+#include <utility>
 
 namespace demo {
 
@@ -125,13 +126,9 @@ std::vector<PictureRow> campaign_picture_rows()
     std::vector<PictureRow> rows = {
         {"", "", "gui/scenario/tower.png", 800, 600, 0x383048, 0x100C18, "", 0xFF, "scenario_tower"},
     };
-    for (const MapButton& button : kMapButtons) {
-        const std::string stem = std::string("gui/buttons/levels/") + button.id;
-        rows.push_back({"", "", stem + "-normal.png", 64, 64, 0xC0A040, 0x604010, "", 0xFF,
-                        level_button_art(button.picture, false)});
-        rows.push_back({"", "", stem + "-normal-active.png", 64, 64, 0xFFE080, 0xA06020, "", 0xFF,
-                        level_button_art(button.picture, true)});
-    }
+    for (const MapButton& button : kMapButtons)
+        for (PictureRow& row : level_button_pictures(button.id, button.picture))
+            rows.push_back(std::move(row));
     uint32_t colour = 0x486038;
     int panel = 0;
     for (const Comics& comics : level_comics())

@@ -51,9 +51,7 @@ std::vector<TextRow> dark_level_text_rows()
 
 std::vector<PictureRow> dark_level_picture_rows()
 {
-    const std::string stem = std::string("gui/buttons/levels/") + kButton;
-    return {{"", "", stem + "-normal.png", 64, 64, 0x506080, 0x101830, "", 0xFF, level_button_art("candle", false)},
-            {"", "", stem + "-normal-active.png", 64, 64, 0x90A0D0, 0x304060, "", 0xFF, level_button_art("candle", true)}};
+    return level_button_pictures(kButton, "candle");
 }
 
 std::string dark_level_objects(std::size_t index)

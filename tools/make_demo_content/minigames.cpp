@@ -9,7 +9,6 @@
 #include "tools/make_demo_content/wobbin_content.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace demo {
 
@@ -153,13 +152,6 @@ void write_gears_pictures(Output& out)
     fill_rect(*border, 650, 60, 4, 530, 0xFF806040u);
     fill_rect(*border, 786, 60, 4, 530, 0xFF806040u);
     out.write_png("data/" + dir + "border.png", *border);
-}
-
-std::string hex_rgb(uint32_t rgb)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
-    return text;
 }
 
 // A game's background: a table top in the game's colours.

@@ -2,6 +2,8 @@
 
 #include "tools/make_demo_content/svg_art.h"
 
+#include <utility>
+
 namespace demo {
 
 namespace {
@@ -67,13 +69,9 @@ std::vector<TextRow> play_modes_text_rows()
 std::vector<PictureRow> play_modes_picture_rows()
 {
     std::vector<PictureRow> rows;
-    for (const ModeLevel& level : kLevels) {
-        const std::string stem = std::string("gui/buttons/levels/") + level.id;
-        rows.push_back({"", "", stem + "-normal.png", 64, 64, 0x60B0D0, 0x104060, "", 0xFF,
-                        level_button_art(level.picture, false)});
-        rows.push_back({"", "", stem + "-normal-active.png", 64, 64, 0xA0E0FF, 0x2060A0, "", 0xFF,
-                        level_button_art(level.picture, true)});
-    }
+    for (const ModeLevel& level : kLevels)
+        for (PictureRow& row : level_button_pictures(level.id, level.picture))
+            rows.push_back(std::move(row));
     return rows;
 }
 

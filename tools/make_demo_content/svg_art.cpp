@@ -4,6 +4,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -207,6 +208,20 @@ std::string level_button_art(const std::string& place, bool lit)
         if (place == picture.name)
             return level_button_source(picture.svg, lit);
     throw std::runtime_error("no level button picture of " + place);
+}
+
+std::vector<PictureRow> level_button_pictures(const std::string& id, const std::string& place)
+{
+    const std::string stem = "gui/buttons/levels/" + id;
+    return {{"", "", stem + "-normal.png", 64, 64, 0, 0, "", 0xFF, level_button_art(place, false)},
+            {"", "", stem + "-normal-active.png", 64, 64, 0, 0, "", 0xFF, level_button_art(place, true)}};
+}
+
+std::string hex_rgb(uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+    return text;
 }
 
 std::string comics_art(int index)

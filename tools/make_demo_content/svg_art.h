@@ -4,6 +4,7 @@
 // and the same libraries give the same pixels, so the output stays
 // byte-for-byte repeatable.
 #include "tools/make_demo_content/pictures.h"
+#include "tools/make_demo_content/tables.h"
 
 #include <string>
 
@@ -26,6 +27,11 @@ Picture art_picture(const std::string& art, int32_t width, int32_t height);
 // "key", "bridge", "gear", "puzzle", "book", "picture", "list", "pair",
 // "halves", "tower"; an unknown name throws), a comics panel's scene.
 std::string level_button_art(const std::string& place, bool lit);
+// A level button's two pictures, "gui/buttons/levels/<id>-normal.png" and its
+// lit "-normal-active.png", drawn from place's art.
+std::vector<PictureRow> level_button_pictures(const std::string& id, const std::string& place);
+// "#RRGGBB", as the drawings take a colour.
+std::string hex_rgb(uint32_t rgb);
 std::string comics_art(int index);
 
 // Draws `top` over `image` at (x, y) with its alpha (source over).

@@ -15,8 +15,6 @@
 #include "tools/make_demo_content/tutor_content.h"
 #include "tools/make_demo_content/play_modes_group.h"
 
-#include <cstdio>
-
 namespace demo {
 
 namespace {
@@ -144,14 +142,6 @@ std::string rgb(uint32_t colour)
 {
     return std::to_string((colour >> 16) & 0xFF) + "," + std::to_string((colour >> 8) & 0xFF) + "," +
            std::to_string(colour & 0xFF);
-}
-
-// "#RRGGBB", as the drawings take a colour.
-std::string hex(uint32_t colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFFu);
-    return text;
 }
 
 uint32_t lighter(uint32_t colour, int percent)
@@ -449,7 +439,7 @@ std::vector<PictureRow> make_pictures()
             rows.push_back({"Common", std::string("menu/options-screen/") + box + "/" + check_states[i],
                             std::string("gui/controls/check_") + check_states[i] + ".png", 28, 28, top, bottom, "",
                             0xFF,
-                            "check_box|{TOP}=" + hex(top) + "|{BOTTOM}=" + hex(bottom) +
+                            "check_box|{TOP}=" + hex_rgb(top) + "|{BOTTOM}=" + hex_rgb(bottom) +
                                 "|{TICK}=" + (checked ? "1" : "0")});
         }
     // The page buttons of the quest dialog and the scenario scene are bare
@@ -466,8 +456,8 @@ std::vector<PictureRow> make_pictures()
                 rows.push_back({"Common", std::string(screen) + nav + "/" + kButtonStates[i],
                                 std::string("gui/controls/") + nav + "_" + kButtonStates[i] + ".png", 96, 64, top,
                                 bottom, next ? "Next" : "Back", 0xFF,
-                                "nav_button|{TOP}=" + hex(top) + "|{BOTTOM}=" + hex(bottom) + "|{ARROW}=" +
-                                    hex(arrows[i]) + "|{WAY}=" + (next ? "1" : "-1")});
+                                "nav_button|{TOP}=" + hex_rgb(top) + "|{BOTTOM}=" + hex_rgb(bottom) + "|{ARROW}=" +
+                                    hex_rgb(arrows[i]) + "|{WAY}=" + (next ? "1" : "-1")});
             }
         }
     }
