@@ -13,12 +13,13 @@ std::string damaged_file_name(const std::string& path)
     return path + ".damaged";
 }
 
-bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log)
+bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log,
+                       const char* outcome)
 {
     const std::string copy = damaged_file_name(path);
     if (nelvo::copy_file_replacing(path, copy)) {
-        log << "'" << path << "' could not be read whole (" << reason << "); it is kept as '" << copy
-            << "', and what was read before the damage is used" << std::endl;
+        log << "'" << path << "' could not be read whole (" << reason << "); it is kept as '" << copy << "', and "
+            << outcome << std::endl;
         return true;
     }
     const int error = errno;

@@ -22,8 +22,10 @@ std::string damaged_file_name(const std::string& path);
 // Copies the file at path to damaged_file_name(path), replacing an older
 // copy, and logs one line on log naming the file, the reason and the copy
 // (or why no copy could be made). The file itself stays as it is. Answers
-// whether the copy was made.
-bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log);
+// whether the copy was made. outcome says, in the line, what the game does
+// instead of reading the whole file.
+bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log,
+                       const char* outcome = "what was read before the damage is used");
 
 // One save file between its load and its saves.
 class DamagedFileGuard {

@@ -15,16 +15,13 @@
 #include "logic/mission.h"
 #include "nelvo/exception.h"
 #include "nelvo/file.h"
-#include "nelvo/file_replacement.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -47,19 +44,11 @@ std::string text_of(std::exception_ptr error)
 }
 
 // An autosave that cannot be read gives a new game, and the level's start
-// deletes it: the file as it was is copied aside first, to "<path>.damaged",
-// where the player (or support) can still get at the lost game.
+// deletes it: the file as it was is copied aside first, where the player (or
+// support) can still get at the lost game.
 void keep_unreadable_autosave(const std::string& path, const std::string& reason)
 {
-    const std::string copy = nelvo::brannoc::core::damaged_file_name(path);
-    if (nelvo::copy_file_replacing(path, copy)) {
-        nelvo::log_warning << "The autosave '" << path << "' could not be read (" << reason << "); it is kept as '"
-                           << copy << "' and the level starts anew" << std::endl;
-        return;
-    }
-    const int error = errno;
-    nelvo::log_warning << "The autosave '" << path << "' could not be read (" << reason << ") nor copied to '"
-                       << copy << "': " << std::strerror(error) << std::endl;
+    nelvo::brannoc::core::keep_damaged_file(path, reason, nelvo::log_warning, "the level starts anew");
 }
 
 // Throws the stream's failure unless it is sound after step.

@@ -289,7 +289,7 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsKeptAside)
         system()->pop_screen();
         step();
     }
-    EXPECT_EQ(log.count("could not be read ("), std::size(cases));
+    EXPECT_EQ(log.count("could not be read whole ("), std::size(cases));
     EXPECT_EQ(log.count("and the level starts anew"), std::size(cases));
 }
 
