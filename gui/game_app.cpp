@@ -244,6 +244,16 @@ bool GameApp::on_close_request()
         return false;
     gui::ConfirmCloseGameScreen* question = controller->confirm_close_game_screen();
     question->set_on_button([this] { confirm_exit(); });
+    // Over a level's or a lock's completion box, ending the program first
+    // does what its Continue does; else the level or the lock the player saw
+    // done would wait to be played again.
+    if (auto* done = dynamic_cast<gui::LevelCompleteScreen*>(top)) {
+        question->set_on_button([this, done] {
+            if (m_screen_system->has_screen(done))
+                done->finish();
+            confirm_exit();
+        });
+    }
     if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
         gui::GameDesktop* desktop = game->desktop();
         desktop->pause_game();

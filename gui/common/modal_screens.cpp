@@ -204,9 +204,19 @@ void GamePauseScreen::on_deactivated()
 
 LevelCompleteScreen::LevelCompleteScreen(ScreenSystem* system, Callback on_continue)
     : ModalScreenWithText(system, node_level_complete),
-      m_continue(control(), button(node_level_complete, "/continue")), m_wave(this)
+      m_continue(control(), button(node_level_complete, "/continue")), m_wave(this),
+      m_on_continue(std::move(on_continue))
 {
-    m_continue.set_action(std::move(on_continue));
+    m_continue.set_action([this] { finish(); });
+}
+
+void LevelCompleteScreen::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_on_continue)
+        m_on_continue();
 }
 
 std::unique_ptr<LevelCompleteScreen> LevelCompleteScreen::create(ScreenSystem* system, Callback on_continue)

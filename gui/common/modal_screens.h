@@ -198,12 +198,19 @@ public:
     LevelCompleteScreen(ScreenSystem* system, Callback on_continue);
     static std::unique_ptr<LevelCompleteScreen> create(ScreenSystem* system, Callback on_continue);
 
+    // What Continue does, at most once. The program also calls it when it
+    // ends over this screen: the player has seen the level or the lock done,
+    // and only Continue hands that on to the campaign and the level.
+    void finish();
+
 protected:
     nelvo::brisko::PushScreenEffect* create_push_effect() override { return &m_wave; }
 
 private:
     nelvo::brisko::ImageTextPushButton m_continue;
     WavePushScreenEffect m_wave;
+    Callback m_on_continue;
+    bool m_finished = false;
 };
 
 // Never closes itself: its receiver pops it.

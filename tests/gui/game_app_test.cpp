@@ -278,6 +278,38 @@ TEST_F(GameAppStart, ACloseRequestOverALevelPausesItAndARefusalResumesIt)
     EXPECT_FALSE(game->desktop()->is_game_paused());
 }
 
+// The completion box of a level or of a lock's mini-game: a player who ends
+// the program there keeps what they won. Enter on the question runs the box's
+// Continue once before the end; Escape leaves the box waiting.
+TEST_F(GameAppStart, EndingOverACompletionBoxRunsItsContinueOnce)
+{
+    start_to_main_menu();
+    int continued = 0;
+    std::shared_ptr<gui::LevelCompleteScreen> done = gui::LevelCompleteScreen::create(system(), [&] {
+        ++continued;
+        system()->pop_screen();
+    });
+    controller().push_modal_screen(done);
+    frame();
+    ASSERT_EQ(system()->top_screen(), done.get());
+
+    EXPECT_FALSE(app->on_close_request());
+    until_shown();
+    key(0x1B);
+    frame();
+    EXPECT_EQ(continued, 0);
+    EXPECT_EQ(system()->top_screen(), done.get());
+    EXPECT_FALSE(app->exit_confirmed());
+
+    EXPECT_FALSE(app->on_close_request());
+    until_shown();
+    key(0x0D);
+    EXPECT_EQ(continued, 1);
+    EXPECT_TRUE(app->exit_confirmed());
+    done->finish();
+    EXPECT_EQ(continued, 1);
+}
+
 TEST_F(GameAppStart, WithoutAScreenSystemOrOverTheLoadingScreenTheWindowClosesAtOnce)
 {
     EXPECT_TRUE(app->on_close_request());
