@@ -126,7 +126,10 @@ const std::vector<Modal>& modals()
         {"menu/game-pause", "message", {}, "Paused", "Click or press space to go on."},
         {"menu/LevelCompleteScreen", "message", {{"/continue", "continue"}}, "Well done", "The level is complete."},
         {"menu/lose-life", "message", {{"/continue", "continue"}}, "Careful", "You lost a life."},
-        {"menu/mission-failed", "message", {{"/restart", "restart"}}, "Mission failed", "Try the level again."},
+        // A lost level starts its whole group over: the box leads back to the
+        // map, where the group's levels, those won too, wait to be played.
+        {"menu/mission-failed", "message", {{"/restart", "restart"}}, "Mission failed",
+         "Every level of this part starts over."},
         {"menu/select-gamemode", "menu", {{"/campaign", "campaign"}, {"/single", "single"}, {"/back", "back"}},
          "Game mode", "How do you want to play?"},
     };
@@ -362,7 +365,7 @@ std::vector<TextRow> make_texts()
         {"exit", "Exit"}, {"back", "Back"}, {"clear", "Clear"}, {"ok", "OK"}, {"cancel", "Cancel"},
         {"next", "Next"}, {"new_player", "New"}, {"remove_player", "Remove"}, {"credits", "Credits"},
         {"campaign", "Campaign"}, {"single", "Single level"}, {"load_saved_game", "Continue"},
-        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "Restart"}, {"main_menu", "Main menu"},
+        {"start_new_game", "New game"}, {"continue", "Continue"}, {"restart", "To the map"}, {"main_menu", "Main menu"},
     };
     for (const auto& [key, text] : buttons)
         rows.push_back({std::string("menu/buttons/") + key, text});

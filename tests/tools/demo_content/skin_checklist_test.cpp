@@ -115,6 +115,18 @@ TEST_F(DemoSkin, TextsAreTheirOwnAndButtonsHaveTheirLooks)
         EXPECT_NE(main->find_image(std::string(screen) + "/background"), nullptr) << screen;
 }
 
+// A lost level leaves for the map and starts its group over, levels already
+// won included: the box says so, and its button does not offer to play the
+// level again.
+TEST_F(DemoSkin, TheMissionFailedBoxSaysWhereItLeads)
+{
+    const std::u16string text = main->text("menu/mission-failed/@text");
+    EXPECT_NE(text.find(u"starts over"), std::u16string::npos) << nelvo::narrow(text);
+    const std::u16string button =
+        main->text("menu/buttons/" + main->string_value("menu/mission-failed/restart", "text_path"));
+    EXPECT_NE(button.find(u"map"), std::u16string::npos) << nelvo::narrow(button);
+}
+
 // The tasks column writes the number of pairs or differences left right
 // after these labels; the texts file's reader drops a trailing plain space,
 // so the label must keep its own gap ("Left: 2", not "Left:2").
