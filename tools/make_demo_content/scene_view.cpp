@@ -17,10 +17,13 @@ struct Cursor {
 };
 
 // The kinds in their order; the pointer is an arrow with its tip at (1, 1),
-// the others a ring around their hot spot in the middle.
+// the others a ring around their hot spot in the middle. "lock_open" is the
+// pointer's arrow: the game asks for it over every object that opens, and a
+// level's fixed pictures, its whole scene among them, count as such, so a
+// ring there would say "this opens" over every bare wall and floor.
 const Cursor kCursors[] = {
-    {"pointer", 0xFFFFFF, "1,1"},     {"candle", 0xF0C040, "16,16"},   {"match", 0xE06020, "16,16"},
-    {"lock_open", 0x60C060, "16,16"}, {"lock", 0xC04040, "16,16"},     {"magnify", 0x60A0F0, nullptr},
+    {"pointer", 0xFFFFFF, "1,1"},   {"candle", 0xF0C040, "16,16"}, {"match", 0xE06020, "16,16"},
+    {"lock_open", 0xFFFFFF, "1,1"}, {"lock", 0xC04040, "16,16"},   {"magnify", 0x60A0F0, nullptr},
     {"attach", 0xA060E0, "16,16"},    {"turn_on", 0xF0F060, "16,16"},  {"turn_off", 0x808080, "16,16"},
     {"ghost_inside", 0xB0F0F0, "16,16"}, {"ghost_outside", 0x70B0B0, "16,16"}, {"hand", 0xF0D0B0, "16,16"},
     {"dragging", 0xD0A080, "16,16"},
@@ -61,7 +64,8 @@ void add_scene_view_skin_rows(std::vector<SkinRow>& rows)
 void write_scene_view_pictures(Output& out)
 {
     for (const Cursor& cursor : kCursors) {
-        Picture picture = std::string(cursor.name) == "pointer" ? arrow() : ring(cursor.colour);
+        const std::string name = cursor.name;
+        Picture picture = name == "pointer" || name == "lock_open" ? arrow() : ring(cursor.colour);
         out.write_png(std::string("data/gui/cursors/") + cursor.name + ".png", *picture);
     }
 

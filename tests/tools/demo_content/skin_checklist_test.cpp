@@ -1,13 +1,18 @@
 // The generated skins and texts, read through the toolkit's skin as the
 // screens read them: every entry of the checklist (tests/data/demo_content/skin_checklist.txt) is
 // there, and the window's title is a real text.
+#include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/codepage.h"
 #include "tests/tools/demo_content/demo_content.h"
 
+#include <cstdint>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace skin_checklist_test {
 
@@ -125,6 +130,28 @@ TEST_F(DemoSkin, TheMissionFailedBoxSaysWhereItLeads)
     const std::u16string button =
         main->text("menu/buttons/" + main->string_value("menu/mission-failed/restart", "text_path"));
     EXPECT_NE(button.find(u"map"), std::u16string::npos) << nelvo::narrow(button);
+}
+
+// The game asks for the "lock_open" cursor over anything that opens, and a
+// level's scene is one of those: it must look and point like the pointer,
+// or every bare spot of a level would seem to open.
+TEST_F(DemoSkin, TheOpenCursorIsThePointer)
+{
+    const auto drawn = [&](const std::string& name) {
+        std::shared_ptr<Vivra::Image> cursor = main->image_file("data/gui/cursors/" + name, false);
+        EXPECT_NE(cursor, nullptr) << name;
+        Vivra::MemoryImage target(app);
+        const std::vector<std::uint32_t> fill(32 * 32, 0xFFFF00FFu);
+        target.SetPixels(fill.data(), 32, 32, true);
+        if (cursor) {
+            Vivra::Graphics g(&target);
+            g.DrawImage(cursor.get(), 0, 0);
+        }
+        return std::vector<std::uint32_t>(target.Pixels(), target.Pixels() + target.PixelCount());
+    };
+    EXPECT_EQ(drawn("lock_open"), drawn("pointer"));
+    EXPECT_NE(drawn("lock"), drawn("pointer"));
+    EXPECT_EQ(main->offset("menu/cursors/lock_open"), main->offset("menu/cursors/pointer"));
 }
 
 // The tasks column writes the number of pairs or differences left right
