@@ -222,6 +222,8 @@ void write_interface(Output& out)
     for (const PictureRow& row : picture_rows()) {
         Picture picture = row.art.empty() ? panel(row.width, row.height, row.top, row.bottom)
                                           : art_picture(row.art, row.width, row.height);
+        if (!row.over.empty())
+            draw_over(*picture, *art_picture(row.over, row.width, row.height), 0, 0);
         if (row.alpha != 0xFF)
             for (int32_t i = 0; i < picture->width * picture->height; ++i)
                 picture->bits[size_t(i)] = (picture->bits[size_t(i)] & 0x00FFFFFFu) | uint32_t(row.alpha) << 24;

@@ -51,6 +51,9 @@ struct Screen {
     std::vector<Button> buttons;
     // The background's opacity: a screen shown over another lets it through.
     uint8_t alpha = 0xFF;
+    // A heading drawn on the background, for screens whose own texts do not
+    // say what they are; null for none.
+    const char* heading = nullptr;
 };
 
 const std::vector<Screen>& screens()
@@ -64,7 +67,7 @@ const std::vector<Screen>& screens()
           {"/logoff", "big", "logoff", 290, 430},
           {"/exit", "big", "exit", 290, 490}}},
         {"menu/best-results", "Common", 0x40302A, 0x181010,
-         {{"/cancel", "small", "back", 120, 520}, {"/clear", "small", "clear", 540, 520}}},
+         {{"/cancel", "small", "back", 120, 520}, {"/clear", "small", "clear", 540, 520}}, 0xFF, "Best results"},
         {"menu/credits", "Common", 0x2A2A40, 0x101018, {{"/ok", "small", "ok", 330, 530}}},
         {"menu/campaign", "Common", 0x304A2A, 0x101810, {{"/back", "small", "back", 20, 550}}},
         {"menu/comics", "Common", 0x101010, 0x000000, {{"/next", "small", "next", 640, 550}}},
@@ -73,12 +76,16 @@ const std::vector<Screen>& screens()
         {"menu/select-player", "Common", 0x2A4048, 0x0E1618,
          {{"/ok", "small", "ok", 170, 500},
           {"/new-player", "small", "new_player", 330, 500},
-          {"/remove-player", "small", "remove_player", 490, 500}}},
+          {"/remove-player", "small", "remove_player", 490, 500}},
+         0xFF,
+         "Choose a player"},
         {"menu/options-screen", "Common", 0x3A3A3A, 0x141414,
          // The screen never shows Cancel (it applies each change at once):
          // OK stands alone, centred under Credits.
          {{"/ok", "small", "ok", 330, 500}, {"/cancel", "small", "cancel", 410, 500},
-          {"/credits", "small", "credits", 330, 440}}},
+          {"/credits", "small", "credits", 330, 440}},
+         0xFF,
+         "Options"},
         // Over its backdrop level, which shows through.
         {"menu/quest_dialog", "Common", 0x2A2030, 0x100C12, {{"/ok", "dialog", "ok", 325, 520}}, 0xB0},
         {"menu/scenario-action", "Common", 0x202020, 0x080808, {}},
@@ -382,7 +389,8 @@ std::vector<PictureRow> make_pictures()
     for (const Screen& screen : screens()) {
         const std::string node = screen.node;
         rows.push_back({screen.group, node + "/background", "gui/backgrounds/" + node.substr(5) + ".png", 800, 600,
-                        screen.top, screen.bottom, node, screen.alpha, node == "menu/main" ? "menu_main" : ""});
+                        screen.top, screen.bottom, node, screen.alpha, node == "menu/main" ? "menu_main" : "",
+                        screen.heading ? std::string("screen_heading|{TITLE}=") + screen.heading : ""});
     }
     const int percent[] = {100, 125, 80, 55};
     for (const ButtonType& type : kButtonTypes)

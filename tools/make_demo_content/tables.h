@@ -37,6 +37,9 @@ struct PictureRow {
     // The drawing under art/ (without ".svg") the picture is rendered from,
     // rather than the gradient panel; empty for a panel.
     std::string art = {};
+    // A drawing rendered over the picture (clear where it draws nothing);
+    // empty for none.
+    std::string over = {};
 };
 
 // A font made from DejaVu and declared under each of its ids.

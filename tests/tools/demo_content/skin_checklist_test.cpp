@@ -154,6 +154,28 @@ TEST_F(DemoSkin, TheOpenCursorIsThePointer)
     EXPECT_EQ(main->offset("menu/cursors/lock_open"), main->offset("menu/cursors/pointer"));
 }
 
+// Screens whose own texts do not say what they are carry a heading on
+// their background: light lettering above their content.
+TEST_F(DemoSkin, ScreensWithoutATitleOfTheirOwnHaveAHeading)
+{
+    for (const char* screen : {"menu/best-results", "menu/select-player", "menu/options-screen"}) {
+        SCOPED_TRACE(screen);
+        Vivra::Image* background = main->find_image(std::string(screen) + "/background");
+        ASSERT_NE(background, nullptr);
+        Vivra::MemoryImage target(app);
+        target.Allocate(800, 600);
+        Vivra::Graphics g(&target);
+        g.DrawImage(background, 0, 0);
+        int lettering = 0;
+        for (int y = 70; y < 100; ++y)
+            for (int x = 250; x < 550; ++x) {
+                const std::uint32_t pixel = target.Pixels()[y * 800 + x];
+                lettering += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 180;
+            }
+        EXPECT_GT(lettering, 200);
+    }
+}
+
 // The tasks column writes the number of pairs or differences left right
 // after these labels; the texts file's reader drops a trailing plain space,
 // so the label must keep its own gap ("Left: 2", not "Left:2").
