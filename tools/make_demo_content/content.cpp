@@ -229,9 +229,12 @@ void write_interface(Output& out)
                 picture->bits[size_t(i)] = (picture->bits[size_t(i)] & 0x00FFFFFFu) | uint32_t(row.alpha) << 24;
         out.write_png("data/" + row.file, *picture);
         centres["data/" + row.file] = centre_colour(*picture);
-        if (!row.id.empty()) {
-            declare(row.group, "<Image id=\"" + xml_escape(row.id) + "\" path=\"" + row.file + "\"/>");
-        }
+        // The panels and drawings are gradients: in a 16-bit texture, which
+        // the 3D display gives an opaque picture unless it asks for 32 bits,
+        // they fall into bands and their greys turn green.
+        if (!row.id.empty())
+            declare(row.group,
+                    "<Image id=\"" + xml_escape(row.id) + "\" path=\"" + row.file + "\" a8r8g8b8=\"1\"/>");
     }
 
     for (size_t i = 0; i < sound_rows().size(); ++i) {

@@ -3,6 +3,8 @@
 // decoding to the length it was made with.
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/images/MemoryImage.h"
+#include "engine/images/SharedImage.h"
 #include "tests/tools/demo_content/demo_content.h"
 #include "tools/make_demo_content/sounds.h"
 #include "tools/make_demo_content/tables.h"
@@ -29,6 +31,23 @@ TEST_F(DemoResources, InitAndCommonLoadToTheEndWithoutAMessage)
     EXPECT_NE(resources.LookupFont("DebugFont"), nullptr);
     EXPECT_TRUE(app.messages.empty()) << app.messages.front();
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+}
+
+// The demo's pictures are gradients: the 3D display must keep them in 32
+// bits, where an opaque picture would otherwise take 16 (bands, and greys
+// turned green).
+TEST_F(DemoResources, OpaquePicturesAskTheThreeDDisplayForThirtyTwoBits)
+{
+    nelvo::brisko::create_skin(&resources);
+    load_group("Init");
+    load_group("Common");
+    for (const char* id : {"menu/options-screen/background", "menu/main/background", "menu/buttons/big/normal"}) {
+        SCOPED_TRACE(id);
+        Vivra::SharedImageHandle handle = resources.LookupImage(id);
+        Vivra::MemoryImage* image = handle.Get();
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->acceleratedHints & Vivra::MemoryImage::HINT_PREFER_A8R8G8B8, 0u);
+    }
 }
 
 // Each glyph of the sample leaves ink inside its own advance (widened by
