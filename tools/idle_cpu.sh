@@ -236,7 +236,13 @@ to_main_menu() {
     xdotool key --window "$window" space 2> /dev/null || true
     if shot; then
       shows "${question[@]}" && break
-      shows "${menu[@]}" && return 0
+      # The main menu shows a moment before a first start's question
+      # slides in over it: the menu counts once it has stayed a while.
+      if shows "${menu[@]}"; then
+        sleep 2
+        shot && shows "${menu[@]}" && return 0
+        continue
+      fi
     fi
     sleep 0.25
   done
