@@ -26,6 +26,7 @@
 #include "nelvo/path.h"
 #include "nelvo/profiler.h"
 
+#include <exception>
 #include <limits>
 
 namespace nelvo::brannoc::gui {
@@ -224,8 +225,15 @@ void GameDesktop::Impl_::on_mission_end(int state)
             acted = true;
         }
     }
-    if (acted && player)
-        session->profiles().save();
+    if (acted && player) {
+        // A disk that refuses the profiles file must not end the game at the
+        // level's end: the list is written again at exit.
+        try {
+            session->profiles().save();
+        } catch (const std::exception& error) {
+            nelvo::log_error << "The players' progress was not saved: " << error.what() << std::endl;
+        }
+    }
 }
 
 void GameDesktop::Impl_::push_level_complete_screen()

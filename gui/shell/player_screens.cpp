@@ -8,8 +8,11 @@
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/skin.h"
 #include "nelvo/codepage.h"
+#include "nelvo/log.h"
 
 #include "engine/widgets/Widget.h"
+
+#include <exception>
 
 namespace nelvo::brannoc::gui {
 
@@ -21,6 +24,18 @@ std::string player_node(const char* node, const char* suffix)
 }
 
 } // namespace
+
+bool make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile)
+{
+    const std::string name = profile ? profile->name() : std::string();
+    try {
+        session.set_current_profile(std::move(profile));
+        return true;
+    } catch (const std::exception& error) {
+        nelvo::log_error << "The player '" << name << "' was not saved: " << error.what() << std::endl;
+    }
+    return false;
+}
 
 // The new player ----------------------------------------------------------------
 
@@ -157,7 +172,7 @@ void SelectPlayerScreen::on_select(int row)
         return;
     system()->pop_screen();
     current->reset_current_profile();
-    current->set_current_profile(current->profiles().profile(std::uint32_t(row)));
+    make_current_player(*current, current->profiles().profile(std::uint32_t(row)));
 }
 
 void SelectPlayerScreen::on_enter()
@@ -217,7 +232,7 @@ void SelectPlayerScreen::on_new_player_result(const std::string& name)
     if (name.empty() || !current)
         return;
     current->profiles().add_profile(std::make_shared<core::Profile>(name));
-    current->set_current_profile(current->profiles().profile_by_name(name));
+    make_current_player(*current, current->profiles().profile_by_name(name));
     system()->pop_screen();
 }
 

@@ -24,6 +24,7 @@
 #include "support/log_capture.h"
 #include "support/recording_image.h"
 #include "support/recording_sound_manager.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,36 @@ TEST_F(GameScreenThreads, ACompleteMissionPushesOneCompletionScreenAndStoresTheC
         step();
         EXPECT_FALSE(std::filesystem::exists(profiles_file()));
         EXPECT_EQ(kept(gui::node_level_complete), 1);
+        system()->pop_screen();
+        system()->pop_screen();
+        step();
+        game.reset();
+    }
+}
+
+TEST_F(GameScreenThreads, ALevelsEndOnADiskThatRefusesTheProfilesFileIsLoggedAndPlaysOn)
+{
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    for (const bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "completed" : "failed");
+        play(core::LevelID(0, 0, 0));
+        // A folder in the file's place: the new file cannot take it, as on a
+        // full or read-only disk.
+        std::filesystem::remove(profiles_file());
+        std::filesystem::create_directories(profiles_file());
+        desktop()->set_game_cursor_mode(true);
+        if (completed)
+            mission().complete();
+        else
+            mission().fail();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NO_THROW(step());
+        EXPECT_EQ(screen_name(system()->top_screen()),
+                  completed ? std::string(gui::node_level_complete) : std::string(gui::node_mission_failed));
+        EXPECT_EQ(log.count("The players' progress was not saved: "), completed ? 1u : 2u) << log.text();
+        EXPECT_TRUE(std::filesystem::is_empty(profiles_file()));
+        std::filesystem::remove(profiles_file());
         system()->pop_screen();
         system()->pop_screen();
         step();

@@ -19,6 +19,8 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
+#include "engine/util/Folders.h"
+
 #include "engine/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,35 @@ TEST_F(MainMenu, AFirstStartAsksForANewPlayerAndGreetsHimOnceNamed)
     EXPECT_EQ(nelvo::to_utf8(menu().welcome().text()), "Welcome, Ann!");
     // Centred on the skin's (400, 200), halved as an integer.
     EXPECT_EQ(menu().welcome().position(), (Point{400 - menu().welcome().dimensions().width / 2, 200}));
+}
+
+TEST_F(MainMenu, APlayerNamedOnADiskThatRefusesTheProfilesFilePlaysOn)
+{
+    start();
+    ASSERT_EQ(top(), "menu/new-player");
+    // A folder where the profiles file goes: its replacement cannot take its
+    // place, as on a full or read-only disk.
+    const std::string profiles = Vivra::AppDataFolder() + "saves/profiles.dat";
+    std::filesystem::create_directories(profiles);
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+
+    auto* ask = dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen());
+    ASSERT_NE(ask, nullptr);
+    ask->name_box().set_text(u"Ann");
+    EXPECT_NO_THROW(ask->on_enter());
+    frames(2);
+    EXPECT_EQ(system()->top_screen(), &menu());
+    ASSERT_TRUE(session().has_current_profile());
+    EXPECT_EQ(session().current_profile()->name(), "Ann");
+    EXPECT_NE(session().current_profile()->campaign_player(), nullptr);
+    EXPECT_EQ(nelvo::to_utf8(menu().welcome().text()), "Welcome, Ann!");
+    EXPECT_NE(log.text().find("The player 'Ann' was not saved"), std::string::npos) << log.text();
+    EXPECT_TRUE(std::filesystem::is_directory(profiles));
+    EXPECT_TRUE(std::filesystem::is_empty(profiles));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Vivra::AppDataFolder() + "saves"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(MainMenu, TheLastLoggedPlayerIsChosenWhenListedElseTheSelectionIsAsked)
