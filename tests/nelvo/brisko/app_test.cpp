@@ -13,10 +13,12 @@
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/recording_controls.h"
+#include "support/test_app.h"
 #include "support/wrapper_test_app.h"
 
 #include "engine/sound/SoundManager.h"
 #include "engine/widgets/Widget.h"
+#include "platform/single_instance.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -496,6 +498,22 @@ TEST_F(WrapperApp, TheStartRemovesTemporaryFilesOfUnfinishedSaves)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     for (const std::string& file : kept)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+// A second start gives way to the copy already running: the temporary files
+// it finds may be that copy's saves in progress, and stay.
+TEST_F(WrapperApp, ASecondCopyLeavesTheTemporaryFilesOfTheRunningOne)
+{
+    testing_support::ScopedExitHook exit_hook;
+    platform::SingleInstance running(app->productName);
+    ASSERT_TRUE(running.Acquire());
+    std::filesystem::create_directories(state.home.path() + "/p/saves");
+    const std::string in_progress = state.home.path() + "/p/saves/profiles.dat.tmp-0a1b2c";
+    testing_support::write_bytes(in_progress, "half");
+    std::filesystem::last_write_time(in_progress,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_THROW(app->Initialize(), testing_support::ExitCalled);
+    EXPECT_EQ(testing_support::read_bytes(in_progress), "half");
 }
 
 TEST_F(WrapperApp, AnUnwritableProgramFolderOnlyWarns)

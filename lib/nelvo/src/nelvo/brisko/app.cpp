@@ -340,9 +340,6 @@ void App::Initialize()
     const std::string products = product_folder_part(companyName, productName);
     const std::string config_home = xdg_config_home();
     const bool own_folders = !productName.empty() && !products.empty();
-    remove_unfinished_saves({own_folders ? user_data_folder(products) : std::string(), PathManager::product_path(),
-                             own_folders && !config_home.empty() ? config_home + "/" + products : std::string(),
-                             std::string(split_path(application_config_path()).folder)});
     load_config_files(application_config_path(), user_config_path(), local_user_config_path());
     m_impl->m_user_config_loaded = true;
     m_impl->m_update_step = step_milliseconds(g_step_seconds.value());
@@ -351,6 +348,13 @@ void App::Initialize()
     VivraAppBase::Initialize();
     if (shutDown.load())
         return;
+    // Only once this copy is the one that runs: a second start gives way
+    // inside the engine's initialisation, and until then the temporary files
+    // it would take for unfinished ones may be the running copy's saves in
+    // progress. Those this process makes are newer than it and stay.
+    remove_unfinished_saves({own_folders ? user_data_folder(products) : std::string(), PathManager::product_path(),
+                             own_folders && !config_home.empty() ? config_home + "/" + products : std::string(),
+                             std::string(split_path(application_config_path()).folder)});
     m_impl->m_screen_system = create_screen_system();
     install_visual_holders_manager(g_use_visual_holders.value() ? &m_impl->m_overlay : nullptr);
     m_impl->m_common_properties.open(m_impl->m_common_properties_file);
