@@ -275,11 +275,6 @@ LONG RegCloseKey(HKEY key)
     return ERROR_SUCCESS;
 }
 
-std::string RegistryFilePath(HKEY key)
-{
-    return valid_handle(key) ? key->file : std::string();
-}
-
 void SetRegistryFailBeforeReplaceForTesting(bool fail)
 {
     registry_internal::set_fail_before_replace(fail);

@@ -53,9 +53,6 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* re
                   BYTE* data, DWORD* size);
 LONG RegCloseKey(HKEY key);
 
-// The file behind an open key (empty for an invalid handle).
-std::string RegistryFilePath(HKEY key);
-
 // Makes every later change fail after the new file was written and before it
 // replaces the old one, as a full disk or a crash would. For tests.
 void SetRegistryFailBeforeReplaceForTesting(bool fail);

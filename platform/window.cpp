@@ -42,12 +42,6 @@ bool RegisterClassW(const WNDCLASSW& windowClass)
     return state().classes.emplace(windowClass.lpszClassName, windowClass).second;
 }
 
-bool UnregisterClassW(const std::u16string& className)
-{
-    Hold hold(state().lock);
-    return state().classes.erase(className) > 0;
-}
-
 HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::u16string& title, DWORD style,
                      int x, int y, int width, int height, HWND)
 {
@@ -285,19 +279,9 @@ bool ShowWindow(HWND window, int command)
     return wasVisible;
 }
 
-bool IsWindowVisible(HWND window)
-{
-    return with_window(window, false, [](Window& w) { return w.visible; });
-}
-
 bool IsIconic(HWND window)
 {
     return with_window(window, false, [](Window& w) { return w.minimized; });
-}
-
-bool IsZoomed(HWND window)
-{
-    return with_window(window, false, [](Window& w) { return w.maximized; });
 }
 
 bool MoveWindow(HWND window, int x, int y, int width, int height, bool)

@@ -63,7 +63,6 @@ struct WINDOWPLACEMENT {
 // Classes and windows ------------------------------------------------------------
 // Answers false when the name is empty or already registered.
 bool RegisterClassW(const WNDCLASSW& windowClass);
-bool UnregisterClassW(const std::u16string& className);
 // Null when the class is unknown or SDL refuses the window. The window is
 // placed with its outer rectangle at (x, y), its client area x by y big.
 HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::u16string& title, DWORD style,
@@ -112,9 +111,7 @@ bool SetWindowIcon(HWND window, int width, int height, const std::uint32_t* pixe
 DWORD GetWindowStyle(HWND window);
 
 bool ShowWindow(HWND window, int command);
-bool IsWindowVisible(HWND window);
 bool IsIconic(HWND window);
-bool IsZoomed(HWND window);
 // Moves the outer rectangle to (x, y) and makes the client area width by
 // height.
 bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);

@@ -33,10 +33,4 @@ void Stopwatch::Measure()
     elapsedMilliseconds = double(platform::QueryPerformanceCounter() - startCount) * 1000.0 / double(frequency);
 }
 
-Stopwatch& GlobalStopwatch()
-{
-    static Stopwatch stopwatch;
-    return stopwatch;
-}
-
 } // namespace Vivra

@@ -1,6 +1,5 @@
 #pragma once
-// A stopwatch on the performance counter, and the process's one global
-// stopwatch, which the developer overlays time themselves with.
+// A stopwatch on the performance counter.
 #include <cstdint>
 
 namespace Vivra {
@@ -20,9 +19,5 @@ public:
 private:
     void Measure();
 };
-
-// Made on first use, so its order among the process-wide objects does not
-// matter.
-Stopwatch& GlobalStopwatch();
 
 } // namespace Vivra

@@ -231,8 +231,7 @@ public:
 private:
     AcceleratedDrawing* m_drawingForTesting = nullptr;
 
-    // The pixel format of the primary, the shifts and widths, and the tables.
-    bool ReadPixelFormat();
+    // The saturation and conversion tables of the primary's pixel format.
     void BuildTables();
     // The windowed blit split at half height behind the beam, when it can be
     // followed; false when it could not, and the frame is not shown yet.

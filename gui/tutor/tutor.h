@@ -101,8 +101,6 @@ public:
     float last_lesson_end() const { return m_last_lesson_end; }
 
 private:
-    void attach_all();
-
     gui::SessionControllerBase* m_owner;
     gui::GameDesktop* m_desktop;
     gui::MiniGameScreen* m_mini_game_screen;

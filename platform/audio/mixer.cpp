@@ -235,16 +235,6 @@ bool Mixer::SetGains(VoiceId id, double left, double right)
     return true;
 }
 
-bool Mixer::SetRate(VoiceId id, std::uint32_t rate)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Voice* voice = Find(id);
-    if (voice == nullptr || rate > kMaxSourceRate)
-        return false;
-    voice->step = StepFor(rate == 0 ? voice->source->Rate() : rate);
-    return true;
-}
-
 bool Mixer::Seek(VoiceId id, std::uint64_t frame)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -73,8 +73,6 @@ public:
     bool SetLooping(VoiceId id, bool loop);
     bool IsPlaying(VoiceId id) const;
     bool SetGains(VoiceId id, double left, double right);
-    // Plays the source at rate in place of its own (0: its own again).
-    bool SetRate(VoiceId id, std::uint32_t rate);
     bool Seek(VoiceId id, std::uint64_t frame);
     bool SeekOrder(VoiceId id, int order);
     // The source frame the voice plays next.

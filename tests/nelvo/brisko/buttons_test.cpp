@@ -1,4 +1,4 @@
-// Buttons over the fixture skin (tests/support/control_skin.h): clicks, the
+// Buttons over the fixture skin (tests/support/toolkit_skin.h): clicks, the
 // input mask, state sounds, centring, check buttons and drawing. Events are
 // offered as the screen system's dispatch offers them: each control that
 // accepts gets handle_event, and the first that handles becomes the handler.
