@@ -305,6 +305,36 @@ TEST(SharedObjects, RingsOfSharedObjectsReadBackWhole)
     }
 }
 
+// The registry hands back the counted pointer stored beside the shared
+// pointer that owns an object, as a stream's read stores them: the same
+// object and count block. Its block never deletes the object, so the shared
+// pointer alone decides when it goes. Nothing comes back for an address it
+// never stored, nor for none.
+TEST(SharedObjects, TheRegistryHandsBackTheCountedPointerStoredForAnObject)
+{
+    Counts::clear();
+    {
+        nelvo::Ptr<Node> counted(new Node);
+        std::shared_ptr<Node> owner(counted.get());
+        Node other;
+        {
+            stream::BoostRegistry registry;
+            registry.insert(owner, nelvo::Ptr<Object>(counted));
+            nelvo::Ptr<Object> found = registry.get_refs(owner.get());
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found.get(), static_cast<Object*>(owner.get()));
+            EXPECT_EQ(found.refs(), counted.refs());
+            EXPECT_FALSE(registry.get_refs(&other));
+            EXPECT_FALSE(registry.get_refs(nullptr));
+            found.reset();
+            counted.reset();
+            EXPECT_EQ(Counts::alive(), 2);
+        }
+        EXPECT_EQ(owner.use_count(), 1);
+    }
+    EXPECT_EQ(Counts::alive(), 0);
+}
+
 TEST(SharedObjects, TheKeepAliveSetHoldsOneEntryPerOwnerGroup)
 {
     stream::ObjectMap map;

@@ -97,6 +97,14 @@ PtrRefs* BoostRegistry::lasting_block(PtrRefs* block)
     return record.refs;
 }
 
+Ptr<Object> BoostRegistry::get_refs(const void* object)
+{
+    Record* record = object ? find(object) : nullptr;
+    if (!record || !record->refs)
+        return Ptr<Object>();
+    return Ptr<Object>(record->object, lasting_block(record->refs));
+}
+
 std::shared_ptr<Object> BoostRegistry::get_shared(const void* object) const
 {
     const Record* record = object ? find(object) : nullptr;

@@ -88,6 +88,8 @@ public:
     BoostRegistry() = default;
     ~BoostRegistry() override;
 
+    // The counted pointer stored under object, or an empty one.
+    Ptr<Object> get_refs(const void* object);
     // The shared pointer stored under object, or an empty one.
     std::shared_ptr<Object> get_shared(const void* object) const;
     // Stores both under the object's address, replacing an earlier entry.
