@@ -4,6 +4,7 @@
 
 #include "engine/devtools/Diagnostics.h"
 #include "engine/devtools/PerfTimer.h"
+#include "engine/devtools/Stopwatch.h"
 #ifdef VIVRA_DEVELOPER_TOOLS
 #include "engine/devtools/ModVal.h"
 #endif
@@ -58,7 +59,7 @@ bool VivraAppBase::OnDebugKey(int key)
         widgetManager->FlagTreeRedraw();
         if (overlayOn) {
             m_fpsFrames = 0;
-            m_fpsStart = platform::QueryPerformanceCounter();
+            GlobalStopwatch().Start();
             m_fpsRefreshNow = true;
         }
         return false;
@@ -141,13 +142,13 @@ void VivraAppBase::RenderOverlays()
 {
     if (overlayKind == 0) {
         ++m_fpsFrames;
-        const int64_t counter = platform::QueryPerformanceCounter();
-        const double elapsed = double(counter - m_fpsStart) * 1000.0 / double(platform::QueryPerformanceFrequency());
+        Stopwatch& stopwatch = GlobalStopwatch();
+        const double elapsed = stopwatch.GetMilliseconds();
         if (m_fpsRefreshNow || elapsed >= 1000.0) {
             // Right after a toggle no time has passed yet: nothing to count.
             const int fps = elapsed > 0 ? int(std::lround(m_fpsFrames * 1000.0 / elapsed)) : 0;
             m_fpsFrames = 0;
-            m_fpsStart = counter;
+            stopwatch.Start();
             m_fpsRefreshNow = false;
             RefreshOverlay(m_fpsOverlay, FormatText("FPS: %d", fps));
         }

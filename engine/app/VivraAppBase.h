@@ -650,7 +650,6 @@ private:
     Overlay m_pointerOverlay;
     Overlay m_demoClockOverlay;
     int32_t m_fpsFrames = 0;
-    int64_t m_fpsStart = 0;
     bool m_fpsRefreshNow = true;
     uint32_t m_demoClockRefreshTime = 0;
     bool m_demoClockShown = false;

@@ -33,4 +33,10 @@ void Stopwatch::Measure()
     elapsedMilliseconds = double(platform::QueryPerformanceCounter() - startCount) * 1000.0 / double(frequency);
 }
 
+Stopwatch& GlobalStopwatch()
+{
+    static Stopwatch stopwatch;
+    return stopwatch;
+}
+
 } // namespace Vivra

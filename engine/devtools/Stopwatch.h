@@ -1,5 +1,6 @@
 #pragma once
-// A stopwatch on the performance counter.
+// A stopwatch on the performance counter, and the process's one global
+// stopwatch, which the developer overlays time themselves with.
 #include <cstdint>
 
 namespace Vivra {
@@ -19,5 +20,9 @@ public:
 private:
     void Measure();
 };
+
+// Made on first use, so its order among the process-wide objects does not
+// matter.
+Stopwatch& GlobalStopwatch();
 
 } // namespace Vivra

@@ -1,6 +1,7 @@
 // The main loop with the fake clock: pacing, the strike rule, loading-time
 // draws, deferred deletion, the idle pause, developer keys, overlays and
 // screenshots.
+#include "engine/devtools/Stopwatch.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/MemoryImage.h"
 #include "engine/util/Folders.h"
@@ -436,6 +437,11 @@ TEST(AppDeveloperKeys, OverlayTexts)
 {
     platform::FakeClock clock(1000000);
     platform::ScopedClock scoped(clock);
+    // The overlay times itself with the process's stopwatch: put it back.
+    struct RestoreStopwatch {
+        Vivra::Stopwatch saved = Vivra::GlobalStopwatch();
+        ~RestoreStopwatch() { Vivra::GlobalStopwatch() = saved; }
+    } restore;
     Trace trace;
     TestApp app(trace);
     app.OnDebugKey(platform::VK_F3);
