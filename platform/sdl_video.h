@@ -17,4 +17,9 @@ bool EventsStarted();
 // frames to files.
 bool FramesShown();
 
+// Whether the session asked the program to end (SIGTERM, SIGINT or SIGHUP)
+// since the last call: the window pump hands that on as the end of the
+// session. Once SDL's events have started, these signals only set this.
+bool TakeEndOfSession();
+
 } // namespace platform

@@ -299,6 +299,9 @@ void pump_events()
     while (SDL_PollEvent(&e) == 1)
         translate(e);
     check_hover(pointer_keys());
+    // Kept until there is a window to tell.
+    if (Window* w = main_window(); w && TakeEndOfSession())
+        post(handle_of(w->number), WM_ENDSESSION, 1, 0);
 }
 
 } // namespace platform::window_detail

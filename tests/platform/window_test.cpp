@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -272,6 +273,28 @@ TEST_F(WindowLayerTest, PointerWheelAndWindowEvents)
     EXPECT_EQ(GetYLParam(all[0].lParam), 7);
     EXPECT_EQ(GetWheelDeltaWParam(all[5].wParam), -240);
     EXPECT_EQ(GetXLParam(all[4].lParam), 30);
+}
+
+// A logout, `kill` or Ctrl+C ends the session: each signal reaches the main
+// window once as the end of the session, never as a close it could refuse,
+// and the process lives on to save.
+TEST_F(WindowLayerTest, SessionSignalsEndTheSessionOnce)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(std::raise(signal), 0);
+        std::raise(signal);   // twice before the pump: still one message
+        std::vector<MSG> ends;
+        for (const MSG& m : Drain())
+            if (m.message == WM_ENDSESSION || m.message == WM_CLOSE)
+                ends.push_back(m);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].message, WM_ENDSESSION);
+        EXPECT_EQ(ends[0].hwnd, m_window);
+        EXPECT_EQ(ends[0].wParam, 1u);
+    }
+    for (const MSG& m : Drain())
+        EXPECT_NE(m.message, WM_ENDSESSION);
 }
 
 // No window manager hands out the focus on the headless driver the tests
