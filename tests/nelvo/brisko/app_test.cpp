@@ -11,6 +11,7 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "support/files.h"
+#include "support/font_folder.h"
 #include "support/log_capture.h"
 #include "support/recording_controls.h"
 #include "support/test_app.h"
@@ -339,6 +340,10 @@ TEST_F(WrapperApp, CtrlHTogglesTheOverlayOnlyWhenItIsEnabled)
 
 TEST_F(WrapperApp, WidgetsLeftAtExitAreFreedOnceAndOpenDialogsByTheEngine)
 {
+    // The dialog's fallback font comes from the test's fonts: the machine's
+    // fontconfig set-up, once loaded, stays for the life of the process and
+    // the leak check of the whole program would name it.
+    testing_support::ScopedDejaVuFonts fonts;
     start();
     // A widget nobody owns any more, with a child: the sweep frees both (the
     // leak check would name them otherwise).
