@@ -300,6 +300,62 @@ TEST(Logging, AnUnopenableLogIsGivenUpButTheDebuggerStillHearsIt)
     EXPECT_EQ(levels.text(), "");  // the locator's own records about the log were dropped
 }
 
+// A held log touches no file: the one there and the one kept aside stay
+// until the hold ends. Kept, the records go to a new file in their order;
+// dropped, neither they nor later ones are written.
+TEST(Logging, AHeldLogOpensItsFileOnlyWhenKept)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        TempDir dir;
+        LogCapture levels(dir / "default.txt");
+        const std::string current = dir / "own.log";
+        const std::string previous = dir / "own.prev.log";
+        testing_support::write_bytes(current, "other\n");
+        testing_support::write_bytes(previous, "older\n");
+        LogFileBuf buffer;
+        LogStream stream(buffer, current.c_str(), mode_truncate);
+        Logger info(stream, level_info);
+        Logger warning(stream, level_warning);
+
+        buffer.hold_file();
+        info << "first" << std::endl;
+        warning << "second" << std::endl;
+        EXPECT_EQ(read_bytes(current), "other\n");
+        EXPECT_EQ(read_bytes(previous), "older\n");
+
+        buffer.release_file(keep);
+        EXPECT_FALSE(buffer.file_held());
+        info << "after" << std::endl;
+        if (keep) {
+            EXPECT_EQ(read_bytes(current), "[] first\n[] warning: second\n[] after\n");
+            EXPECT_EQ(read_bytes(previous), "other\n");
+        } else {
+            EXPECT_EQ(read_bytes(current), "other\n");
+            EXPECT_EQ(read_bytes(previous), "older\n");
+        }
+    }
+}
+
+// A hold that lasts keeps no more than its bound; what came first stays.
+TEST(Logging, AHeldLogKeepsAtMostItsBound)
+{
+    TempDir dir;
+    LogCapture levels(dir / "default.txt");
+    LogFileBuf buffer;
+    LogStream stream(buffer, (dir / "own.log").c_str(), mode_truncate);
+    Logger info(stream, level_info);
+    buffer.hold_file();
+    const std::string line(999, 'x');   // with "[] " and the end of line, 1003 bytes a record
+    for (int i = 0; i < 1100; ++i)
+        info << line << std::endl;
+    buffer.release_file(true);
+    const std::string text = read_bytes(dir / "own.log");
+    // Whole records only: 1045 of them fit in the 1 MiB bound (1048576 / 1003).
+    EXPECT_EQ(text.size(), 1045u * 1003u);
+    EXPECT_EQ(text.compare(0, 1003, "[] " + line + "\n"), 0);
+}
+
 } // namespace
 
 } // namespace log_test

@@ -11,6 +11,7 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/brisko/visual_holders.h"
 #include "support/files.h"
+#include "support/font_folder.h"
 #include "support/log_capture.h"
 #include "support/recording_controls.h"
 #include "support/test_app.h"
@@ -339,6 +340,10 @@ TEST_F(WrapperApp, CtrlHTogglesTheOverlayOnlyWhenItIsEnabled)
 
 TEST_F(WrapperApp, WidgetsLeftAtExitAreFreedOnceAndOpenDialogsByTheEngine)
 {
+    // The dialog's fallback font comes from the test's fonts: the machine's
+    // fontconfig set-up, once loaded, stays for the life of the process and
+    // the leak check of the whole program would name it.
+    testing_support::ScopedDejaVuFonts fonts;
     start();
     // A widget nobody owns any more, with a child: the sweep frees both (the
     // leak check would name them otherwise).
@@ -514,6 +519,48 @@ TEST_F(WrapperApp, ASecondCopyLeavesTheTemporaryFilesOfTheRunningOne)
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     EXPECT_THROW(app->Initialize(), testing_support::ExitCalled);
     EXPECT_EQ(testing_support::read_bytes(in_progress), "half");
+}
+
+// The log of the running copy, and the one before it kept aside, as a
+// second start finds them.
+struct LogsOnDisk {
+    testing_support::TempDir folder;
+    std::string current = folder.path() + "/game.log";
+    std::string previous = folder.path() + "/game.prev.log";
+    LogsOnDisk()
+    {
+        testing_support::write_bytes(current, "running copy\n");
+        testing_support::write_bytes(previous, "copy before\n");
+    }
+};
+
+// A second start's records (the step length's warning comes before the lock
+// is tried) neither replace the running copy's log nor move it aside.
+TEST_F(WrapperApp, ASecondCopyLeavesTheLogsOfTheRunningOne)
+{
+    LogsOnDisk logs;
+    testing_support::LogCapture log(logs.current);
+    testing_support::ScopedExitHook exit_hook;
+    platform::SingleInstance running(app->productName);
+    ASSERT_TRUE(running.Acquire());
+    configure("app/@dt", -1.0f);
+    EXPECT_THROW(app->Initialize(), testing_support::ExitCalled);
+    EXPECT_EQ(testing_support::read_bytes(logs.current), "running copy\n");
+    EXPECT_EQ(testing_support::read_bytes(logs.previous), "copy before\n");
+}
+
+// The copy that runs starts a new log, the last one kept aside, and its
+// records from before the lock was taken are in it.
+TEST_F(WrapperApp, TheCopyThatRunsStartsANewLogWithItsWholeStart)
+{
+    LogsOnDisk logs;
+    testing_support::LogCapture log(logs.current);
+    configure("app/@dt", -1.0f);
+    start();
+    EXPECT_EQ(testing_support::read_bytes(logs.previous), "running copy\n");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("app/@dt: -1 is not a step length"), std::string::npos) << text;
+    EXPECT_EQ(text.find("running copy"), std::string::npos) << text;
 }
 
 TEST_F(WrapperApp, AnUnwritableProgramFolderOnlyWarns)

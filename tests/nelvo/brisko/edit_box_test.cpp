@@ -4,6 +4,7 @@
 
 #include "engine/widgets/WidgetManager.h"
 #include "platform/win32.h"
+#include "support/font_folder.h"
 #include "support/toolkit_skin.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ TEST(EditBox, SetTextSelectsItAllAndTheWidthLimitHolds)
 
 TEST(EditBox, EachBoxHasItsOwnIdAndEvents)
 {
+    // The plain box's default font comes from the test's fonts, not the
+    // machine's (whose fontconfig set-up would stay loaded).
+    testing_support::ScopedDejaVuFonts fonts;
     EditScene s;
     auto first = std::make_unique<EditBox>(&s.root, "t6/plain_edit");
     EditBox second(&s.root, "t6/plain_edit");

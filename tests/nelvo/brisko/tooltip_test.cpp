@@ -7,6 +7,7 @@
 #include "engine/font/SysFont.h"
 
 #include "engine/graphics/Graphics.h"
+#include "support/font_folder.h"
 #include "support/recording_image.h"
 #include "support/screen_fixture.h"
 #include "support/toolkit_skin.h"
@@ -163,6 +164,9 @@ TEST_F(TooltipPopupTest, AnEmptyTextShowsTheSkinsText)
 
 TEST_F(TooltipPopupTest, WithoutAFontResourceTheSystemFontServes)
 {
+    // The test's fonts, not the machine's: its fontconfig set-up would stay
+    // loaded for the life of the process.
+    testing_support::ScopedDejaVuFonts fonts;
     TextTooltip tip("t6/padded_tip", u"a");
     // One line in the 14-point "SansSerif" face: its height, not the fake
     // font's 25.

@@ -3,6 +3,7 @@
 
 #include "nelvo/path.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace nelvo {
@@ -40,6 +41,17 @@ LogStream* default_log_stream()
     }
     return stream;
 }
+
+void hold_default_log_file()
+{
+    static std::once_flag at_exit;
+    // An exit before the hold ends (a fatal error at start-up) still leaves
+    // the start's records in the log.
+    std::call_once(at_exit, [] { std::atexit([] { release_default_log_file(true); }); });
+    default_log_stream()->buffer().hold_file();
+}
+
+void release_default_log_file(bool keep) { default_log_stream()->buffer().release_file(keep); }
 
 std::string log_file_name() { return executable_base_name() + ".log"; }
 std::string log_settings_file_name() { return executable_base_name() + ".log.ini"; }

@@ -66,6 +66,44 @@ void LogFileBuf::reset_file(const char* name, int mode)
     m_line_start = false;
 }
 
+void LogFileBuf::hold_file()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    flush_buffer();
+    m_held = true;
+}
+
+void LogFileBuf::release_file(bool keep)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_held)
+        return;
+    flush_buffer();   // a record's unfinished text joins the kept text
+    m_held = false;
+    std::string text;
+    text.swap(m_held_text);
+    if (!keep) {
+        m_file.close();
+        m_file_name.clear();
+        return;
+    }
+    const bool was_writing = t_writing_log;
+    t_writing_log = true;
+    open_file_if_named();
+    if (m_file.is_open() && !text.empty())
+        m_file.write(text.data(), text.size());
+    t_writing_log = was_writing;
+}
+
+void LogFileBuf::open_file_if_named()
+{
+    if (!m_file.is_open() && !m_file_name.empty()) {
+        bool opened = open_file(m_file, m_file_name.c_str(), m_mode);
+        if (!opened)
+            m_file_name.clear();  // given up for good; the debugger still gets its copy
+    }
+}
+
 void LogFileBuf::begin_record(std::string_view name, int severity, int number)
 {
     if (pptr() != pbase() && (severity != m_current_severity || name != m_current_name))
@@ -124,11 +162,8 @@ void LogFileBuf::flush_buffer()
     // The file layer's records about opening and writing the log must not
     // come back here; they are dropped on this thread only (t_writing_log),
     // so that records of other threads are not lost meanwhile.
-    if (!m_file.is_open() && !m_file_name.empty()) {
-        bool opened = open_file(m_file, m_file_name.c_str(), m_mode);
-        if (!opened)
-            m_file_name.clear();  // given up for good; the debugger still gets its copy
-    }
+    if (!m_held)
+        open_file_if_named();
 
     const char* data = pbase();
     std::string text;
@@ -150,8 +185,12 @@ void LogFileBuf::flush_buffer()
 
     if (m_debugger_present && m_current_severity != severity_info)
         g_debugger_sink.load()(text);
-    if (m_file.is_open())
+    if (m_held) {
+        if (text.size() <= held_capacity - m_held_text.size())
+            m_held_text += text;
+    } else if (m_file.is_open()) {
         m_file.write(text.data(), text.size());
+    }
 
     setp(m_buffer.get(), m_buffer.get() + m_buffer_size);
     t_writing_log = was_writing;

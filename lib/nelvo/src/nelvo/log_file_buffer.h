@@ -54,12 +54,25 @@ public:
     // file name; for tests that read what was logged.
     void reset_file(const char* name, int mode);
 
+    // While held, the file is neither opened nor replaced: the text is kept
+    // in memory (at most held_capacity bytes, the rest dropped). A program
+    // holds its log until it knows it is the copy that runs, so that a copy
+    // that gives way leaves the running one's log as it is.
+    void hold_file();
+    // Ends a hold: with keep, the file is opened (as on a first write) and
+    // the text kept meanwhile written to it; without, that text is dropped
+    // and the file given up. Does nothing when the file is not held.
+    void release_file(bool keep);
+    bool file_held() const { return m_held; }
+    static constexpr std::size_t held_capacity = 1 << 20;
+
 protected:
     int_type overflow(int_type ch) override;
     int sync() override;
 
 private:
     void flush_buffer();
+    void open_file_if_named();
     void make_prefix();
 
     std::recursive_mutex m_lock;
@@ -75,6 +88,8 @@ private:
     std::string m_prefix;
     bool m_record_start = false;
     bool m_line_start = false;
+    bool m_held = false;
+    std::string m_held_text;
 };
 
 } // namespace nelvo

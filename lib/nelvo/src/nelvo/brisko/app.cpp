@@ -13,6 +13,7 @@
 #include "nelvo/brisko/visual_holders.h"
 #include "nelvo/file_replacement.h"
 #include "nelvo/log.h"
+#include "nelvo/log_default_stream.h"
 #include "nelvo/path.h"
 #include "nelvo/product.h"
 #include "nelvo/profiler.h"
@@ -263,12 +264,17 @@ void App_Impl_::tick()
 
 App::App() : m_impl(std::make_unique<App_Impl_>(this))
 {
+    // Held until the engine's initialisation has settled which copy runs: a
+    // copy that gives way must not replace the running one's log. A start
+    // that ends short of that (an error) still leaves its records in the log.
+    hold_default_log_file();
     delete resourceManager;
     resourceManager = m_impl->m_resource_manager = new ResourceManager(this);
 }
 
 App::~App()
 {
+    release_default_log_file(true);
     if (mainWindow && m_impl->m_old_window_proc)
         platform::SetWindowLongPtrW(mainWindow, platform::GWLP_WNDPROC,
                                     reinterpret_cast<std::intptr_t>(m_impl->m_old_window_proc));
@@ -346,6 +352,7 @@ void App::Initialize()
     developerKeysOn = g_debug_keys.value();
     SetDeveloperToolsAllowed(g_debug_keys.value());
     VivraAppBase::Initialize();
+    release_default_log_file(true);
     if (shutDown.load())
         return;
     // Only once this copy is the one that runs: a second start gives way
@@ -359,6 +366,13 @@ void App::Initialize()
     install_visual_holders_manager(g_use_visual_holders.value() ? &m_impl->m_overlay : nullptr);
     m_impl->m_common_properties.open(m_impl->m_common_properties_file);
     m_impl->m_language_properties.open(m_impl->m_language_properties_file);
+}
+
+void App::OnSecondInstance()
+{
+    if (singleInstance)
+        release_default_log_file(false);
+    VivraAppBase::OnSecondInstance();
 }
 
 void App::RunLoop() { VivraAppBase::RunLoop(); }

@@ -48,9 +48,14 @@ public:
     // windowed.
     void CreateMainWindow() override;
     // Configuration files, the step length, the developer keys, the engine,
-    // the screen system, the overlay, the property files.
+    // the screen system, the overlay, the property files. The log file is
+    // opened (its previous version kept aside) only once this copy is the one
+    // that runs; the records written since construction go to it.
     void Initialize() override;
     void RunLoop() override;
+    // A copy that gives way to the running one writes no log: its file is
+    // the running copy's.
+    void OnSecondInstance() override;
     // The engine's iteration, then the tick and the background throttle.
     bool LoopIteration() override;
 
