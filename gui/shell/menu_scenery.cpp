@@ -194,11 +194,17 @@ void Spider::move(float dt)
     const float highest = float(home.y) - 0.75f * float(m_web_image->CelHeight());
     float y = at.y;
     if (state == climbing)
-        y = std::max(at.y - dt * speed, highest);
+        y = at.y - dt * speed;
     else if (state == descending)
-        y = std::min(at.y + dt * speed, float(home.y));
+        y = at.y + dt * speed;
     else
         return;
+    // On its thread, between the highest point and home, whatever the skin's
+    // speed (below zero, or no number at all).
+    if (!(y > highest))
+        y = highest;
+    if (y > float(home.y))
+        y = float(home.y);
     body.set_position_f(at.x, y);
 }
 

@@ -175,6 +175,25 @@ TEST_F(SceneryTest, TheSpiderClimbsAwayFromThePointerUntilOutOfReachOrAtTheTop)
     }
 }
 
+// A skin's speed far too high puts the spider at the top (−50) at once; one
+// below zero would have it climb downwards, past home, and stays at home.
+TEST_F(SceneryTest, WhateverItsSpeedTheSpiderStaysOnItsThread)
+{
+    const struct {
+        const char* speed;
+        float height;
+    } cases[] = {{"1e30", -50}, {"-40", 40}, {"-1e30", 40}};
+    for (const auto& c : cases) {
+        skins.set("menu/main/effects/spider/spider/@speed", c.speed);
+        Spider spider(&cache);
+        for (int step = 0; step < 3; ++step) {
+            spider.update(0.25f, {70, 45});
+            EXPECT_FLOAT_EQ(spider.body.position_f().y, c.height) << c.speed << " step " << step;
+            EXPECT_EQ(spider.web.dimensions().height, 120 - int(40 - c.height)) << c.speed << " step " << step;
+        }
+    }
+}
+
 TEST_F(SceneryTest, ALookAroundShowsNormalUpNormalDownNormal)
 {
     skins.set("menu/main/effects/spider/spider/@animation_interval", "1;1");
