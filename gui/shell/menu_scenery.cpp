@@ -6,6 +6,7 @@
 
 #include "engine/images/MemoryImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -72,7 +73,8 @@ Lamps::Lamps(core::ObjImagesCache* images)
         glow->Allocate(int32_t(width), int32_t(height));
         const Vivra::IntRect whole = glow->CelRect(0);
         glow->StretchBlit(cels.get(), whole, cels->CelRect(0), whole, Vivra::Color::White, 0, false);
-        fade(*glow, int(scale * 255));
+        // Smaller glows are fainter; from the cel's own size up, wholly opaque.
+        fade(*glow, int(std::min(scale, 1.0f) * 255));
         auto spot = std::make_shared<nelvo::brisko::AnimationSpot>();
         spot->set_image(glow.get());
         spot->set_duration(time);

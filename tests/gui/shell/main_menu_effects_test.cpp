@@ -124,6 +124,18 @@ TEST_F(SceneryTest, ALampOfHalfScaleIsHalfTheCelAndHalfAsOpaque)
     EXPECT_EQ(pixel >> 24, 127u);
 }
 
+// Larger than its cel, a lamp is as opaque as the cel: at scale 1.5 a white
+// pixel keeps alpha 255 (not 1.5 × 255, which does not fit a byte).
+TEST_F(SceneryTest, ALampLargerThanItsCelIsWhollyOpaque)
+{
+    skins.set("menu/main/effects/lamps/lamp0/@scale", "1.5");
+    Lamps lamps(&cache);
+    ASSERT_EQ(lamps.lamps().size(), 1u);
+    const Lamps::Lamp& lamp = lamps.lamps()[0];
+    EXPECT_EQ(lamp.image->Width(), 96);
+    EXPECT_EQ(lamp.image->Pixels()[48 * 96 + 48] >> 24, 255u);
+}
+
 TEST_F(SceneryTest, LampsOfNoSizeOrHugeSizeAreLeftOutWithAWarning)
 {
     skins.set("menu/main/effects/lamps/lamp0/@scale", "0");
