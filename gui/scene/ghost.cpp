@@ -146,7 +146,7 @@ void Ghost::set_motion(float speed, float wait_min, float wait_max, std::uint32_
     m_base_speed = m_speed = speed;
     m_base_wait_min = m_wait_min = wait_min;
     m_base_wait_max = m_wait_max = wait_max;
-    m_points = points;
+    m_points = std::min(points, max_path_points);
     m_wait_start = never;
 }
 

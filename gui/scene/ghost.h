@@ -50,7 +50,8 @@ public:
     void set_big_image(std::shared_ptr<Vivra::Image> image, float animation_time, const MovementArea::Rect& rect);
 
     // Path length per second, the bounds of the pause between two paths, and
-    // the number of points of each new path: the base values.
+    // the number of points of each new path (at most max_path_points): the
+    // base values.
     void set_motion(float speed, float wait_min, float wait_max, std::uint32_t points);
     void set_speed(float speed);
     // k ≠ 0: (k + 1) × the base speed with no pauses; 0: the base values.
@@ -71,6 +72,7 @@ public:
     float scale() const { return m_scale; }
     float alpha() const { return m_alpha; }
     float speed() const { return m_speed; }
+    std::uint32_t points() const { return m_points; }
     const std::shared_ptr<Vivra::Image>& image() const { return m_image; }
     // The picture's cell; (0, 0) without one.
     Vec2 cell_size() const;

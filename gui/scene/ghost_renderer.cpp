@@ -58,7 +58,8 @@ GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
     std::uint32_t points = 0;
     if (nelvo::brisko::Skin* skin = nelvo::brisko::skin()) {
         s_speed_average = skin->float_value(big_ghost_path, "speed_average");
-        points = static_cast<std::uint32_t>(skin->int_value(big_ghost_path, "num_points"));
+        // A count below zero is none, as for the fairy.
+        points = static_cast<std::uint32_t>(std::max(0, skin->int_value(big_ghost_path, "num_points")));
     }
     m_ghost->set_motion(s_speed_average, 0.0f, 0.0f, points);
     desktop->set_game_cursor_mode(false);

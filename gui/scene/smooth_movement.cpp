@@ -145,7 +145,7 @@ SmoothMovement::SmoothMovement(float min_step) : m_min_step(min_step)
 void SmoothMovement::set_motion(float speed, std::uint32_t points)
 {
     m_speed = speed;
-    m_points = points;
+    m_points = std::min(points, max_path_points);
 }
 
 void SmoothMovement::set_area(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d)

@@ -48,6 +48,10 @@ private:
 // least min_step. The path's own controls are left as the caller set them.
 void build_arc_length_path(Path& path, const std::vector<Vec2>& points, float min_step);
 
+// The most points a wandering path is given: the count comes from the skin,
+// and a broken one must not have millions of points made and kept.
+constexpr std::uint32_t max_path_points = 256;
+
 class SmoothMovement {
 public:
     // min_step: the least resampling step of a new path.
@@ -55,7 +59,8 @@ public:
 
     void set_position(const Vec2& position) { m_position = position; }
     const Vec2& position() const { return m_position; }
-    // Speed in path length per second; points of each new path.
+    // Speed in path length per second; points of each new path (at most
+    // max_path_points).
     void set_motion(float speed, std::uint32_t points);
     void set_speed(float speed) { m_speed = speed; }
     float speed() const { return m_speed; }

@@ -6,6 +6,7 @@
 
 #include "engine/images/MemoryImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -72,7 +73,8 @@ Lamps::Lamps(core::ObjImagesCache* images)
         glow->Allocate(int32_t(width), int32_t(height));
         const Vivra::IntRect whole = glow->CelRect(0);
         glow->StretchBlit(cels.get(), whole, cels->CelRect(0), whole, Vivra::Color::White, 0, false);
-        fade(*glow, int(scale * 255));
+        // Smaller glows are fainter; from the cel's own size up, wholly opaque.
+        fade(*glow, int(std::min(scale, 1.0f) * 255));
         auto spot = std::make_shared<nelvo::brisko::AnimationSpot>();
         spot->set_image(glow.get());
         spot->set_duration(time);
@@ -194,11 +196,17 @@ void Spider::move(float dt)
     const float highest = float(home.y) - 0.75f * float(m_web_image->CelHeight());
     float y = at.y;
     if (state == climbing)
-        y = std::max(at.y - dt * speed, highest);
+        y = at.y - dt * speed;
     else if (state == descending)
-        y = std::min(at.y + dt * speed, float(home.y));
+        y = at.y + dt * speed;
     else
         return;
+    // On its thread, between the highest point and home, whatever the skin's
+    // speed (below zero, or no number at all).
+    if (!(y > highest))
+        y = highest;
+    if (y > float(home.y))
+        y = float(home.y);
     body.set_position_f(at.x, y);
 }
 

@@ -27,6 +27,9 @@ const char letters_file[] = "data\\Gui\\Effects\\MainMenu\\title_letters_shape";
 const char top_shape_file[] = "data\\Gui\\Effects\\MainMenu\\title_fair_top_shape";
 const char star_file[] = "data\\Gui\\Effects\\MainMenu\\title_star";
 
+// Far more than any sky of the title shows at once.
+constexpr std::size_t max_stars_per_fair = 512;
+
 // The mask's picture as a memory image, or null with the two warnings: the
 // first when nothing loaded, the second when it is no memory image.
 std::shared_ptr<Vivra::MemoryImage> load_mask(const std::string& file, const char* missing,
@@ -146,11 +149,25 @@ void Fair::update(float dt, const std::list<std::weak_ptr<Wind>>& gusts)
     const nelvo::brisko::Skin* common = nelvo::brisko::common_skin();
     if (!common)
         return;
-    m_accumulator += width() * common->float_value(fair_path, "stars_per_sec_per_pixel") * dt;
-    const int count = int(m_accumulator);
+    // A rate that is no number or not above zero makes no stars.
+    const float rate = common->float_value(fair_path, "stars_per_sec_per_pixel");
+    if (std::isfinite(rate) && rate > 0)
+        m_accumulator += width() * rate * dt;
+    if (!(m_accumulator >= 1))
+        return;
+    // A fair holds at most max_stars_per_fair: what a broken skin's rate asks
+    // beyond that is dropped, not made (nor carried over to the next step).
+    const std::size_t room = max_stars_per_fair - std::min(m_stars.size(), max_stars_per_fair);
+    int count = 0;
+    if (m_accumulator < float(room)) {
+        count = int(m_accumulator);
+        m_accumulator -= std::floor(m_accumulator);
+    } else {
+        count = int(room);
+        m_accumulator = 0;
+    }
     if (count <= 0)
         return;
-    m_accumulator -= std::floor(m_accumulator);
     // Without its picture the title has no stars (the title warned once).
     const std::shared_ptr<Vivra::Image> image = m_images->image(star_file);
     if (!image)

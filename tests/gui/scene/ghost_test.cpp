@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -177,6 +178,20 @@ TEST_F(GhostThreads, ANewPictureKeepsTheApparentSizeAndGrowingPostsAction11Once)
     ghost.update(1.0f);
     EXPECT_EQ(grown, 1);
     session().action_listeners().unsubscribe(handle);
+}
+
+// The big ghost's count of points comes from the skin: a broken count (as a
+// negative one read as unsigned) is cut to 256.
+TEST_F(GhostThreads, AGhostsPathsHaveAtMost256Points)
+{
+    Ghost ghost(desktop(), 1.0f);
+    const struct {
+        std::uint32_t asked, kept;
+    } cases[] = {{4, 4}, {256, 256}, {257, 256}, {0xFFFFFFFFu, 256}};
+    for (const auto& c : cases) {
+        ghost.set_motion(200.0f, 1.0f, 3.0f, c.asked);
+        EXPECT_EQ(ghost.points(), c.kept) << c.asked;
+    }
 }
 
 TEST_F(GhostThreads, AGhostWandersInsideItsAreaAndPausesBetweenPaths)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace smooth_movement_test {
@@ -167,6 +169,24 @@ TEST(SmoothMovement, CoincidingPointsMakeAPathOfLengthZeroThatIsReplacedAtOnce)
     nelvo::srand(7);
     body.update(0.1f);
     EXPECT_EQ(nelvo::rand(), next);
+}
+
+// A count of points from a broken skin makes a path of at most 256 points;
+// counts up to that are kept as given.
+TEST(SmoothMovement, APathHasAtMost256Points)
+{
+    const struct {
+        std::uint32_t asked;
+        std::size_t keys;
+    } cases[] = {{5, 5}, {256, 256}, {257, 256}, {2000000000u, 256}, {0xFFFFFFFFu, 256}};
+    for (const auto& c : cases) {
+        SmoothMovement body(0.033f);
+        body.set_area(MovementArea::Rect{0, 0, 100, 100});
+        body.set_position({5, 5});
+        body.set_motion(100, c.asked);
+        body.build_path();
+        EXPECT_EQ(body.path().keys().size(), c.keys) << c.asked;
+    }
 }
 
 TEST(SmoothMovement, FliesToTheTargetAndStopsOnIt)

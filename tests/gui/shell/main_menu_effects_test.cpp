@@ -124,6 +124,18 @@ TEST_F(SceneryTest, ALampOfHalfScaleIsHalfTheCelAndHalfAsOpaque)
     EXPECT_EQ(pixel >> 24, 127u);
 }
 
+// Larger than its cel, a lamp is as opaque as the cel: at scale 1.5 a white
+// pixel keeps alpha 255 (not 1.5 × 255, which does not fit a byte).
+TEST_F(SceneryTest, ALampLargerThanItsCelIsWhollyOpaque)
+{
+    skins.set("menu/main/effects/lamps/lamp0/@scale", "1.5");
+    Lamps lamps(&cache);
+    ASSERT_EQ(lamps.lamps().size(), 1u);
+    const Lamps::Lamp& lamp = lamps.lamps()[0];
+    EXPECT_EQ(lamp.image->Width(), 96);
+    EXPECT_EQ(lamp.image->Pixels()[48 * 96 + 48] >> 24, 255u);
+}
+
 TEST_F(SceneryTest, LampsOfNoSizeOrHugeSizeAreLeftOutWithAWarning)
 {
     skins.set("menu/main/effects/lamps/lamp0/@scale", "0");
@@ -171,6 +183,25 @@ TEST_F(SceneryTest, TheSpiderClimbsAwayFromThePointerUntilOutOfReachOrAtTheTop)
             const bool resting = i + 1 == c.heights.size();
             EXPECT_EQ(spider.state, resting ? Spider::idle : Spider::climbing) << c.speed << " step " << i;
             EXPECT_EQ(spider.body.image(), picture(resting ? "spider_normal" : "spider_up"));
+        }
+    }
+}
+
+// A skin's speed far too high puts the spider at the top (−50) at once; one
+// below zero would have it climb downwards, past home, and stays at home.
+TEST_F(SceneryTest, WhateverItsSpeedTheSpiderStaysOnItsThread)
+{
+    const struct {
+        const char* speed;
+        float height;
+    } cases[] = {{"1e30", -50}, {"-40", 40}, {"-1e30", 40}};
+    for (const auto& c : cases) {
+        skins.set("menu/main/effects/spider/spider/@speed", c.speed);
+        Spider spider(&cache);
+        for (int step = 0; step < 3; ++step) {
+            spider.update(0.25f, {70, 45});
+            EXPECT_FLOAT_EQ(spider.body.position_f().y, c.height) << c.speed << " step " << step;
+            EXPECT_EQ(spider.web.dimensions().height, 120 - int(40 - c.height)) << c.speed << " step " << step;
         }
     }
 }

@@ -244,6 +244,29 @@ TEST_F(TitleTest, StarsSpawnFromTheCarriedFractionAndRiseToTheTopContour)
         EXPECT_NE(left.get(), &star);
 }
 
+// A skin's rate far too high fills a fair up to 512 stars and drops the rest:
+// 1e5 asks 1e5 × 3 × 0.25 = 75,000 stars of the first step; 1e30 asks more
+// than an int holds. While those stars last (1 s) no step adds any. A rate
+// below zero makes none.
+TEST_F(TitleTest, AStarRateFarTooHighFillsAFairTo512AndOneBelowZeroMakesNone)
+{
+    const struct {
+        const char* rate;
+        std::size_t stars;
+    } cases[] = {{"1e5", 512}, {"1e30", 512}, {"-5", 0}};
+    WindCommon still;
+    for (const auto& c : cases) {
+        skins.set_common("menu/main/effects/title/fair/@stars_per_sec_per_pixel", c.rate);
+        Title title(&cache);
+        Fair fair(&cache, &still, {{1, 4}, {2, 2}, {3, 2}, {4, 6}});
+        for (int step = 1; step <= 3; ++step) {
+            fair.update(0.25f, {});
+            EXPECT_EQ(fair.stars().size(), c.stars) << c.rate << " step " << step;
+            EXPECT_EQ(fair.accumulator(), 0) << c.rate << " step " << step;
+        }
+    }
+}
+
 TEST_F(TitleTest, WithoutAccelerationNothingIsDrawnAndStarsFreeze)
 {
     Title title(&cache);

@@ -241,6 +241,28 @@ TEST_F(PropertyFileTest, LaterDuplicateReplacesTheSet)
     EXPECT_EQ(set->properties().size(), 1u);
 }
 
+// A damaged file nesting an element in each of 100,000: level d is the set
+// "a/a/.../a" of 2d − 1 bytes, so level 512 (1023 bytes) is the deepest read
+// and everything from level 513 (1025 bytes) on is left out; the file reads
+// without the nesting becoming call depth.
+TEST_F(PropertyFileTest, SetsNamedPast1024BytesAreLeftOutWithWhatIsInThem)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n";
+    for (int level = 0; level < 100000; ++level)
+        text += "<a v=\"1\">";
+    write_file(shipped(), text);
+    BriskoPropertyManager manager;
+    manager.open(shipped());
+    std::string name = "a";
+    for (int level = 2; level <= 512; ++level)
+        name += "/a";
+    ASSERT_EQ(name.size(), 1023u);
+    ASSERT_NE(manager.find_properties(name), nullptr);
+    EXPECT_EQ(manager.find_properties(name)->find("v")->value(), "1");
+    EXPECT_EQ(manager.find_properties(name + "/a"), nullptr);
+    EXPECT_EQ(manager.sets().size(), 512u);
+}
+
 TEST_F(PropertyFileTest, FlushWritesThePerUserCopyAndKeepsTheLastAsBackup)
 {
     write_file(shipped(), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<s v=\"shipped\"/>\n");

@@ -29,10 +29,22 @@ const char* const line_end = "\r\n";
 
 // ---------------------------------------------------------------- reading
 
+// The longest set name read: its elements' names joined by '/'. The layout
+// nests a few levels of short names; without a bound a damaged file nesting
+// element in element would have every level's name, and the call reading it,
+// grow with the depth, the whole costing the square of the file's size.
+constexpr std::size_t max_set_name = 1024;
+
+// An element whose name would pass max_set_name is left out with everything
+// in it, and cut is set.
 void read_element(properties::PropertyManager* manager, const xml::Node& node, const std::string& prefix,
                   std::map<std::string, int>& counters,
-                  std::vector<std::shared_ptr<properties::Properties>>& out)
+                  std::vector<std::shared_ptr<properties::Properties>>& out, bool& cut)
 {
+    if (prefix.size() + 1 + node.m_name.size() > max_set_name) {
+        cut = true;
+        return;
+    }
     std::string full = prefix.empty() ? node.m_name : prefix + "/" + node.m_name;
     if (!full.empty() && full.back() == '.')
         full += std::to_string(++counters[full]);
@@ -44,7 +56,7 @@ void read_element(properties::PropertyManager* manager, const xml::Node& node, c
         out.push_back(std::move(set));
     }
     for (const xml::NodePtr& child : node.m_children)
-        read_element(manager, *child, full, counters, out);
+        read_element(manager, *child, full, counters, out, cut);
 }
 
 // ---------------------------------------------------------------- writing
@@ -274,8 +286,12 @@ void BriskoPropertyManager::load(const std::string& file)
         return;
     std::map<std::string, int> counters;
     std::vector<std::shared_ptr<properties::Properties>> sets;
+    bool cut = false;
     for (const xml::NodePtr& node : nodes)
-        read_element(this, *node, std::string(), counters, sets);
+        read_element(this, *node, std::string(), counters, sets, cut);
+    if (cut)
+        properties_log << "Layout properties '" << source << "': elements whose names pass " << max_set_name
+                       << " bytes with those inside them are left out" << std::endl;
     // Later elements of the same name replace earlier ones.
     for (auto& set : sets)
         put_properties(std::move(set));
