@@ -16,7 +16,9 @@
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/profiler.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace nelvo::brannoc {
 
@@ -209,6 +211,17 @@ TutorLesson::Tooltips TutorLesson::collect_tooltips()
 {
     if (!m_to_teach)
         return {};
+    // A lesson that reminds a player who never acts on it shows a fresh
+    // tooltip every few seconds for as long as the level lasts: the ones the
+    // player closed are forgotten, with their callbacks, or they pile up.
+    m_tooltips.erase(std::remove_if(m_tooltips.begin(), m_tooltips.end(),
+                                    [](const std::shared_ptr<gui::TutorTooltip>& tooltip) {
+                                        if (tooltip->is_enabled())
+                                            return false;
+                                        tooltip->set_on_close(nullptr);
+                                        return true;
+                                    }),
+                     m_tooltips.end());
     Tooltips shown = targets();
     m_tooltips.insert(m_tooltips.end(), shown.begin(), shown.end());
     return shown;

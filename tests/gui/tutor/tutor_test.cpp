@@ -185,6 +185,37 @@ TEST_F(TutorThreads, ALessonStartsAtOnceThenTheTeachIntervalRunsOnTheUnpausedClo
     EXPECT_EQ(log, (Log{"targets 30", "targets 30"}));
 }
 
+TEST_F(TutorThreads, ALessonRemindedAgainAndAgainKeepsOnlyItsOpenTooltip)
+{
+    // A player who closes a reminder each time and never acts on it: the
+    // lesson shows a fresh tooltip every teach interval, for as long as the
+    // level lasts. The closed ones must go once their screen is gone.
+    auto reminding = lesson(30, log, 1);
+    Tutor& t = make_tutor({reminding});
+    std::vector<std::weak_ptr<gui::TutorTooltip>> shown;
+    for (int round = 0; round < 5; ++round) {
+        int frames = 0;
+        while (!t.may_teach() && frames++ < 1000)
+            step();
+        t.update();
+        step();
+        gui::EmptyScreen* screen = top_lesson_screen();
+        ASSERT_NE(screen, nullptr) << "round " << round;
+        ASSERT_EQ(screen->tooltips().size(), 1u);
+        shown.push_back(screen->tooltips()[0]);
+        EXPECT_EQ(reminding->tooltips().size(), 1u) << "round " << round;
+        click_ok(*screen->tooltips()[0]);
+        while (top_lesson_screen() != nullptr && frames++ < 1000)
+            step();
+        ASSERT_EQ(top_lesson_screen(), nullptr);
+    }
+    EXPECT_EQ(log.size(), 5u);
+    // Every reminder but the last, which the lesson still holds, is freed.
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_TRUE(shown[i].expired()) << "reminder " << i;
+    expect_counter_at_rest();
+}
+
 TEST_F(TutorThreads, LessonsAreAskedInListOrderAndTheFirstWithTooltipsWins)
 {
     // Lesson 7 is taught already, 31 has nothing to show now, 32 and 33
