@@ -112,6 +112,93 @@ TEST(XMLParser, FailuresGiveTheirTextAndLine)
     }
 }
 
+// A section may be 4096 characters long. "ab" under 2047 elements "a" opens
+// one of 2 + 2047 * 2 = 4096; one more "a" would make it 4098. Each start
+// tag stands on a line of its own, so the tag that fails is on the line of
+// its depth.
+struct NestingCase {
+    const char* what;
+    std::string openTag;    // every element under the outer "ab"
+    std::string emptyTag;   // the innermost, when it is an empty element
+    int inner;              // elements under "ab", the empty one included
+    bool fails;
+};
+
+const NestingCase nestingCases[] = {
+    {"plain tags up to the bound", "<a>", "", 2047, false},
+    {"plain tags one past the bound", "<a>", "", 2048, true},
+    {"tags read the long way up to the bound", "<a x>", "", 2047, false},
+    {"tags read the long way one past the bound", "<a x>", "", 2048, true},
+    {"an empty element at the bound", "<a v=\"1\">", "<a v=\"1\"/>", 2047, false},
+    {"an empty element one past the bound", "<a v=\"1\">", "<a v=\"1\"/>", 2048, true},
+    {"an empty element read the long way at the bound", "<a x>", "<a x />", 2047, false},
+    {"an empty element read the long way one past the bound", "<a x>", "<a x />", 2048, true},
+};
+
+TEST(XMLParser, SectionsPastTheBoundFailTheDocument)
+{
+    for (const NestingCase& c : nestingCases) {
+        SCOPED_TRACE(c.what);
+        std::string document = "<ab>";
+        for (int i = 1; i <= c.inner; ++i)
+            document += "\n" + (i == c.inner && !c.emptyTag.empty() ? c.emptyTag : c.openTag);
+        for (int i = c.emptyTag.empty() ? c.inner : c.inner - 1; i > 0; --i)
+            document += "</a>";
+        document += "</ab>";
+        xml_test::Parsed parsed = Parse(document);
+        ASSERT_TRUE(parsed.opened);
+        EXPECT_EQ(parsed.failed, c.fails);
+        if (c.fails) {
+            EXPECT_EQ(parsed.error, "Elements Nested Too Deeply");
+            EXPECT_EQ(parsed.line, 1 + c.inner);
+            // Every start tag above the one that failed, and nothing after.
+            ASSERT_EQ(parsed.items.size(), static_cast<std::size_t>(c.inner));
+            EXPECT_EQ(parsed.items.back().m_kind, Vivra::XMLItem::KindStart);
+            EXPECT_EQ(parsed.items.back().m_section.size(), 4094u);
+        } else {
+            EXPECT_EQ(parsed.error, "");
+            ASSERT_EQ(parsed.items.size(), 2u * (1 + c.inner));
+            // The innermost end tag is read with the longest section.
+            EXPECT_EQ(parsed.items[c.inner + 1].m_kind, Vivra::XMLItem::KindEnd);
+            EXPECT_EQ(parsed.items[c.inner + 1].m_section.size(), 4096u);
+        }
+    }
+    // A single name counts as its whole length.
+    const std::string longest(4096, 'n');
+    xml_test::Parsed parsed = Parse("<" + longest + "/>");
+    EXPECT_FALSE(parsed.failed);
+    EXPECT_EQ(parsed.records, (Records{"1||" + longest + "||", "2|" + longest + "|" + longest + "||"}));
+    parsed = Parse("<" + longest + "n></" + longest + "n>");
+    EXPECT_TRUE(parsed.failed);
+    EXPECT_EQ(parsed.error, "Elements Nested Too Deeply");
+    EXPECT_TRUE(parsed.records.empty());
+}
+
+// A damaged or hostile file that only ever opens elements: a megabyte of
+// them once cost minutes and gigabytes, as every record copied the whole
+// section. It fails at the bound, 2049 elements "a" deep, whatever follows.
+TEST(XMLParser, AMegabyteOfNestedElementsFailsAtTheBound)
+{
+    for (const std::string tag : {"<a>", "<a v=\"1\">"}) {
+        SCOPED_TRACE(tag);
+        std::string document;
+        while (document.size() < (1u << 20))
+            document += tag;
+        testing_support::MemoryPakLayer layer;
+        layer.Add("deep.xml", document);
+        testing_support::ScopedPakLayer registered(layer);
+        Vivra::XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile("deep.xml"));
+        Vivra::XMLItem item;
+        int records = 0;
+        while (records < 3000 && parser.NextElement(item))
+            ++records;
+        EXPECT_EQ(records, 2048);
+        EXPECT_TRUE(parser.HasFailed());
+        EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
+    }
+}
+
 TEST(XMLParser, LinesAreCountedAcrossTheDocument)
 {
     xml_test::Parsed parsed = Parse("<a>\n<b c=\"1\n2\"/>\n<!-- one\ntwo -->\n</a>\n");
