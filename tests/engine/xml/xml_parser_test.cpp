@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xml_parser_test {
@@ -145,22 +146,29 @@ TEST(XMLParser, SectionsPastTheBoundFailTheDocument)
         for (int i = c.emptyTag.empty() ? c.inner : c.inner - 1; i > 0; --i)
             document += "</a>";
         document += "</ab>";
-        xml_test::Parsed parsed = Parse(document);
-        ASSERT_TRUE(parsed.opened);
-        EXPECT_EQ(parsed.failed, c.fails);
+        testing_support::MemoryPakLayer layer;
+        layer.Add("deep.xml", document);
+        testing_support::ScopedPakLayer registered(layer);
+        Vivra::XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile("deep.xml"));
+        // Each record's kind and the length of its section: the records
+        // themselves would hold thousands of long sections.
+        std::vector<std::pair<int, std::size_t>> records;
+        Vivra::XMLItem item;
+        while (records.size() < 10000 && parser.NextElement(item))
+            records.emplace_back(item.m_kind, item.m_section.size());
+        EXPECT_EQ(parser.HasFailed(), c.fails);
         if (c.fails) {
-            EXPECT_EQ(parsed.error, "Elements Nested Too Deeply");
-            EXPECT_EQ(parsed.line, 1 + c.inner);
+            EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
+            EXPECT_EQ(parser.GetLineNumber(), 1 + c.inner);
             // Every start tag above the one that failed, and nothing after.
-            ASSERT_EQ(parsed.items.size(), static_cast<std::size_t>(c.inner));
-            EXPECT_EQ(parsed.items.back().m_kind, Vivra::XMLItem::KindStart);
-            EXPECT_EQ(parsed.items.back().m_section.size(), 4094u);
+            ASSERT_EQ(records.size(), static_cast<std::size_t>(c.inner));
+            EXPECT_EQ(records.back(), std::make_pair(int{Vivra::XMLItem::KindStart}, std::size_t{4094}));
         } else {
-            EXPECT_EQ(parsed.error, "");
-            ASSERT_EQ(parsed.items.size(), 2u * (1 + c.inner));
+            EXPECT_EQ(parser.GetErrorText(), u"");
+            ASSERT_EQ(records.size(), 2u * (1 + c.inner));
             // The innermost end tag is read with the longest section.
-            EXPECT_EQ(parsed.items[c.inner + 1].m_kind, Vivra::XMLItem::KindEnd);
-            EXPECT_EQ(parsed.items[c.inner + 1].m_section.size(), 4096u);
+            EXPECT_EQ(records[c.inner + 1], std::make_pair(int{Vivra::XMLItem::KindEnd}, std::size_t{4096}));
         }
     }
     // A single name counts as its whole length.
