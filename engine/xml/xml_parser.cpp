@@ -382,8 +382,9 @@ XMLParser::Step XMLParser::ReadText(XMLItem& item, bool inQuote)
 // with no entity in the name or the keys. Anything else (a tag that runs past
 // the chunk, a comment, a key without a value, a value without quotes...)
 // answers false with nothing read, and the tag is read character by
-// character. The records come out the same either way.
-bool XMLParser::ReadPlainStartTag(XMLItem& item)
+// character. The records come out the same either way. A tag read in one
+// pass sets step to how it ended: a tag may fail the document.
+bool XMLParser::ReadPlainStartTag(XMLItem& item, Step& step)
 {
     struct Attribute {
         const char16_t* name;
@@ -504,7 +505,7 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
                 empty = true;
             }
             item.m_attributes.swap(parked);
-            FinishStartTag(item, empty, true);
+            step = FinishStartTag(item, empty, true) ? Step::Finished : Step::Stopped;
             return true;
         }
     }
@@ -523,12 +524,17 @@ bool XMLParser::ReadPlainStartTag(XMLItem& item)
         item.m_value.pop_back();
         empty = true;
     }
-    FinishStartTag(item, empty, true);
+    step = FinishStartTag(item, empty, true) ? Step::Finished : Step::Stopped;
     return true;
 }
 
-void XMLParser::FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain)
+bool XMLParser::FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain)
 {
+    const std::size_t separator = m_section.empty() ? 0 : 1;
+    if (m_section.size() + separator + item.m_value.size() > kMaxSectionLength) {
+        Fail(u"Elements Nested Too Deeply");
+        return false;
+    }
     // The next call answers the end tag. A name with nothing in it that the
     // rules look at reads back as itself, so it need not be read back.
     if (empty && nameIsPlain) {
@@ -539,15 +545,17 @@ void XMLParser::FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain)
         m_key.clear();
     }
     // The section holds names as written, before their entities are decoded.
-    if (!m_section.empty())
+    if (separator != 0)
         m_section += u'/';
     m_section += item.m_value;
+    return true;
 }
 
 XMLParser::Step XMLParser::ReadStartTag(XMLItem& item)
 {
-    if (ReadPlainStartTag(item))
-        return Step::Finished;
+    Step step;
+    if (ReadPlainStartTag(item, step))
+        return step;
     std::u16string& value = item.m_value;
     bool hasSpace = false;
     bool inQuote = false;
@@ -646,8 +654,7 @@ XMLParser::Step XMLParser::CloseStartTag(XMLItem& item)
         value.pop_back();
         empty = true;
     }
-    FinishStartTag(item, empty, false);
-    return Step::Finished;
+    return FinishStartTag(item, empty, false) ? Step::Finished : Step::Stopped;
 }
 
 XMLParser::Step XMLParser::ReadEndTag(XMLItem& item)

@@ -45,6 +45,14 @@ struct XMLItem {
 
 class XMLParser {
 public:
+    // The longest section a document may open, in characters. The game's
+    // files nest a few levels under short names, a hundred characters or so;
+    // the bound stands far above them and keeps a damaged or hostile file
+    // from costing the square of its size, as every record copies the
+    // section and the readers key their values by it. A start tag that would
+    // open a longer one fails the document.
+    static constexpr std::size_t kMaxSectionLength = 4096;
+
     XMLParser();
     virtual ~XMLParser();
 
@@ -95,7 +103,7 @@ private:
     Step ReadBetween(XMLItem& item);
     Step ReadText(XMLItem& item, bool inQuote);
     Step ReadStartTag(XMLItem& item);
-    bool ReadPlainStartTag(XMLItem& item);
+    bool ReadPlainStartTag(XMLItem& item, Step& step);
     Step CloseStartTag(XMLItem& item);
     Step ReadEndTag(XMLItem& item);
     Step CloseEndTag(XMLItem& item);
@@ -108,7 +116,9 @@ private:
     std::u16string& AddAttribute(XMLItem& item);
     std::u16string& StoreAttribute(XMLItem& item, const char16_t* name, std::size_t nameLength,
                                    const char16_t* value, std::size_t valueLength, bool valueHasEntity);
-    void FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain);
+    // False, with the document failed, when the element would open a
+    // section longer than kMaxSectionLength.
+    bool FinishStartTag(XMLItem& item, bool empty, bool nameIsPlain);
     void SpareParkedAttributes();
     void CloseFile();
     void Fail(std::u16string text);

@@ -245,6 +245,36 @@ TEST(XMLParserDifferential, AwkwardDocuments)
         ExpectSame(xml_test::Show(Characters(bytes)), bytes);
 }
 
+// Elements nested up to the longest section a document may open, 4096
+// characters, and past it, by one-pass and long-way tags, plain and empty,
+// with the reading carried on after the failure. Long names reach the bound
+// in few records: a 64-character outer name and 63 levels of 63-character
+// names fill it exactly.
+TEST(XMLParserDifferential, NestingAroundTheSectionBound)
+{
+    const std::u16string outer(64, u'r');
+    const std::u16string name(63, u'a');
+    const std::u16string tags[] = {u"<" + name + u">", u"<" + name + u" x>", u"<" + name + u" v=\"1\">",
+                                   u"<" + name + u"\nv=\"&amp;\">"};
+    const std::u16string innermost[] = {u"", u"<" + name + u"/>", u"<" + name + u" x />", u"<b&amp;/>"};
+    for (const std::u16string& tag : tags) {
+        for (const std::u16string& last : innermost) {
+            for (int depth : {62, 63}) {
+                std::u16string document = u"<" + outer + u">";
+                for (int i = 0; i < depth; ++i)
+                    document += tag;
+                document += last + u"<c/>";
+                for (int i = 0; i < depth; ++i)
+                    document += u"</" + name + u">";
+                document += u"</" + outer + u">";
+                ExpectSameInEveryForm(xml_test::Show(tag + last) + " " + std::to_string(depth), document);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // Mixed Cyrillic and Latin text is decoded many bytes at a time while it
 // holds only ASCII and whole two-byte sequences, and its character data is
 // copied many characters at a time while it holds single spaces between

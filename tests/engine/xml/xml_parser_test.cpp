@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xml_parser_test {
@@ -109,6 +110,100 @@ TEST(XMLParser, FailuresGiveTheirTextAndLine)
         EXPECT_TRUE(parsed.failed);
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_EQ(parsed.line, c.line);
+    }
+}
+
+// A section may be 4096 characters long. "ab" under 2047 elements "a" opens
+// one of 2 + 2047 * 2 = 4096; one more "a" would make it 4098. Each start
+// tag stands on a line of its own, so the tag that fails is on the line of
+// its depth.
+struct NestingCase {
+    const char* what;
+    std::string openTag;    // every element under the outer "ab"
+    std::string emptyTag;   // the innermost, when it is an empty element
+    int inner;              // elements under "ab", the empty one included
+    bool fails;
+};
+
+const NestingCase nestingCases[] = {
+    {"plain tags up to the bound", "<a>", "", 2047, false},
+    {"plain tags one past the bound", "<a>", "", 2048, true},
+    {"tags read the long way up to the bound", "<a x>", "", 2047, false},
+    {"tags read the long way one past the bound", "<a x>", "", 2048, true},
+    {"an empty element at the bound", "<a v=\"1\">", "<a v=\"1\"/>", 2047, false},
+    {"an empty element one past the bound", "<a v=\"1\">", "<a v=\"1\"/>", 2048, true},
+    {"an empty element read the long way at the bound", "<a x>", "<a x />", 2047, false},
+    {"an empty element read the long way one past the bound", "<a x>", "<a x />", 2048, true},
+};
+
+TEST(XMLParser, SectionsPastTheBoundFailTheDocument)
+{
+    for (const NestingCase& c : nestingCases) {
+        SCOPED_TRACE(c.what);
+        std::string document = "<ab>";
+        for (int i = 1; i <= c.inner; ++i)
+            document += "\n" + (i == c.inner && !c.emptyTag.empty() ? c.emptyTag : c.openTag);
+        for (int i = c.emptyTag.empty() ? c.inner : c.inner - 1; i > 0; --i)
+            document += "</a>";
+        document += "</ab>";
+        testing_support::MemoryPakLayer layer;
+        layer.Add("deep.xml", document);
+        testing_support::ScopedPakLayer registered(layer);
+        Vivra::XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile("deep.xml"));
+        // Each record's kind and the length of its section: the records
+        // themselves would hold thousands of long sections.
+        std::vector<std::pair<int, std::size_t>> records;
+        Vivra::XMLItem item;
+        while (records.size() < 10000 && parser.NextElement(item))
+            records.emplace_back(item.m_kind, item.m_section.size());
+        EXPECT_EQ(parser.HasFailed(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
+            EXPECT_EQ(parser.GetLineNumber(), 1 + c.inner);
+            // Every start tag above the one that failed, and nothing after.
+            ASSERT_EQ(records.size(), static_cast<std::size_t>(c.inner));
+            EXPECT_EQ(records.back(), std::make_pair(int{Vivra::XMLItem::KindStart}, std::size_t{4094}));
+        } else {
+            EXPECT_EQ(parser.GetErrorText(), u"");
+            ASSERT_EQ(records.size(), 2u * (1 + c.inner));
+            // The innermost end tag is read with the longest section.
+            EXPECT_EQ(records[c.inner + 1], std::make_pair(int{Vivra::XMLItem::KindEnd}, std::size_t{4096}));
+        }
+    }
+    // A single name counts as its whole length.
+    const std::string longest(4096, 'n');
+    xml_test::Parsed parsed = Parse("<" + longest + "/>");
+    EXPECT_FALSE(parsed.failed);
+    EXPECT_EQ(parsed.records, (Records{"1||" + longest + "||", "2|" + longest + "|" + longest + "||"}));
+    parsed = Parse("<" + longest + "n></" + longest + "n>");
+    EXPECT_TRUE(parsed.failed);
+    EXPECT_EQ(parsed.error, "Elements Nested Too Deeply");
+    EXPECT_TRUE(parsed.records.empty());
+}
+
+// A damaged or hostile file that only ever opens elements: a megabyte of
+// them once cost minutes and gigabytes, as every record copied the whole
+// section. It fails at the bound, 2049 elements "a" deep, whatever follows.
+TEST(XMLParser, AMegabyteOfNestedElementsFailsAtTheBound)
+{
+    for (const std::string tag : {"<a>", "<a v=\"1\">"}) {
+        SCOPED_TRACE(tag);
+        std::string document;
+        while (document.size() < (1u << 20))
+            document += tag;
+        testing_support::MemoryPakLayer layer;
+        layer.Add("deep.xml", document);
+        testing_support::ScopedPakLayer registered(layer);
+        Vivra::XMLParser parser;
+        ASSERT_TRUE(parser.OpenFile("deep.xml"));
+        Vivra::XMLItem item;
+        int records = 0;
+        while (records < 3000 && parser.NextElement(item))
+            ++records;
+        EXPECT_EQ(records, 2048);
+        EXPECT_TRUE(parser.HasFailed());
+        EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
     }
 }
 

@@ -407,6 +407,11 @@ public:
                                 value.pop_back();
                                 empty = true;
                             }
+                            if (m_section.size() + (m_section.empty() ? 0 : 1) + value.size() >
+                                Vivra::XMLParser::kMaxSectionLength) {
+                                Fail(u"Elements Nested Too Deeply");
+                                return false;
+                            }
                             if (empty) {
                                 // The next call answers the end tag.
                                 m_pushback += u'>';

@@ -127,13 +127,15 @@ TEST(XmlNodes, BrokenFileKeepsWhatCameBeforeAndWarns)
 }
 
 // Runs body on a thread with a small stack, so that reading or freeing that
-// recursed once per level would overflow it.
+// recursed once per level would overflow it: 32 bytes a level for the
+// deepest document. Reading and freeing it one level at a time fit in a
+// quarter of this stack.
 template <class Body>
 void on_small_stack(Body body)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
     pthread_t thread;
     auto run = [](void* argument) -> void* {
         (*static_cast<Body*>(argument))();
@@ -147,7 +149,9 @@ void on_small_stack(Body body)
 TEST(XmlNodesThreads, DeepNestingDoesNotExhaustTheStack)
 {
     TempDir dir;
-    const int depth = 10000;
+    // As deep as a document of one-letter names may nest: 2048 levels open a
+    // section of 2048 + 2047 = 4095 characters, within the parser's bound.
+    const int depth = 2048;
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += "<n>";
