@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 namespace platform {
@@ -24,14 +25,14 @@ struct SdlState {
     std::once_flag once;
     bool started = false;
     bool usable = false;
-    struct sigaction previous[3] = {};
+    struct sigaction previous[std::size(kSessionSignals)] = {};
 
     void catch_session_signals()
     {
         struct sigaction action = {};
         action.sa_handler = note_end_of_session;
         sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < std::size(kSessionSignals); ++i)
             sigaction(kSessionSignals[i], &action, &previous[i]);
     }
 
@@ -40,7 +41,7 @@ struct SdlState {
         if (!started)
             return;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < std::size(kSessionSignals); ++i)
             sigaction(kSessionSignals[i], &previous[i], nullptr);
     }
 };

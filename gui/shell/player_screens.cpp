@@ -25,16 +25,14 @@ std::string player_node(const char* node, const char* suffix)
 
 } // namespace
 
-bool make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile)
+void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile)
 {
     const std::string name = profile ? profile->name() : std::string();
     try {
         session.set_current_profile(std::move(profile));
-        return true;
     } catch (const std::exception& error) {
         nelvo::log_error << "The player '" << name << "' was not saved: " << error.what() << std::endl;
     }
-    return false;
 }
 
 // The new player ----------------------------------------------------------------

@@ -28,8 +28,8 @@ namespace nelvo::brannoc::gui {
 // Makes profile the session's current player. Choosing a player writes the
 // profiles file when the player is new; a disk that refuses it (full, or
 // read-only) is logged and the player plays on, the list being written again
-// at a level's end and at exit: answers whether the file was written.
-bool make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile);
+// at a level's end and at exit.
+void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile);
 
 class NewPlayerScreen : public BasicModalScreen {
 public:

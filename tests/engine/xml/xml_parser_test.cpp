@@ -146,26 +146,18 @@ TEST(XMLParser, SectionsPastTheBoundFailTheDocument)
         for (int i = c.emptyTag.empty() ? c.inner : c.inner - 1; i > 0; --i)
             document += "</a>";
         document += "</ab>";
-        testing_support::MemoryPakLayer layer;
-        layer.Add("deep.xml", document);
-        testing_support::ScopedPakLayer registered(layer);
-        Vivra::XMLParser parser;
-        ASSERT_TRUE(parser.OpenFile("deep.xml"));
-        // Each record's kind and the length of its section: the records
-        // themselves would hold thousands of long sections.
-        std::vector<std::pair<int, std::size_t>> records;
-        Vivra::XMLItem item;
-        while (records.size() < 10000 && parser.NextElement(item))
-            records.emplace_back(item.m_kind, item.m_section.size());
-        EXPECT_EQ(parser.HasFailed(), c.fails);
+        const xml_test::Shapes shapes = xml_test::ParseShapes(document);
+        ASSERT_TRUE(shapes.opened);
+        const auto& records = shapes.records;
+        EXPECT_EQ(shapes.failed, c.fails);
         if (c.fails) {
-            EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
-            EXPECT_EQ(parser.GetLineNumber(), 1 + c.inner);
+            EXPECT_EQ(shapes.error, "Elements Nested Too Deeply");
+            EXPECT_EQ(shapes.line, 1 + c.inner);
             // Every start tag above the one that failed, and nothing after.
             ASSERT_EQ(records.size(), static_cast<std::size_t>(c.inner));
             EXPECT_EQ(records.back(), std::make_pair(int{Vivra::XMLItem::KindStart}, std::size_t{4094}));
         } else {
-            EXPECT_EQ(parser.GetErrorText(), u"");
+            EXPECT_EQ(shapes.error, "");
             ASSERT_EQ(records.size(), 2u * (1 + c.inner));
             // The innermost end tag is read with the longest section.
             EXPECT_EQ(records[c.inner + 1], std::make_pair(int{Vivra::XMLItem::KindEnd}, std::size_t{4096}));
@@ -192,18 +184,11 @@ TEST(XMLParser, AMegabyteOfNestedElementsFailsAtTheBound)
         std::string document;
         while (document.size() < (1u << 20))
             document += tag;
-        testing_support::MemoryPakLayer layer;
-        layer.Add("deep.xml", document);
-        testing_support::ScopedPakLayer registered(layer);
-        Vivra::XMLParser parser;
-        ASSERT_TRUE(parser.OpenFile("deep.xml"));
-        Vivra::XMLItem item;
-        int records = 0;
-        while (records < 3000 && parser.NextElement(item))
-            ++records;
-        EXPECT_EQ(records, 2048);
-        EXPECT_TRUE(parser.HasFailed());
-        EXPECT_EQ(parser.GetErrorText(), u"Elements Nested Too Deeply");
+        const xml_test::Shapes shapes = xml_test::ParseShapes(document);
+        ASSERT_TRUE(shapes.opened);
+        EXPECT_EQ(shapes.records.size(), 2048u);
+        EXPECT_TRUE(shapes.failed);
+        EXPECT_EQ(shapes.error, "Elements Nested Too Deeply");
     }
 }
 

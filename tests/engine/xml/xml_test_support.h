@@ -5,7 +5,9 @@
 #include "nelvo/codepage.h"
 #include "support/memory_pak_layer.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xml_test {
@@ -48,6 +50,33 @@ inline Parsed Parse(const std::string& bytes)
         out.records.push_back(Describe(item));
         out.items.push_back(item);
     }
+    out.failed = parser.HasFailed();
+    out.error = nelvo::to_utf8(parser.GetErrorText());
+    out.line = parser.GetLineNumber();
+    return out;
+}
+
+// Each record as its kind and the length of its section only, for documents
+// whose records would hold thousands of long sections.
+struct Shapes {
+    bool opened = false;
+    std::vector<std::pair<int, std::size_t>> records;
+    bool failed = false;
+    std::string error;
+    int line = 0;
+};
+
+inline Shapes ParseShapes(const std::string& bytes)
+{
+    testing_support::MemoryPakLayer layer;
+    layer.Add("doc.xml", bytes);
+    testing_support::ScopedPakLayer registered(layer);
+    Vivra::XMLParser parser;
+    Shapes out;
+    out.opened = parser.OpenFile("doc.xml");
+    Vivra::XMLItem item;
+    while (out.records.size() < 10000 && parser.NextElement(item))
+        out.records.emplace_back(item.m_kind, item.m_section.size());
     out.failed = parser.HasFailed();
     out.error = nelvo::to_utf8(parser.GetErrorText());
     out.line = parser.GetLineNumber();
