@@ -3,7 +3,10 @@
 #include "platform/platform_log.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iterator>
@@ -20,6 +23,8 @@ constexpr int kSessionSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t g_end_of_session = 0;
 
 extern "C" void note_end_of_session(int) { g_end_of_session = 1; }
+
+std::atomic<bool> g_display_lost{false};
 
 struct SdlState {
     std::once_flag once;
@@ -40,7 +45,9 @@ struct SdlState {
     {
         if (!started)
             return;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // Closing the windows of a lost display would wait for its answer.
+        if (!g_display_lost.load())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         for (std::size_t i = 0; i < std::size(kSessionSignals); ++i)
             sigaction(kSessionSignals[i], &previous[i], nullptr);
     }
@@ -103,5 +110,57 @@ bool TakeEndOfSession()
     g_end_of_session = 0;
     return true;
 }
+
+bool DisplayLost() { return g_display_lost.load(); }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// Xlib's own answer to a broken connection is exit(1) from inside whatever
+// call noticed it: the level in play was never saved, and the exit handlers
+// then closed SDL's windows, which waits for the gone server's events for
+// ever (a hung process at full load that still holds the single-instance
+// lock, so the next start only hands over to it). Returning instead leaves
+// the connection marked broken, every later call on it failing at once;
+// the pump then ends the session as SIGHUP would. Xlib's default report of
+// the error exits by itself, so it is replaced too: the process-wide report
+// only stands aside, and the exit comes to each watched connection's own
+// handler (another connection still gets Xlib's exit).
+extern "C" int report_display_error(Display*) { return 0; }
+
+extern "C" void note_display_lost(Display*, void*)
+{
+    g_display_lost.store(true);
+    g_end_of_session = 1;
+}
+
+std::mutex g_watch_lock;
+Display* g_watched = nullptr;
+
+} // namespace
+
+void WatchDisplayConnection(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    std::lock_guard<std::mutex> hold(g_watch_lock);
+    if (info.info.x11.display == g_watched)
+        return;
+    g_watched = info.info.x11.display;
+    XSetIOErrorHandler(report_display_error);
+    XSetIOErrorExitHandler(g_watched, note_display_lost, nullptr);
+}
+
+bool BreakDisplayConnectionForTesting()
+{
+    std::lock_guard<std::mutex> hold(g_watch_lock);
+    return g_watched && ::shutdown(ConnectionNumber(g_watched), SHUT_RDWR) == 0;
+}
+#else
+void WatchDisplayConnection(SDL_Window*) {}
+bool BreakDisplayConnectionForTesting() { return false; }
+#endif
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // SDL's video and events, started once on first need and shut down at exit.
 // Only the platform layer includes SDL.
 
+struct SDL_Window;
+
 namespace platform {
 
 // Starts SDL's video and events (once). Answers whether a video driver that
@@ -21,5 +23,19 @@ bool FramesShown();
 // since the last call: the window pump hands that on as the end of the
 // session. Once SDL's events have started, these signals only set this.
 bool TakeEndOfSession();
+
+// Whether the connection to the display's server broke (the X server ended,
+// as a logout often does before any signal comes). It ends the session as
+// the signals do, and from then on the windows' SDL calls that would wait
+// for the server's answer are left out: they would wait for ever.
+bool DisplayLost();
+
+// Watches the connection of the SDL window's display (once per connection)
+// so that its loss reaches DisplayLost instead of ending the process at once.
+void WatchDisplayConnection(SDL_Window* window);
+
+// Tests: breaks the watched connection as a server that ends does (its
+// socket shut down under Xlib). False when no connection is watched.
+bool BreakDisplayConnectionForTesting();
 
 } // namespace platform

@@ -63,7 +63,8 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
     w->height = height;
     w->visible = (style & WS_VISIBLE) != 0;
     if (width > 0 && height > 0) {
-        if (!EventsStarted())
+        // A window shown on a lost display would wait for the server.
+        if (!EventsStarted() || DisplayLost())
             return nullptr;
         Uint32 flags = w->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
         if (!(style & WS_CAPTION))
@@ -88,6 +89,7 @@ HWND CreateWindowExW(DWORD exStyle, const std::u16string& className, const std::
         }
         learn_borders(*w);
         take_headless_focus(*w);
+        WatchDisplayConnection(w->sdl);
     }
     const HWND hwnd = handle_of(w->number);
     s.windows.emplace(w->number, std::move(w));
@@ -133,7 +135,9 @@ bool DestroyWindow(HWND window)
     auto found = s.windows.find(number_of(window));
     if (found == s.windows.end())
         return true;   // the procedure destroyed it already
-    if (found->second->sdl)
+    // SDL hides a window before destroying it and waits for the server to
+    // confirm: on a lost display the window is left as it is.
+    if (found->second->sdl && !DisplayLost())
         SDL_DestroyWindow(found->second->sdl);
     s.windows.erase(found);
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [window](const MSG& m) { return m.hwnd == window; }),
@@ -229,47 +233,50 @@ bool ShowWindow(HWND window, int command)
     if (!w)
         return false;
     const bool wasVisible = w->visible;
+    // Showing and hiding wait for the server's confirmation: on a lost
+    // display only the record changes.
+    SDL_Window* const sdl = DisplayLost() ? nullptr : w->sdl;
     switch (command) {
     case SW_HIDE:
         w->visible = false;
-        if (w->sdl)
-            SDL_HideWindow(w->sdl);
+        if (sdl)
+            SDL_HideWindow(sdl);
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
         w->visible = true;
         w->minimized = true;
-        if (w->sdl) {
-            SDL_ShowWindow(w->sdl);
-            SDL_MinimizeWindow(w->sdl);
+        if (sdl) {
+            SDL_ShowWindow(sdl);
+            SDL_MinimizeWindow(sdl);
         }
         break;
     case SW_SHOWMAXIMIZED:
         w->visible = true;
         w->minimized = false;
         w->maximized = true;
-        if (w->sdl) {
-            SDL_ShowWindow(w->sdl);
-            SDL_MaximizeWindow(w->sdl);
+        if (sdl) {
+            SDL_ShowWindow(sdl);
+            SDL_MaximizeWindow(sdl);
         }
         break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         w->visible = true;
-        if (w->sdl) {
-            SDL_ShowWindow(w->sdl);
+        if (sdl) {
+            SDL_ShowWindow(sdl);
             if (w->minimized || w->maximized)
-                SDL_RestoreWindow(w->sdl);
+                SDL_RestoreWindow(sdl);
         }
         w->minimized = w->maximized = false;
         break;
     default:   // SW_SHOW, SW_SHOWNOACTIVATE
         w->visible = true;
-        if (w->sdl)
-            SDL_ShowWindow(w->sdl);
+        if (sdl)
+            SDL_ShowWindow(sdl);
         break;
     }
-    if (w->visible)
+    if (sdl && w->visible)
         learn_borders(*w);
     w->style = w->visible ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
     if (!w->visible && state().focused == w->number)

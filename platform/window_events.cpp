@@ -3,6 +3,7 @@
 // pointer.
 #include "platform/window_state.h"
 
+#include "platform/platform_log.h"
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 
@@ -300,8 +301,11 @@ void pump_events()
         translate(e);
     check_hover(pointer_keys());
     // Kept until there is a window to tell.
-    if (Window* w = main_window(); w && TakeEndOfSession())
+    if (Window* w = main_window(); w && TakeEndOfSession()) {
+        if (DisplayLost())
+            platform_log_warning << "the display's server went away: the session ends" << std::endl;
         post(handle_of(w->number), WM_ENDSESSION, 1, 0);
+    }
 }
 
 } // namespace platform::window_detail

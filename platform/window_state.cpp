@@ -3,6 +3,7 @@
 // reset for tests.
 #include "platform/window_state.h"
 
+#include "platform/sdl_video.h"
 #include "platform/time.h"
 
 #include "nelvo/codepage.h"
@@ -98,7 +99,7 @@ void ResetWindowsForTesting()
     Hold hold(state().lock);
     State& s = state();
     for (auto& entry : s.windows)
-        if (entry.second->sdl)
+        if (entry.second->sdl && !DisplayLost())
             SDL_DestroyWindow(entry.second->sdl);
     s.windows.clear();
     s.classes.clear();

@@ -2,6 +2,10 @@
 # only code that includes it.
 brannoc_pkg(SDL2 sdl2)
 target_link_libraries(platform PUBLIC PkgConfig::SDL2)
+# Xlib for the one thing SDL does not offer: surviving the loss of the X
+# server's connection (platform/sdl_video.cpp).
+brannoc_pkg(X11 x11)
+target_link_libraries(platform PRIVATE PkgConfig::X11)
 # FreeType and fontconfig for the system fonts (platform/font_face.*), the only
 # code that includes them.
 brannoc_pkg(FREETYPE freetype2)
