@@ -259,6 +259,8 @@ private:
         const bool wasExclusive = m_exclusive;
         m_exclusive = false;
         m_mode.set = false;
+        if (m_window)
+            SetWindowModeSize(m_window, 0, 0);
         SDL_Window* sdl = m_window ? SdlWindowOf(m_window) : nullptr;
         if (!sdl || !wasExclusive)
             return;
@@ -282,6 +284,8 @@ private:
         if (bitCount != 16 && bitCount != 32)
             return DDERR_INVALIDMODE;
         m_mode = Mode{true, int(width), int(height), bitCount == 16 ? kR5G6B5 : kX8R8G8B8};
+        if (m_window)
+            SetWindowModeSize(m_window, int(width), int(height));
         return DD_OK;
     }
 

@@ -328,8 +328,21 @@ bool GetClientRect(HWND window, RECT* rect)
     if (!w || !rect)
         return false;
     read_geometry(*w);
-    *rect = {0, 0, w->width, w->height};
+    if (w->modeWidth > 0 && w->modeHeight > 0)
+        *rect = {0, 0, w->modeWidth, w->modeHeight};
+    else
+        *rect = {0, 0, w->width, w->height};
     return true;
+}
+
+void SetWindowModeSize(HWND window, int width, int height)
+{
+    Hold hold(state().lock);
+    if (Window* w = find(window)) {
+        const bool set = width > 0 && height > 0;
+        w->modeWidth = set ? width : 0;
+        w->modeHeight = set ? height : 0;
+    }
 }
 
 bool GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)

@@ -12,6 +12,14 @@ namespace platform {
 // a handle that is gone.
 SDL_Window* SdlWindowOf(HWND window);
 
+// Full screen, a window shows a display mode scaled to the desktop; its client
+// area is then the mode's width and height, as on a monitor switched to that
+// mode (the pointer's client positions are the mode's pixels already). What
+// draws in it sizes itself by the client area: the desktop's size there cut
+// a mode larger than the desktop down to a corner. 0 x 0 gives the window its
+// own size back.
+void SetWindowModeSize(HWND window, int width, int height);
+
 struct WindowHooks {
     // At the start of every PeekMessageW, on the pumping thread, before the
     // window layer takes its lock.

@@ -52,6 +52,9 @@ struct Window {
     int y = 0;
     int width = 0;
     int height = 0;
+    // The full-screen display mode shown in it (SetWindowModeSize); 0 when none.
+    int modeWidth = 0;
+    int modeHeight = 0;
     bool visible = false;
     bool minimized = false;
     bool maximized = false;

@@ -313,6 +313,33 @@ TEST_F(DDrawTest, FullScreenFlipExchangesBuffers)
     primary->Release();
 }
 
+// Full screen, the window's client area is the mode the program set, not the
+// desktop it is scaled to: what draws in it sizes itself by the client area
+// (a 3D viewport cut a mode larger than the desktop down to a corner).
+TEST_F(DDrawTest, FullScreenClientAreaIsTheMode)
+{
+    const HWND window = ExclusiveWindow();
+    ASSERT_NE(window, nullptr);
+    RECT own{};
+    ASSERT_TRUE(GetClientRect(window, &own));
+    struct Case {
+        DWORD width, height;
+    };
+    for (const Case c : {Case{800, 600}, Case{320, 240}, Case{2048, 1536}}) {
+        ASSERT_EQ(dd->SetDisplayMode(c.width, c.height, 32, 0, 0), DD_OK);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.right - client.left, LONG(c.width));
+        EXPECT_EQ(client.bottom - client.top, LONG(c.height));
+    }
+    // Without a mode the window has its own size again.
+    ASSERT_EQ(dd->RestoreDisplayMode(), DD_OK);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, own.right);
+    EXPECT_EQ(client.bottom, own.bottom);
+}
+
 // The window is drawn again only when the frame differs from the one it
 // shows, or when it lost that one (uncovered); the last shown frame stays
 // readable either way.
