@@ -373,6 +373,11 @@ private:
                 return DDERR_NOEXCLUSIVEMODE;
             if (flipping && (!(r.flags & DDSD_BACKBUFFERCOUNT) || r.backBufferCount == 0))
                 return DDERR_INVALIDPARAMS;
+            // No frame of ours could be shown: the program hears it at
+            // once, windowed or full screen (the monitor's mode never
+            // changes), instead of drawing frames that never appear.
+            if (DesktopUnusable())
+                return DDERR_INVALIDPIXELFORMAT;
             int w = 0, h = 0;
             Format f;
             ScreenOf(&w, &h, &f);
@@ -454,6 +459,7 @@ private:
 } // namespace ddraw_detail
 
 using ddraw_detail::DesktopFormat;
+using ddraw_detail::DesktopUnusable;
 using ddraw_detail::device;
 using ddraw_detail::Device;
 using ddraw_detail::DirectDrawImpl;

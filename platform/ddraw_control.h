@@ -14,7 +14,8 @@ namespace platform {
 struct DDrawConfig {
     // The desktop's format: 0 takes SDL's desktop mode (X8R8G8B8 on a
     // normal desktop, 5-6-5 when SDL reports 16 bits). With 16, 24 or 32 the
-    // masks below hold; all three 0 gives the red-green-blue order.
+    // masks below hold; all three 0 gives the red-green-blue order. 8 is a
+    // palette desktop, on which no primary surface can be made.
     DWORD desktopBitCount = 0;
     DWORD redMask = 0;
     DWORD greenMask = 0;

@@ -57,6 +57,17 @@ HRESULT EnterQueryInterface(void** object)
     return Enter("QueryInterface");
 }
 
+bool DesktopUnusable()
+{
+    if (device().config.desktopBitCount != 0)
+        return device().config.desktopBitCount == 8;
+    // SDL reports a palette desktop (an 8-bit X visual) as of unknown format,
+    // and can make no renderer for a window on it.
+    SDL_DisplayMode mode{};
+    return EventsStarted() && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+           (mode.format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(mode.format) == 1);
+}
+
 Format DesktopFormat()
 {
     const DDrawConfig& c = device().config;

@@ -122,6 +122,9 @@ HRESULT EnterQueryInterface(void** object);
 
 // The desktop's pixel format: the configured one, else SDL's when it is
 // 16 bits, else X8R8G8B8.
+// Whether the desktop is one nothing can be shown on: a palette desktop (8
+// bits), or one configured so (DDrawConfig::desktopBitCount 8).
+bool DesktopUnusable();
 Format DesktopFormat();
 Uint32 SdlFormat(const Format& f);
 // A channel's value scaled to 0..255.

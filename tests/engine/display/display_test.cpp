@@ -123,6 +123,22 @@ TEST_F(DisplayTest, InitResultsFollowTheFaultPlan)
              SetDDrawConfig(c);
          },
          6, ""},
+        // Nothing can be shown on a palette desktop (an 8-bit X visual),
+        // windowed or full screen: the display must not start.
+        {"palette desktop", true, false,
+         [] {
+             DDrawConfig c;
+             c.desktopBitCount = 8;
+             SetDDrawConfig(c);
+         },
+         6, ""},
+        {"palette desktop full screen", false, false,
+         [] {
+             DDrawConfig c;
+             c.desktopBitCount = 8;
+             SetDDrawConfig(c);
+         },
+         3, "CreateSurface FullScreen Primary: DDERR_INVALIDPIXELFORMAT"},
         {"3D", true, true, [] { FailDDrawCall("CreateDevice", DDERR_OUTOFVIDEOMEMORY); }, 7,
          "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_OUTOFVIDEOMEMORY"},
         {"success windowed", true, false, [] {}, 0, ""},
