@@ -32,11 +32,13 @@
 #include "engine/raster/TriangleFill.h"
 #include "engine/util/Folders.h"
 #include "platform/memory.h"
+#include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace nelvo::brannoc {
 
@@ -360,6 +362,14 @@ void set_window_icon(GameApp& app)
 
 int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)
 {
+    // Without a display nothing the game does could be seen or answered; it
+    // says so and ends before it takes the single-instance lock or touches
+    // a file.
+    const std::string no_display = platform::MissingDisplayReason();
+    if (!no_display.empty()) {
+        std::fprintf(stderr, "Brannoc cannot start: %s\n", no_display.c_str());
+        return 1;
+    }
     return nelvo::run_entry([&make_app] {
         std::unique_ptr<GameApp> app;
         try {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string>
 
 namespace platform {
 
@@ -30,6 +31,7 @@ struct SdlState {
     std::once_flag once;
     bool started = false;
     bool usable = false;
+    std::string start_error;
     struct sigaction previous[std::size(kSessionSignals)] = {};
 
     void catch_session_signals()
@@ -72,7 +74,8 @@ bool VideoAvailable()
     std::call_once(sdl.once, [&sdl]() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            platform_log_warning << "SDL video could not start: " << SDL_GetError() << std::endl;
+            sdl.start_error = SDL_GetError();
+            platform_log_warning << "SDL video could not start: " << sdl.start_error << std::endl;
             return;
         }
         sdl.catch_session_signals();
@@ -80,6 +83,44 @@ bool VideoAvailable()
         sdl.usable = !headless_driver(SDL_GetCurrentVideoDriver());
     });
     return sdl.usable;
+}
+
+namespace {
+
+// Whether SDL_VIDEODRIVER names the driver (SDL compares the names without
+// case, and a list is separated by commas).
+bool driver_requested(const char* driver)
+{
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || !wanted)
+        return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* name = wanted; *name;) {
+        const char* end = std::strchr(name, ',');
+        const std::size_t size = end ? std::size_t(end - name) : std::strlen(name);
+        if (size == length && SDL_strncasecmp(name, driver, length) == 0)
+            return true;
+        if (!end)
+            break;
+        name = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string MissingDisplayReason()
+{
+    if (VideoAvailable())
+        return {};
+    SdlState& sdl = sdl_state();
+    if (!sdl.started)
+        return "the video system did not start (" + sdl.start_error + ")";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver_requested(driver))
+        return {};
+    return std::string("no display server answered, so SDL fell back to its \"") + (driver ? driver : "") +
+           "\" driver and nothing would be seen (is DISPLAY or WAYLAND_DISPLAY set?)";
 }
 
 bool EventsStarted()

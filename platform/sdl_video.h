@@ -2,6 +2,8 @@
 // SDL's video and events, started once on first need and shut down at exit.
 // Only the platform layer includes SDL.
 
+#include <string>
+
 struct SDL_Window;
 
 namespace platform {
@@ -10,6 +12,13 @@ namespace platform {
 // can show something is there: false when SDL cannot start, and for the
 // headless "dummy" and "offscreen" drivers that tests run with.
 bool VideoAvailable();
+
+// Why no display can show the program's windows; empty when one can. A
+// headless driver counts as a display only when SDL_VIDEODRIVER names it (the
+// smoke runs and the tests do): with no display server SDL falls back to one
+// by itself, and a game started so would run unseen, holding its
+// single-instance lock against the next start.
+std::string MissingDisplayReason();
 
 // Whether SDL's events have been started (by VideoAvailable).
 bool EventsStarted();

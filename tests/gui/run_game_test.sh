@@ -7,6 +7,9 @@
 #   no_campaign      from a copy of the run folder without the campaign file:
 #                    the error is reported, the status is 255 (-1), and the
 #                    profiles file is still written
+#   no_display       with no display server and no headless driver asked for:
+#                    the game says it cannot start, ends with status 1 at
+#                    once, and writes nothing (no lock, no per-user folder)
 set -u
 case_name=$1 game=$2 run=$3
 work=$(mktemp -d)
@@ -38,6 +41,14 @@ case "$case_name" in
     [[ $status -eq 255 ]] || fail "status $status"
     grep -q "Cannot open campaign file" "$work/out.txt" || fail "no report"
     [[ $(stat -c %s "$profiles" 2>/dev/null) == 29 ]] || fail "profiles file not 29 bytes" ;;
+  no_display)
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+       XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
+       timeout -s KILL 60 ./brannoc) > "$work/out.txt" 2>&1
+    status=$?
+    [[ $status -eq 1 ]] || fail "status $status"
+    grep -q "^Brannoc cannot start: no display server answered" "$work/out.txt" || fail "no report"
+    [[ -z $(ls -A "$home") ]] || fail "wrote $(ls -A "$home")" ;;
   *) fail "unknown case $case_name" ;;
 esac
 echo "passed"
