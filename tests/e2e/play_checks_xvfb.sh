@@ -223,13 +223,20 @@ find_one() {
 # editing <0|1>: F4 until the probe tells that state (three presses at
 # most, the next one a hundred drawn frames after the last).
 editing() {
-  local from
+  local from start
   for _ in 1 2 3; do
     probe_lines && from=${field[frame]-}
     xdotool key F4
+    start=$SECONDS
     while probe_lines && ((${field[frame]-} <= ${from:-0} + 100)); do
       [[ "${field[editing]-}" == "$1" ]] && return 0
       alive
+      # A game that stopped drawing (a message box over it waits for an
+      # answer) fails here, with the screen as it is, not at CTest's limit.
+      if ((SECONDS - start >= e2e_wait)); then
+        import -window root "$work/stalled.png" 2> /dev/null || true
+        check_failed "editing $1" "no frame drawn in ${e2e_wait} s after F4" "$work/stalled.png"
+      fi
       nap 0.1
     done
   done

@@ -2,11 +2,13 @@
 // logging level first; tests that check records open the levels they need.
 #include "nelvo/log.h"
 #include "nelvo/profile_clock.h"
+#include "nelvo/profiler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,21 +71,67 @@ namespace {
 // discovered one by one only the first variable of a list, and a developer may
 // run a test program straight from a shell. A driver the caller chose (a test
 // under a virtual X server) is kept; the folders are always the test home's.
-void use_private_environment()
+//
+// Each test process gets per-user folders of its own below the test home,
+// removed once its tests end: what the engine keeps there by design (a
+// single-instance lock file a product name, the empty data folders of the test
+// applications, the settings store, the profiler's report) would otherwise pile
+// up run after run or be written by every process of a folder at once, and
+// the shards running side by side would share one settings store. A process
+// the program starts again from itself (a death test's child) finds the
+// folders in its environment and uses them as they are. Answers the folder to
+// remove, empty when this process did not make it.
+constexpr char kProcessHome[] = "BRANNOC_TEST_PROCESS_HOME";
+
+std::string use_private_environment()
 {
-    const std::string home = BRANNOC_TEST_HOME;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    std::string folders;
+    std::string made;
+    if (const char* inherited = std::getenv(kProcessHome); inherited && inherited[0] == '/') {
+        folders = inherited;
+    } else {
+        std::string pattern = std::string(BRANNOC_TEST_HOME) + "/process-XXXXXX";
+        std::filesystem::create_directories(BRANNOC_TEST_HOME);
+        if (!mkdtemp(pattern.data())) {
+            std::perror("test home: cannot make the process's folder");
+            std::exit(1);
+        }
+        folders = made = pattern;
+        for (const char* folder : {"/data", "/config", "/run"})
+            std::filesystem::create_directory(folders + folder);
+        setenv(kProcessHome, folders.c_str(), 1);
+    }
+    setenv("XDG_DATA_HOME", (folders + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folders + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folders + "/run").c_str(), 1);
+    // The profiler's report goes there too, not beside the program, where
+    // every test process of the folder would write it.
+    nelvo::Profiler::set_report_file_for_testing(folders + "/profile.log");
+    return made;
+}
+
+void remove_private_folders(const std::string& folders)
+{
+    if (folders.empty())
+        return;
+    // A test may have left a folder without write permission.
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(folders, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(folders, ignored);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    use_private_environment();
+    const std::string private_folders = use_private_environment();
     nelvo::log_set_levels(nelvo::level_all, -2147483647);
     testing::InitGoogleTest(&argc, argv);
 #ifdef BRANNOC_CHECK_THREAD_NAMES
@@ -93,8 +141,11 @@ int main(int argc, char** argv)
     auto* check = new ThreadNameCheck;   // the listener list owns it
     testing::UnitTest::GetInstance()->listeners().Append(check);
     const int result = RUN_ALL_TESTS();
+    remove_private_folders(private_folders);
     return check->report() ? result : 1;
 #else
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    remove_private_folders(private_folders);
+    return result;
 #endif
 }

@@ -144,11 +144,13 @@ TEST_F(CursorTest, RefreshWithoutADisplayDoesNothing)
 
 // The cursor thread -----------------------------------------------------------------------------
 
-// Waits (real time, at most two seconds) until done answers true.
+// Waits until done answers true, in real time; the bound of a minute only
+// guards against a hang, since a busy two-core machine under the sanitizers
+// can keep the cursor thread waiting for a core for seconds.
 template <class Done>
 bool WaitFor(Done done)
 {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -70,15 +70,27 @@ struct Player {
     bool opened = false;
 };
 
+// A recording application; the file it writes when it ends goes to a folder
+// of the test's own, not the program's folder that every test process shares.
+struct Recorder {
+    Recorder() : app(trace)
+    {
+        app.demoFileName = dir / "rec.dmo";
+        app.recordingDemo = true;
+    }
+    TempDir dir;
+    Trace trace;
+    SettingsApp app;
+};
+
 } // namespace
 
 // Encoding --------------------------------------------------------------------------------
 
 TEST(AppDemo, IdleStretchGetsFillersBeforeTheRecord)
 {
-    Trace trace;
-    SettingsApp app(trace);
-    app.recordingDemo = true;
+    Recorder recorder;
+    SettingsApp& app = recorder.app;
     app.updateCount = 40;
     app.RecordQueuedMessage(message(platform::WM_KEYDOWN, 0x41));
     // Two fillers of 15 (long, type 31), then the key-down with a delta of 10.
@@ -114,9 +126,8 @@ TEST(AppDemo, PointerMovesAreShortBelowThirtyTwoAndClampedToTwelveBits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Trace trace;
-        SettingsApp app(trace);
-        app.recordingDemo = true;
+        Recorder recorder;
+        SettingsApp& app = recorder.app;
         app.demoLastX = c.fromX;
         app.demoLastY = c.fromY;
         app.RecordQueuedMessage(c.msg);
@@ -124,9 +135,8 @@ TEST(AppDemo, PointerMovesAreShortBelowThirtyTwoAndClampedToTwelveBits)
     }
 
     // The next move is taken from the clamped position.
-    Trace trace;
-    SettingsApp app(trace);
-    app.recordingDemo = true;
+    Recorder recorder;
+    SettingsApp& app = recorder.app;
     app.demoLastX = 100;
     app.RecordQueuedMessage(pointer(platform::WM_MOUSEMOVE, -5, 0));
     app.RecordQueuedMessage(pointer(platform::WM_MOUSEMOVE, 20, 0));
@@ -148,9 +158,8 @@ TEST(AppDemo, OtherMessagesGiveTheirLongRecords)
     };
     for (const auto& [msg, expected] : cases) {
         SCOPED_TRACE(msg.message);
-        Trace trace;
-        SettingsApp app(trace);
-        app.recordingDemo = true;
+        Recorder recorder;
+        SettingsApp& app = recorder.app;
         app.RecordQueuedMessage(msg);
         EXPECT_EQ(hex(testing_support::buffer_bytes(app.demoBuffer)), hex(expected));
     }
@@ -528,9 +537,8 @@ TEST(AppDemo, LastByteBitsAreNotARecord)
 
 TEST(AppDemo, TransferResultsGoToTheirOwnTransfer)
 {
-    Trace trace;
-    SettingsApp recorder(trace);
-    recorder.recordingDemo = true;
+    Recorder recording;
+    SettingsApp& recorder = recording.app;
     recorder.RecordHttpResult(7, 2, "ignored while running");
     recorder.updateCount = 3;
     recorder.RecordHttpResult(7, 0, "<html>ok</html>");

@@ -358,19 +358,24 @@ protected:
     }
     ~AppBrowserTest() override
     {
-        for (int i = 0; i < 1000 && platform::PendingBrowserLaunches() > 0; ++i) {
+        WaitForOpeners();
+        platform::ResetWindowsForTesting();
+    }
+
+    // Waits until every opener has ended and was reaped. The bound is only a
+    // guard against a hang: a loaded machine under the sanitizers can take
+    // seconds to start a shell, and the calls are read only once it ended.
+    static void WaitForOpeners()
+    {
+        for (int i = 0; i < 12000 && platform::PendingBrowserLaunches() > 0; ++i) {
             platform::ReapBrowserLaunches();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        platform::ResetWindowsForTesting();
     }
 
     std::string Calls()
     {
-        for (int i = 0; i < 1000 && platform::PendingBrowserLaunches() > 0; ++i) {
-            platform::ReapBrowserLaunches();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        WaitForOpeners();
         return testing_support::path_exists(m_bin / "calls.txt") ? testing_support::read_bytes(m_bin / "calls.txt")
                                                                  : std::string();
     }

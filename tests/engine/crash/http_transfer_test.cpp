@@ -224,6 +224,7 @@ TEST(HTTPTransferThreads, DemoRecordsTheResultAndPlaybackReplaysItWithoutASocket
     int32_t recordedId = 0;
     {
         testing_support::SettingsApp recorder(trace);
+        recorder.demoFileName = dir / "rec.dmo";   // written when it ends
         recorder.recordingDemo = true;
         LoopbackHttpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 0, false});
         Vivra::HTTPTransfer transfer;

@@ -511,6 +511,8 @@ TEST_F(D3DTesterTest, ADemoReplaysTheRecordedVerdict)
     file.productVersion = player.productVersion;
     file.totalUpdates = 100;
     file.body = testing_support::buffer_bytes(app.demoBuffer);
+    // Its bytes are taken: no file beside the program when it ends.
+    app.recordingDemo = false;
     testing_support::write_bytes(dir / "play.dmo", file.bytes());
     player.demoFileName = dir / "play.dmo";
     std::string error;

@@ -89,9 +89,11 @@ protected:
         system()->push_modal_screen(screen.get());
     }
     void step() { system()->calculate(); }
+    // The worker's pace is the machine's: the bound of a minute only guards
+    // against a hang.
     void until_processed(unsigned count)
     {
-        for (int i = 0; i < 5000 && screen->processed() < count; ++i)
+        for (int i = 0; i < 60000 && screen->processed() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(screen->processed(), count);
     }

@@ -27,8 +27,11 @@
 #include "engine/imagelib/ImageLib.h"
 #include "engine/images/MemoryImage.h"
 #include "nelvo/brisko/events.h"
+#include "nelvo/profiler.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -47,6 +50,18 @@ namespace gui = nelvo::brannoc::gui;
 namespace core = nelvo::brannoc::core;
 namespace quests = nelvo::brisko::quests;
 namespace fs = std::filesystem;
+
+// The profiler's report file for one scope, then the one before it again.
+class ReportFile {
+public:
+    explicit ReportFile(const std::string& file) : m_previous(nelvo::Profiler::set_report_file_for_testing(file)) {}
+    ~ReportFile() { nelvo::Profiler::set_report_file_for_testing(m_previous); }
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 class CampaignMap : public testing_support::GameAppStart {
 protected:
@@ -406,16 +421,21 @@ TEST_F(CampaignMap, OverlayButtonNodesReportAndCompletedLevelsLog)
     }
 
     // The profile report, beside the program: once per process, at the
-    // first drawing.
-    const fs::path report = fs::read_symlink("/proc/self/exe").parent_path() / "profile.log";
-    fs::remove(report);
-    frame();
-    draw();
-    EXPECT_TRUE(fs::exists(report));
-    fs::remove(report);
-    frame();
-    draw();
-    EXPECT_FALSE(fs::exists(report));
+    // first drawing. Under a name of this process's own: the test programs
+    // running beside this one write theirs into the same folder.
+    {
+        const std::string name = "profile-" + std::to_string(getpid()) + ".log";
+        const fs::path report = fs::read_symlink("/proc/self/exe").parent_path() / name;
+        const ReportFile own(name);
+        fs::remove(report);
+        frame();
+        draw();
+        EXPECT_TRUE(fs::exists(report));
+        fs::remove(report);
+        frame();
+        draw();
+        EXPECT_FALSE(fs::exists(report));
+    }
 
     // The completed levels, in windows-1251.
     pass(0, 1, 1);

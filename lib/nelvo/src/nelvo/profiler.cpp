@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace nelvo {
 
@@ -19,6 +20,7 @@ struct ProfilerState {
     ProfileScope* current = nullptr;
     std::uint64_t scope_overhead = 0;  // the cost of one scope, measured once
     bool overhead_measured = false;
+    std::string report_file = "profile.log";
 };
 
 ProfilerState& state()
@@ -243,11 +245,18 @@ void Profiler::write_report(float minimum_percent)
     std::ostringstream text;
     write_report(text, minimum_percent);
     File file;
-    if (!open_file(file, "profile.log", mode_out | mode_truncate))
+    if (!open_file(file, state().report_file.c_str(), mode_out | mode_truncate))
         return;
     std::string bytes = text.str();
     file.write(bytes.data(), bytes.size());
     file.close();
+}
+
+std::string Profiler::set_report_file_for_testing(std::string file)
+{
+    std::string previous = std::move(state().report_file);
+    state().report_file = file.empty() ? std::string("profile.log") : std::move(file);
+    return previous;
 }
 
 void Profiler::clear_for_testing()

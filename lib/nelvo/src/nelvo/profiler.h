@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <string>
 
 namespace nelvo {
 
@@ -88,6 +89,10 @@ public:
     // Forgets every node and the measured cost of a scope, as at the start of
     // the process; only while no scope is open. For tests.
     static void clear_for_testing();
+    // Where write_report(float) writes in place of "profile.log" (empty:
+    // "profile.log" again); answers the previous place. Test programs run
+    // side by side from one folder, where their reports would meet. For tests.
+    static std::string set_report_file_for_testing(std::string file);
 
 private:
     static void update_open(ProfileNode& node);
