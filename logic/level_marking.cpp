@@ -11,7 +11,9 @@
 #include "nelvo/report.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <string>
 
 namespace nelvo::brannoc::logic {
 
@@ -27,6 +29,18 @@ int int_value(const XmlPathMap& map, const std::string& key, int fallback)
 bool bool_value(const XmlPathMap& map, const std::string& key)
 {
     return map.value_or_default<bool>(key.c_str(), false);
+}
+
+// Runs read; what it throws comes out again as a run-time error whose
+// message ends with the file it was reading.
+template <typename Read>
+void naming_file(const std::string& file_name, Read read)
+{
+    try {
+        read();
+    } catch (const std::exception& error) {
+        nelvo::throw_runtime_error(NELVO_HERE, (std::string(error.what()) + " (in " + file_name + ")").c_str());
+    }
 }
 
 // The part of the level's path after its last "/" or "\".
@@ -67,11 +81,15 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
     if (!map.load(file_name))
         nelvo::throw_runtime_error(NELVO_HERE, ("Could not open: " + file_name).c_str());
 
-    static const ObjsDataManager::Data no_descriptions;
-    m_play_params.load(game.objs_data() ? *game.objs_data() : no_descriptions, map, "level/play_params");
-    read_windows_and_planes(map);
-    read_dyn_objs(game, map, file_name);
-    read_fixed_objs(game, map, file_name);
+    // The readers' messages say what is wrong ("Wrong play_mode: "), not
+    // where: a content maker with many levels is told which file as well.
+    naming_file(file_name, [&] {
+        static const ObjsDataManager::Data no_descriptions;
+        m_play_params.load(game.objs_data() ? *game.objs_data() : no_descriptions, map, "level/play_params");
+        read_windows_and_planes(map);
+        read_dyn_objs(game, map, file_name);
+        read_fixed_objs(game, map, file_name);
+    });
 
     m_xml_levels = collect_levels();
     renumber_levels();

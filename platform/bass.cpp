@@ -236,7 +236,7 @@ HMUSIC MusicLoad(BOOL memory, const void* file, QWORD, DWORD, DWORD flags, DWORD
     std::string error;
     std::unique_ptr<audio::Source> module = audio::OpenModuleFile(name, &error);
     if (!module) {
-        platform_log_warning << "bass.dll stand-in: " << error << std::endl;
+        WarnOnce("bass.dll stand-in: " + error);
         return 0;
     }
     return AddChannel(std::move(module), true, flags);
@@ -254,7 +254,7 @@ HSTREAM StreamCreateFile(BOOL memory, const void* file, QWORD offset, QWORD leng
     std::string error;
     std::unique_ptr<audio::Source> stream = audio::OpenStreamFile(name, &error);
     if (!stream) {
-        platform_log_warning << "bass.dll stand-in: " << error << std::endl;
+        WarnOnce("bass.dll stand-in: " + error);
         return 0;
     }
     return AddChannel(std::move(stream), false, flags);

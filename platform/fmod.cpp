@@ -84,7 +84,7 @@ Sample* SampleLoad(int, const char* name, unsigned int, int memoryLength)
     std::string error;
     std::unique_ptr<audio::PcmBlock> block = audio::DecodeMp3File(name, &error);
     if (!block) {
-        platform_log_warning << "fmod.dll stand-in: " << error << std::endl;
+        WarnOnce("fmod.dll stand-in: " + error);
         return nullptr;
     }
     auto sample = std::make_unique<Sample>();
@@ -169,7 +169,7 @@ Song* LoadSong(const char* name)
     std::string error;
     std::unique_ptr<audio::Source> module = audio::OpenModuleFile(name, &error);
     if (!module) {
-        platform_log_warning << "fmod.dll stand-in: " << error << std::endl;
+        WarnOnce("fmod.dll stand-in: " + error);
         return nullptr;
     }
     auto song = std::make_unique<Song>();

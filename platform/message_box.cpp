@@ -51,6 +51,11 @@ std::size_t default_index(UINT type, std::size_t count)
     return index < count ? index : 0;
 }
 
+// About 800 pixels of SDL's box font: the box fits the game's own screen.
+constexpr std::size_t kBoxColumns = 100;
+
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 Uint32 sdl_icon(UINT type)
 {
     switch (type & MB_ICONMASK) {
@@ -85,7 +90,8 @@ int show_sdl(const MessageBoxRequest& request, bool* shown)
     box.flags = sdl_icon(request.type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = nullptr;
     box.title = request.caption.c_str();
-    box.message = request.text.c_str();
+    const std::string message = WrapMessageBoxText(request.text, kBoxColumns);
+    box.message = message.c_str();
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
@@ -116,6 +122,48 @@ int show(const MessageBoxRequest& request)
 }
 
 } // namespace
+
+std::string WrapMessageBoxText(std::string_view text, std::size_t columns)
+{
+    if (columns == 0)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / columns + 1);
+    std::size_t line_start = 0;   // in out
+    std::size_t count = 0;        // characters since line_start
+    std::size_t last_space = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            out += c;
+            line_start = out.size();
+            count = 0;
+            last_space = std::string::npos;
+            continue;
+        }
+        if (!continuation_byte(c)) {
+            if (count == columns) {
+                if (last_space != std::string::npos) {
+                    // The space becomes the break; what followed it starts the line.
+                    out[last_space] = '\n';
+                    line_start = last_space + 1;
+                } else {
+                    out += '\n';
+                    line_start = out.size();
+                }
+                count = 0;
+                for (std::size_t j = line_start; j < out.size(); ++j)
+                    count += continuation_byte(out[j]) ? 0 : 1;
+                last_space = std::string::npos;
+            }
+            ++count;
+            if (c == ' ')
+                last_space = out.size();
+        }
+        out += c;
+    }
+    return out;
+}
 
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink)
 {

@@ -33,6 +33,12 @@ MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
+// The text with every line longer than columns characters (UTF-8 code
+// points) broken at its last space within them, or at columns where it has
+// none. An SDL box is as wide as its longest line, where a system box wraps
+// its text: a box wider than the screen hides the start of every line.
+std::string WrapMessageBoxText(std::string_view text, std::size_t columns);
+
 // The answer of the default button of a box of this type (MB_DEFBUTTON2 or 3
 // where the box has that button, else its first).
 int DefaultMessageBoxAnswer(UINT type);

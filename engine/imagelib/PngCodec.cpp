@@ -7,21 +7,31 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <string>
 #include <vector>
 
 namespace ImageLib {
 
 namespace {
 
+// A reader's error pointer is the name of the file it reads: a content maker
+// with a thousand pictures is told which one.
+void LogPngMessage(png_structp png, png_const_charp message, const char* fallback)
+{
+    const auto* file = static_cast<const std::string*>(png_get_error_ptr(png));
+    nelvo::log_warning << "PNG: " << (file ? *file + ": " : std::string()) << (message ? message : fallback)
+                       << std::endl;
+}
+
 void PngError(png_structp png, png_const_charp message)
 {
-    nelvo::log_warning << "PNG: " << (message ? message : "error") << std::endl;
+    LogPngMessage(png, message, "error");
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp message)
+void PngWarning(png_structp png, png_const_charp message)
 {
-    nelvo::log_warning << "PNG: " << (message ? message : "warning") << std::endl;
+    LogPngMessage(png, message, "warning");
 }
 
 // On a little-endian machine a pixel's bytes in memory are blue, green, red,
@@ -45,7 +55,7 @@ void ReadThroughPak(png_structp png, png_bytep data, png_size_t length)
 // Runs the read with every transformation requested; false on a library
 // error. Kept free of objects with destructors: an error jumps out of it.
 bool ReadPicture(png_structp png, png_infop info, PakFile* file, std::unique_ptr<Image>& image,
-                 std::vector<uint8_t>& row)
+                 std::vector<uint8_t>& row, png_uint_32& refusedWidth, png_uint_32& refusedHeight)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -54,8 +64,11 @@ bool ReadPicture(png_structp png, png_infop info, PakFile* file, std::unique_ptr
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!PictureSizeAllowed(width, height))
+    if (!PictureSizeAllowed(width, height)) {
+        refusedWidth = width;
+        refusedHeight = height;
         return false;
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -127,14 +140,19 @@ Image* ReadPngImage(const std::string& fileName)
     PakFileHandle file(fileName);
     if (!file)
         return nullptr;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&fileName), &PngError,
+                                             &PngWarning);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
     std::unique_ptr<Image> image;
     std::vector<uint8_t> row;
-    const bool read = info && ReadPicture(png, info, file.get(), image, row);
+    png_uint_32 refusedWidth = 0, refusedHeight = 0;
+    const bool read = info && ReadPicture(png, info, file.get(), image, row, refusedWidth, refusedHeight);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (refusedWidth != 0 || refusedHeight != 0)
+        nelvo::log_warning << "PNG: " << fileName << ": " << refusedWidth << " x " << refusedHeight
+                           << " pixels is more than a picture may hold" << std::endl;
     return read ? image.release() : nullptr;
 }
 

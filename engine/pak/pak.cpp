@@ -1,5 +1,6 @@
 #include "engine/pak/pak.h"
 
+#include "nelvo/log.h"
 #include "nelvo/path.h"
 
 #include <algorithm>
@@ -305,21 +306,33 @@ bool PakInterface::AddArchive(const char* fileName)
 {
     if (!fileName)
         return false;
+    // No archive is the usual case and goes unsaid; one that is there but
+    // gives nothing is a broken install, and its files then come from the
+    // disk, or nowhere, with no other sign of why.
     const std::string path = nelvo::resolve_path(fileName);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno != ENOENT)
+            nelvo::log_warning << "Archive " << fileName << " cannot be opened: " << std::strerror(errno) << std::endl;
         return false;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         close(fd);
+        nelvo::log_warning << "Archive " << fileName << " is empty or not a file" << std::endl;
         return false;
     }
     std::size_t size = static_cast<std::size_t>(info.st_size);
     void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
-    if (view == MAP_FAILED)
+    if (view == MAP_FAILED) {
+        nelvo::log_warning << "Archive " << fileName << " cannot be mapped: " << std::strerror(errno) << std::endl;
         return false;
-    return EnterArchive(fileName, std::make_unique<PakArchive>(static_cast<const unsigned char*>(view), size, true));
+    }
+    if (EnterArchive(fileName, std::make_unique<PakArchive>(static_cast<const unsigned char*>(view), size, true)))
+        return true;
+    nelvo::log_warning << "Archive " << fileName << " is damaged: none of its files is read from it" << std::endl;
+    return false;
 }
 
 bool PakInterface::AddArchiveBytes(const char* name, const unsigned char* data, std::size_t size)

@@ -5,6 +5,7 @@
 #include "engine/images/Image.h"
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/skin.h"
+#include "nelvo/log.h"
 
 #include <cstdint>
 
@@ -88,9 +89,15 @@ void CursorManager::load_cursor(const std::string& name)
     nelvo::brisko::Skin* skin = nelvo::brisko::skin();
     if (!skin)
         return;
-    data->image = skin->image_file("data/gui/cursors/" + name, false);
-    if (!data->image)
+    const std::string file = "data/gui/cursors/" + name;
+    data->image = skin->image_file(file, false);
+    if (!data->image) {
+        // The kind then shows nothing at the mouse: with the pointer's
+        // picture gone the player sees no pointer at all.
+        nelvo::log_warning << "The cursor picture '" << file << "' cannot be loaded; that cursor shows nothing"
+                           << std::endl;
         return;
+    }
     const std::string path = "menu/cursors/" + name;
     if (skin->value_exist(path, "offset"))
         data->hot_spot = skin->offset(path);

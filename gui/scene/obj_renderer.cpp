@@ -132,7 +132,8 @@ void ObjRenderer::fit_quad(logic::MaterialObj& obj, const std::string& name)
     if (!fit_quad_to_picture(obj.placement().object_quad, picture.get(), pd->junction_point) &&
         m_warned.insert(name).second)
         obj_renderer_log_warning << "Object '" << obj.name() << "': the picture '" << name
-                                 << "' of its state is missing; its quad keeps its size" << std::endl;
+                                 << "' of its state is missing or cannot be read; its quad keeps its size"
+                                 << std::endl;
 }
 
 void ObjRenderer::remake_fire(const logic::MaterialObj& obj, const std::string& name)

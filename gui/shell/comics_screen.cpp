@@ -60,6 +60,11 @@ ComicsScreen::ComicsScreen(ScreenSystem* system, const std::string& images_folde
             fragment.text = skin.text(fragments_skin_path + "/@text" + number);
             m_fragments.push_back(std::move(fragment));
         }
+        // The screen then closes at once: a missing folder or first page
+        // would leave the player without the story and the maker without a clue.
+        if (m_fragments.empty())
+            nelvo::log_warning << "The comics folder '" << images_folder
+                               << "' has no first page (image0); the comics are passed over" << std::endl;
     }
     if (!m_fragments.empty())
         show_fragment(0);

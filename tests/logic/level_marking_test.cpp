@@ -220,18 +220,32 @@ TEST(LevelMarking, AMissingLevelFileIsAClearError)
     EXPECT_TRUE(game.level_marking().markings().empty());
 }
 
-TEST(LevelMarking, ABadAttributeIsTheConversionError)
+// What is wrong comes from the reader that found it; which level file it was
+// in is added, so that a pack of many levels says where to look.
+TEST(LevelMarking, AContentErrorNamesTheLevelFile)
 {
     LevelFiles files;
-    testing_support::TestGameCreator creator;
-    creator.use_fixture_descriptions();
-    creator.level = files.write("bad", std::string(none_mode) + dyn_obj(0, "a", "a", {1}, R"(locked="maybe")"));
-    nelvo::brannoc::logic::Game game;
-    try {
-        game.init(creator, nullptr);
-        FAIL() << "loaded";
-    } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot convert value to bool");
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string what;
+    } cases[] = {
+        {"empty", "", "Wrong play_mode: "},
+        {"bad", std::string(none_mode) + dyn_obj(0, "a", "a", {1}, R"(locked="maybe")"), "Cannot convert value to bool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestGameCreator creator;
+        creator.use_fixture_descriptions();
+        creator.level = files.write(c.name, c.body);
+        nelvo::brannoc::logic::Game game;
+        try {
+            game.init(creator, nullptr);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.what + " (in " + creator.level + ".xml)");
+        }
+        EXPECT_FALSE(game.started());
     }
 }
 

@@ -258,9 +258,9 @@ TEST(NecessaryObjectsKeys, ALevelWithTwoGroupsTitledAlikeFails)
     } catch (const std::runtime_error& e) {
         error = e.what();
     }
-    // "Объекты задания - не корректны" in windows-1251.
+    // "Объекты задания - не корректны" in windows-1251, then the level file.
     EXPECT_EQ(error, "\xCE\xE1\xFA\xE5\xEA\xF2\xFB \xE7\xE0\xE4\xE0\xED\xE8\xFF - \xED\xE5 "
-                     "\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB");
+                     "\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB (in " + level + ".xml)");
     EXPECT_NE(log.text().find("[] Duplicate group title: groups/kitchen\n"), std::string::npos) << log.text();
 }
 

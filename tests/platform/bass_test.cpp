@@ -1,6 +1,7 @@
 #include "platform/bass.h"
 
 #include "platform/audio/mixer.h"
+#include "platform/platform_log.h"
 #include "platform/stub_exports.h"
 #include "support/files.h"
 #include "support/log_capture.h"
@@ -168,6 +169,32 @@ TEST_F(BassStandIn, NamesNotImplementedLogOnceAndAnswerFailure)
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
     for (const char* name : {"BASS_PluginLoad", "BASS_ChannelGetLength", "BASS_ChannelPreBuf", "BASS_SampleLoad"})
         get<platform::UnsupportedFunction>(name);
+}
+
+// A playlist asks for its track again every frame while the track will not
+// open; the log says so once a file, not once a frame.
+TEST_F(BassStandIn, FilesThatWillNotOpenAreLoggedOnceEach)
+{
+    platform::ResetWarnOnceForTesting();
+    testing_support::LogCapture log(dir / "log.txt");
+    testing_support::write_bytes(dir / "empty.ogg", "");
+    const std::string missing = dir / "missing.ogg";
+    const std::string empty = dir / "empty.ogg";
+    ASSERT_EQ(get<InitNew>("BASS_Init")(1, 44100, 0, nullptr, nullptr), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(get<StreamCreateFile>("BASS_StreamCreateFile")(0, missing.c_str(), 0, 0, 0), 0u);
+        EXPECT_EQ(get<StreamCreateFile>("BASS_StreamCreateFile")(0, empty.c_str(), 0, 0, 0), 0u);
+    }
+    const std::string text = log.text();
+    auto count = [&text](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("missing.ogg"), 1u) << text;
+    EXPECT_EQ(count("empty.ogg"), 1u) << text;
+    platform::ResetWarnOnceForTesting();
 }
 
 } // namespace

@@ -126,6 +126,28 @@ TEST(MessageBox, HeadlessBoxesPrintAndTakeTheDefaultButton)
     }
 }
 
+// A box as wide as its longest line runs off the screen with an error's log
+// tail; its lines are broken at a space where there is one.
+TEST(MessageBox, LongLinesAreBrokenToTheBoxWidth)
+{
+    struct Case {
+        const char* text;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"short", "short"},
+        {"aaaa bbbb cccc", "aaaa bbbb\ncccc"},
+        {"abcdefghijklmnopqrstuvwxy", "abcdefghij\nklmnopqrst\nuvwxy"},
+        {"ab cdefghijklmn", "ab\ncdefghijkl\nmn"},
+        {"0123456789\n0123456789", "0123456789\n0123456789"},
+        // Twelve Cyrillic letters: broken between characters, not bytes.
+        {"\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f",
+         "\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\u041f\n\u041f\u041f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WrapMessageBoxText(c.text, 10), c.wrapped) << c.text;
+}
+
 TEST(Clipboard, TextRoundTripsThroughTheCodePage)
 {
     // "Привет" in windows-1251.

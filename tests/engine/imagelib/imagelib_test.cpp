@@ -3,6 +3,7 @@
 #include "engine/imagelib/ImageLib.h"
 #include "image_fixture_set.h"
 #include "support/files.h"
+#include "support/log_capture.h"
 #include "support/memory_pak_layer.h"
 #include "support/temp_dir.h"
 
@@ -402,6 +403,51 @@ TEST(ImageLibRobustness, OversizedAndInvalidHeadersGiveNothing)
     CodecLoaded codec;
     for (const auto& c : cases)
         EXPECT_EQ(DecodeBytes(c.name, c.bytes), nullptr) << c.name;
+}
+
+// CRC-32 of PNG chunks (ISO 3309), for a header changed in place.
+uint32_t PngCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutBe32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// A picture that does not load says which file it was and why, the size
+// cap's refusal too: the game only tells that the picture is not there.
+TEST(ImageLibRobustness, RefusedPngsNameTheirFile)
+{
+    TempDir dir;
+    // 9000 × 8000 is within each dimension's cap but past the pixel cap; the
+    // header alone is read before the refusal.
+    std::string big = SolidPng(1, 1, 0, 0, 0);
+    PutBe32(big, 16, 9000);
+    PutBe32(big, 20, 8000);
+    PutBe32(big, 29, PngCrc(big.substr(12, 17)));
+    Write(dir / "big.png", big);
+    Write(dir / "tga.png", testing_support::tga_file(1, 1, {0x80102030}));
+    const struct {
+        const char* name;
+        std::string logged;
+    } cases[] = {
+        {"big.png", "big.png: 9000 x 8000 pixels is more than a picture may hold"},
+        {"tga.png", "tga.png: "},
+    };
+    for (const auto& c : cases) {
+        testing_support::LogCapture log(dir / (std::string(c.name) + ".log"));
+        EXPECT_EQ(ImageLib::DecodeImageFile(dir / c.name, false), nullptr) << c.name;
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+    }
 }
 
 TEST(ImageLibRobustness, SizeCaps)

@@ -1,5 +1,6 @@
 #include "engine/pak/pak.h"
 #include "pak_archive_bytes.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/working_folder.h"
 
@@ -252,6 +253,39 @@ TEST(PakInterface, AddsArchiveFilesAndTheirOwnName)
     ASSERT_NE(file, nullptr);
     EXPECT_NE(file->m_entry, nullptr);
     pak.CloseEntry(file);
+}
+
+// An install without an archive is usual; one whose archive is there but
+// gives nothing says so, naming it, as its files then come from the disk.
+TEST(PakInterface, AnArchiveThatGivesNothingIsLoggedAMissingOneIsNot)
+{
+    testing_support::TempDir dir;
+    const std::string whole = Archive({{"x.txt", "mapped"}});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"empty.pak", "", "is empty or not a file"},
+        {"cut.pak", whole.substr(0, whole.size() - 1), "is damaged"},
+        {"good.pak", whole, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+        testing_support::LogCapture log(dir / (std::string(c.name) + ".log"));
+        PakInterface pak;
+        EXPECT_EQ(pak.AddArchive((dir / c.name).c_str()), c.logged == nullptr) << c.name;
+        const std::string text = log.text();
+        if (c.logged) {
+            EXPECT_NE(text.find(std::string(c.name) + " " + c.logged), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, "") << c.name;
+        }
+    }
+    testing_support::LogCapture log(dir / "missing.log");
+    PakInterface pak;
+    EXPECT_FALSE(pak.AddArchive((dir / "missing.pak").c_str()));
+    EXPECT_EQ(log.text(), "");
 }
 
 TEST(PakInterface, LooseFilesReadWideCharactersAndTheirEnd)

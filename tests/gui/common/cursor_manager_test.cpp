@@ -5,6 +5,8 @@
 #include "nelvo/brisko/config_value.h"
 #include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "support/toolkit_skin.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,18 @@ TEST_F(CursorManagerTest, SwitchingOnLoadsEveryPictureWithItsHotSpot)
     cursors.set_enabled(true);
     EXPECT_FALSE(loads.empty());
     EXPECT_EQ(cursors.kind(), 0);
+}
+
+// A cursor without its picture is invisible; the log says which picture.
+TEST_F(CursorManagerTest, APictureThatDoesNotLoadIsLoggedByName)
+{
+    testing_support::TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    RecordingCursors cursors;
+    cursors.set_enabled(true);
+    const std::string text = log.text();
+    EXPECT_NE(text.find("'data/gui/cursors/match' cannot be loaded"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cursors/pointer"), std::string::npos) << text;
 }
 
 TEST_F(CursorManagerTest, DrawsThePictureAtThePositionLessTheHotSpot)

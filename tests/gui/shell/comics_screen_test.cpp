@@ -124,6 +124,7 @@ TEST_F(Comics, AComicsWithoutPanelsOrSkippedClosesWhenPushed)
         EXPECT_TRUE(comics->finished());
     }
     EXPECT_NE(log.text().find("'/data/gui/comics/start' leaves the data folder"), std::string::npos);
+    EXPECT_NE(log.text().find("'data/gui/comics/late' has no first page"), std::string::npos) << log.text();
 }
 
 TEST_F(Comics, NextWalksOneFragmentThroughItsStatesAndCloses)

@@ -5,6 +5,7 @@
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
 #include "support/env_guard.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,24 @@ TEST_F(PropertyFileTest, SetNamesThatWouldNotReadBackAreNotWritten)
     ASSERT_NE(lenient.find_properties("ab c"), nullptr);
     lenient.save(shipped());
     EXPECT_EQ(read_file(user_copy()), expected);
+}
+
+// Every start has the logo screen's set of no name; it is left out without
+// the warning that a name which cannot be written gets.
+TEST_F(PropertyFileTest, TheSetOfNoNameIsLeftOutUnsaid)
+{
+    testing_support::LogCapture log(m_home / "log.txt");
+    BriskoPropertyManager back;
+    round_trip({{"", "lost"}, {"two words", "lost"}, {"menu", "top"}}, back);
+    EXPECT_EQ(read_file(user_copy()), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"
+                                      "\r\n"
+                                      "<menu\r\n"
+                                      "  v=\"top\"\r\n"
+                                      "/>\r\n"
+                                      "\r\n");
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Property set 'two words'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Property set ''"), std::string::npos) << text;
 }
 
 TEST_F(PropertyFileTest, LaterDuplicateReplacesTheSet)

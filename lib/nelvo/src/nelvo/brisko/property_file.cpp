@@ -222,6 +222,11 @@ std::string format_property_file(const properties::PropertyManager::Sets& sets)
     TreeNode root;
     std::vector<std::string> components;
     for (const auto& entry : sets) {
+        // A screen without a skin path of its own (the logo fader) asks the
+        // skin for its layout under the empty name: there is no element to
+        // keep it under, and nothing is wrong with that.
+        if (entry.first.empty())
+            continue;
         if (!split_name(entry.first, components)) {
             properties_log << "Property set '" << entry.first
                            << "' has a name part that cannot be written as an element and is not written"
