@@ -235,9 +235,12 @@ bool GameApp::on_close_request()
         return true;
     const std::shared_ptr<gui::SessionControllerBase>& controller = m_screen_system->session_controller();
     nelvo::screens::Screen* top = m_screen_system->top_screen();
-    // Over the logo and the boot loading screen the data the question needs
-    // (its fonts) may not be loaded yet: the window closes at once.
-    if (!controller || (top && (top == controller->loading_slot() || top == gui::logo_screen())))
+    // Until the boot loading has made the main menu, the data the question
+    // needs (its fonts) may not be loaded: over the logo and the loading
+    // screen, and over the empty stack before, between and after them while
+    // the next push waits, the window closes at once.
+    if (!controller || !controller->main_menu_slot() ||
+        (top && (top == controller->loading_slot() || top == gui::logo_screen())))
         return true;
     // The question already asked, shown or only queued, is not asked again:
     // a second one would delete the first while its push is still queued.

@@ -333,6 +333,24 @@ TEST_F(GameAppStart, OverTheLogoTheWindowClosesAtOnceWithoutAQuestion)
     EXPECT_EQ(controller().confirm_close_slot(), nullptr);
 }
 
+// Before the first step nothing is on top, and the question's fonts are not
+// loaded: asking it threw and ended the program. Until the boot loading has
+// made the main menu, every request closes the window at once.
+TEST_F(GameAppStart, BeforeTheMainMenuIsMadeTheWindowClosesAtOnceEvenOverAnEmptyStack)
+{
+    app->Initialize();
+    app_config.set("debug/@skip_logo", true, nelvo::brannoc::gui::g_skip_logo);
+    ASSERT_EQ(system()->top_screen(), nullptr);
+    EXPECT_TRUE(app->on_close_request());
+    for (int step = 0; step < 10 && !controller().main_menu_slot(); ++step) {
+        frame();
+        if (!controller().main_menu_slot())
+            EXPECT_TRUE(app->on_close_request()) << "step " << step;
+    }
+    EXPECT_EQ(controller().confirm_close_slot(), nullptr);
+    ASSERT_NE(controller().main_menu_slot(), nullptr);
+}
+
 TEST_F(GameAppStart, AnAccessorReplacesItsScreenAlsoWhileQueuedOrStacked)
 {
     start_to_main_menu();

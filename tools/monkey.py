@@ -1,0 +1,614 @@
+#!/usr/bin/env python3
+"""Careless random input for the game under Xvfb: a "monkey" that clicks,
+drags, scrolls and hammers keys on whatever screen is on top, to find
+crashes, hangs, sanitizer reports and screens a player cannot leave.
+
+Not run by CI. It drives a game the caller has laid out (a copy of the run
+folder: data/, config/ and the program) on an X display the caller started:
+
+    Xvfb :87 -screen 0 1024x768x24 &
+    DISPLAY=:87 XDG_DATA_HOME=... XDG_CONFIG_HOME=... SDL_AUDIODRIVER=dummy \
+      tools/monkey.py --game /tmp/m/program/brannoc --seed 7 --seconds 180 \
+                      --out /tmp/m/round-7 [--cheat]
+
+Input comes from one random generator seeded by --seed, so a round can be
+played again (timing differs, so a replay is close, not exact); every action
+is written to <out>/actions.log with the screen the probe file reported.
+The game is restarted whenever it ends; each end is recorded with its exit
+status and its standard error kept (a sanitizer report halts the
+program, so a non-zero status with "ERROR: AddressSanitizer" or "runtime
+error" in it is a finding). A game whose probe step does not advance for
+--hang seconds while its window is mapped counts as hung: a screenshot is
+kept, the threads' states are noted and it is ended.
+
+The probe files (BRANNOC_SCREEN_PROBES, set here) name the screen and its
+controls, so about a third of the clicks go to a named control, which
+moves the monkey from screen to screen; mini-game lines (gears, points,
+cells, drags) get drags of their own. --cheat adds the developer keys that
+finish or fail a level (C, X), which walk the campaign quickly; it needs a
+configuration with "debug/@cheating". --dive P: on the screens before a
+level (a name, Play, Next, a level button, the demo's things in a level)
+the monkey takes the player's way in with probability P, so that the deeper
+screens (levels, mini-games, the editor's F4) get their share.
+
+Xvfb runs no window manager, so the window's close request and a focus taken
+away (mid-drag too) are made here through libX11 (ctypes), and the focus is
+given back as a click on the window would (the game rests while it has no
+focus, which is no hang).
+
+A round needs fresh or kept per-user folders (XDG_DATA_HOME, XDG_CONFIG_HOME
+and XDG_RUNTIME_DIR, absolute: a relative one is ignored) and, to catch
+sanitizer reports, a build with BRANNOC_SANITIZE; the log beside the program
+(a "brannoc.log.ini" of "[!] +*" and "[*] +*") tells what the game saw.
+"""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import random
+import signal
+import subprocess
+import sys
+import time
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class X11:
+    """The two things a window manager would do for the monkey."""
+
+    def __init__(self):
+        x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(_XEvent)]
+        for name in ("XMapRaised", "XDestroyWindow"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # A window gone meanwhile (the game restarted) must not end the
+        # monkey: Xlib's default handler exits on any error.
+        self._on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        x.XSetErrorHandler(self._on_error)
+        self.x = x
+        self.d = x.XOpenDisplay(None)
+        if not self.d:
+            raise SystemExit("no X display (DISPLAY=%s)" % os.environ.get("DISPLAY"))
+
+    def close(self, window):
+        e = _XEvent()
+        e.xclient.type = 33  # ClientMessage
+        e.xclient.window = int(window)
+        e.xclient.message_type = self.x.XInternAtom(self.d, b"WM_PROTOCOLS", 0)
+        e.xclient.format = 32
+        e.xclient.data[0] = self.x.XInternAtom(self.d, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.d, int(window), 0, 0, ctypes.byref(e))
+        self.x.XSync(self.d, 0)
+
+    def steal_focus(self, milliseconds):
+        w = self.x.XCreateSimpleWindow(self.d, self.x.XDefaultRootWindow(self.d), 0, 0, 300, 200, 0, 0, 0x808080)
+        self.x.XMapRaised(self.d, w)
+        self.x.XSync(self.d, 0)
+        time.sleep(0.02)
+        self.x.XSetInputFocus(self.d, w, 2, 0)  # RevertToParent, CurrentTime
+        self.x.XSync(self.d, 0)
+        time.sleep(milliseconds / 1000.0)
+        self.x.XDestroyWindow(self.d, w)
+        self.x.XSync(self.d, 0)
+
+
+def sh(*args, **kw):
+    return subprocess.run(list(args), capture_output=True, text=True, **kw)
+
+
+class Monkey:
+    def __init__(self, a):
+        a.out = os.path.abspath(a.out)
+        self.a = a
+        self.rng = random.Random(a.seed)
+        os.makedirs(a.out, exist_ok=True)
+        self.probe = os.path.join(a.out, "screen.tsv")
+        os.environ["BRANNOC_SCREEN_PROBES"] = self.probe
+        os.environ.setdefault("BRANNOC_SCENE_PROBES", os.path.join(a.out, "scene.tsv"))
+        self.log = open(os.path.join(a.out, "actions.log"), "a", buffering=1)
+        self.proc = None
+        self.win = None
+        self.geo = (0, 0, 800, 600)
+        self.scale = (1.0, 1.0)
+        self.start_no = 0
+        self.screens = {}
+        self.findings = []
+        self.unmapped = False
+        self.last_step = None
+        self.last_step_time = time.time()
+        self.t0 = time.time()
+        self.held = False
+        self.x11 = X11()
+        # The demo's probe file beside the program: its things' rectangles.
+        self.things = []
+        try:
+            for line in open(os.path.join(os.path.dirname(os.path.abspath(a.game)), "demo_probes.tsv")):
+                f = line.rstrip("\n").split("\t")
+                if len(f) >= 5 and not f[0].endswith("/open"):
+                    self.things.append((f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4])))
+        except (OSError, ValueError):
+            pass
+
+    # -- the game -------------------------------------------------------
+    def note(self, text):
+        self.log.write("%8.2f %s %s\n" % (time.time() - self.t0, self.screen_name(), text))
+
+    def start(self):
+        self.start_no += 1
+        self.err_path = os.path.join(self.a.out, "stderr-%d.txt" % self.start_no)
+        try:
+            os.remove(self.probe)
+        except FileNotFoundError:
+            pass
+        game = os.path.abspath(self.a.game)
+        self.proc = subprocess.Popen([game], cwd=os.path.dirname(game),
+                                     stdout=open(os.path.join(self.a.out, "stdout-%d.txt" % self.start_no), "w"),
+                                     stderr=open(self.err_path, "w"))
+        self.note("START %d pid %d" % (self.start_no, self.proc.pid))
+        self.win = None
+        for _ in range(1200):
+            if self.proc.poll() is not None:
+                return False
+            r = sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$")
+            ids = r.stdout.split()
+            if ids:
+                self.win = ids[-1]
+                if self.read_geometry():
+                    break
+            time.sleep(0.1)
+        self.unmapped = False
+        self.last_step = None
+        self.last_step_time = time.time()
+        self.note("WINDOW %s %s" % (self.win, self.geo))
+        return self.win is not None
+
+    def read_geometry(self):
+        ids = sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$").stdout.split()
+        if ids:
+            self.win = ids[-1]
+        g = sh("xdotool", "getwindowgeometry", "--shell", self.win).stdout
+        v = dict(l.split("=", 1) for l in g.split() if "=" in l)
+        if "X" not in v:
+            return False
+        self.geo = (int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"]))
+        self.scale = (1.0, 1.0)
+        if self.geo[:2] == (0, 0):
+            # Full screen: the game's picture (and the probes' positions)
+            # is stretched over the whole display.
+            # The game's own size is 800 x 600, whatever size the server
+            # reports for its window while the mode changes.
+            d = sh("xdotool", "getdisplaygeometry").stdout.split()
+            if len(d) == 2:
+                self.scale = (int(d[0]) / 800.0, int(d[1]) / 600.0)
+                self.geo = (0, 0, int(d[0]), int(d[1]))
+        return True
+
+    def keep_log(self):
+        # The game's log beside it is replaced at each start: kept per start.
+        log = os.path.splitext(os.path.abspath(self.a.game))[0] + ".log"
+        try:
+            with open(log, "rb") as f, open(os.path.join(self.a.out, "log-%d.txt" % self.start_no), "wb") as out:
+                out.write(f.read())
+        except OSError:
+            pass
+
+    def ended(self):
+        self.keep_log()
+        code = self.proc.returncode
+        err = open(self.err_path, errors="replace").read()
+        bad = code != 0 or "Sanitizer" in err or "runtime error" in err
+        self.note("END status %s%s" % (code, " FINDING" if bad else ""))
+        if bad:
+            self.findings.append("start %d ended with status %s; stderr %s" % (self.start_no, code, self.err_path))
+        self.proc = None
+
+    def read_probe(self):
+        try:
+            lines = open(self.probe).read().splitlines()
+        except OSError:
+            return {}
+        p = {"controls": [], "mini": []}
+        for line in lines:
+            f = line.split("\t")
+            if f[0] == "control" and len(f) >= 7:
+                p["controls"].append((f[1], int(float(f[2])), int(float(f[3])), int(float(f[4])),
+                                      int(float(f[5])), f[6] == "1"))
+            elif f[0] in ("gear", "point", "cell", "drag"):
+                p["mini"].append(f)
+            elif f[0] == "mini" and len(f) > 1:
+                p["mini_type"] = f[1]
+            elif len(f) > 1:
+                p[f[0]] = f[1]
+        return p
+
+    def screen_name(self):
+        return getattr(self, "current", "-")
+
+    # -- input ------------------------------------------------------------
+    def xdo(self, *args):
+        sh("xdotool", *[str(x) for x in args])
+
+    def point(self, margin=0):
+        x0, y0, w, h = self.geo
+        return (x0 + self.rng.randint(-margin, w - 1 + margin), y0 + self.rng.randint(-margin, h - 1 + margin))
+
+    def abs_(self, x, y):
+        return self.geo[0] + int(x * self.scale[0]), self.geo[1] + int(y * self.scale[1])
+
+    def act(self, probe):
+        r = self.rng
+        controls = [c for c in probe.get("controls", []) if c[5]]
+        mini = probe.get("mini", [])
+        choices = [
+            ("control", 30 if controls else 0), ("click", 25), ("right", 4), ("double", 5), ("middle", 1),
+            ("drag", 8), ("wheel", 4), ("key", 22), ("hammer", 3), ("type", 2), ("altf4", 1.2),
+            ("close", 0.6), ("minimise", 0.6), ("steal", 0.8),
+            ("mini", 25 if mini else 0), ("pause", 2), ("fullscreen", 0.3),
+        ]
+        if self.a.dive and "mini_type" in probe:
+            # Inside a mini-game a diving monkey stays longer: its close
+            # button and Escape come less often.
+            choices = [(n, w / 5 if n in ("control", "key", "hammer", "altf4", "close") else w)
+                       for n, w in choices]
+        total = sum(w for _, w in choices)
+        pick = r.uniform(0, total)
+        for name, w in choices:
+            pick -= w
+            if pick < 0:
+                break
+        if self.unmapped and r.random() < 0.5:
+            name = "restore"
+        elif self.a.dive and r.random() < self.a.dive and self.dive(probe, controls):
+            return
+        getattr(self, "do_" + name)(probe, controls, mini)
+
+    # The way in, for --dive: on the screens before a level and its
+    # mini-games the monkey mostly takes the player's path (a name, Play,
+    # the saved game, Next, a level button, a thing of the level the demo's
+    # probe file names), so that its careless input reaches the deeper
+    # screens too. False where it has no path to take.
+    PATH = {
+        "menu/main": "menu/main/play",
+        "menu/continue-saved-game": "menu/continue-saved-game/load-saved-game",
+        "menu/comics": "menu/comics/next",
+        "menu/select-game-mode": "campaign",
+        "menu/confirm-close-game": "menu/confirm-close-game/cancel",
+        "menu/game-pause": "continue",
+        "menu/game-break": "continue",
+    }
+
+    def dive(self, probe, controls):
+        screen = probe.get("screen", "")
+        if probe.get("settled") != "1":
+            return False
+        if screen == "menu/new-player":
+            self.note("dive: a name")
+            self.xdo("type", "--delay", 20, "Monkey")
+            self.xdo("key", "Return")
+            return True
+        want = self.PATH.get(screen)
+        if screen == "menu/campaign":
+            want = "level-button"
+        if want:
+            found = [c for c in controls if want in c[0]]
+            if not found:
+                return False
+            c = self.rng.choice(found)
+            x, y = self.abs_(c[1] + c[3] // 2, c[2] + c[4] // 2)
+            self.note("dive: %s at %d,%d" % (c[0], x, y))
+            self.xdo("mousemove", x, y, "click", 1)
+            return True
+        level = os.path.basename(probe.get("level", ""))
+        things = [t for t in self.things if level and t[0].startswith(level + "/")]
+        if screen == "menu/game" and things and self.rng.random() < 0.5:
+            t = self.rng.choice(things)
+            x, y = self.abs_(t[1] + t[3] // 2, t[2] + t[4] // 2)
+            self.note("dive: %s at %d,%d" % (t[0], x, y))
+            self.xdo("mousemove", x, y, "click", 1)
+            return True
+        return False
+
+    def do_control(self, probe, controls, mini):
+        c = self.rng.choice(controls)
+        x, y = self.abs_(c[1] + self.rng.randint(0, max(0, c[3] - 1)), c[2] + self.rng.randint(0, max(0, c[4] - 1)))
+        self.note("control %s at %d,%d" % (c[0], x, y))
+        self.xdo("mousemove", x, y, "click", 1)
+
+    def do_click(self, *_):
+        x, y = self.point()
+        self.note("click %d,%d" % (x, y))
+        self.xdo("mousemove", x, y, "click", 1)
+
+    def do_right(self, *_):
+        x, y = self.point()
+        self.note("right %d,%d" % (x, y))
+        self.xdo("mousemove", x, y, "click", 3)
+
+    def do_middle(self, *_):
+        x, y = self.point()
+        self.note("middle %d,%d" % (x, y))
+        self.xdo("mousemove", x, y, "click", 2)
+
+    def do_double(self, probe, controls, mini):
+        if controls and self.rng.random() < 0.5:
+            c = self.rng.choice(controls)
+            x, y = self.abs_(c[1] + c[3] // 2, c[2] + c[4] // 2)
+        else:
+            x, y = self.point()
+        self.note("double %d,%d" % (x, y))
+        self.xdo("mousemove", x, y, "click", "--repeat", 2, "--delay", 40, 1)
+
+    def drag_path(self, x1, y1, x2, y2, button=1, steal=False):
+        self.xdo("mousemove", x1, y1, "mousedown", button)
+        n = self.rng.randint(1, 6)
+        for i in range(1, n + 1):
+            self.xdo("mousemove", x1 + (x2 - x1) * i // n, y1 + (y2 - y1) * i // n)
+            if steal and i == n // 2 + 1:
+                self.x11.steal_focus(self.rng.randint(50, 800))
+        if self.rng.random() < 0.9 or steal:
+            self.xdo("mouseup", button)
+
+    def do_drag(self, *_):
+        x1, y1 = self.point()
+        x2, y2 = self.point(margin=150 if self.rng.random() < 0.3 else 0)
+        b = 1 if self.rng.random() < 0.85 else 3
+        self.note("drag %d,%d -> %d,%d button %d" % (x1, y1, x2, y2, b))
+        self.drag_path(x1, y1, x2, y2, b)
+
+    def do_wheel(self, *_):
+        x, y = self.point()
+        b = self.rng.choice((4, 5))
+        n = self.rng.randint(1, 8)
+        self.note("wheel %d x%d at %d,%d" % (b, n, x, y))
+        self.xdo("mousemove", x, y, "click", "--repeat", n, "--delay", 10, b)
+
+    KEYS = ["Escape"] * 6 + ["Return"] * 6 + ["space"] * 5 + ["Tab"] * 2 + ["BackSpace", "Delete", "Home", "End"] + \
+        ["Left", "Right", "Up", "Down"] * 2 + ["F%d" % i for i in range(1, 13)] + \
+        ["alt+Return", "shift+Tab", "ctrl+a", "ctrl+v", "KP_Enter", "Prior", "Next"]
+
+    def key_choice(self):
+        r = self.rng.random()
+        if r < 0.2:
+            letters = "abcdefghijklmnopqrstuvwyz0123456789"
+            if self.a.cheat:
+                letters += "cccxc"
+            return self.rng.choice(letters)
+        k = self.rng.choice(self.KEYS)
+        # With the developer keys on, F10 freezes the game's steps (the step
+        # mode) and F2 and F8 open message boxes: developer tools, not play.
+        if self.a.cheat and k in ("F2", "F8", "F10"):
+            k = "F1"
+        if k == "alt+Return" and self.rng.random() < 0.8:
+            k = "Return"
+        return k
+
+    def do_key(self, *_):
+        k = self.key_choice()
+        self.note("key %s" % k)
+        self.xdo("key", "--clearmodifiers", k)
+        if k == "alt+Return":
+            time.sleep(0.5)
+            self.read_geometry()
+
+    def do_hammer(self, *_):
+        k = self.rng.choice(["Escape", "Return", "space", "Escape Return", "Return space"])
+        n = self.rng.randint(4, 20)
+        self.note("hammer %s x%d" % (k, n))
+        self.xdo("key", "--delay", self.rng.choice((1, 10, 40)), *(k.split() * n))
+
+    def do_type(self, *_):
+        text = "".join(self.rng.choice("abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789_-.,!?'\"<>&") for _ in
+                       range(self.rng.randint(1, 40)))
+        self.note("type %r" % text)
+        self.xdo("type", "--delay", 5, text)
+
+    def do_altf4(self, *_):
+        self.note("alt+F4")
+        self.xdo("key", "--clearmodifiers", "alt+F4")
+
+    def do_close(self, *_):
+        self.note("close request")
+        self.x11.close(self.win)
+
+    def do_minimise(self, *_):
+        self.note("unmap")
+        self.xdo("windowunmap", self.win)
+        self.unmapped = True
+
+    def do_restore(self, *_):
+        self.note("map")
+        self.xdo("windowmap", self.win)
+        self.xdo("windowfocus", self.win)
+        self.unmapped = False
+
+    def do_steal(self, probe, controls, mini):
+        if self.rng.random() < 0.5:
+            x1, y1 = self.point()
+            x2, y2 = self.point()
+            self.note("steal focus during drag %d,%d -> %d,%d" % (x1, y1, x2, y2))
+            self.drag_path(x1, y1, x2, y2, 1, steal=True)
+        else:
+            self.note("steal focus")
+            self.x11.steal_focus(self.rng.randint(50, 1500))
+        # Xvfb has no window manager to give the focus back on a click, and
+        # the game rests while it has no focus: the monkey does what a
+        # player's click would.
+        self.xdo("windowfocus", self.win)
+
+    def do_pause(self, *_):
+        t = self.rng.uniform(0.2, 2.5)
+        self.note("pause %.1f" % t)
+        time.sleep(t)
+
+    def do_fullscreen(self, *_):
+        self.note("alt+Return")
+        self.xdo("key", "--clearmodifiers", "alt+Return")
+        time.sleep(0.5)
+        self.read_geometry()
+
+    def do_mini(self, probe, controls, mini):
+        f = self.rng.choice(mini)
+        r = self.rng
+        if f[0] == "gear":
+            points = [m for m in mini if m[0] == "point"]
+            x1, y1 = self.abs_(int(float(f[2])), int(float(f[3])))
+            if points and r.random() < 0.8:
+                p = r.choice(points)
+                x2, y2 = self.abs_(int(float(p[2])), int(float(p[3])))
+            else:
+                x2, y2 = self.point(margin=100)
+            self.note("gear drag %d,%d -> %d,%d" % (x1, y1, x2, y2))
+            self.drag_path(x1, y1, x2, y2, 1, steal=r.random() < 0.05)
+        elif f[0] == "cell":
+            x, y = self.abs_(int(float(f[5])), int(float(f[6])))
+            n = r.choice((1, 1, 2, 3))
+            self.note("cell click %d,%d x%d" % (x, y, n))
+            self.xdo("mousemove", x, y, "click", "--repeat", n, "--delay", r.choice((5, 60)), r.choice((1, 1, 3)))
+        elif f[0] == "drag":
+            x1, y1 = self.abs_(int(float(f[1])), int(float(f[2])))
+            x2, y2 = self.abs_(int(float(f[3])), int(float(f[4])))
+            if r.random() < 0.3:
+                x2, y2 = self.point(margin=100)
+            self.note("probe drag %d,%d -> %d,%d" % (x1, y1, x2, y2))
+            self.drag_path(x1, y1, x2, y2, 1, steal=r.random() < 0.05)
+        else:
+            self.do_click()
+
+    # -- watch ------------------------------------------------------------
+    def check_hang(self, probe):
+        step = probe.get("step")
+        now = time.time()
+        if step != self.last_step or self.unmapped:
+            self.last_step = step
+            self.last_step_time = now
+            return False
+        if now - self.last_step_time < self.a.hang:
+            return False
+        pid = self.proc.pid
+        shot = os.path.join(self.a.out, "hang-%d.png" % self.start_no)
+        sh("import", "-window", "root", shot)
+        try:
+            stat = open("/proc/%d/stat" % pid).read().split()
+            cpu = "utime %s stime %s state %s" % (stat[13], stat[14], stat[2])
+        except OSError:
+            cpu = "?"
+        stack = sh("gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30", timeout=120).stdout \
+            if os.path.exists("/usr/bin/gdb") else ""
+        open(os.path.join(self.a.out, "hang-%d.txt" % self.start_no), "w").write(cpu + "\n" + stack)
+        self.findings.append("start %d: no update step for %d s on %s (%s); %s" %
+                             (self.start_no, self.a.hang, self.current, cpu, shot))
+        self.note("HANG FINDING %s" % cpu)
+        self.proc.kill()
+        self.proc.wait()
+        self.keep_log()
+        self.proc = None
+        return True
+
+    def run(self):
+        end = self.t0 + self.a.seconds
+        while time.time() < end:
+            if self.proc is None:
+                if not self.start():
+                    if self.proc.poll() is not None:
+                        self.ended()
+                        continue
+                    self.findings.append("start %d: no window" % self.start_no)
+                    self.proc.kill()
+                    self.proc.wait()
+                    self.proc = None
+                    continue
+            if self.proc.poll() is not None:
+                self.ended()
+                continue
+            probe = self.read_probe()
+            self.current = probe.get("screen", "-")
+            if "mini_type" in probe:
+                self.current += ":" + probe["mini_type"]
+            self.screens[self.current] = self.screens.get(self.current, 0) + 1
+            if self.check_hang(probe):
+                continue
+            try:
+                self.act(probe)
+            except subprocess.TimeoutExpired:
+                pass
+            time.sleep(self.rng.choice((0, 0.02, 0.05, 0.1, 0.3)))
+        if self.proc is not None:
+            # The round's end: the window restored, then asked to close as a
+            # player would (Alt+F4, Return); a game that stays is ended.
+            self.xdo("windowmap", self.win)
+            self.xdo("windowfocus", self.win)
+            for _ in range(6):
+                if self.proc.poll() is not None:
+                    break
+                self.xdo("key", "--clearmodifiers", "Escape")
+                time.sleep(0.3)
+                self.xdo("key", "--clearmodifiers", "alt+F4")
+                time.sleep(0.8)
+                self.xdo("key", "Return")
+                time.sleep(2)
+            if self.proc.poll() is None:
+                self.note("round over: game left running, terminated")
+                self.proc.send_signal(signal.SIGTERM)
+                try:
+                    self.proc.wait(30)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+                self.proc = None
+            else:
+                self.ended()
+        with open(os.path.join(self.a.out, "summary.txt"), "w") as s:
+            s.write("seed %d, %d s, %d starts\n" % (self.a.seed, self.a.seconds, self.start_no))
+            for k, v in sorted(self.screens.items(), key=lambda kv: -kv[1]):
+                s.write("screen %s %d\n" % (k, v))
+            for f in self.findings:
+                s.write("FINDING %s\n" % f)
+        print(open(os.path.join(self.a.out, "summary.txt")).read())
+
+
+def run(monkey):
+    try:
+        monkey.run()
+    finally:
+        # A monkey that fails leaves no game behind.
+        if monkey.proc is not None and monkey.proc.poll() is None:
+            monkey.proc.kill()
+            monkey.proc.wait()
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--game", required=True)
+    p.add_argument("--seed", type=int, required=True)
+    p.add_argument("--seconds", type=float, default=180)
+    p.add_argument("--out", required=True)
+    p.add_argument("--cheat", action="store_true")
+    p.add_argument("--hang", type=float, default=40)
+    p.add_argument("--dive", type=float, default=0,
+                   help="how often (0-1) the monkey takes the player's way in on a screen that has one")
+    run(Monkey(p.parse_args()))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
