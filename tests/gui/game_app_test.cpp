@@ -344,8 +344,9 @@ TEST_F(GameAppStart, BeforeTheMainMenuIsMadeTheWindowClosesAtOnceEvenOverAnEmpty
     EXPECT_TRUE(app->on_close_request());
     for (int step = 0; step < 10 && !controller().main_menu_slot(); ++step) {
         frame();
-        if (!controller().main_menu_slot())
+        if (!controller().main_menu_slot()) {
             EXPECT_TRUE(app->on_close_request()) << "step " << step;
+        }
     }
     EXPECT_EQ(controller().confirm_close_slot(), nullptr);
     ASSERT_NE(controller().main_menu_slot(), nullptr);
