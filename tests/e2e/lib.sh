@@ -131,6 +131,8 @@ fields() {
 
 game_session() {   # game_session <name> [3d]
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
+  # Without it no message box shown as a window would be seen.
+  command -v xwininfo > /dev/null || { echo "FAIL: xwininfo (x11-utils) is not installed" >&2; exit 1; }
   local screen='<screen full_screen="false" custom_cursors="false" acceleration_3d="false"/>'
   case "${2:-software}" in
     3d) screen='<screen full_screen="false" custom_cursors="false"/>' ;;
