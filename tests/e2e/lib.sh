@@ -22,7 +22,9 @@
 #                             conditions: that screen on top with its
 #                             transition over; any screen so; logo N fully
 #                             shown
-#   click X Y, pointer_away, alive
+#   click X Y, pointer_away
+#   alive                     the game still runs and shows no message box
+#                             (no_message_box): a box fails the run at once
 #   take_shot                 F11, waits for the numbered screenshot; $shot
 #   expect LABEL NODE CHECK...
 #                             once the probe reports NODE on top and settled,
@@ -129,6 +131,8 @@ fields() {
 
 game_session() {   # game_session <name> [3d]
   [[ -f "$run/demo_probes.tsv" ]] || { echo "FAIL: no $run/demo_probes.tsv" >&2; exit 1; }
+  # Without it no message box shown as a window would be seen.
+  command -v xwininfo > /dev/null || { echo "FAIL: xwininfo (x11-utils) is not installed" >&2; exit 1; }
   local screen='<screen full_screen="false" custom_cursors="false" acceleration_3d="false"/>'
   case "${2:-software}" in
     3d) screen='<screen full_screen="false" custom_cursors="false"/>' ;;
@@ -260,7 +264,48 @@ click() {
   wait_for "an update step after the click" steps_past $((${s_step:-0} + 2))
   pointer_away
 }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the game ended"; }
+alive() {
+  kill -0 "$pid" 2>/dev/null || fail "the game ended"
+  no_message_box
+}
+
+# no_message_box: fails at once when the game shows a message box. A shown
+# box holds the game's main loop until someone answers it, and no step of
+# these runs does: every wait would run out, the probes standing still. The
+# runs' X server has no core fonts (support/xvfb_run.sh), so SDL cannot show
+# its box and the game writes the caption and the text to stderr and goes
+# on: an error box there (captioned "Error" or "FATAL ERROR"; the
+# developer's boxes, such as F8's video statistics, are read there by the
+# scripts) fails the run; a box shown as a window all the same (by another
+# helper program, or on another server), whatever it says, would hold it,
+# and fails it too. Looked for once every two seconds at most (the window
+# list is a process of its own).
+box_checked_at=-2
+no_message_box() {   # no_message_box [now]: "now" skips the two seconds' wait
+  [[ "${1:-}" == now ]] || ((SECONDS - box_checked_at >= 2)) || return 0
+  box_checked_at=$SECONDS
+  # The box is a window of its own at the top of the tree; xdotool's search
+  # by name misses it (it has no class), xwininfo lists it.
+  local line id name name_kept
+  while IFS= read -r line; do
+    [[ "$line" =~ ^\ +(0x[0-9a-f]+)\ \"(.*)\":\ \( ]] || continue
+    id=${BASH_REMATCH[1]} name=${BASH_REMATCH[2]}
+    [[ "$name" != Brannoc ]] || continue
+    xwininfo -id "$id" 2> /dev/null | grep -q IsViewable || continue
+    if import -window "$id" "$work/box.png" 2> /dev/null; then
+      mkdir -p "$kept"
+      name_kept="$kept/message-box-$(date +%s).png"
+      cp "$work/box.png" "$name_kept"
+      echo "FAIL: the box's picture kept: $name_kept" >&2
+    fi
+    fail "the game shows a message box captioned '$name' and waits for an answer nobody gives here"
+  done < <(xwininfo -root -children 2> /dev/null || true)
+  # The stderr form: the caption the game's own boxes carry, alone on a
+  # line, then the text.
+  local printed
+  printed=$(grep -x -m 1 -A 1 -e Error -e 'FATAL ERROR' "$work/err.txt" 2> /dev/null) || return 0
+  fail "the game showed a message box on stderr: ${printed//$'\n'/: }"
+}
 
 # take_shot: F11, then waits for the next numbered
 # screenshot; sets $shot. The game writes it beside its name and renames it
@@ -392,11 +437,15 @@ game_quit() {
   local start=$SECONDS
   while kill -0 "$pid" 2>/dev/null; do
     ((SECONDS - start < e2e_wait)) || fail "Return on the quit question did not end the game within ${e2e_wait} s"
+    no_message_box
     nap 0.1
   done
   local status=0
   wait "$pid" || status=$?
   pid=""
+  # A box written to stderr in the run's last two seconds, before the next
+  # start replaces the file.
+  no_message_box now
   [[ "$status" == 0 ]] || fail "the game ended with status $status"
 }
 

@@ -67,7 +67,13 @@ cookie=$(mcookie)
 : > "$auth"
 xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
 
-server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth")
+# The server's fonts are its built-in ones alone (-fp built-ins), whatever
+# font packages the machine holds. The programs draw their own text; the
+# X core fonts serve only SDL's message box, which cannot be shown without
+# them and then goes to stderr instead. With the machine's fonts the box
+# would show on some machines and not on others, and a shown box holds the
+# program until someone answers it: the runs see the same on every machine.
+server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth" -fp built-ins)
 fbdir=""
 if ((use_fbdir)); then
   fbdir="$run_dir/fb"

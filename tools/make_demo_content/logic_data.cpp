@@ -102,7 +102,11 @@ void write_objects(Output& out)
 
     out.write("data/logic/objects/animated.xml",
               std::string(kXml1251) +
-                  "<animated>\n  <obj0>\n    <name value=\"clock\"/>\n    <randomable value=\"true\"/>\n"
+                  // Never drawn at random: it is not a one-click object, so
+                  // it fits no place of the opening levels, and the level
+                  // editor's check refuses a level whose pool holds an object
+                  // that fits none of its free places.
+                  "<animated>\n  <obj0>\n    <name value=\"clock\"/>\n    <randomable value=\"false\"/>\n"
                   "    <AnimatedObj>\n      <state0 animation_time=\"2\">\n"
                   "        <presentation file_name=\"clock.png\" title_key=\"titles/clock\" key0=\"metal\"/>\n"
                   "        <animation file_name=\"clock_anim.png\" num_rows=\"4\" play_time=\"2\"/>\n"

@@ -249,6 +249,33 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
     EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
 }
 
+// The level editor checks a level's marking when editing ends and stops on a
+// message box when a random fill could leave the task short; the demo levels
+// are edited by hand and in the editor's scripted run, so each of them must
+// pass that check as made.
+TEST(DemoLogicData, EveryLevelsMarkingPassesTheEditorsCheck)
+{
+    DemoDescriptions descriptions;
+    nelvo::brannoc::logic::screen_lx.load();
+    nelvo::brannoc::logic::screen_ly.load();
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
+        const std::filesystem::path path = entry.path();
+        if (path.extension() != ".xml" || !std::filesystem::exists(std::filesystem::path(path).replace_extension(".dat")))
+            continue;
+        SCOPED_TRACE(path.string());
+        testing_support::TestGameCreator creator;
+        creator.reader().read_all(false);
+        creator.level = std::filesystem::path(path).replace_extension("").string();
+        nelvo::brannoc::logic::Game game;
+        nelvo::srand(1);
+        ASSERT_NO_THROW(game.init(creator, nullptr));
+        EXPECT_TRUE(game.level_marking().check_places(game));
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
 // The four-lock level's chests are part of its play: one of the things to
 // find lies in a chest, out of sight and out of reach until that chest's
 // game is won, so the level cannot be done with every chest shut.
