@@ -285,6 +285,13 @@ void translate(const SDL_Event& e)
         if (Window* w = main_window())
             post(handle_of(w->number), WM_DISPLAYCHANGE, 0, 0);
         break;
+    case SDL_AUDIODEVICEREMOVED:
+        // The game plays on without sound; without this line nothing would
+        // say why it went quiet (a device unplugged, a sound server gone, a
+        // full disk under SDL's file driver).
+        if (!e.adevice.iscapture)
+            WarnOnce("no sound: the sound device went away");
+        break;
     default:
         break;
     }

@@ -1,7 +1,10 @@
 // The window layer: SDL events become the Windows messages the engine
 // speaks, posted messages and timers join them, and windows keep their data.
+#include "platform/platform_log.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -278,6 +281,30 @@ TEST_F(WindowLayerTest, PointerWheelAndWindowEvents)
 // A logout, `kill` or Ctrl+C ends the session: each signal reaches the main
 // window once as the end of the session, never as a close it could refuse,
 // and the process lives on to save.
+// A sound device that goes away mid-game leaves the game silent: the log says
+// so once, however often SDL reports it; a recording device is not ours.
+TEST_F(WindowLayerTest, ALostSoundDeviceIsLoggedOnce)
+{
+    testing_support::TempDir dir;
+    ResetWarnOnceForTesting();
+    {
+        testing_support::LogCapture log(dir.path() + "/log.txt");
+        for (Uint8 capture : {Uint8(0), Uint8(1), Uint8(0)}) {
+            SDL_Event e{};
+            e.type = SDL_AUDIODEVICEREMOVED;
+            e.adevice.which = 2;
+            e.adevice.iscapture = capture;
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        }
+        Drain();
+        const std::string text = log.text();
+        const std::string line = "no sound: the sound device went away";
+        ASSERT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << text;
+    }
+    ResetWarnOnceForTesting();
+}
+
 TEST_F(WindowLayerTest, SessionSignalsEndTheSessionOnce)
 {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
