@@ -35,25 +35,34 @@ inline std::string Describe(const Vivra::XMLItem& item)
     return text;
 }
 
-inline Parsed Parse(const std::string& bytes)
+// Parses the document from memory, hands each record to take (with the
+// result being filled) until it answers false, then notes how the parser
+// ended. Far more records than any test document holds stop the walk, so a
+// parser that never stops fails the test instead of hanging it.
+template <class Result, class Take>
+Result ParseWith(const std::string& bytes, Take take)
 {
     testing_support::MemoryPakLayer layer;
     layer.Add("doc.xml", bytes);
     testing_support::ScopedPakLayer registered(layer);
     Vivra::XMLParser parser;
-    Parsed out;
+    Result out;
     out.opened = parser.OpenFile("doc.xml");
     Vivra::XMLItem item;
-    // Far more than any test document holds: a parser that never stops fails
-    // the test instead of hanging it.
-    for (int guard = 0; guard < 10000 && parser.NextElement(item); ++guard) {
-        out.records.push_back(Describe(item));
-        out.items.push_back(item);
-    }
+    while (out.records.size() < 10000 && parser.NextElement(item))
+        take(out, item);
     out.failed = parser.HasFailed();
     out.error = nelvo::to_utf8(parser.GetErrorText());
     out.line = parser.GetLineNumber();
     return out;
+}
+
+inline Parsed Parse(const std::string& bytes)
+{
+    return ParseWith<Parsed>(bytes, [](Parsed& out, const Vivra::XMLItem& item) {
+        out.records.push_back(Describe(item));
+        out.items.push_back(item);
+    });
 }
 
 // Each record as its kind and the length of its section only, for documents
@@ -68,19 +77,9 @@ struct Shapes {
 
 inline Shapes ParseShapes(const std::string& bytes)
 {
-    testing_support::MemoryPakLayer layer;
-    layer.Add("doc.xml", bytes);
-    testing_support::ScopedPakLayer registered(layer);
-    Vivra::XMLParser parser;
-    Shapes out;
-    out.opened = parser.OpenFile("doc.xml");
-    Vivra::XMLItem item;
-    while (out.records.size() < 10000 && parser.NextElement(item))
+    return ParseWith<Shapes>(bytes, [](Shapes& out, const Vivra::XMLItem& item) {
         out.records.emplace_back(item.m_kind, item.m_section.size());
-    out.failed = parser.HasFailed();
-    out.error = nelvo::to_utf8(parser.GetErrorText());
-    out.line = parser.GetLineNumber();
-    return out;
+    });
 }
 
 } // namespace xml_test

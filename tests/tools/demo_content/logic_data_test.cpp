@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -52,6 +53,37 @@ public:
 private:
     testing_support::ConfigGuard m_config;
 };
+
+// Starts every demo level that has its companion, as the game does (the
+// generator seeded), and hands each game to the check under the level's
+// trace; answers how many levels were started.
+int for_each_level(const std::function<void(nelvo::brannoc::logic::Game&)>& check)
+{
+    DemoDescriptions descriptions;
+    nelvo::brannoc::logic::screen_lx.load();
+    nelvo::brannoc::logic::screen_ly.load();
+    int started = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
+        const std::filesystem::path path = entry.path();
+        if (path.extension() != ".xml" || !std::filesystem::exists(std::filesystem::path(path).replace_extension(".dat")))
+            continue;
+        SCOPED_TRACE(path.string());
+        testing_support::TestGameCreator creator;
+        creator.reader().read_all(false);
+        creator.level = std::filesystem::path(path).replace_extension("").string();
+        nelvo::brannoc::logic::Game game;
+        nelvo::srand(1);
+        try {
+            game.init(creator, nullptr);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the level did not start: " << error.what();
+            continue;
+        }
+        check(game);
+        ++started;
+    }
+    return started;
+}
 
 // Every action of the campaign, in order.
 std::vector<LevelActionDescriptor> all_actions(const Campaign& campaign)
@@ -189,21 +221,8 @@ TEST(DemoLogicData, TheObjectDescriptionsRead)
 // and the chooser places objects to find in it.
 TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
 {
-    DemoDescriptions descriptions;
-    nelvo::brannoc::logic::screen_lx.load();
-    nelvo::brannoc::logic::screen_ly.load();
     std::set<std::string> modes;
-    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
-        const std::filesystem::path path = entry.path();
-        if (path.extension() != ".xml" || !std::filesystem::exists(std::filesystem::path(path).replace_extension(".dat")))
-            continue;
-        SCOPED_TRACE(path.string());
-        testing_support::TestGameCreator creator;
-        creator.reader().read_all(false);
-        creator.level = std::filesystem::path(path).replace_extension("").string();
-        nelvo::brannoc::logic::Game game;
-        nelvo::srand(1);
-        ASSERT_NO_THROW(game.init(creator, nullptr));
+    for_each_level([&modes](nelvo::brannoc::logic::Game& game) {
         // Places for the objects to find; the dark level's candles stand on
         // places of their own.
         std::size_t free_places = 0;
@@ -245,7 +264,7 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
         ASSERT_NE(game.tasks_list(), nullptr);
         EXPECT_GT(game.tasks_list()->count(), 0u);
         modes.insert(nelvo::brannoc::logic::play_mode_word(game.level_marking().play_params().play_mode()));
-    }
+    });
     EXPECT_EQ(modes, (std::set<std::string>{"by_image", "by_keys", "by_title", "search_differences", "search_pairs"}));
 }
 
@@ -255,24 +274,9 @@ TEST(DemoLogicData, EveryLevelStartsWithObjectsToFind)
 // pass that check as made.
 TEST(DemoLogicData, EveryLevelsMarkingPassesTheEditorsCheck)
 {
-    DemoDescriptions descriptions;
-    nelvo::brannoc::logic::screen_lx.load();
-    nelvo::brannoc::logic::screen_ly.load();
-    int checked = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
-        const std::filesystem::path path = entry.path();
-        if (path.extension() != ".xml" || !std::filesystem::exists(std::filesystem::path(path).replace_extension(".dat")))
-            continue;
-        SCOPED_TRACE(path.string());
-        testing_support::TestGameCreator creator;
-        creator.reader().read_all(false);
-        creator.level = std::filesystem::path(path).replace_extension("").string();
-        nelvo::brannoc::logic::Game game;
-        nelvo::srand(1);
-        ASSERT_NO_THROW(game.init(creator, nullptr));
+    const int checked = for_each_level([](nelvo::brannoc::logic::Game& game) {
         EXPECT_TRUE(game.level_marking().check_places(game));
-        ++checked;
-    }
+    });
     EXPECT_GE(checked, 10);
 }
 
