@@ -1,10 +1,13 @@
 #include "Core/campaign.h"
 
 #include "Core/settings.h"
+#include "logic/content_warnings.h"
 #include "nelvo/brisko/xml_path_map.h"
 #include "nelvo/report.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace nelvo::brannoc::core {
 
@@ -37,6 +40,27 @@ void Campaign::Impl::scan()
         chapter.background = map.get(background_key);
         scan_groups(map, path, chapter);
     }
+
+    // Both still play as they always did; nothing else tells the maker why
+    // Play shows the best results at once, or why a group never comes.
+    std::vector<std::string> empty_groups;
+    for (std::size_t c = 0; c < chapters.size(); ++c) {
+        for (std::size_t g = 0; g < chapters[c].groups.size(); ++g) {
+            if (chapters[c].groups[g].levels.empty())
+                empty_groups.push_back("chapter" + std::to_string(c) + "/group" + std::to_string(g));
+        }
+    }
+    std::size_t groups = 0;
+    for (const Chapter& chapter : chapters)
+        groups += chapter.groups.size();
+    if (empty_groups.size() < groups) {
+        for (const std::string& group : empty_groups)
+            logic::warn_content_once("The campaign '" + file + "': " + group +
+                                     " holds no level (no level0 with a level_button_id); the group is passed over");
+        return;
+    }
+    logic::warn_content_once("The campaign '" + file +
+                             "' holds no level: Play ends the campaign at once and shows the best results");
 }
 
 void Campaign::Impl::scan_groups(const nelvo::brisko::XmlPathMap& map, const std::string& chapter_path,

@@ -5,6 +5,7 @@
 #include "Core/settings.h"
 #include "Core/stream_file.h"
 #include "engine/images/MemoryImage.h"
+#include "logic/content_warnings.h"
 #include "logic/point_text.h"
 #include "nelvo/folders.h"
 #include "nelvo/io/fstream.h"
@@ -123,7 +124,16 @@ ObjsDataReader::ImagePtr ObjsDataReader::load_below_images_folder(const std::str
     }
     if (!m_loader)
         return nullptr;
-    return m_loader->image_file(objects_images_folder.value() + "/" + folder + name, no_cache);
+    const std::string file = objects_images_folder.value() + "/" + folder + name;
+    ImagePtr image = m_loader->image_file(file, no_cache);
+    // The object is still placed but has nothing to draw and nothing to
+    // click: the player never sees it, and the maker would not know why.
+    if (!image)
+        logic::warn_content_once("The picture '" + file + "' cannot be loaded: " +
+                                 (folder.empty() ? "an object showing it is left out of the level (not drawn, "
+                                                   "cannot be clicked)"
+                                                 : "it is not drawn"));
+    return image;
 }
 
 ObjsDataReader::ImagePtr ObjsDataReader::load_obj_image(const std::string& name, bool no_cache)

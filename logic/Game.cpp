@@ -1,5 +1,6 @@
 #include "logic/Game.h"
 
+#include "logic/content_warnings.h"
 #include "logic/dynamic_obj.h"
 #include "logic/mission.h"
 #include "logic/obj.h"
@@ -148,6 +149,14 @@ void Game::create_level_objs()
         for (const PlacedObj& placed : choice.objs)
             create_obj(*this, placed);
     }
+
+    // A level with nothing to do is won at its first update; that is how it
+    // plays, but the maker who meant it to hold tasks is told.
+    if (!editing() && m_mission && auto_mission_complete.value() && m_tasks_list && m_tasks_list->remaining_count() == 0 &&
+        m_tasks_list->necessary_action().empty())
+        warn_content_once("The level '" + level_name() +
+                          ".xml' gives no task (no object to find and no necessary action): it is won as soon "
+                          "as it opens");
 
     // The necessary action's object waits until every task is done.
     if (m_tasks_list) {

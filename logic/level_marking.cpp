@@ -1,6 +1,7 @@
 #include "logic/level_marking.h"
 
 #include "logic/Game.h"
+#include "logic/content_warnings.h"
 #include "logic/point_text.h"
 #include "logic/tasks_list.h"
 #include "nelvo/brisko/xml_path_map.h"
@@ -104,6 +105,11 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
     if (nelvo::file_exists(nelvo::resolve_path(dat_name))) {
         nelvo::io::IFStream in(dat_name.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
         read_dat(in);
+    } else if (m_play_params.necessary_objects()) {
+        // The level still plays: with no places nothing is hidden, and a
+        // maker would only see the level won the moment it opens.
+        warn_content_once("The level '" + file_name + "' has no places file '" + dat_name +
+                          "': no object to find is placed in it");
     }
     if (clear_unknown) {
         const ObjsDataManager descriptions(game.objs_data());

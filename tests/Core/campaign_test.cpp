@@ -5,6 +5,7 @@
 #include "Core/profiles.h"
 #include "Core/session.h"
 #include "nelvo/brisko/xml_path_map.h"
+#include "support/content_warnings_guard.h"
 #include "support/files.h"
 #include "support/levels_folder.h"
 #include "support/log_capture.h"
@@ -357,5 +358,48 @@ TEST(LevelActions, KindsReadAllTheirAttributesOrNone)
 }
 
 } // namespace
+
+} // namespace campaign_test
+
+namespace campaign_test {
+
+// A campaign that gives nothing to play still loads (Play then ends it at
+// once); a group without levels is passed over. The log names the file.
+TEST(Campaign, NoLevelsOrAnEmptyGroupAreLoggedWithTheFile)
+{
+    const std::string group = R"(<group0 num_tips="1" num_fouls="1">)";
+    const std::string level = R"(<level0 level_button_id="b"><action0 type="game" fname="f"/></level0>)";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"no chapter", "", {"' holds no level: Play ends the campaign at once"}},
+        {"groups without levels",
+         R"(<chapter0 background="a">)" + group + "</group0>" +
+             R"(<group1 num_tips="1" num_fouls="1"><level1 level_button_id="b"/></group1></chapter0>)",
+         {"' holds no level: Play ends the campaign at once"}},
+        {"one empty group beside a playable one",
+         R"(<chapter0 background="a">)" + group + level + R"(</group0></chapter0><chapter1 background="b">)" +
+             R"(<group0 num_tips="1" num_fouls="1"/></chapter1>)",
+         {"': chapter1/group0 holds no level (no level0 with a level_button_id); the group is passed over"}},
+        {"every group playable", R"(<chapter0 background="a">)" + group + level + "</group0></chapter0>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ContentWarningsGuard forget;
+        CampaignFile file(c.body);
+        TempDir logs;
+        testing_support::LogCapture log(logs / "log.txt");
+        Campaign campaign;
+        const std::string text = log.text();
+        for (const std::string& line : c.logged)
+            EXPECT_NE(text.find("The campaign '" + file.dir / "campaign.xml" + line), std::string::npos) << text;
+        if (c.logged.empty())
+            EXPECT_EQ(text.find("The campaign"), std::string::npos) << text;
+        else
+            EXPECT_EQ(log.count("The campaign"), c.logged.size()) << text;
+    }
+}
 
 } // namespace campaign_test

@@ -4,6 +4,7 @@
 #include "Core/settings.h"
 #include "engine/images/MemoryImage.h"
 #include "support/config_guard.h"
+#include "support/content_warnings_guard.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_image_loader.h"
@@ -88,6 +89,36 @@ TEST_F(Pictures, ObjectAndShadowPicturesLoadBelowTheirFolders)
     EXPECT_FALSE(bare.load_obj_image("cup.png", true));
     bare.set_image_loader(loader);
     EXPECT_TRUE(bare.load_obj_image("cup.png", true));
+}
+
+// An object, shadow or icon picture that is not there leaves its object
+// unseen; the log names the file, once however often it is asked for.
+TEST_F(Pictures, APictureThatDoesNotLoadIsLoggedOnceByName)
+{
+    testing_support::ContentWarningsGuard forget;
+    loader->add("pics/cup.png", small_picture);
+    ObjsDataReader reader(loader);
+    TempDir dir;
+    testing_support::LogCapture log(dir / "log.txt");
+    EXPECT_TRUE(reader.load_obj_image("cup.png", true));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(reader.load_obj_image("vase.png", i == 0));
+        EXPECT_FALSE(reader.load_shadow_image("round.png", true));
+        EXPECT_FALSE(reader.presentation_image("cup.png", ImageType::icon, true));
+    }
+    const struct {
+        const char* file;
+        const char* consequence;
+    } logged[] = {
+        {"pics/vase.png", "an object showing it is left out of the level (not drawn, cannot be clicked)"},
+        {"pics/shadows/round.png", "it is not drawn"},
+        {"pics/Representations/Icons/cup.png", "it is not drawn"},
+    };
+    for (const auto& line : logged) {
+        const std::string text = std::string("The picture '") + line.file + "' cannot be loaded: " + line.consequence;
+        EXPECT_EQ(log.count(text), 1u) << log.text();
+    }
+    EXPECT_EQ(log.count("pics/cup.png'"), 0u) << log.text();
 }
 
 TEST_F(Pictures, NamesThatLeaveThePicturesFolderLoadNothing)
