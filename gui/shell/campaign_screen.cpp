@@ -260,6 +260,22 @@ bool CampaignScreen::find_current_group(std::int32_t& chapter, std::int32_t& gro
     return false;
 }
 
+namespace {
+
+bool holds_a_level(const core::Campaign& campaign)
+{
+    for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c) {
+        const core::Campaign::Chapter& chapter = campaign.chapter(c);
+        for (std::uint32_t g = 0; g < chapter.num_groups(); ++g) {
+            if (chapter.group(g).num_levels() > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool CampaignScreen::update_group()
 {
     core::CampaignPlayer* p = player();
@@ -278,10 +294,15 @@ bool CampaignScreen::update_group()
         on_new_group();
         return true;
     }
-    // The campaign is complete.
-    add_campaign_result();
-    s->remove_autosaves();
-    p->reset_progress();
+    // The campaign is complete. One that holds no level at all (a content
+    // mistake, which its reader logs) was never played: the player's
+    // progress, autosaves and the best results stay as they were for the
+    // campaign the player was playing.
+    if (holds_a_level(s->campaign())) {
+        add_campaign_result();
+        s->remove_autosaves();
+        p->reset_progress();
+    }
     ScreenSystem* system = screen_system();
     system->pop_screen();
     if (SessionControllerBase* controller = session_controller())

@@ -403,6 +403,30 @@ TEST_F(CampaignMap, TheLastGroupEndsTheCampaignIntoTheBestResults)
     EXPECT_EQ(player().group_state.time, 0.0f);
 }
 
+// A campaign file left without levels shows the best results at once, as a
+// finished one does, but the player never played it: the progress made in
+// the campaign as it was, the autosave and the best results stay.
+TEST_F(CampaignMap, ACampaignWithoutLevelsShowsTheBestResultsAndKeepsTheProgress)
+{
+    testing_support::write_bytes(levels() + "campaign.xml",
+                                 R"(<campaign><chapter0 background="a"><group0 num_tips="1" num_fouls="1"/>)"
+                                 R"(</chapter0></campaign>)");
+    start();
+    pass(0, 1, 0);
+    player().group_state.time = 75.9f;
+    const std::string autosave = make_autosave();
+
+    open();
+    frame();
+    EXPECT_NE(top<gui::BestResultsScreen>(), nullptr);
+    // The table shows its default rows, none of them Ann's.
+    for (const core::ResultEntry& row : session().best_results(100))
+        EXPECT_NE(row.name, "Ann");
+    EXPECT_TRUE(fs::exists(autosave));
+    EXPECT_TRUE(player().level_state_flag(core::LevelID(0, 1, 0)));
+    EXPECT_EQ(player().group_state.time, 75.9f);
+}
+
 TEST_F(CampaignMap, OverlayButtonNodesReportAndCompletedLevelsLog)
 {
     start();
