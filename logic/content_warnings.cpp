@@ -1,25 +1,16 @@
 #include "logic/content_warnings.h"
 
 #include "nelvo/log.h"
-
-#include <mutex>
-#include <set>
+#include "nelvo/once_texts.h"
 
 namespace nelvo::brannoc::logic {
 
 namespace {
 
-constexpr std::size_t kRememberedWarnings = 4096;
-
-struct WarnedTexts {
-    std::mutex mutex;
-    std::set<std::string> texts;
-};
-
 // Pictures are loaded on worker threads too.
-WarnedTexts& warned()
+nelvo::OnceTexts& warned()
 {
-    static WarnedTexts texts;
+    static nelvo::OnceTexts texts(4096);
     return texts;
 }
 
@@ -27,22 +18,10 @@ WarnedTexts& warned()
 
 void warn_content_once(const std::string& text)
 {
-    WarnedTexts& seen = warned();
-    {
-        std::lock_guard<std::mutex> lock(seen.mutex);
-        if (seen.texts.count(text) != 0)
-            return;
-        if (seen.texts.size() < kRememberedWarnings)
-            seen.texts.insert(text);
-    }
-    nelvo::log_warning << text << std::endl;
+    if (warned().first_time(text))
+        nelvo::log_warning << text << std::endl;
 }
 
-void forget_content_warnings_for_testing()
-{
-    WarnedTexts& seen = warned();
-    std::lock_guard<std::mutex> lock(seen.mutex);
-    seen.texts.clear();
-}
+void forget_content_warnings_for_testing() { warned().forget(); }
 
 } // namespace nelvo::brannoc::logic

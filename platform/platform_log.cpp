@@ -1,7 +1,6 @@
 #include "platform/platform_log.h"
 
-#include <mutex>
-#include <set>
+#include "nelvo/once_texts.h"
 
 namespace platform {
 
@@ -9,16 +8,9 @@ nelvo::Logger platform_log_warning("platform", nelvo::level_warning);
 
 namespace {
 
-constexpr std::size_t kRememberedWarnings = 1024;
-
-struct WarnedTexts {
-    std::mutex mutex;
-    std::set<std::string> texts;
-};
-
-WarnedTexts& Warned()
+nelvo::OnceTexts& Warned()
 {
-    static WarnedTexts warned;
+    static nelvo::OnceTexts warned(1024);
     return warned;
 }
 
@@ -26,22 +18,10 @@ WarnedTexts& Warned()
 
 void WarnOnce(const std::string& text)
 {
-    WarnedTexts& warned = Warned();
-    {
-        std::lock_guard<std::mutex> lock(warned.mutex);
-        if (warned.texts.count(text) != 0)
-            return;
-        if (warned.texts.size() < kRememberedWarnings)
-            warned.texts.insert(text);
-    }
-    platform_log_warning << text << std::endl;
+    if (Warned().first_time(text))
+        platform_log_warning << text << std::endl;
 }
 
-void ResetWarnOnceForTesting()
-{
-    WarnedTexts& warned = Warned();
-    std::lock_guard<std::mutex> lock(warned.mutex);
-    warned.texts.clear();
-}
+void ResetWarnOnceForTesting() { Warned().forget(); }
 
 } // namespace platform
