@@ -4,6 +4,7 @@
 
 #include "engine/display/D3DTester.h"
 #include "nelvo/log.h"
+#include "nelvo/log_first_read.h"
 #include "nelvo/log_levels.h"
 #include "nelvo/path.h"
 #include "platform/child_process.h"
@@ -118,8 +119,11 @@ void D3DTestChild::ServeIfAsked(int argc, char** argv)
         ChildSettingsStore().servedProgram = "/proc/self/exe";
         return;
     }
-    // The child shares the game's executable, and so its log file: it never
-    // writes a record, so that nothing of the game's log is replaced.
+    // The child shares the game's executable, and so its log settings and
+    // log file: it must never write a record, since the first one would
+    // replace the game's log. The settings file is read now, once and for
+    // good, so that it can open no level after they are all closed.
+    nelvo::read_log_settings_once();
     nelvo::log_set_levels(nelvo::level_all, -2147483647);
     if (fcntl(kAnswerFd, F_GETFD) < 0)
         std::_Exit(2);
