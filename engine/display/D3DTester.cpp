@@ -4,9 +4,11 @@
 
 #include "engine/app/VivraAppBase.h"
 #include "engine/display/D3DInterface.h"
+#include "engine/display/D3DTestChild.h"
 #include "engine/display/DDInterface.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/DirectXErrors.h"
+#include "nelvo/log.h"
 #include "nelvo/path.h"
 #include "platform/gdi.h"
 
@@ -266,8 +268,8 @@ void D3DTester::RunTest(HWND window, IDirectDraw7* directDraw)
     const bool playing = app && app->playingDemo;
     if (!playing) {
         resultsToStore = false;
-        if (Setup(window, directDraw)) {
-            RunScenes();
+        if (Identify(window, directDraw)) {
+            TestDevice(window);
         } else if (!resultsToStore) {
             DWORD size = 0;
             firstTest = !registryKey ||
@@ -299,8 +301,14 @@ void D3DTester::RunTest(HWND window, IDirectDraw7* directDraw)
 
 bool D3DTester::Setup(HWND window, IDirectDraw7* directDraw)
 {
+    return Identify(window, directDraw) && SetupDevice(window);
+}
+
+bool D3DTester::Identify(HWND, IDirectDraw7* directDraw)
+{
     try {
         ReleaseAll();
+        textureFormatChosen = false;
         driverYear = 0;
         const std::string keyName = RegistryKeyName();
         if (!keyName.empty() && RegCreateKeyEx(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -310,15 +318,8 @@ bool D3DTester::Setup(HWND window, IDirectDraw7* directDraw)
         if (directDraw) {
             directDraw->AddRef();
             directDraw7 = directDraw;
-        } else {
-            const DirectDrawCreateExFn createEx = DDInterface::Entries().createEx;
-            if (!createEx) {
-                failureReason = "No DirectDrawCreateEx";
-                return false;
-            }
-            void* object = nullptr;
-            CheckResult(createEx(nullptr, &object, IID_IDirectDraw7, nullptr), "DirectDrawCreateEx");
-            directDraw7 = static_cast<IDirectDraw7*>(object);
+        } else if (!CreateDirectDraw()) {
+            return false;
         }
 
         // Identification: there is no separate adapter query here.
@@ -362,7 +363,38 @@ bool D3DTester::Setup(HWND window, IDirectDraw7* directDraw)
         driverYear = DriverFileYear();
         if (!IsCardSupported(description))
             warning = "Unsupported video card: " + description;
+        return true;
+    } catch (const TestException& failure) {
+        failureReason = failure.what();
+        return false;
+    }
+}
 
+bool D3DTester::CreateDirectDraw()
+{
+    if (directDraw7)
+        return true;
+    const DirectDrawCreateExFn createEx = DDInterface::Entries().createEx;
+    if (!createEx) {
+        failureReason = "No DirectDrawCreateEx";
+        return false;
+    }
+    try {
+        void* object = nullptr;
+        CheckResult(createEx(nullptr, &object, IID_IDirectDraw7, nullptr), "DirectDrawCreateEx");
+        directDraw7 = static_cast<IDirectDraw7*>(object);
+        return true;
+    } catch (const TestException& failure) {
+        failureReason = failure.what();
+        return false;
+    }
+}
+
+bool D3DTester::SetupDevice(HWND window)
+{
+    if (!directDraw7)
+        return false;
+    try {
         void* object = nullptr;
         CheckResult(directDraw7->QueryInterface(IID_IDirect3D7, &object), "QueryInterface IID_IDirect3D7");
         direct3D = static_cast<IDirect3D7*>(object);
@@ -390,6 +422,7 @@ bool D3DTester::Setup(HWND window, IDirectDraw7* directDraw)
             }
             UseA8R8G8B8() = false;
         }
+        textureFormatChosen = true;
 
         DDSURFACEDESC2 textureDesc{};
         textureDesc.dwSize = sizeof textureDesc;
@@ -408,6 +441,35 @@ bool D3DTester::Setup(HWND window, IDirectDraw7* directDraw)
         failureReason = failure.what();
         return false;
     }
+}
+
+void D3DTester::TestDevice(HWND window)
+{
+    if (!D3DTestChild::Program().empty()) {
+        D3DChildVerdict verdict;
+        std::string reason;
+        switch (D3DTestChild::Run(&verdict, &reason)) {
+        case D3DTestChild::Outcome::Answered:
+            // The child starts with no warning: one it found replaces the
+            // card check's, as it would here.
+            failureReason = verdict.failureReason;
+            if (!verdict.warning.empty())
+                warning = verdict.warning;
+            if (verdict.textureFormat >= 0) {
+                UseA8R8G8B8() = verdict.textureFormat == 1;
+                textureFormatChosen = true;
+            }
+            return;
+        case D3DTestChild::Outcome::Failed:
+            failureReason = reason;
+            return;
+        case D3DTestChild::Outcome::NotStarted:
+            nelvo::log_warning << reason << "; the 3D test's scenes run in the game's process" << std::endl;
+            break;
+        }
+    }
+    if (SetupDevice(window))
+        RunScenes();
 }
 
 bool D3DTester::ReadStoredResults()

@@ -95,11 +95,26 @@ public:
     D3DTester& operator=(const D3DTester&) = delete;
     virtual ~D3DTester();
 
-    // The whole test; directDraw may be null (one is made here).
+    // The whole test; directDraw may be null (one is made here). The device
+    // part runs in a child process when the program serves as one
+    // (D3DTestChild), else here.
     void RunTest(platform::HWND window, platform::IDirectDraw7* directDraw);
     // Identification, memory, stored verdict, card lists, device and
     // textures; true when the scenes must run.
     bool Setup(platform::HWND window, platform::IDirectDraw7* directDraw);
+    // The part of Setup before the device: identification, memory, stored
+    // verdict and card lists; true when the device part must run.
+    bool Identify(platform::HWND window, platform::IDirectDraw7* directDraw);
+    // The device part of Setup on the DirectDraw object already held: the
+    // device, the texture format and the textures.
+    bool SetupDevice(platform::HWND window);
+    // A DirectDraw object of its own (the child has no display's); false,
+    // with the failure reason, when none can be made.
+    bool CreateDirectDraw();
+    // The device part and the scenes, in a child process where there is one
+    // (see D3DTestChild), else here; a child that fails as a program leaves
+    // its reason as the failure reason.
+    void TestDevice(platform::HWND window);
     // The five scenes in order, stopping at the first that fails.
     bool RunScenes();
     // Whether a stored verdict stands for this device and these figures (a
@@ -138,6 +153,7 @@ public:
     bool resultsToStore = false;
     bool firstTest = false;     // no stored verdict matched this device and these figures
     int32_t driverYear = 0;     // of the driver file's last write; 0 when unknown
+    bool textureFormatChosen = false;  // the device part set UseA8R8G8B8
 
 private:
     struct Scene;

@@ -268,6 +268,15 @@ alive() {
   kill -0 "$pid" 2>/dev/null || fail "the game ended"
   no_message_box
 }
+# no_opengl_mapped <when>: the software display's game has no OpenGL driver
+# mapped (nothing of Mesa: its LLVM, a DRI driver, GLX). On a first start the
+# 3D test's device and scenes run in a child process, so this holds there too.
+no_opengl_mapped() {
+  local gl
+  if gl=$(grep -oE '[^ /]*(libLLVM|_dri\.so|libGLX)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ') && [[ -n "$gl" ]]; then
+    fail "the software display loaded OpenGL at $1: $gl"
+  fi
+}
 
 # no_message_box: fails at once when the game shows a message box. A shown
 # box holds the game's main loop until someone answers it, and no step of

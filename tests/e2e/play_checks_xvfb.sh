@@ -326,9 +326,7 @@ for start_number in 1 2 3; do
   expect "main menu, software display, start $start_number" menu/main "${menu_checks[@]}"
   # The verdict of the first run's 3D test is stored, so no 3D device is
   # made, and a software display's window loads no OpenGL driver.
-  if gl=$(grep -oE '[^ /]*(libLLVM|_dri\.so|libGLX)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ') && [[ -n "$gl" ]]; then
-    fail "the software display loaded OpenGL at start $start_number: $gl"
-  fi
+  no_opengl_mapped "start $start_number"
   if ((start_number == 1)); then
     xdotool key F8
     f8_start=$SECONDS

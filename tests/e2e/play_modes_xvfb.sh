@@ -8,7 +8,8 @@
 # element, cut from the screenshot before the click, is gone from the tasks
 # column once its fade has ended (in the counting modes, the old count is).
 #
-#   Ann created, Play, the comics passed; then each level from its button on
+#   Ann created (a first start on the software display: no OpenGL driver
+#   is mapped in the main menu), Play, the comics passed; then each level from its button on
 #   the map to the level-complete screen, whose continue button brings back
 #   the map without that button. In the search for pairs the error meter is
 #   let fall to 0 before each pair.
@@ -291,6 +292,8 @@ pass_logo
 name_new_player Ann
 main_menu_checks
 expect "main menu" menu/main "${menu_checks[@]}"
+# A first start: its 3D test ran, in a child process.
+no_opengl_mapped "the first start"
 click 400 274
 pass_comics
 

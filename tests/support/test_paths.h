@@ -18,6 +18,7 @@ const char* brannoc_test_path_property_window_probe();
 const char* brannoc_test_path_demo_content();
 const char* brannoc_test_path_make_demo_content();
 const char* brannoc_test_path_crash_reporter();
+const char* brannoc_test_path_d3d_child_probe();
 const char* brannoc_test_path_toolkit_skin();
 
 #define BRANNOC_TEST_DATA brannoc_test_path_test_data()
@@ -32,4 +33,5 @@ const char* brannoc_test_path_toolkit_skin();
 #define BRANNOC_DEMO_CONTENT brannoc_test_path_demo_content()
 #define BRANNOC_MAKE_DEMO_CONTENT brannoc_test_path_make_demo_content()
 #define BRANNOC_CRASH_REPORTER brannoc_test_path_crash_reporter()
+#define BRANNOC_D3D_CHILD_PROBE brannoc_test_path_d3d_child_probe()
 #define BRANNOC_TOOLKIT_SKIN brannoc_test_path_toolkit_skin()
