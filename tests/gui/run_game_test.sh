@@ -10,6 +10,8 @@
 #   no_display       with no display server and no headless driver asked for:
 #                    the game says it cannot start, ends with status 1 at
 #                    once, and writes nothing (no lock, no per-user folder)
+#   crash_reporter   the run folder holds the crash reporter beside the game,
+#                    where a crashing game looks for it
 set -u
 case_name=$1 game=$2 run=$3
 work=$(mktemp -d)
@@ -49,6 +51,11 @@ case "$case_name" in
     [[ $status -eq 1 ]] || fail "status $status"
     grep -q "^Brannoc cannot start: no display server answered" "$work/out.txt" || fail "no report"
     [[ -z $(ls -A "$home") ]] || fail "wrote $(ls -A "$home")" ;;
+  crash_reporter)
+    reporter="$(dirname "$game")/vivra-crash-reporter"
+    [[ -x "$reporter" ]] || fail "no crash reporter beside $game"
+    "$reporter" < /dev/null > "$work/out.txt" 2>&1
+    grep -q "starts only from a crashing program" "$work/out.txt" || fail "not the crash reporter" ;;
   *) fail "unknown case $case_name" ;;
 esac
 echo "passed"
