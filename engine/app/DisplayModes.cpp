@@ -199,7 +199,10 @@ void VivraAppBase::ApplyWindowFitRule()
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     const bool tooSmall = (screenWidth > 0 && width >= screenWidth) || (screenHeight > 0 && height >= screenHeight);
-    if (windowed && tooSmall) {
+    // Starting full screen does not exempt it: a later switch to a window
+    // (the options, Alt+Enter) would give one whose bottom buttons lie off
+    // the screen, out of the player's reach.
+    if (tooSmall) {
         windowed = false;
         forceFullScreen = true;
     }

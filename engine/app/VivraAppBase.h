@@ -567,7 +567,8 @@ protected:
     void StartPerfTimer();
     std::string StopPerfTimer();
     // Initialize's rule for a window the screen cannot hold: full screen,
-    // for good. An unknown screen size (0) never counts as too small.
+    // for good, whichever mode the start asked for. An unknown screen size
+    // (0) never counts as too small.
     void ApplyWindowFitRule();
     // One attempt to bring a lost display back (PresentFrame decides when).
     void RestoreLostDisplay();

@@ -51,7 +51,14 @@ void OptionsScreen::on_enabled()
 {
     BasicModalScreen::on_enabled();
     GameOptions& live = options();
-    m_full_screen.set_checked(live.full_screen());
+    if (nelvo::brisko::is_full_screen_forced()) {
+        // The box would offer a window the screen cannot hold; the engine
+        // refuses it, so the box says what the player gets.
+        m_full_screen.set_checked(true);
+        m_full_screen.disable();
+    } else {
+        m_full_screen.set_checked(live.full_screen());
+    }
     if (!nelvo::brisko::is_3d_supported()) {
         m_acceleration.set_checked(false);
         m_acceleration.disable();

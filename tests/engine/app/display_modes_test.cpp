@@ -245,17 +245,28 @@ TEST_F(DisplayModesTest, AWindowTheScreenCannotHoldGoesFullScreenUnlessTheScreen
 {
     struct Case {
         int screenWidth, screenHeight;
+        bool startWindowed;
         bool windowed;
+        bool forced;
     };
-    const Case cases[] = {{800, 600, false}, {1280, 600, false}, {801, 601, true}, {0, 0, true}};
+    const Case cases[] = {
+        {800, 600, true, false, true},   {1280, 600, true, false, true}, {801, 601, true, true, false},
+        {0, 0, true, true, false},
+        // Started full screen on a screen too small for the window: a later
+        // switch to a window must not be possible either.
+        {640, 480, false, false, true},  {801, 601, false, false, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) +
+                     (c.startWindowed ? " windowed" : " full screen"));
         SetDesktopForTesting(RECT{0, 0, c.screenWidth, c.screenHeight}, c.screenWidth, c.screenHeight);
-        auto app = MakeApp();
+        auto app = MakeApp(c.startWindowed);
         app->Initialize();
         EXPECT_EQ(app->windowed, c.windowed);
         EXPECT_EQ(app->displayWindowed, c.windowed);
-        EXPECT_EQ(app->forceFullScreen, !c.windowed);
+        EXPECT_EQ(app->forceFullScreen, c.forced);
+        app->ChangeDisplayModeWindowed(true);
+        EXPECT_EQ(app->displayWindowed, !c.forced);
     }
 }
 

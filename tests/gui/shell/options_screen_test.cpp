@@ -52,6 +52,20 @@ TEST_F(OptionsScreenTest, WithoutAccelerationTheBoxIsUncheckedAndDisabled)
     EXPECT_FALSE(screen->acceleration_box().is_enabled());
 }
 
+TEST_F(OptionsScreenTest, OnAScreenTooSmallForAWindowFullScreenIsCheckedAndDisabled)
+{
+    start_to_main_menu();
+    user_guard.set("screen/@full_screen", false);
+    app->forceFullScreen = true;
+    gui::OptionsScreen* screen = controller().options_screen();
+    screen->options().set_full_screen(false);
+    system()->push_modal_screen(screen);
+    until_shown();
+    EXPECT_TRUE(screen->full_screen_box().is_checked());
+    EXPECT_FALSE(screen->full_screen_box().is_enabled());
+    app->forceFullScreen = false;
+}
+
 TEST_F(OptionsScreenTest, EachBoxAndSliderIsAppliedAndStoredAtOnce)
 {
     start_to_main_menu();

@@ -648,6 +648,7 @@ TEST(WrapperAppForwarders, AnswerFalseWithoutAnApplication)
     ASSERT_EQ(Vivra::gVivraApp, nullptr);
     EXPECT_FALSE(nelvo::brisko::is_3d_supported());
     EXPECT_FALSE(nelvo::brisko::is_3d_active());
+    EXPECT_FALSE(nelvo::brisko::is_full_screen_forced());
     nelvo::brisko::switch_screen_mode(true, false);
     nelvo::brisko::set_custom_cursors(true);
 }

@@ -453,4 +453,6 @@ bool is_3d_supported() { return Vivra::gVivraApp && Vivra::gVivraApp->IsAccelera
 
 bool is_3d_active() { return Vivra::gVivraApp && Vivra::gVivraApp->Is3DActive(); }
 
+bool is_full_screen_forced() { return Vivra::gVivraApp && Vivra::gVivraApp->forceFullScreen; }
+
 } // namespace nelvo::brisko

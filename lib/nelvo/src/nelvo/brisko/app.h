@@ -96,5 +96,7 @@ void switch_screen_mode(bool windowed, bool accelerated);
 void set_custom_cursors(bool enabled);
 bool is_3d_supported();
 bool is_3d_active();
+// The screen cannot hold the game's window: full screen for the session.
+bool is_full_screen_forced();
 
 } // namespace nelvo::brisko
