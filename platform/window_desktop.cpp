@@ -4,9 +4,40 @@
 
 #include "platform/sdl_video.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 using namespace window_detail;
+
+namespace {
+
+// The desktop's pointer as the program sees it. Over a full-screen window
+// that shows a display mode scaled to the desktop, its client part is in the
+// mode's pixels, as the window's pointer messages are and as on a monitor
+// switched to that mode; read in the desktop's pixels instead, a pointer
+// right or below the mode's size counted as outside the window.
+POINT pointer_in_mode(int x, int y)
+{
+    Window* w = find(handle_of(state().hovered));
+    if (!w || w->modeWidth <= 0 || w->modeHeight <= 0)
+        return {x, y};
+    read_geometry(*w);
+    if (w->width <= 0 || w->height <= 0)
+        return {x, y};
+    const Borders b = borders_for(w->style);
+    const int originX = w->x + b.left;
+    const int originY = w->y + b.top;
+    // The picture keeps its aspect, centred between black bars.
+    const double scale = std::min(double(w->width) / w->modeWidth, double(w->height) / w->modeHeight);
+    const double left = (w->width - w->modeWidth * scale) / 2;
+    const double top = (w->height - w->modeHeight * scale) / 2;
+    return {originX + int(std::floor((x - originX - left) / scale)),
+            originY + int(std::floor((y - originY - top) / scale))};
+}
+
+} // namespace
 
 bool GetWorkArea(RECT* area)
 {
@@ -49,7 +80,7 @@ bool GetCursorPos(POINT* point)
         int x = 0;
         int y = 0;
         SDL_GetGlobalMouseState(&x, &y);
-        state().pointer = {x, y};
+        state().pointer = pointer_in_mode(x, y);
     }
     *point = state().pointer;
     return true;

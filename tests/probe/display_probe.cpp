@@ -1,5 +1,5 @@
 // The display on a real X server: display_probe
-// windowed|fullscreen|accelerated|remade <xwd> opens an 800 x 600 window,
+// windowed|fullscreen|accelerated|remade|pointer <xwd> opens an 800 x 600 window,
 // writes four quadrants of pure red, green, blue and white into the draw
 // surface (accelerated: a windowed display that draws them with the 3D
 // device's FillRect), presents them, prints the client origin, then reads the
@@ -9,8 +9,11 @@
 // software display whose window has the keyboard focus (xdotool), then the
 // 3D device comes to it, so SDL remakes the native window for OpenGL; the
 // keys must still reach it, the device identity must not change, and the 3D
-// device's colours must show. Ends with 0 when all holds, 1 when not, 2 on
-// misuse.
+// device's colours must show. pointer: full screen, the pointer moved
+// (xdotool) into the scaled picture beyond the mode's own size must read, by
+// GetCursorPos and ScreenToClient, as the same client point in the mode's
+// pixels that the window's messages give. Ends with 0 when all holds, 1 when
+// not, 2 on misuse.
 #include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
 #include "engine/images/DDImage.h"
@@ -34,11 +37,15 @@ using namespace platform;
 namespace {
 
 int keysDown = 0;
+// The pointer's last client position, as the window's messages tell it.
+POINT movedTo{-1, -1};
 
 LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN)
         ++keysDown;
+    if (message == WM_MOUSEMOVE)
+        movedTo = POINT{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -79,6 +86,46 @@ bool KeyReachesWindow(const char* key)
     return false;
 }
 
+// Full screen, the 800 x 600 mode fills the screen's height between black
+// bars. Moves the pointer to seven eighths of the picture's width and height,
+// past the mode's size in the desktop's pixels on any screen larger than the
+// mode, and compares where the program reads it with where the messages put
+// it; the empty text when both are that point of the mode.
+std::string PointerReadsInTheMode(HWND window)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int shownWidth = screenHeight * 800 / 600;
+    const int left = (screenWidth - shownWidth) / 2;
+    const int x = left + shownWidth * 7 / 8;
+    const int y = screenHeight * 7 / 8;
+    // Only a message of this move counts.
+    Pump();
+    movedTo = POINT{-1, -1};
+    const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    if (std::system(command.c_str()) != 0)
+        return command + " failed";
+    const uint32_t start = GetTickCount();
+    while (TickDifference(GetTickCount(), start) < testing_support::scripted_wait_ms() && movedTo.x < 0) {
+        Pump();
+        Sleep(20);
+    }
+    // 700, 525 in the mode; the scaling may round a pixel either way.
+    auto near = [](POINT p, int ex, int ey) { return std::abs(p.x - ex) <= 1 && std::abs(p.y - ey) <= 1; };
+    if (!near(movedTo, 700, 525))
+        return "the message put the pointer at " + std::to_string(movedTo.x) + ", " + std::to_string(movedTo.y);
+    POINT read{};
+    if (!GetCursorPos(&read) || !ScreenToClient(window, &read))
+        return "the pointer cannot be read";
+    RECT client{};
+    GetClientRect(window, &client);
+    if (!near(read, movedTo.x, movedTo.y) || read.x >= client.right || read.y >= client.bottom)
+        return "the pointer reads at " + std::to_string(read.x) + ", " + std::to_string(read.y) + " of a " +
+               std::to_string(client.right) + " x " + std::to_string(client.bottom) + " client, the messages at " +
+               std::to_string(movedTo.x) + ", " + std::to_string(movedTo.y);
+    return "";
+}
+
 void FillWithTheDevice(Vivra::DDInterface& display)
 {
     Vivra::D3DInterface& d3d = *display.d3d;
@@ -113,8 +160,9 @@ int main(int argc, char** argv)
         return 2;
     const bool remade = std::strcmp(argv[1], "remade") == 0;
     const bool accelerated = std::strcmp(argv[1], "accelerated") == 0;
+    const bool pointer = std::strcmp(argv[1], "pointer") == 0;
     const bool windowed = accelerated || remade || std::strcmp(argv[1], "windowed") == 0;
-    if (!windowed && std::strcmp(argv[1], "fullscreen") != 0)
+    if (!windowed && !pointer && std::strcmp(argv[1], "fullscreen") != 0)
         return 2;
     const std::string dump = argv[2];
 
@@ -226,6 +274,10 @@ int main(int argc, char** argv)
     if (passed && !accelerated && !OpenGLMapping().empty()) {
         failure = "a software display loaded " + OpenGLMapping();
         passed = false;
+    }
+    if (passed && pointer) {
+        failure = PointerReadsInTheMode(window);
+        passed = failure.empty();
     }
     if (passed && remade) {
         // The focus given to the native window as a desktop would, the
