@@ -531,8 +531,8 @@ class Monkey:
             self.xdo("mousemove", x, y, "click", "--repeat", n, "--delay", 60, 1)
             if name in ("parent-id", "coord_x", "coord_y", "level", "key-curr", "lighting_image") \
                     and r.random() < 0.6:
-                text = r.choice(("0", "-1", "99999", "12", "", "abc", "1e9", "..", "/", "shadow_round",
-                                 "%s" % r.randint(-500, 1500)))
+                text = r.choice(("0", "-1", "99999", "99999999999", "-3e38", "12", "", "abc", "1e9", "..", "/",
+                                 "shadow_round", "%s" % r.randint(-500, 1500)))
                 self.note("editor type %r" % text)
                 self.xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
                 if text:
