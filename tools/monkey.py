@@ -46,6 +46,8 @@ import ctypes
 import ctypes.util
 import os
 import random
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -117,6 +119,69 @@ def sh(*args, **kw):
     return subprocess.run(list(args), capture_output=True, text=True, **kw)
 
 
+# --aim: the mini-game each aim plays (None: the level editor).
+AIMS = {"pipe": "pipe", "gears": "gears", "puzzle": "puzzle", "wobbin": "wobbin", "designer": "gears",
+        "editor": None}
+# The four-lock level of the demo campaign, its map button, and the chest
+# each mini-game locks ("<level>/<chest>" in the demo's probe file).
+LOCK_LEVEL = "four_locks"
+LOCK_BUTTON = "level-button/chapter0/button8"
+# The level editor's panel (as tools/make_demo_content/editor_content.cpp
+# lays it out): 220 pixels wide, at x 580 until F5 docks it at 0; its push
+# buttons, check buttons, edit boxes and lists, relative to the panel.
+PANEL_WIDTH = 220
+PANEL_PARTS = [
+    ("obj_up", 8, 48, 48, 18), ("obj_down", 62, 48, 48, 18), ("delete", 116, 48, 48, 18),
+    ("add-key", 108, 134, 48, 18), ("del-key", 160, 134, 48, 18), ("save", 8, 508, 48, 18),
+    ("plane_inc", 60, 508, 48, 18), ("plane_dec", 112, 508, 48, 18), ("reread-objs", 164, 508, 48, 18),
+    ("visible", 8, 70, 16, 16), ("obj_light_on", 30, 70, 16, 16), ("reflection_hor", 52, 70, 16, 16),
+    ("reflection_ver", 74, 70, 16, 16), ("colouring", 96, 70, 16, 16),
+    ("parent-id", 8, 4, 204, 18), ("coord_x", 8, 26, 60, 18), ("coord_y", 72, 26, 60, 18),
+    ("level", 136, 26, 40, 18), ("key-curr", 8, 134, 96, 18), ("lighting_image", 8, 486, 204, 18),
+    ("keys-list", 8, 90, 150, 40), ("groups-list", 8, 156, 100, 60), ("group-list", 112, 156, 100, 60),
+    ("shadows", 8, 220, 204, 40), ("levels", 8, 262, 204, 40), ("sliders", 8, 304, 204, 180),
+]
+
+
+def set_debug_switches(config, switches):
+    """Sets attributes of the <debug> element of the application
+    configuration (added before </root> when missing)."""
+    text = open(config, encoding="latin-1").read()
+    m = re.search(r"<debug\b[^>]*?/?>", text)
+    if m:
+        element = m.group(0)
+        for k, v in switches.items():
+            if re.search(r"\b%s=\"[^\"]*\"" % k, element):
+                element = re.sub(r"\b%s=\"[^\"]*\"" % k, '%s="%s"' % (k, v), element)
+            else:
+                element = element.replace("<debug", '<debug %s="%s"' % (k, v), 1)
+        text = text[:m.start()] + element + text[m.end():]
+    else:
+        attrs = " ".join('%s="%s"' % kv for kv in switches.items())
+        if "</root>" not in text:
+            raise SystemExit("%s has no </root>" % config)
+        text = text.replace("</root>", "  <debug %s/>\n</root>" % attrs, 1)
+    tmp = config + ".monkey-tmp"
+    open(tmp, "w", encoding="latin-1").write(text)
+    os.replace(tmp, config)
+
+
+def lock_group(campaign):
+    """The four-lock level's group in the first chapter of campaign.xml:
+    the last group element before the level's game action."""
+    text = open(campaign, encoding="latin-1").read()
+    m = re.search(r"<chapter0\b.*?</chapter0>", text, re.S)
+    if not m:
+        return None
+    group = None
+    for t in re.finditer(r'<group(\d+)|fname="%s"' % LOCK_LEVEL, m.group(0)):
+        if t.group(1) is not None:
+            group = t.group(1)
+        else:
+            return group
+    return None
+
+
 class Monkey:
     def __init__(self, a):
         a.out = os.path.abspath(a.out)
@@ -139,16 +204,66 @@ class Monkey:
         self.last_step_time = time.time()
         self.t0 = time.time()
         self.held = False
+        self.editing = False
         self.x11 = X11()
         # The demo's probe file beside the program: its things' rectangles.
         self.things = []
         try:
-            for line in open(os.path.join(os.path.dirname(os.path.abspath(a.game)), "demo_probes.tsv")):
-                f = line.rstrip("\n").split("\t")
-                if len(f) >= 5 and not f[0].endswith("/open"):
-                    self.things.append((f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4])))
-        except (OSError, ValueError):
-            pass
+            lines = open(os.path.join(os.path.dirname(os.path.abspath(a.game)), "demo_probes.tsv")).readlines()
+        except OSError:
+            lines = []
+        for line in lines:
+            f = line.rstrip("\n").split("\t")
+            # The file starts with a header line ("# probe x y ..."), which
+            # must not end the reading of the lines after it.
+            if line.startswith("#") or len(f) < 5 or f[0].endswith("/open"):
+                continue
+            try:
+                self.things.append((f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4])))
+            except ValueError:
+                continue
+        self.aim_hits = 0
+        self.aim_last_start = 0
+        if a.aim:
+            self.set_up_aim()
+
+    def set_up_aim(self):
+        program = os.path.dirname(os.path.abspath(self.a.game))
+        switches = {"cheating": "true", "skip_logo": "true"}
+        if AIMS[self.a.aim]:
+            group = lock_group(os.path.join(program, "data", "logic", "levels", "campaign.xml"))
+            if group is None:
+                raise SystemExit("--aim %s: the campaign's first chapter has no %s level" % (self.a.aim, LOCK_LEVEL))
+            switches["start_group_index"] = group
+        set_debug_switches(os.path.join(program, "config", "config.cfg.xml"), switches)
+        data = os.environ.get("XDG_DATA_HOME", "")
+        self.user_folder = os.path.join(data, "Varnholt", "Brannoc") if os.path.isabs(data) else None
+        self.scene = os.environ["BRANNOC_SCENE_PROBES"]
+
+    def read_scene(self):
+        """The level's probe file: "editing" and the open lessons' ok
+        buttons ("ok", a list of points)."""
+        s = {"ok": []}
+        try:
+            lines = open(self.scene).read().splitlines()
+        except OSError:
+            return s
+        for line in lines:
+            f = line.split("\t")
+            if f[0] == "ok" and len(f) >= 3:
+                s["ok"].append((int(float(f[1])), int(float(f[2]))))
+            elif len(f) > 1:
+                s[f[0]] = f[1]
+        return s
+
+    def on_aim(self, probe, scene=None):
+        """True while the aimed screen is on top."""
+        want = AIMS.get(self.a.aim or "", "-")
+        if want is None:
+            if probe.get("screen") != "menu/game":
+                return False
+            return (scene or self.read_scene()).get("editing") == "1"
+        return probe.get("mini_type") == want
 
     # -- the game -------------------------------------------------------
     def note(self, text):
@@ -156,6 +271,15 @@ class Monkey:
 
     def start(self):
         self.start_no += 1
+        if self.a.aim and self.user_folder and self.start_no - max(self.aim_last_start, 1) >= 3 \
+                and os.path.isdir(self.user_folder):
+            # The aimed screen out of reach (a chest opened, the level
+            # done): a new player starts at the way in again; the old
+            # folder is kept for a look.
+            kept = os.path.join(self.a.out, "user-%d" % self.start_no)
+            shutil.move(self.user_folder, kept)
+            self.aim_last_start = self.start_no
+            self.log.write("%8.2f - per-user data folder moved to %s\n" % (time.time() - self.t0, kept))
         self.err_path = os.path.join(self.a.out, "stderr-%d.txt" % self.start_no)
         try:
             os.remove(self.probe)
@@ -266,9 +390,19 @@ class Monkey:
             ("close", 0.6), ("minimise", 0.6), ("steal", 0.8),
             ("mini", 25 if mini else 0), ("pause", 2), ("fullscreen", 0.3),
         ]
-        if self.a.dive and "mini_type" in probe:
-            # Inside a mini-game a diving monkey stays longer: its close
-            # button and Escape come less often.
+        scene = self.read_scene() if self.a.aim and probe.get("screen") == "menu/game" else {}
+        self.editing = scene.get("editing") == "1"
+        there = self.a.aim and self.on_aim(probe, scene)
+        if there:
+            self.aim_hits += 1
+            self.aim_last_start = self.start_no
+            if self.a.aim == "editor":
+                choices.append(("editor", 60))
+            elif self.a.aim == "designer":
+                choices.append(("designer", 8))
+        if self.a.dive and ("mini_type" in probe or there):
+            # Inside a mini-game (or the aimed screen) a diving monkey stays
+            # longer: its close button and Escape come less often.
             choices = [(n, w / 5 if n in ("control", "key", "hammer", "altf4", "close") else w)
                        for n, w in choices]
         total = sum(w for _, w in choices)
@@ -279,7 +413,7 @@ class Monkey:
                 break
         if self.unmapped and r.random() < 0.5:
             name = "restore"
-        elif self.a.dive and r.random() < self.a.dive and self.dive(probe, controls):
+        elif self.a.dive and r.random() < self.a.dive and self.dive(probe, controls, scene):
             return
         getattr(self, "do_" + name)(probe, controls, mini)
 
@@ -298,10 +432,12 @@ class Monkey:
         "menu/game-break": "continue",
     }
 
-    def dive(self, probe, controls):
+    def dive(self, probe, controls, scene):
         screen = probe.get("screen", "")
         if probe.get("settled") != "1":
             return False
+        if self.a.aim and self.aim_dive(probe, controls, scene):
+            return True
         if screen == "menu/new-player":
             self.note("dive: a name")
             self.xdo("type", "--delay", 20, "Monkey")
@@ -328,6 +464,98 @@ class Monkey:
             self.xdo("mousemove", x, y, "click", 1)
             return True
         return False
+
+    def aim_dive(self, probe, controls, scene):
+        """The aimed screen's way in, where it differs from --dive's."""
+        screen = probe.get("screen", "")
+        mini = AIMS[self.a.aim]
+        r = self.rng
+        if screen == "menu/campaign" and mini:
+            found = [c for c in controls if c[0].endswith(LOCK_BUTTON)]
+            if found:
+                c = found[0]
+                x, y = self.abs_(c[1] + c[3] // 2, c[2] + c[4] // 2)
+                self.note("aim: %s at %d,%d" % (c[0], x, y))
+                self.xdo("mousemove", x, y, "click", 1)
+                return True
+        if screen == "menu/game":
+            # A lesson's tooltip holds the level's play and its clicks.
+            if scene.get("ok") and r.random() < 0.7:
+                x, y = self.abs_(*r.choice(scene["ok"]))
+                self.note("aim: lesson ok at %d,%d" % (x, y))
+                self.xdo("mousemove", x, y, "click", 1)
+                return True
+            if mini is None:
+                if scene.get("editing") == "0" and r.random() < 0.5:
+                    self.note("aim: F4")
+                    self.xdo("key", "--clearmodifiers", "F4")
+                    return True
+                return False
+            level = os.path.basename(probe.get("level", ""))
+            chest = [t for t in self.things if t[0] == "%s/chest_%s" % (LOCK_LEVEL, mini)]
+            if level == LOCK_LEVEL and chest:
+                t = chest[0]
+                x, y = self.abs_(t[1] + r.randint(0, t[3] - 1), t[2] + r.randint(0, t[4] - 1))
+                self.note("aim: %s at %d,%d" % (t[0], x, y))
+                self.xdo("mousemove", x, y, "click", 1)
+                return True
+        if self.a.aim == "designer" and probe.get("mini_type") == "gears" and r.random() < 0.1:
+            self.note("aim: designer E")
+            self.xdo("key", "--clearmodifiers", "e")
+            return True
+        return False
+
+    def do_designer(self, *_):
+        k = self.rng.choice("eeeppgggs")
+        self.note("designer %s" % k)
+        self.xdo("key", "--clearmodifiers", k)
+
+    # The editor's own input, besides the careless kind: its keys, the
+    # panel's parts, drags from the places' markers and right presses.
+    EDITOR_KEYS = list("dtmsecvzxzz=-") + ["Delete", "Delete", "F5", "F6", "F7", "shift+F5"]
+
+    def do_editor(self, probe, controls, mini):
+        r = self.rng
+        what = r.choice(("key", "key", "panel", "panel", "marker", "marker", "right", "type"))
+        if what == "key":
+            k = r.choice(self.EDITOR_KEYS)
+            n = r.choice((1, 1, 1, 4))
+            self.note("editor key %s x%d" % (k, n))
+            self.xdo("key", "--clearmodifiers", "--delay", 20, *([k] * n))
+        elif what == "panel":
+            name, x, y, w, h = r.choice(PANEL_PARTS)
+            left = 0 if r.random() < 0.3 else 800 - PANEL_WIDTH
+            x, y = self.abs_(left + x + r.randint(0, w - 1), y + r.randint(0, h - 1))
+            n = r.choice((1, 1, 2))
+            self.note("editor panel %s at %d,%d x%d" % (name, x, y, n))
+            self.xdo("mousemove", x, y, "click", "--repeat", n, "--delay", 60, 1)
+            if name in ("parent-id", "coord_x", "coord_y", "level", "key-curr", "lighting_image") \
+                    and r.random() < 0.6:
+                text = r.choice(("0", "-1", "99999", "99999999999", "-3e38", "12", "", "abc", "1e9", "..", "/",
+                                 "shadow_round", "%s" % r.randint(-500, 1500)))
+                self.note("editor type %r" % text)
+                self.xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+                if text:
+                    self.xdo("type", "--delay", 10, text)
+                self.xdo("key", r.choice(("Return", "Tab", "Escape")))
+        elif what == "marker":
+            level = os.path.basename(probe.get("level", "") or "")
+            marks = [t for t in self.things if t[0].startswith("editor/")]
+            mine = [t for t in marks if level and t[0].startswith("editor/%s/" % level)]
+            if mine or marks:
+                t = r.choice(mine or marks)
+                x1, y1 = self.abs_(t[1] + t[3] // 2, t[2] + t[4] // 2)
+            else:
+                x1, y1 = self.point()
+            x2, y2 = self.point(margin=60 if r.random() < 0.2 else 0)
+            self.note("editor drag %d,%d -> %d,%d" % (x1, y1, x2, y2))
+            self.drag_path(x1, y1, x2, y2, 1)
+        elif what == "right":
+            x, y = self.point()
+            self.note("editor right drag at %d,%d" % (x, y))
+            self.drag_path(x, y, x + r.randint(-80, 80), y + r.randint(-80, 80), 3)
+        else:
+            self.do_type()
 
     def do_control(self, probe, controls, mini):
         c = self.rng.choice(controls)
@@ -393,6 +621,8 @@ class Monkey:
             letters = "abcdefghijklmnopqrstuvwyz0123456789"
             if self.a.cheat:
                 letters += "cccxc"
+            elif self.a.aim and not self.editing:
+                letters = letters.replace("c", "")
             return self.rng.choice(letters)
         k = self.rng.choice(self.KEYS)
         # With the developer keys on, F10 freezes the game's steps (the step
@@ -420,6 +650,9 @@ class Monkey:
     def do_type(self, *_):
         text = "".join(self.rng.choice("abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789_-.,!?'\"<>&") for _ in
                        range(self.rng.randint(1, 40)))
+        if self.a.aim and not self.a.cheat and not self.editing:
+            # C and X would complete or fail the level on the way in.
+            text = text.translate({ord(ch): None for ch in "cCxX"})
         self.note("type %r" % text)
         self.xdo("type", "--delay", 5, text)
 
@@ -545,6 +778,8 @@ class Monkey:
             self.current = probe.get("screen", "-")
             if "mini_type" in probe:
                 self.current += ":" + probe["mini_type"]
+            if self.editing:
+                self.current += ":editing"
             self.screens[self.current] = self.screens.get(self.current, 0) + 1
             if self.check_hang(probe):
                 continue
@@ -580,6 +815,8 @@ class Monkey:
                 self.ended()
         with open(os.path.join(self.a.out, "summary.txt"), "w") as s:
             s.write("seed %d, %d s, %d starts\n" % (self.a.seed, self.a.seconds, self.start_no))
+            if self.a.aim:
+                s.write("aim %s: on it for %d of the monkey's steps\n" % (self.a.aim, self.aim_hits))
             for k, v in sorted(self.screens.items(), key=lambda kv: -kv[1]):
                 s.write("screen %s %d\n" % (k, v))
             for f in self.findings:
@@ -605,9 +842,15 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--cheat", action="store_true")
     p.add_argument("--hang", type=float, default=40)
-    p.add_argument("--dive", type=float, default=0,
-                   help="how often (0-1) the monkey takes the player's way in on a screen that has one")
-    run(Monkey(p.parse_args()))
+    p.add_argument("--dive", type=float, default=None,
+                   help="how often (0-1) the monkey takes the player's way in on a screen that has one "
+                        "(0, or 0.6 with --aim)")
+    p.add_argument("--aim", choices=sorted(AIMS),
+                   help="the deep screen to reach and play on purpose")
+    a = p.parse_args()
+    if a.dive is None:
+        a.dive = 0.6 if a.aim else 0
+    run(Monkey(a))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "nelvo/codepage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -27,6 +28,16 @@ void draw_text(Vivra::Graphics* g, Vivra::Font* font, const math::Point2<int>& a
     g->SetColor(black);
     g->SetFont(font);
     g->DrawString(nelvo::widen(text), at.x, at.y);
+}
+
+// Whether a pixel position holds the point with room to spare. A place
+// beyond it (a coordinate typed with too many digits, or read so from a
+// file) lies far off the screen, and converting its point would overflow.
+bool within_pixels(const logic::Point& p)
+{
+    constexpr float limit = 1e7f;
+    // False for a NaN too.
+    return std::abs(p.x) <= limit && std::abs(p.y) <= limit;
 }
 
 // A point truncated toward zero.
@@ -94,7 +105,8 @@ void draw_place_markers(Vivra::Graphics* g, const logic::Game& game, const Place
                         PlaceList::const_iterator selected, unsigned plane, float radius)
 {
     const auto shown = [&](const logic::AnimationKey& state) {
-        return state.plane_index == std::int32_t(plane) && has_scene_point(game, state);
+        return state.plane_index == std::int32_t(plane) && has_scene_point(game, state) &&
+               within_pixels(scene_point(game, state));
     };
     if (selected != places.end()) {
         const logic::AnimationKey& state = selected->current_placement(game);
@@ -119,6 +131,9 @@ void draw_place_markers(Vivra::Graphics* g, const logic::Game& game, const Place
 void draw_texture_corners(Vivra::Graphics* g, const logic::Point& base, const logic::ObjDrawingParams& params)
 {
     static const Vivra::Color side_colors[4] = {white, red, Vivra::Color(0, 255, 0), Vivra::Color(0, 0, 255)};
+    for (unsigned i = 0; i < 4; ++i)
+        if (!within_pixels(base + params.corner(i)))
+            return;
     for (unsigned i = 0; i < 4; ++i) {
         const logic::Point corner = base + params.corner(i);
         draw_handle(g, corner);

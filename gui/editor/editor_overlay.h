@@ -41,14 +41,16 @@ void draw_place_count(Vivra::Graphics* g, Vivra::Font* font, std::size_t count);
 // A red square of side 2 × radius on every place whose current state lies on
 // plane, in list order; before them, a black frame 2 units further out around
 // the selected one when it lies on plane. Places whose state names no window
-// or plane of the game are left out.
+// or plane of the game, or whose point lies more than ten million pixels
+// off (or is no number), are left out.
 void draw_place_markers(Vivra::Graphics* g, const logic::Game& game, const PlaceList& places,
                         PlaceList::const_iterator selected, unsigned plane, float radius);
 
 // Each corner i of the quad as a black 6 × 6 square with a white 2 × 2 centre
 // and its digit, side i from corner i to i + 1 (white, red, green, blue for
 // sides 0 to 3), and the midpoint of the side before it as a square like the
-// corners'. base is the level point the corners are relative to.
+// corners'. base is the level point the corners are relative to. Nothing
+// is drawn when a corner lies more than ten million pixels off.
 void draw_texture_corners(Vivra::Graphics* g, const logic::Point& base, const logic::ObjDrawingParams& params);
 
 // "Mode (D,T,M,S,E): " and the mode's name, in black at at.

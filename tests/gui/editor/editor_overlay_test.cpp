@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace nelvo::brannoc::gui {
 namespace editor_overlay_test {
 namespace {
@@ -84,6 +86,27 @@ TEST_F(EditorOverlay, AStateWithoutItsWindowOrPlaneGetsNoMarker)
     draw_place_markers(&g, game, places, places.begin(), 0, 3.0f);
     draw_place_markers(&g, game, places, std::next(places.begin()), 7, 3.0f);
     EXPECT_TRUE(target.calls.empty());
+}
+
+// A coordinate typed with too many digits ("99999999999") or read from a
+// file puts a place beyond what a pixel position holds: it is off the
+// screen, so it gets no marker (and no frame), and the places on the screen
+// keep theirs.
+TEST_F(EditorOverlay, APlaceFarOffTheScreenGetsNoMarker)
+{
+    add(1e11f, 50);
+    add(50, -3e38f);
+    add(std::numeric_limits<float>::quiet_NaN(), 50);
+    add(100.7f, 50.2f);
+    for (auto selected = places.begin(); selected != places.end(); ++selected) {
+        target.calls.clear();
+        draw_place_markers(&g, game, places, selected, 0, 3.0f);
+        if (selected == std::prev(places.end()))
+            EXPECT_EQ(target.calls, (std::vector<std::string>{"DrawRect (95,45,10,10) #0,0,0,255 m0",
+                                                              "FillRect (97,47,6,6) #255,0,0,255 m0"}));
+        else
+            EXPECT_EQ(target.calls, (std::vector<std::string>{"FillRect (97,47,6,6) #255,0,0,255 m0"}));
+    }
 }
 
 TEST_F(EditorOverlay, HueLineStepsShiftAndWrap)
@@ -158,6 +181,15 @@ TEST_F(EditorOverlay, TextureCornersWithDigitsAndColouredSides)
     // The drawing context records a line from its upper or left end.
     EXPECT_EQ(target.calls[12], "DrawLine 136,264 264,264 #0,255,0,255 m0");
     EXPECT_EQ(target.calls[17], "DrawLine 136,136 136,264 #0,0,255,255 m0");
+}
+
+TEST_F(EditorOverlay, CornersFarOffTheScreenAreNotDrawn)
+{
+    g.SetFont(&font);
+    draw_texture_corners(&g, Point(1e11f, 200), logic::ObjDrawingParams());
+    draw_texture_corners(&g, Point(200, std::numeric_limits<float>::quiet_NaN()), logic::ObjDrawingParams());
+    EXPECT_TRUE(target.calls.empty());
+    EXPECT_TRUE(font.paints.empty());
 }
 
 TEST_F(EditorOverlay, CornerDigitsStandAtTheCornersInWhite)
