@@ -33,14 +33,18 @@ bool bool_value(const XmlPathMap& map, const std::string& key)
 }
 
 // Runs read; what it throws comes out again as a run-time error whose
-// message ends with the file it was reading.
+// message ends with the file it was reading, unless it names that file
+// already.
 template <typename Read>
 void naming_file(const std::string& file_name, Read read)
 {
     try {
         read();
     } catch (const std::exception& error) {
-        nelvo::throw_runtime_error(NELVO_HERE, (std::string(error.what()) + " (in " + file_name + ")").c_str());
+        const std::string what = error.what();
+        if (what.find(file_name) != std::string::npos)
+            throw;
+        nelvo::throw_runtime_error(NELVO_HERE, (what + " (in " + file_name + ")").c_str());
     }
 }
 
@@ -103,8 +107,12 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
     // with backslashes has its places too.
     const std::string dat_name = name + ".dat";
     if (nelvo::file_exists(nelvo::resolve_path(dat_name))) {
-        nelvo::io::IFStream in(dat_name.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
-        read_dat(in);
+        // A places file cut short fails as a stream, which says nothing of
+        // the file.
+        naming_file(dat_name, [&] {
+            nelvo::io::IFStream in(dat_name.c_str(), nelvo::mode_in, nelvo::io::Stream::default_exceptions);
+            read_dat(in);
+        });
     } else if (m_play_params.necessary_objects()) {
         // The level still plays: with no places nothing is hidden, and a
         // maker would only see the level won the moment it opens.

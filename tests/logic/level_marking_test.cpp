@@ -2,6 +2,7 @@
 
 #include "logic/level_files.h"
 #include "logic/stub_chooser.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,38 @@ TEST(LevelMarking, AContentErrorNamesTheLevelFile)
         }
         EXPECT_FALSE(game.started());
     }
+}
+
+// A places file cut anywhere fails as a stream; the error names the places
+// file, which the stream's own message does not.
+TEST(LevelMarking, APlacesFileCutShortIsAnErrorNamingIt)
+{
+    const std::string fixture = std::string(BRANNOC_TEST_DATA) + "/levels/by_image";
+    const std::string xml = testing_support::read_bytes(fixture + ".xml");
+    const std::string dat = testing_support::read_bytes(fixture + ".dat");
+    ASSERT_GT(dat.size(), 8u);
+    testing_support::TempDir dir;
+    for (const std::size_t length : {std::size_t(0), std::size_t(1), dat.size() / 2, dat.size() - 1}) {
+        SCOPED_TRACE(length);
+        const std::string level = dir / ("cut_" + std::to_string(length));
+        testing_support::write_bytes(level + ".xml", xml);
+        testing_support::write_bytes(level + ".dat", dat.substr(0, length));
+        try {
+            LevelGame game(level);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            const std::string what = error.what();
+            const std::string end = " (in " + level + ".dat)";
+            ASSERT_GE(what.size(), end.size()) << what;
+            EXPECT_EQ(what.substr(what.size() - end.size()), end) << what;
+        }
+    }
+    // The whole file still loads.
+    const std::string whole = dir / "whole";
+    testing_support::write_bytes(whole + ".xml", xml);
+    testing_support::write_bytes(whole + ".dat", dat);
+    LevelGame game(whole);
+    EXPECT_TRUE(game.game.tasks_list());
 }
 
 } // namespace level_marking_test
