@@ -230,7 +230,13 @@ TEST(LevelCompanion, DamagedFilesFailClearly)
     Bytes body = Bytes().u8(2).u32(1).append(place_record(3)).append(ints(range(0, 9)));
     // Cut in the middle of the designer's levels.
     testing_support::write_bytes(name + ".dat", with_header(body.append(Bytes().u32(10).i32(1))));
-    EXPECT_THROW(LevelGame level(name), nelvo::io::Failure);
+    try {
+        LevelGame level(name);
+        FAIL() << "loaded";
+    } catch (const std::runtime_error& error) {
+        // The stream's own message says nothing of the file.
+        EXPECT_EQ(std::string(error.what()), "i/o error (in " + name + ".dat)");
+    }
 
     // A place without placements names the companion.
     const Bytes empty_place = Bytes().u8(1).u32(1).u8(1).text("").u32(0).text("").text("").u32(0).u32(0)
@@ -261,7 +267,7 @@ TEST(LevelCompanion, SaveReplacesTheCompanionAndLoadClearsUnknownNames)
         creator.use_fixture_descriptions();
         creator.level = name;
         nelvo::brannoc::logic::Game game;
-        EXPECT_THROW(game.init(creator, nullptr), nelvo::io::Failure);  // "old" is no companion
+        EXPECT_THROW(game.init(creator, nullptr), std::runtime_error);  // "old" is no companion
     }
     std::filesystem::remove(name + ".dat");
     LevelGame level(name);
