@@ -115,6 +115,15 @@ class X11:
         self.x.XSync(self.d, 0)
 
 
+def full_screen_picture(width, height):
+    """Where the game's 800 x 600 picture lies on a full-screen display of
+    width x height: (left, top, scale). The game keeps the picture's aspect,
+    centred between black bars, so on a wide display a probe's position
+    stretched over the whole width would miss its control."""
+    scale = min(width / 800.0, height / 600.0)
+    return int((width - 800 * scale) / 2), int((height - 600 * scale) / 2), scale
+
+
 def sh(*args, **kw):
     return subprocess.run(list(args), capture_output=True, text=True, **kw)
 
@@ -196,6 +205,7 @@ class Monkey:
         self.win = None
         self.geo = (0, 0, 800, 600)
         self.scale = (1.0, 1.0)
+        self.origin = (0, 0)
         self.start_no = 0
         self.screens = {}
         self.findings = []
@@ -317,14 +327,17 @@ class Monkey:
             return False
         self.geo = (int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"]))
         self.scale = (1.0, 1.0)
+        self.origin = self.geo[:2]
         if self.geo[:2] == (0, 0):
             # Full screen: the game's picture (and the probes' positions)
-            # is stretched over the whole display.
-            # The game's own size is 800 x 600, whatever size the server
-            # reports for its window while the mode changes.
+            # is scaled to the display. The game's own size is 800 x 600,
+            # whatever size the server reports for its window while the
+            # mode changes.
             d = sh("xdotool", "getdisplaygeometry").stdout.split()
             if len(d) == 2:
-                self.scale = (int(d[0]) / 800.0, int(d[1]) / 600.0)
+                left, top, s = full_screen_picture(int(d[0]), int(d[1]))
+                self.scale = (s, s)
+                self.origin = (left, top)
                 self.geo = (0, 0, int(d[0]), int(d[1]))
         return True
 
@@ -378,7 +391,7 @@ class Monkey:
         return (x0 + self.rng.randint(-margin, w - 1 + margin), y0 + self.rng.randint(-margin, h - 1 + margin))
 
     def abs_(self, x, y):
-        return self.geo[0] + int(x * self.scale[0]), self.geo[1] + int(y * self.scale[1])
+        return self.origin[0] + int(x * self.scale[0]), self.origin[1] + int(y * self.scale[1])
 
     def act(self, probe):
         r = self.rng
