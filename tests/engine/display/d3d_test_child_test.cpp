@@ -5,6 +5,7 @@
 // and the answer's form is read strictly.
 #include "engine/display/D3DTestChild.h"
 #include "engine/display/D3DTester.h"
+#include "d3d_tester_fixture.h"
 #include "platform/d3d_control.h"
 #include "platform/ddraw_control.h"
 #include "platform/registry.h"
@@ -32,31 +33,12 @@ using Vivra::D3DChildVerdict;
 using Vivra::D3DTestChild;
 using Vivra::D3DTester;
 
-class D3DTestChildTest : public ::testing::Test {
+class D3DTestChildTest : public d3d_tester_fixture::D3DTesterFixture {
 protected:
-    D3DTestChildTest()
-    {
-        m_env.set("XDG_CONFIG_HOME", m_config.path());
-        ResetDDrawForTesting();
-        SetDesktopForTesting(RECT{0, 0, 1024, 768}, 1024, 768);
-        D3DTester::SetListFolderForTesting(m_lists.path());
-        app.registryKey = app.companyName + "\\" + app.productName;
-    }
     ~D3DTestChildTest() override
     {
         D3DTestChild::SetProgramForTesting("");
         D3DTestChild::SetTimeLimitForTesting(0);
-        D3DTester::SetListFolderForTesting("");
-        D3DTester::UseA8R8G8B8() = true;
-        ResetWindowsForTesting();
-        ClearDesktopForTesting();
-        ResetDDrawForTesting();
-    }
-
-    void SupportedList(const std::string& text)
-    {
-        std::ofstream out(m_lists / "vhw.dat", std::ios::binary);
-        out << text;
     }
 
     std::unique_ptr<D3DTester> Run()
@@ -69,40 +51,8 @@ protected:
         return tester;
     }
 
-    void ClearRegistry()
-    {
-        std::remove((m_config / (app.companyName + "/" + app.productName + "/registry.txt")).c_str());
-    }
-
-    std::map<std::string, std::string> Stored()
-    {
-        std::map<std::string, std::string> values;
-        HKEY key = nullptr;
-        const std::string name = "SOFTWARE\\" + app.registryKey + "\\Test3D";
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return values;
-        for (DWORD i = 0;; ++i) {
-            char valueName[256];
-            DWORD nameSize = sizeof valueName;
-            BYTE data[8192];
-            DWORD size = sizeof data;
-            if (RegEnumValue(key, i, valueName, &nameSize, nullptr, nullptr, data, &size) != ERROR_SUCCESS)
-                break;
-            values[valueName] = std::string(reinterpret_cast<char*>(data), size);
-        }
-        RegCloseKey(key);
-        return values;
-    }
-
+    using D3DTesterFixture::Stored;
     static std::string Stored(const std::string& text) { return text + std::string("\0", 1); }
-
-    testing_support::Trace trace;
-    testing_support::SettingsApp app{trace};
-    testing_support::TempDir m_lists;
-
-private:
-    testing_support::TempDir m_config;
-    testing_support::EnvGuard m_env;
 };
 
 TEST_F(D3DTestChildTest, TheChildGivesTheVerdictTheScenesGiveInProcess)

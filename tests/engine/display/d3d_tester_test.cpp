@@ -5,6 +5,7 @@
 // verdict.
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
+#include "d3d_tester_fixture.h"
 #include "platform/d3d_control.h"
 #include "platform/ddraw_control.h"
 #include "platform/registry.h"
@@ -32,16 +33,11 @@ namespace d3d_tester_test {
 using namespace platform;
 using Vivra::D3DTester;
 using Vivra::D3DTestImage;
+using d3d_tester_fixture::WriteText;
 
 namespace {
 
 constexpr uint32_t kMiB = 1u << 20;
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 // A file whose last write is in the middle of the given year (UTC).
 void WriteDatedFile(const std::string& path, int year)
@@ -56,27 +52,8 @@ void WriteDatedFile(const std::string& path, int year)
     ASSERT_EQ(utimes(path.c_str(), times), 0);
 }
 
-class D3DTesterTest : public ::testing::Test {
+class D3DTesterTest : public d3d_tester_fixture::D3DTesterFixture {
 protected:
-    D3DTesterTest()
-    {
-        m_env.set("XDG_CONFIG_HOME", m_config.path());
-        ResetDDrawForTesting();
-        // 1024 × 768 × 4 bytes: exactly 3 MiB of desktop.
-        SetDesktopForTesting(RECT{0, 0, 1024, 768}, 1024, 768);
-        D3DTester::SetListFolderForTesting(m_lists.path());
-        app.registryKey = app.companyName + "\\" + app.productName;
-    }
-    ~D3DTesterTest() override
-    {
-        D3DTester::SetListFolderForTesting("");
-        D3DTester::UseA8R8G8B8() = true;
-        ResetWindowsForTesting();
-        ClearDesktopForTesting();
-        ResetDDrawForTesting();
-    }
-
-    void SupportedList(const std::string& text) { WriteText(m_lists / "vhw.dat", text); }
     void RefusedList(const std::string& text) { WriteText(m_lists / "vhwb.dat", text); }
 
     void Configure(const std::function<void(DDrawConfig&)>& change)
@@ -100,33 +77,6 @@ protected:
     }
     std::unique_ptr<D3DTester> Run() { return Run(app); }
 
-    // Forgets every stored value.
-    void ClearRegistry()
-    {
-        std::remove((m_config / (app.companyName + "/" + app.productName + "/registry.txt")).c_str());
-    }
-
-    std::string KeyName() const { return "SOFTWARE\\" + app.registryKey + "\\Test3D"; }
-
-    // Every stored value of "Test3D" as name → bytes.
-    std::map<std::string, std::string> Stored()
-    {
-        std::map<std::string, std::string> values;
-        HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, KeyName().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return values;
-        for (DWORD i = 0;; ++i) {
-            char name[256];
-            DWORD nameSize = sizeof name;
-            BYTE data[8192];
-            DWORD size = sizeof data;
-            if (RegEnumValue(key, i, name, &nameSize, nullptr, nullptr, data, &size) != ERROR_SUCCESS)
-                break;
-            values[name] = std::string(reinterpret_cast<char*>(data), size);
-        }
-        RegCloseKey(key);
-        return values;
-    }
     void Store(const char* name, DWORD type, const std::string& bytes)
     {
         HKEY key = nullptr;
@@ -138,14 +88,6 @@ protected:
         RegCloseKey(key);
     }
     static std::string Dword(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-
-    testing_support::Trace trace;
-    testing_support::SettingsApp app{trace};
-    testing_support::TempDir m_lists;
-
-private:
-    testing_support::TempDir m_config;
-    testing_support::EnvGuard m_env;
 };
 
 // Verdicts ----------------------------------------------------------------------------------------
