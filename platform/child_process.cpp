@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -156,43 +158,39 @@ ChildAnswer RunChildForAnswer(const std::string& program, const std::vector<std:
     }
     writing.reset();
 
+    // Every way of giving up on the child ends it and reaps it first.
+    const auto give_up = [&](ChildAnswer::Status status, std::string error = std::string()) {
+        kill_and_reap_child(pid);
+        answer.status = status;
+        answer.error = std::move(error);
+        return answer;
+    };
     const int64_t deadline = child_clock_ms() + (timeLimitMs > 0 ? timeLimitMs : 0);
     char chunk[4096];
     for (;;) {
         const int64_t left = deadline - child_clock_ms();
-        if (left <= 0) {
-            kill_and_reap_child(pid);
-            answer.status = ChildAnswer::Status::TimedOut;
-            return answer;
-        }
+        if (left <= 0)
+            return give_up(ChildAnswer::Status::TimedOut);
         pollfd watch{reading.fd, POLLIN, 0};
         const int ready_count = poll(&watch, 1, int(left));
         if (ready_count < 0 && errno == EINTR)
             continue;
-        if (ready_count < 0) {
-            answer.error = std::string("the pipe could not be watched: ") + std::strerror(errno);
-            kill_and_reap_child(pid);
-            answer.status = ChildAnswer::Status::ReadFailed;
-            return answer;
-        }
+        if (ready_count < 0)
+            return give_up(ChildAnswer::Status::ReadFailed,
+                           std::string("the pipe could not be watched: ") + std::strerror(errno));
         if (ready_count == 0)
             continue;  // the deadline is checked above
         const ssize_t got = read(reading.fd, chunk, sizeof chunk);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (got < 0) {
-            answer.error = std::string("the pipe could not be read: ") + std::strerror(errno);
-            kill_and_reap_child(pid);
-            answer.status = ChildAnswer::Status::ReadFailed;
-            return answer;
-        }
+        if (got < 0)
+            return give_up(ChildAnswer::Status::ReadFailed,
+                           std::string("the pipe could not be read: ") + std::strerror(errno));
         if (got == 0)
             break;
         if (answer.output.size() + size_t(got) > maxBytes) {
-            kill_and_reap_child(pid);
             answer.output.clear();
-            answer.status = ChildAnswer::Status::TooLong;
-            return answer;
+            return give_up(ChildAnswer::Status::TooLong);
         }
         answer.output.append(chunk, size_t(got));
     }
@@ -209,11 +207,8 @@ ChildAnswer RunChildForAnswer(const std::string& program, const std::vector<std:
             take_child_status(-1, answer);
             return answer;
         }
-        if (child_clock_ms() >= deadline) {
-            kill_and_reap_child(pid);
-            answer.status = ChildAnswer::Status::TimedOut;
-            return answer;
-        }
+        if (child_clock_ms() >= deadline)
+            return give_up(ChildAnswer::Status::TimedOut);
         const timespec pause{0, 5 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
