@@ -100,9 +100,9 @@ void VivraAppBase::CreateMainWindowFrame()
 
     // Made for OpenGL only when the display draws in 3D, or the application
     // is about to ask for it: a software display's window then never loads
-    // the OpenGL driver. Should a 3D device come to it later (the first
-    // start's 3D test, a switch to 3D), SDL remakes the native window and the
-    // display hands the focus over.
+    // the OpenGL driver. Should a 3D device come to it later (a switch to
+    // 3D, or the first start's 3D test when its child process cannot start),
+    // SDL remakes the native window and the display hands the focus over.
     const ScopedWindowsForOpenGL madeForOpenGL((display && display->is3D) || AccelerationRequested());
     if (!windowed && !playingDemo) {
         mainWindow = CreateWindowExW(WS_EX_TOPMOST, kMainWindowClass, windowTitle, WS_POPUP | WS_VISIBLE, 0, 0,
