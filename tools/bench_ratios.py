@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Ratios of our throughput to the anchors' from a Google Benchmark JSON run.
 
-    taskset -c 0,1 build/dev/bench/brannoc_bench \
-        --benchmark_filter='^(mem|raster|pixman|sdl)_?/?' \
+    SDL_VIDEODRIVER=dummy taskset -c 0,1 build/dev/bench/brannoc_bench \
+        --benchmark_filter='^(mem/|surf/|raster_|pixman_|sdl_|picture_pipeline/)' \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
         --benchmark_format=json > run.json
     tools/bench_ratios.py run.json

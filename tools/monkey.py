@@ -28,8 +28,11 @@ cells, drags) get drags of their own. --cheat adds the developer keys that
 finish or fail a level (C, X), which walk the campaign quickly; it needs a
 configuration with "debug/@cheating". --dive P: on the screens before a
 level (a name, Play, Next, a level button, the demo's things in a level)
-the monkey takes the player's way in with probability P, so that the deeper
-screens (levels, mini-games, the editor's F4) get their share.
+the monkey takes the player's way in with probability P (0 by default, 0.6
+with --aim), so that the deeper screens (levels, mini-games, the editor's
+F4) get their share. --aim SCREEN (gears, pipe, puzzle, wobbin, designer or
+editor) takes it to that screen on purpose and keeps it mostly there
+(docs/developer.md says how).
 
 Xvfb runs no window manager, so the window's close request and a focus taken
 away (mid-drag too) are made here through libX11 (ctypes), and the focus is

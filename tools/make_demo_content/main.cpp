@@ -1,7 +1,8 @@
 // make_demo_content <folder>: writes the demo content set (start-up files,
 // skins and texts, resources, fonts, pictures, sounds and the logic data)
 // into the folder, the same bytes on every run. The tables it writes from
-// are in tables.cpp and logic_data.cpp.
+// are in tables.cpp and logic_data.cpp, the mini-games' and the scene's
+// parts in the files beside them.
 #include "nelvo/brisko/config.h"
 #include "tools/make_demo_content/content.h"
 #include "tools/make_demo_content/output.h"
