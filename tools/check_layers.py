@@ -9,7 +9,8 @@ build links by: a layer's file may include its own layer's files and those of
 the layers it depends on, directly or through another. A file lies in the
 layer whose folder holds it most closely; a folder a layer excludes and no
 other layer claims holds a program built over that layer (the crash reporter,
-the game's main), which may use what its layer may, while no other file
+the process's pak instance, the game's main), which may use what its layer
+may, while no other file
 includes it. Only platform/ includes SDL2's headers. Folders outside every
 layer (tests/, bench/, tools/) are not checked.
 
