@@ -73,8 +73,11 @@ TEST(ContentWarnings, ALevelWithoutPlacesOrTasksNamesItsFile)
         EXPECT_EQ(game.game.tasks_list()->remaining_count() == 0, c.no_task_logged);
 
         const std::string text = log.text();
-        const std::string no_places =
-            "The level '" + level + ".xml' has no places file '" + level + ".dat': no object to find is placed";
+        // A maker who packed the places file into main.pak is told it is not
+        // looked for there.
+        const std::string no_places = "The level '" + level + ".xml' has no places file '" + level +
+                                      ".dat': no object to find is placed in it (places files are read from the "
+                                      "disk, never from main.pak)";
         const std::string no_task = "The level '" + level + ".xml' gives no task";
         EXPECT_EQ(text.find(no_places) != std::string::npos, c.no_places_logged) << text;
         EXPECT_EQ(text.find(no_task) != std::string::npos, c.no_task_logged) << text;
