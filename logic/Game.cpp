@@ -158,6 +158,15 @@ void Game::create_level_objs()
                           ".xml' gives no task (no object to find and no necessary action): it is won as soon "
                           "as it opens");
 
+    // The list shows output_group tasks at a time and judges clicks by those
+    // it shows: with none shown every object is a careless click. The search
+    // for differences counts what is left and shows no entries.
+    if (!editing() && m_tasks_list && m_tasks_list->remaining_count() > 0 && m_tasks_list->output_group() == 0 &&
+        level_marking().play_params().play_mode() != search_differences)
+        warn_content_once("The level '" + level_name() +
+                          ".xml' shows none of its tasks at a time (output_group is 0 or missing): its tasks list "
+                          "stays empty and the level cannot be won");
+
     // The necessary action's object waits until every task is done.
     if (m_tasks_list) {
         const NecessaryAction& action = m_tasks_list->necessary_action();

@@ -115,9 +115,12 @@ void LevelMarking::load(Game& game, const std::string& name, bool clear_unknown)
         });
     } else if (m_play_params.necessary_objects()) {
         // The level still plays: with no places nothing is hidden, and a
-        // maker would only see the level won the moment it opens.
+        // maker would only see the level won the moment it opens. Places
+        // files are binary records read from the disk, where the editor
+        // saves them; one packed into the archive is never seen.
         warn_content_once("The level '" + file_name + "' has no places file '" + dat_name +
-                          "': no object to find is placed in it");
+                          "': no object to find is placed in it (places files are read from the disk, never "
+                          "from main.pak)");
     }
     if (clear_unknown) {
         const ObjsDataManager descriptions(game.objs_data());

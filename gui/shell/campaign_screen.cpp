@@ -18,6 +18,7 @@
 #include "Core/results.h"
 #include "Core/session.h"
 #include "Core/settings.h"
+#include "logic/content_warnings.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/Image.h"
 #include "nelvo/brisko/skin.h"
@@ -319,7 +320,16 @@ std::shared_ptr<Vivra::Image> CampaignScreen::get_background() const
     const std::string& name = s->campaign().chapter(std::uint32_t(m_chapter)).background;
     if (!is_safe_name(name, "chapter background"))
         return nullptr;
-    return main_skin().image_file(data_folder() + "/Gui/backgrounds/" + name, true);
+    std::string file = data_folder();
+    if (!file.empty() && file.back() != '/')
+        file += '/';
+    file += "Gui/backgrounds/" + name;
+    std::shared_ptr<Vivra::Image> image = main_skin().image_file(file, true);
+    // The map still works over the plain panel; nothing else says why.
+    if (!image)
+        logic::warn_content_once("The picture '" + file + "' cannot be loaded: the campaign map of chapter " +
+                                 std::to_string(m_chapter) + " has no background");
+    return image;
 }
 
 void CampaignScreen::on_new_group()

@@ -1,6 +1,7 @@
 #include "gui/shell/level_button.h"
 
 #include "gui/config_keys.h"
+#include "logic/content_warnings.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/images/Image.h"
 #include "nelvo/brisko/skin.h"
@@ -56,6 +57,14 @@ LevelButton::LevelButton(Control* parent, const std::string& skin_path, const st
     m->active_image = load_image(base + "-normal-active");
     if (!m->active_image)
         m->active_image = load_image(base + "-normal-active ");
+    // Without its pictures the button is still drawn and clicked, as a plain
+    // frame: the maker of a new button is told which file it lacks.
+    if (!m->normal_image)
+        logic::warn_content_once("The picture '" + base + "-normal' cannot be loaded: the level button '" +
+                                 image_name + "' is drawn as a plain frame");
+    else if (!m->active_image)
+        logic::warn_content_once("The picture '" + base + "-normal-active' cannot be loaded: the level button '" +
+                                 image_name + "' is drawn as a plain frame under the pointer");
 }
 
 LevelButton::~LevelButton() = default;

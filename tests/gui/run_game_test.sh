@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The game as a player starts it, under SDL's dummy drivers with per-user
-# folders of its own: run_game_test.sh <case> <brannoc> <run folder>
+# folders of its own: run_game_test.sh <case> <brannoc> <run folder> <mkpak>
 #   smoke            reaches the main menu and ends with status 0, leaving the
 #                    profiles, the user configuration and the statistics (272
 #                    zero bytes from a fresh start) in the per-user folder
 #   no_campaign      from a copy of the run folder without the campaign file:
 #                    the error is reported, the status is 255 (-1), and the
 #                    profiles file is still written
+#   campaign_in_pak  the campaign file only in "main.pak" beside the game (made
+#                    by mkpak): the game reads it from there and reaches the
+#                    main menu
 #   no_display       with no display server and no headless driver asked for:
 #                    the game says it cannot start, ends with status 1 at
 #                    once, and writes nothing (no lock, no per-user folder)
 #   crash_reporter   the run folder holds the crash reporter beside the game,
 #                    where a crashing game looks for it
 set -u
-case_name=$1 game=$2 run=$3
+case_name=$1 game=$2 run=$3 mkpak=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$run/data" "$run/config" "$work/"
@@ -43,6 +46,13 @@ case "$case_name" in
     [[ $status -eq 255 ]] || fail "status $status"
     grep -q "Cannot open campaign file" "$work/out.txt" || fail "no report"
     [[ $(stat -c %s "$profiles" 2>/dev/null) == 29 ]] || fail "profiles file not 29 bytes" ;;
+  campaign_in_pak)
+    mkdir -p "$work/pak/data/logic/levels"
+    mv "$work/data/logic/levels/campaign.xml" "$work/pak/data/logic/levels/"
+    "$mkpak" "$work/pak" "$work/main.pak" > "$work/out.txt" 2>&1 || fail "mkpak failed"
+    run_game; status=$?
+    [[ $status -eq 0 ]] || fail "status $status"
+    grep -q "smoke: main menu reached" "$work/out.txt" || fail "no main menu" ;;
   no_display)
     (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
        XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \

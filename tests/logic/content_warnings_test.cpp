@@ -73,11 +73,54 @@ TEST(ContentWarnings, ALevelWithoutPlacesOrTasksNamesItsFile)
         EXPECT_EQ(game.game.tasks_list()->remaining_count() == 0, c.no_task_logged);
 
         const std::string text = log.text();
-        const std::string no_places =
-            "The level '" + level + ".xml' has no places file '" + level + ".dat': no object to find is placed";
+        // A maker who packed the places file into main.pak is told it is not
+        // looked for there.
+        const std::string no_places = "The level '" + level + ".xml' has no places file '" + level +
+                                      ".dat': no object to find is placed in it (places files are read from the "
+                                      "disk, never from main.pak)";
         const std::string no_task = "The level '" + level + ".xml' gives no task";
         EXPECT_EQ(text.find(no_places) != std::string::npos, c.no_places_logged) << text;
         EXPECT_EQ(text.find(no_task) != std::string::npos, c.no_task_logged) << text;
+    }
+}
+
+// A tasks list that shows none of its tasks at a time (output_group left out
+// or 0) stays empty, and every click on an object is careless: the level
+// cannot be won. The search for differences counts what is left and shows
+// no entries, so it plays the same with or without the attribute.
+TEST(ContentWarnings, ALevelShowingNoTaskAtATimeNamesItsFile)
+{
+    testing_support::ContentWarningsGuard forget;
+    testing_support::ConfigGuard config;
+    auto_complete(config);
+    testing_support::TempDir dir;
+    const std::string data = std::string(BRANNOC_TEST_DATA) + "/levels/";
+    struct Case {
+        const char* name;
+        const char* fixture;
+        const char* from;
+        const char* to;
+        bool logged;
+    } cases[] = {
+        {"image_shows_two", "by_image", R"(output_group="2")", R"(output_group="2")", false},
+        {"image_shows_none", "by_image", R"(output_group="2")", R"(output_group="0")", true},
+        {"title_without_group", "by_title", R"( output_group="2")", "", true},
+        {"keys_shows_none", "by_keys", R"(output_group="1")", R"(output_group="0")", true},
+        {"differences_shows_none", "search_differences", R"(output_group="2")", R"(output_group="0")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string level = dir / c.name;
+        write_bytes(level + ".xml", replaced(read_bytes(data + c.fixture + ".xml"), c.from, c.to));
+        write_bytes(level + ".dat", read_bytes(data + c.fixture + ".dat"));
+        testing_support::LogCapture log(dir / (std::string(c.name) + ".log"));
+        LevelGame game(level);
+        ASSERT_TRUE(game.game.tasks_list());
+        ASSERT_GT(game.game.tasks_list()->remaining_count(), 0u);
+        const std::string warning = "The level '" + level +
+                                    ".xml' shows none of its tasks at a time (output_group is 0 or missing): its "
+                                    "tasks list stays empty and the level cannot be won";
+        EXPECT_EQ(log.text().find(warning) != std::string::npos, c.logged) << log.text();
     }
 }
 

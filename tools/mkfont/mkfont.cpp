@@ -5,23 +5,25 @@
 //   mkfont <family> <points> <output stem> [--bold] [--italic] [--chars TEXT]
 //          [--cp1251] [--shadow DX,DY]
 //
-// writes "<stem>.png" and "<stem>.txt". The strip holds the printable ASCII
-// characters, the characters of TEXT (UTF-8) and, with --cp1251, the letters
-// of windows-1251 at their Unicode code points, white with the face's
-// anti-aliased coverage as alpha, each in a cell of the line's full height
-// (ascent + descent) with one clear column between cells. The descriptor
-// makes one layer "Main" at the face's ascent, with each character's cell,
-// its offset (the glyph's left bearing) and its advance; --shadow adds a
-// layer "Shadow" below it, offset by DX, DY and drawn in translucent black.
-// A descriptor with characters beyond ASCII is written as UTF-16 with its
-// byte-order mark. Both files are replaced whole, so a failed run leaves the
-// old ones.
+// writes "<stem>.png" and "<stem>.txt", making the stem's folder when it is
+// missing. The strip holds the printable ASCII characters, the characters of
+// TEXT (UTF-8) and, with --cp1251, the letters of windows-1251 at their
+// Unicode code points, white with the face's anti-aliased coverage as alpha,
+// each in a cell of the line's full height (ascent + descent) with one clear
+// column between cells. The descriptor makes one layer "Main" at the face's
+// ascent, with each character's cell, its offset (the glyph's left bearing)
+// and its advance; --shadow adds a layer "Shadow" below it, offset by DX, DY
+// and drawn in translucent black. A descriptor with characters beyond ASCII is
+// written as UTF-16 with its byte-order mark. Both files are replaced whole,
+// so a failed run leaves the old ones.
 #include "nelvo/codepage.h"
 #include "tools/mkfont/font_strip.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -64,6 +66,16 @@ int main(int argc, char** argv)
     }
     if (options.points < 1 || options.points > 500)
         return Usage();
+
+    // A fresh content folder has no "fonts/" yet.
+    const std::filesystem::path folder = std::filesystem::path(stem).parent_path();
+    std::error_code made;
+    if (!folder.empty() && !std::filesystem::is_directory(folder) &&
+        !std::filesystem::create_directories(folder, made)) {
+        std::fprintf(stderr, "mkfont: cannot make the folder %s: %s\n", folder.c_str(),
+                     made ? made.message().c_str() : "a file is in the way");
+        return 1;
+    }
 
     std::string error;
     const auto strip = fontstrip::make_strip(options, &error);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +100,19 @@ TEST(FontTool, CharactersBeyondAsciiGoToAUtf16Descriptor)
         EXPECT_GT(font.MeasureChar(c), 0) << char(c);
 
     EXPECT_EQ(RunMkfont({"DejaVu Sans", "0", dir / "none"}), 2);
+}
+
+// A stem in a folder not made yet ("fonts/body-16" in a fresh content
+// folder) gets its folder; one that cannot be made is an error.
+TEST(FontTool, TheStemsFolderIsMadeWhenMissing)
+{
+    TempDir dir;
+    ASSERT_EQ(RunMkfont({"DejaVu Sans", "16", dir / "fonts/body/body-16"}), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "fonts/body/body-16.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "fonts/body/body-16.txt"));
+
+    std::ofstream(dir / "taken") << "a file where the folder would be";
+    EXPECT_EQ(RunMkfont({"DejaVu Sans", "16", dir / "taken/body-16"}), 1);
 }
 
 // The title faces of the content: the letters of windows-1251 and a shadow

@@ -18,6 +18,7 @@
 #include "Core/campaign_player.h"
 #include "Core/quests.h"
 #include "Core/results.h"
+#include "support/content_warnings_guard.h"
 #include "support/files.h"
 #include "support/game_app_fixture.h"
 #include "support/log_capture.h"
@@ -558,6 +559,41 @@ TEST_F(CampaignMap, UnsafeNamesAndMissingSubQuestsAreLoggedAndTheirActionsCountA
     const std::string text = capture.text();
     for (const char* name : {"'../x'", "'nothing'", "'../hall.xml'", "'/etc/passwd'", "'../../bridge.png'"})
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+}
+
+// Pictures a content maker forgot: the map still works (a plain panel, a
+// button drawn as a frame), and the log names each file once.
+TEST_F(CampaignMap, AMissingChapterBackgroundOrLevelButtonPictureIsLogged)
+{
+    testing_support::ContentWarningsGuard forget;
+    testing_support::write_bytes(
+        levels() + "campaign.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<campaign><chapter0 background=\"nope.png\"><group0 num_tips=\"1\" num_fouls=\"1\">"
+        "<level0 level_button_id=\"button_0_0\"><action0 type=\"game\" fname=\"by_title_1\"/></level0>"
+        "<level1 level_button_id=\"button_0_1\"><action0 type=\"game\" fname=\"by_title_1\"/></level1>"
+        "<level2 level_button_id=\"button_0_2\"><action0 type=\"game\" fname=\"by_title_1\"/></level2>"
+        "</group0></chapter0></campaign>");
+    const fs::path buttons = state.program / "data/gui/buttons/levels";
+    fs::remove(buttons / "button_0_0-normal.png");
+    fs::remove(buttons / "button_0_1-normal-active.png");
+    start();
+    testing_support::LogCapture capture(capture_file());
+    gui::CampaignScreen* map = open();
+    EXPECT_EQ(map->background(), nullptr);
+    ASSERT_EQ(map->map_levels().size(), 3u);
+    const std::string text = capture.text();
+    const std::string folder = "data/Gui/Buttons/Levels/";
+    for (const std::string& warning :
+         {std::string("data/Gui/backgrounds/nope.png' cannot be loaded: the campaign map of chapter 0 has no "
+                      "background"),
+          "The picture '" + folder + "button_0_0-normal' cannot be loaded: the level button 'button_0_0' is drawn "
+                                     "as a plain frame",
+          "The picture '" + folder + "button_0_1-normal-active' cannot be loaded: the level button 'button_0_1' "
+                                     "is drawn as a plain frame under the pointer"})
+        EXPECT_NE(text.find(warning), std::string::npos) << warning << "\n" << text;
+    // The whole button has both its pictures and says nothing.
+    EXPECT_EQ(text.find("'button_0_2'"), std::string::npos) << text;
 }
 
 TEST_F(CampaignMap, WithoutQuestQTheDialogIsSkipped)
