@@ -75,6 +75,7 @@ std::string NewPlayerScreen::typed_name() const { return nelvo::narrow(m_name.te
 
 void NewPlayerScreen::on_name_changed()
 {
+    m_judged = m_name.text();
     const std::string name = typed_name();
     SessionControllerBase* controller = session_controller();
     auto* session = controller ? dynamic_cast<core::SingleSession*>(controller->session()) : nullptr;
@@ -102,6 +103,13 @@ void NewPlayerScreen::on_activated()
 {
     BasicModalScreen::on_activated();
     m_name.set_focus();
+}
+
+void NewPlayerScreen::on_calculate()
+{
+    BasicModalScreen::on_calculate();
+    if (m_name.text() != m_judged)
+        on_name_changed();
 }
 
 void NewPlayerScreen::on_screen_control_draw(Vivra::Graphics* g)

@@ -55,6 +55,9 @@ public:
 
 protected:
     void on_activated() override;
+    // Delete reaches the name box as a key, which calls no change callback:
+    // OK follows the text here too.
+    void on_calculate() override;
     void on_screen_control_draw(Vivra::Graphics* g) override;
     nelvo::brisko::PushScreenEffect* create_push_effect() override { return &m_wave; }
 
@@ -67,6 +70,8 @@ private:
     nelvo::brisko::TextSpot m_prompt;
     std::function<void(const std::string&)> m_on_result;
     bool m_cancel_allowed;
+    // The text OK was last judged for.
+    std::u16string m_judged;
     WavePushScreenEffect m_wave;
 };
 

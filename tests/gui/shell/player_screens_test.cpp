@@ -225,6 +225,24 @@ TEST_F(PlayerScenario, TypingStopsAtTheRenderedWidthOfTheName)
     EXPECT_LT(kept[0], kept[1]);
 }
 
+TEST_F(PlayerScenario, OkFollowsTheNameWhenDeleteChangesIt)
+{
+    start_game([this] { session().profiles().add_profile(std::make_shared<core::Profile>("Ann")); });
+    gui::NewPlayerScreen* ask = open(controller().new_player_screen(true));
+    type("Annx");
+    EXPECT_TRUE(ask->ok_button().is_enabled());
+    // Delete reaches the box as a key, not as a typed character.
+    press_key(platform::VK_LEFT);
+    press_key(platform::VK_DELETE);
+    ASSERT_EQ(ask->name_box().text(), u"Ann");
+    EXPECT_FALSE(ask->ok_button().is_enabled()) << "a name another player has";
+    press_key(platform::VK_HOME);
+    for (int i = 0; i < 3; ++i)
+        press_key(platform::VK_DELETE);
+    ASSERT_EQ(ask->name_box().text(), u"");
+    EXPECT_FALSE(ask->ok_button().is_enabled()) << "no name";
+}
+
 TEST_F(PlayerScenario, AClickOnARowMakesThatPlayerCurrentAndSavesTheProfiles)
 {
     // Ann has never played: choosing her makes her progress, which is
