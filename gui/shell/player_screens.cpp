@@ -10,6 +10,7 @@
 #include "nelvo/codepage.h"
 #include "nelvo/log.h"
 
+#include "engine/widgets/ScrollbarWidget.h"
 #include "engine/widgets/Widget.h"
 
 #include <exception>
@@ -161,6 +162,11 @@ void SelectPlayerScreen::on_activated()
         m_list.set_selected(std::int32_t(row));
     else if (m_list.count() > 0)
         m_list.set_selected(0);
+    // With more players than rows, a row below the last one shown would
+    // leave the list looking as if no one were chosen.
+    const std::int32_t chosen = m_list.selected();
+    if (m_list.scrollbar && chosen >= 0 && chosen + 1 > m_list.scrollPosition + m_list.page)
+        m_list.scrollbar->SetPosition(chosen + 1 - m_list.page);
 }
 
 void SelectPlayerScreen::on_calculate()

@@ -116,6 +116,26 @@ TEST_F(PlayerScreens, TheListSelectsTheLastPlayerAndAClickMakesThatPlayerCurrent
     EXPECT_EQ(session().current_profile()->name(), "Ann");
 }
 
+TEST_F(PlayerScreens, WithMorePlayersThanRowsTheLastPlayersRowIsInView)
+{
+    for (int i = 0; i < 40; ++i)
+        session().profiles().add_profile(std::make_shared<core::Profile>("P" + std::to_string(i)));
+    for (const char* last : {"P38", "P3"}) {
+        SCOPED_TRACE(last);
+        session().set_current_profile(session().profiles().profile_by_name(last));
+        gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+        nelvo::brisko::ListBox& list = screen->list();
+        ASSERT_GT(list.page, 2.0);
+        ASSERT_LT(list.page, 30.0) << "the fixture's list must not show every row";
+        const int row = list.selected();
+        ASSERT_EQ(nelvo::narrow(list.item_text(row)), last);
+        EXPECT_LE(list.scrollPosition, row);
+        EXPECT_LE(row + 1, list.scrollPosition + list.page + 1e-9);
+        system()->pop_screen();
+        frame();
+    }
+}
+
 // Writes an autosave of level 1 for the current player; answers its path.
 std::string make_autosave(core::SingleSession& session)
 {
