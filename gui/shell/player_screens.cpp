@@ -12,6 +12,7 @@
 
 #include "engine/widgets/ScrollbarWidget.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetManager.h"
 
 #include <exception>
 
@@ -167,6 +168,10 @@ void SelectPlayerScreen::on_activated()
     const std::int32_t chosen = m_list.selected();
     if (m_list.scrollbar && chosen >= 0 && chosen + 1 > m_list.scrollPosition + m_list.page)
         m_list.scrollbar->SetPosition(chosen + 1 - m_list.page);
+    // The wheel goes to the focus, and a click on a row chooses at once, so
+    // the list could never take the focus by itself.
+    if (m_list.manager)
+        m_list.manager->GiveFocus(&m_list);
 }
 
 void SelectPlayerScreen::on_calculate()

@@ -134,6 +134,16 @@ TEST_F(PlayerScreens, WithMorePlayersThanRowsTheLastPlayersRowIsInView)
         system()->pop_screen();
         frame();
     }
+
+    // The wheel goes to the widget with the keyboard focus: the list.
+    gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+    nelvo::brisko::ListBox& list = screen->list();
+    ASSERT_EQ(list.scrollPosition, 0.0);
+    ASSERT_NE(list.manager, nullptr);
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 5.0);
+    list.manager->HandleWheel(120);
+    EXPECT_EQ(list.scrollPosition, 0.0);
 }
 
 // Writes an autosave of level 1 for the current player; answers its path.
