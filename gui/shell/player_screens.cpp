@@ -174,6 +174,15 @@ void SelectPlayerScreen::on_activated()
         m_list.manager->GiveFocus(&m_list);
 }
 
+void SelectPlayerScreen::on_deactivated()
+{
+    BasicModalScreen::on_deactivated();
+    // A question pushed over the list takes no focus of its own: the wheel
+    // would scroll the list under it.
+    if (m_list.manager && m_list.manager->focus == &m_list)
+        m_list.manager->GiveFocus(nullptr);
+}
+
 void SelectPlayerScreen::on_calculate()
 {
     BasicModalScreen::on_calculate();

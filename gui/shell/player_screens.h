@@ -104,6 +104,7 @@ public:
 protected:
     // Rebuilds the list and selects the last logged player (or row 0).
     void on_activated() override;
+    void on_deactivated() override;
     void on_calculate() override;
     nelvo::brisko::PushScreenEffect* create_push_effect() override { return &m_wave; }
 

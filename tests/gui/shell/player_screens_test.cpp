@@ -144,6 +144,18 @@ TEST_F(PlayerScreens, WithMorePlayersThanRowsTheLastPlayersRowIsInView)
     EXPECT_EQ(list.scrollPosition, 5.0);
     list.manager->HandleWheel(120);
     EXPECT_EQ(list.scrollPosition, 0.0);
+
+    // Not while the removal question covers it.
+    screen->on_remove();
+    until_shown();
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 0.0);
+    key(0x1B);
+    frame();
+    frame();
+    ASSERT_EQ(system()->top_screen(), screen);
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 5.0);
 }
 
 // Writes an autosave of level 1 for the current player; answers its path.
