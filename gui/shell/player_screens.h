@@ -102,7 +102,9 @@ public:
     void on_enter() override;
 
 protected:
-    // Rebuilds the list and selects the last logged player (or row 0).
+    // Rebuilds the list, selects the last logged player (or row 0), scrolls
+    // that row into view and gives the list the keyboard focus, which the
+    // wheel follows; a screen pushed over the list takes the focus back.
     void on_activated() override;
     void on_deactivated() override;
     void on_calculate() override;
