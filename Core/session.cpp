@@ -88,7 +88,7 @@ void SingleSession::set_current_profile(std::shared_ptr<Profile> profile)
     self.current_profile = profile;
     if (!profile)
         return;
-    nelvo::brisko::user_config().set(last_logged_key, profile->name().c_str());
+    nelvo::brisko::user_config().set(last_logged_key, profile->name());
 
     if (std::shared_ptr<CampaignPlayer> player = profile->campaign_player()) {
         // A save id of another form than the one save_id makes came from a

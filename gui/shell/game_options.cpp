@@ -4,6 +4,7 @@
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/sounds.h"
 
+#include <algorithm>
 #include <string>
 
 namespace nelvo::brannoc {
@@ -27,24 +28,31 @@ T stored(const char* key, T fallback)
     return user.get(key, fallback);
 }
 
+// A volume as the sliders can show it: a hand-edited file may hold any
+// number.
+std::int32_t stored_volume(const char* key)
+{
+    return std::clamp(stored(key, 50), 0, 100);
+}
+
 } // namespace
 
 GameOptions::GameOptions(GameOptionsHolder* owner)
     : m_owner(owner), m_full_screen(stored(key_full_screen, false)),
       m_acceleration(stored(key_acceleration, true)), m_custom_cursors(stored(key_custom_cursors, true)),
-      m_sound_volume(stored(key_sound_volume, 50)), m_music_volume(stored(key_music_volume, 50))
+      m_sound_volume(stored_volume(key_sound_volume)), m_music_volume(stored_volume(key_music_volume))
 {
 }
 
 void GameOptions::set_sound_volume(std::int32_t percent)
 {
-    m_sound_volume = percent;
+    m_sound_volume = std::clamp(percent, 0, 100);
     nelvo::brisko::set_sound_volume(percent);
 }
 
 void GameOptions::set_music_volume(std::int32_t percent)
 {
-    m_music_volume = percent;
+    m_music_volume = std::clamp(percent, 0, 100);
     nelvo::brisko::set_music_volume(percent);
 }
 

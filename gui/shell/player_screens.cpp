@@ -10,7 +10,9 @@
 #include "nelvo/codepage.h"
 #include "nelvo/log.h"
 
+#include "engine/widgets/ScrollbarWidget.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetManager.h"
 
 #include <exception>
 
@@ -75,6 +77,7 @@ std::string NewPlayerScreen::typed_name() const { return nelvo::narrow(m_name.te
 
 void NewPlayerScreen::on_name_changed()
 {
+    m_judged = m_name.text();
     const std::string name = typed_name();
     SessionControllerBase* controller = session_controller();
     auto* session = controller ? dynamic_cast<core::SingleSession*>(controller->session()) : nullptr;
@@ -102,6 +105,13 @@ void NewPlayerScreen::on_activated()
 {
     BasicModalScreen::on_activated();
     m_name.set_focus();
+}
+
+void NewPlayerScreen::on_calculate()
+{
+    BasicModalScreen::on_calculate();
+    if (m_name.text() != m_judged)
+        on_name_changed();
 }
 
 void NewPlayerScreen::on_screen_control_draw(Vivra::Graphics* g)
@@ -153,6 +163,24 @@ void SelectPlayerScreen::on_activated()
         m_list.set_selected(std::int32_t(row));
     else if (m_list.count() > 0)
         m_list.set_selected(0);
+    // With more players than rows, a row below the last one shown would
+    // leave the list looking as if no one were chosen.
+    const std::int32_t chosen = m_list.selected();
+    if (m_list.scrollbar && chosen >= 0 && chosen + 1 > m_list.scrollPosition + m_list.page)
+        m_list.scrollbar->SetPosition(chosen + 1 - m_list.page);
+    // The wheel goes to the focus, and a click on a row chooses at once, so
+    // the list could never take the focus by itself.
+    if (m_list.manager)
+        m_list.manager->GiveFocus(&m_list);
+}
+
+void SelectPlayerScreen::on_deactivated()
+{
+    BasicModalScreen::on_deactivated();
+    // A question pushed over the list takes no focus of its own: the wheel
+    // would scroll the list under it.
+    if (m_list.manager && m_list.manager->focus == &m_list)
+        m_list.manager->GiveFocus(nullptr);
 }
 
 void SelectPlayerScreen::on_calculate()

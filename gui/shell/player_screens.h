@@ -55,6 +55,9 @@ public:
 
 protected:
     void on_activated() override;
+    // Delete reaches the name box as a key, which calls no change callback:
+    // OK follows the text here too.
+    void on_calculate() override;
     void on_screen_control_draw(Vivra::Graphics* g) override;
     nelvo::brisko::PushScreenEffect* create_push_effect() override { return &m_wave; }
 
@@ -67,6 +70,8 @@ private:
     nelvo::brisko::TextSpot m_prompt;
     std::function<void(const std::string&)> m_on_result;
     bool m_cancel_allowed;
+    // The text OK was last judged for.
+    std::u16string m_judged;
     WavePushScreenEffect m_wave;
 };
 
@@ -97,8 +102,11 @@ public:
     void on_enter() override;
 
 protected:
-    // Rebuilds the list and selects the last logged player (or row 0).
+    // Rebuilds the list, selects the last logged player (or row 0), scrolls
+    // that row into view and gives the list the keyboard focus, which the
+    // wheel follows; a screen pushed over the list takes the focus back.
     void on_activated() override;
+    void on_deactivated() override;
     void on_calculate() override;
     nelvo::brisko::PushScreenEffect* create_push_effect() override { return &m_wave; }
 

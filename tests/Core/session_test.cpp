@@ -154,6 +154,19 @@ TEST_F(SessionTest, NewProfileGetsOneCampaignPlayerAndTheFileIsWritten)
     EXPECT_EQ(player->group_state.keys.size(), 1u);
 }
 
+TEST_F(SessionTest, TheLastLoggedNameKeepsEveryByteOfTheName)
+{
+    // No box types a NUL, but the profiles file may hold one: cut there, the
+    // name would choose Ann at the next start.
+    SingleSession session(&profiles);
+    const std::string odd("Ann\0x", 5);
+    profiles.add_profile(std::make_shared<Profile>("Ann"));
+    profiles.add_profile(std::make_shared<Profile>(odd));
+    session.set_current_profile(profiles.profile_by_name(odd));
+    EXPECT_EQ(session.last_logged_profile(), odd);
+    EXPECT_EQ(profiles.profile_by_name(session.last_logged_profile()), profiles.profile(1));
+}
+
 TEST_F(SessionTest, EmptyProfileClearsTheCurrentOneAndKeepsTheLastLogged)
 {
     SingleSession session(&profiles);

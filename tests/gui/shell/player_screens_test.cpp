@@ -116,6 +116,48 @@ TEST_F(PlayerScreens, TheListSelectsTheLastPlayerAndAClickMakesThatPlayerCurrent
     EXPECT_EQ(session().current_profile()->name(), "Ann");
 }
 
+TEST_F(PlayerScreens, WithMorePlayersThanRowsTheLastPlayersRowIsInView)
+{
+    for (int i = 0; i < 40; ++i)
+        session().profiles().add_profile(std::make_shared<core::Profile>("P" + std::to_string(i)));
+    for (const char* last : {"P38", "P3"}) {
+        SCOPED_TRACE(last);
+        session().set_current_profile(session().profiles().profile_by_name(last));
+        gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+        nelvo::brisko::ListBox& list = screen->list();
+        ASSERT_GT(list.page, 2.0);
+        ASSERT_LT(list.page, 30.0) << "the fixture's list must not show every row";
+        const int row = list.selected();
+        ASSERT_EQ(nelvo::narrow(list.item_text(row)), last);
+        EXPECT_LE(list.scrollPosition, row);
+        EXPECT_LE(row + 1, list.scrollPosition + list.page + 1e-9);
+        system()->pop_screen();
+        frame();
+    }
+
+    // The wheel goes to the widget with the keyboard focus: the list.
+    gui::SelectPlayerScreen* screen = show(controller().select_player_screen());
+    nelvo::brisko::ListBox& list = screen->list();
+    ASSERT_EQ(list.scrollPosition, 0.0);
+    ASSERT_NE(list.manager, nullptr);
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 5.0);
+    list.manager->HandleWheel(120);
+    EXPECT_EQ(list.scrollPosition, 0.0);
+
+    // Not while the removal question covers it.
+    screen->on_remove();
+    until_shown();
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 0.0);
+    key(0x1B);
+    frame();
+    frame();
+    ASSERT_EQ(system()->top_screen(), screen);
+    list.manager->HandleWheel(-120);
+    EXPECT_EQ(list.scrollPosition, 5.0);
+}
+
 // Writes an autosave of level 1 for the current player; answers its path.
 std::string make_autosave(core::SingleSession& session)
 {
@@ -223,6 +265,24 @@ TEST_F(PlayerScenario, TypingStopsAtTheRenderedWidthOfTheName)
         settle();
     }
     EXPECT_LT(kept[0], kept[1]);
+}
+
+TEST_F(PlayerScenario, OkFollowsTheNameWhenDeleteChangesIt)
+{
+    start_game([this] { session().profiles().add_profile(std::make_shared<core::Profile>("Ann")); });
+    gui::NewPlayerScreen* ask = open(controller().new_player_screen(true));
+    type("Annx");
+    EXPECT_TRUE(ask->ok_button().is_enabled());
+    // Delete reaches the box as a key, not as a typed character.
+    press_key(platform::VK_LEFT);
+    press_key(platform::VK_DELETE);
+    ASSERT_EQ(ask->name_box().text(), u"Ann");
+    EXPECT_FALSE(ask->ok_button().is_enabled()) << "a name another player has";
+    press_key(platform::VK_HOME);
+    for (int i = 0; i < 3; ++i)
+        press_key(platform::VK_DELETE);
+    ASSERT_EQ(ask->name_box().text(), u"");
+    EXPECT_FALSE(ask->ok_button().is_enabled()) << "no name";
 }
 
 TEST_F(PlayerScenario, AClickOnARowMakesThatPlayerCurrentAndSavesTheProfiles)

@@ -6,6 +6,7 @@
 
 #include "gui/game_app.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/brisko/sounds.h"
 #include "nelvo/io/stream.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
@@ -250,6 +251,33 @@ TEST_F(Options, VolumesAreHeardAtOnceAndStoredOnApply)
     options.set_full_screen(!options.full_screen());
     options.apply();
     EXPECT_EQ(app->display_mode_changes, switches + 1);
+}
+
+TEST_F(Options, VolumesOutsideZeroToAHundredInTheFileAreTakenAtTheirNearestEnd)
+{
+    // A hand-edited file: the sliders can only show 0 to 100, and the music
+    // library refuses anything else, keeping whatever level it had.
+    app->Initialize();
+    for (const char* key : keys)
+        user.keep(key);
+    nelvo::brisko::Config& config = nelvo::brisko::user_config();
+    config.set("sound/@volume", -20);
+    config.set("music/@volume", 250);
+    nelvo::brannoc::GameOptionsHolder holder;
+    nelvo::brannoc::GameOptions& options = holder.options();
+    EXPECT_EQ(options.sound_volume(), 0);
+    EXPECT_EQ(options.music_volume(), 100);
+    EXPECT_EQ(app->GetSoundVolume(), 0.0);
+    EXPECT_EQ(app->GetMusicVolume(), 1.0);
+    options.apply();
+    EXPECT_EQ(config.get("sound/@volume", -1), 0);
+    EXPECT_EQ(config.get("music/@volume", -1), 100);
+
+    // The start-up applies the stored values without the model.
+    nelvo::brisko::set_sound_volume(101);
+    nelvo::brisko::set_music_volume(-1);
+    EXPECT_EQ(app->GetSoundVolume(), 1.0);
+    EXPECT_EQ(app->GetMusicVolume(), 0.0);
 }
 
 } // namespace

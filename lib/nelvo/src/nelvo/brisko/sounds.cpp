@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 namespace nelvo::brisko {
@@ -97,13 +98,13 @@ void set_audio_for_testing(Vivra::SoundManager* sounds, Vivra::MusicInterface* m
 void set_sound_volume(int percent)
 {
     if (Vivra::gVivraApp)
-        Vivra::gVivraApp->SetSoundVolume(percent * 0.01);
+        Vivra::gVivraApp->SetSoundVolume(std::clamp(percent, 0, 100) * 0.01);
 }
 
 void set_music_volume(int percent)
 {
     if (Vivra::gVivraApp)
-        Vivra::gVivraApp->SetMusicVolume(percent * 0.01);
+        Vivra::gVivraApp->SetMusicVolume(std::clamp(percent, 0, 100) * 0.01);
 }
 
 std::uint32_t play_sound(const std::string& name, bool loop)

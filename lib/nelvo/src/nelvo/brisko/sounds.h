@@ -28,7 +28,8 @@ Vivra::SoundManager* sound_manager();
 Vivra::MusicInterface* music_interface();
 void set_audio_for_testing(Vivra::SoundManager* sounds, Vivra::MusicInterface* music);
 
-// The application's effects and music volumes, in percent.
+// The application's effects and music volumes, in percent; a value outside
+// 0 to 100 (from a hand-edited file) is taken as its nearest end.
 void set_sound_volume(int percent);
 void set_music_volume(int percent);
 
