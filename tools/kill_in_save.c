@@ -22,6 +22,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 static int counter;
@@ -66,29 +67,40 @@ static int watched_descriptor(int fd, char* path, size_t size)
     return watched_path(path);
 }
 
-static void maybe_kill(const char* call, const char* what, const char* detail)
+/* Whether a call of this kind on this file is one that counts. */
+static int counted(const char* call, const char* what)
 {
     const char* wanted = getenv("KILL_IN_SAVE_CALL");
-    const char* number = getenv("KILL_IN_SAVE_N");
-    if (!wanted || !number || strcmp(wanted, call) != 0)
-        return;
+    if (!wanted || !getenv("KILL_IN_SAVE_N") || strcmp(wanted, call) != 0)
+        return 0;
     const char* match = getenv("KILL_IN_SAVE_MATCH");
-    if (match && *match && !strstr(what, match))
+    return !(match && *match && !strstr(what, match));
+}
+
+static void say(const char* text)
+{
+    size_t n = strlen(text);
+    (void)!syscall(SYS_write, 2, text, n);
+}
+
+/* Counts a call that counts; the Nth is not made: the process is killed.
+ * before, when given, runs first (a write's first half). */
+static void maybe_kill(const char* call, const char* what, void (*before)(void*), void* context)
+{
+    if (!counted(call, what))
         return;
     const int count = __atomic_add_fetch(&counter, 1, __ATOMIC_SEQ_CST);
+    char line[4400];
     if (getenv("KILL_IN_SAVE_TRACE")) {
-        char line[4200];
-        int n = snprintf(line, sizeof line, "kill_in_save: %s #%d of %s\n", call, count, what);
-        if (n > 0)
-            (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+        snprintf(line, sizeof line, "kill_in_save: %s #%d of %s\n", call, count, what);
+        say(line);
     }
-    if (count != atoi(number))
+    if (count != atoi(getenv("KILL_IN_SAVE_N")))
         return;
-    char line[9000];
-    int n = snprintf(line, sizeof line, "kill_in_save: SIGKILL before %s #%s of %s%s\n", call, number, what,
-                     detail ? detail : "");
-    if (n > 0)
-        (void)!write(2, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+    if (before)
+        before(context);
+    snprintf(line, sizeof line, "kill_in_save: SIGKILL before %s #%d of %s\n", call, count, what);
+    say(line);
     kill(getpid(), SIGKILL);
 }
 
@@ -98,7 +110,7 @@ int rename(const char* from, const char* to)
     if (!real)
         real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
     if (watched_path(to))
-        maybe_kill("rename", to, NULL);
+        maybe_kill("rename", to, NULL, NULL);
     return real(from, to);
 }
 
@@ -108,7 +120,7 @@ int renameat(int from_folder, const char* from, int to_folder, const char* to)
     if (!real)
         real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
     if (to_folder == AT_FDCWD && watched_path(to))
-        maybe_kill("rename", to, NULL);
+        maybe_kill("rename", to, NULL, NULL);
     return real(from_folder, from, to_folder, to);
 }
 
@@ -119,8 +131,23 @@ int fsync(int fd)
         real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
     char path[4096];
     if (watched_descriptor(fd, path, sizeof path))
-        maybe_kill("fsync", path, NULL);
+        maybe_kill("fsync", path, NULL, NULL);
     return real(fd);
+}
+
+struct half_write {
+    ssize_t (*real)(int, const void*, size_t);
+    int fd;
+    const void* data;
+    size_t size;
+};
+
+/* Half of the bytes go out first: the file is cut inside a write. */
+static void write_half(void* context)
+{
+    struct half_write* w = context;
+    if (w->size > 1)
+        w->real(w->fd, w->data, w->size / 2);
 }
 
 ssize_t write(int fd, const void* data, size_t size)
@@ -130,13 +157,8 @@ ssize_t write(int fd, const void* data, size_t size)
         real = (ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     char path[4096];
     if (fd > 2 && watched_descriptor(fd, path, sizeof path)) {
-        /* Half of the bytes go out first: the file is cut inside a write. */
-        const char* wanted = getenv("KILL_IN_SAVE_CALL");
-        const char* number = getenv("KILL_IN_SAVE_N");
-        if (wanted && number && strcmp(wanted, "write") == 0 &&
-            __atomic_load_n(&counter, __ATOMIC_SEQ_CST) + 1 == atoi(number) && size > 1)
-            real(fd, data, size / 2);
-        maybe_kill("write", path, NULL);
+        struct half_write w = {real, fd, data, size};
+        maybe_kill("write", path, write_half, &w);
     }
     return real(fd, data, size);
 }
