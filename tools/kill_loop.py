@@ -47,7 +47,6 @@ Every finding is written to <out>/findings.txt with the round's number; the
 round's game log is kept as <out>/log-<round>.txt when it has a finding.
 """
 import argparse
-import hashlib
 import os
 import random
 import re
@@ -80,13 +79,6 @@ def files_below(roots):
     return out
 
 
-def digest(path):
-    try:
-        return hashlib.md5(open(path, "rb").read()).hexdigest()
-    except OSError:
-        return None
-
-
 def options_of(path):
     """Every attribute of the user configuration, as element/@name: value."""
     try:
@@ -105,14 +97,15 @@ def options_of(path):
 
 
 def players_of(path):
-    """The players' names in the profiles file: the strings of printable
-    characters that follow a name's length field. Only used to compare the
-    same file before and after, so a rough reading is enough."""
+    """The names the monkey gives its players ("Monkey", typed once or more,
+    perhaps with other keys) as they stand in the profiles file. Only used
+    to compare the same file before and after, so a rough reading is
+    enough."""
     try:
         data = open(path, "rb").read()
     except OSError:
         return set()
-    return set(m.group(0).decode("latin-1") for m in re.finditer(rb"Monkey[A-Za-z0-9]*|Ann|Kim", data))
+    return set(m.group(0).decode("latin-1") for m in re.finditer(rb"Monkey[A-Za-z0-9]*", data))
 
 
 class KillLoop(monkey.Monkey):
