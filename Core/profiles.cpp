@@ -92,6 +92,14 @@ void ProfilesList::load()
         std::uint32_t format = 0;
         stream >> format;
         read_profiles(stream);
+        // Nothing is written after the players: more bytes mean the list
+        // ended early, as in a file of zeros a crash left (read without a
+        // header, its count is 0), and the players in them must not be lost
+        // by the next save.
+        if (const nelvo::io::StreamPos left = stream.remaining(); left > 0) {
+            const std::string message = std::to_string(left) + " bytes after the last player";
+            nelvo::throw_runtime_error(NELVO_HERE, message.c_str());
+        }
     } catch (const std::exception& error) {
         // The list keeps what was read before the damage, and the file is
         // written again at the latest at exit: the players after the damage

@@ -2,6 +2,7 @@
 
 #include "Core/objs_data_reader.h"
 #include "Core/session.h"
+#include "Core/settings.h"
 #include "gui/config_keys.h"
 #include "gui/common/cursor_manager.h"
 #include "gui/data_folder.h"
@@ -117,6 +118,8 @@ void GameApp::Initialize()
     set_menu_playlist(g_music_playlist.value(), false);
     init_triangle_fill_table();
 }
+
+std::vector<std::string> GameApp::own_save_folders() const { return {core::levels_folder()}; }
 
 // The display the player's options ask for, as Initialize applies it: the
 // main window is made for OpenGL from the start when it is the 3D one.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nelvo::io {
 class OStream;
@@ -46,6 +47,8 @@ public:
     bool need_exit() override;
     nelvo::brisko::ScreenSystem* create_screen_system() override;
     bool on_close_request() override;
+    // The levels folder: the level editor saves there.
+    std::vector<std::string> own_save_folders() const override;
 
     void set_low_cpu(std::uint32_t low_cpu) { m_low_cpu = low_cpu; }
     std::uint32_t low_cpu() const { return m_low_cpu; }

@@ -541,8 +541,12 @@ LONG save_store(const std::string& folder, const std::string& file, const Store&
         return ERROR_NOT_ENOUGH_QUOTA;
     std::string temp = folder + "/" + kFileName + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);   // mode 0600
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        platform_log_warning << file << ": could not be written (" << std::strerror(error)
+                             << "); it keeps its old values" << std::endl;
         return ERROR_CANTWRITE;
+    }
     bool good = true;
     std::size_t done = 0;
     while (good && done < text.size()) {
@@ -606,11 +610,19 @@ private:
 LONG change_store(const std::string& folder, const std::string& file, const std::function<LONG(Store&)>& change)
 {
     // create_directories makes the folder part of a file path.
-    if (!nelvo::create_directories(folder + "/", 0700))
+    if (!nelvo::create_directories(folder + "/", 0700)) {
+        const int error = errno;
+        platform_log_warning << file << ": its folder cannot be made (" << std::strerror(error)
+                             << "); the values are not saved" << std::endl;
         return ERROR_ACCESS_DENIED;
+    }
     StoreLock lock(folder);
-    if (!lock.held())
+    if (!lock.held()) {
+        const int error = errno;
+        platform_log_warning << file << ": its lock cannot be taken (" << std::strerror(error)
+                             << "); the values are not saved" << std::endl;
         return ERROR_ACCESS_DENIED;
+    }
     Store store = *current_store(file);
     LONG result = change(store);
     if (result != ERROR_SUCCESS)

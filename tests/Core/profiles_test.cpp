@@ -300,6 +300,15 @@ TEST(ProfilesFile, DamagedFilesKeepWhatWasReadBefore)
              });
          },
          {"A"}},
+        // A crash can leave a file of the right size holding only zeros: read
+        // without a header it is a format word and a count of 0, and the
+        // players that were in it would go at the next save.
+        {"a file of zeros",
+         [&](const std::string& path) { write_bytes(path, std::string(three().size(), '\0')); },
+         {}},
+        {"bytes after the last player",
+         [&](const std::string& path) { write_bytes(path, three().data() + std::string(5, '\x7f')); },
+         {"A", "B", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -289,6 +289,40 @@ TEST_F(RegistryTest, AWriteThatFailsBeforeTheReplaceKeepsTheOldFile)
     RegCloseKey(key);
 }
 
+// A store whose folder cannot be made (a file holds a folder's name, as on a
+// damaged or hand-edited home) or holds a file in the store's own place
+// refuses each change and says so in the log, once a change.
+TEST_F(RegistryTest, AStoreWithoutItsFolderSaysWhyNothingIsSaved)
+{
+    struct Case {
+        const char* what;
+        std::string blocked;  // made a file
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"the company folder is a file", m_home.path() + "/Varnholt",
+         ": its folder cannot be made (Not a directory); the values are not saved\n"},
+        {"the store's folder is a file", m_home.path() + "/Varnholt/Brannoc",
+         ": its lock cannot be taken (Not a directory); the values are not saved\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_home.path() + "/Varnholt");
+        std::filesystem::create_directories(std::filesystem::path(c.blocked).parent_path());
+        write_bytes(c.blocked, "in the way");
+        TempDir logs;
+        testing_support::LogCapture log(logs / "log.txt");
+        HKEY key = nullptr;
+        EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(log.text(), "[platform] warning: " + file() + c.line);
+        EXPECT_EQ(read_bytes(c.blocked), "in the way");
+        if (key)
+            RegCloseKey(key);
+    }
+}
+
 TEST_F(RegistryTest, ABadFileLoadsItsGoodLines)
 {
     std::string text =

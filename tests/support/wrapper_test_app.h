@@ -131,8 +131,10 @@ public:
     void ReadCommandLine() override {}
     bool ChangeDirectoryHook(const std::string&) override { return true; }
     Vivra::MusicInterface* CreateMusicBackend(platform::HWND) override { return new FakeMusic(m_trace); }
+    std::vector<std::string> own_save_folders() const override { return save_folders; }
 
     std::vector<std::string> log;
+    std::vector<std::string> save_folders;
     std::unique_ptr<nelvo::brisko::ScreenSystem> system;
     bool with_screen_system = true;
     bool exit_now = false;

@@ -485,9 +485,13 @@ TEST_F(WrapperApp, TheStartRemovesTemporaryFilesOfUnfinishedSaves)
     std::filesystem::create_directories(user_folder);
     std::filesystem::create_directories(state.home.path() + "/p/saves");
     std::filesystem::create_directories(program_folder);
+    // A folder of the application's own, where its level editor saves.
+    testing_support::TempDir levels;
+    app->save_folders = {levels.path()};
     const std::vector<std::string> stale = {user_folder + "/config_user.cfg.xml.tmp-k3j9x0",
                                             state.home.path() + "/p/saves/profiles.dat.tmp-0a1b2c",
-                                            program_folder + "/config.cfg.xml.tmp-zzzzzz"};
+                                            program_folder + "/config.cfg.xml.tmp-zzzzzz",
+                                            levels.path() + "/level.dat.tmp-4d5e6f"};
     const std::vector<std::string> kept = {state.home.path() + "/p/saves/profiles.dat",
                                            state.home.path() + "/p/saves/stats.dat.tmp-fresh1"};
     for (const std::string& file : stale) {

@@ -322,6 +322,54 @@ TEST_F(PropertyFileTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(files_below(m_home / "p"), (std::vector<std::string>{"xml/properties.xml"}));
 }
 
+// A per-user copy that cannot be parsed (cut short, zeros, garbage) loads
+// nothing, and the next flush writes over it; the copy as it was is kept
+// aside first, and stays through later flushes.
+TEST_F(PropertyFileTest, ADamagedCopyIsKeptAsideBeforeItIsWrittenOver)
+{
+    const std::vector<std::pair<const char*, std::string>> damaged = {
+        {"cut short", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<s v=\"mi"},
+        {"zeros", std::string(40, '\0')},
+        {"garbage", "\x89PNG\r\n\x1a\n<<<>>>\xff\xfe"},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(m_home / "p");
+        write_file(user_copy(), bytes);
+        testing_support::TempDir logs;
+        testing_support::LogCapture log(logs / "log.txt");
+        BriskoPropertyManager manager;
+        manager.open(shipped());
+        EXPECT_EQ(manager.find_properties("s"), nullptr);
+        EXPECT_EQ(read_file(user_copy() + ".damaged"), bytes);
+        EXPECT_EQ(log.count("'" + user_copy() + "' could not be read whole; it is kept as '" + user_copy() + ".damaged'"), 1u)
+            << log.text();
+        PropertyHolder(&manager, "s").property("v", "new");
+        manager.flush();
+        manager.find_properties("s")->find("v")->set_value("newer");
+        manager.flush();
+        EXPECT_NE(read_file(user_copy()).find("v=\"newer\""), std::string::npos);
+        EXPECT_EQ(read_file(user_copy() + ".damaged"), bytes);
+    }
+}
+
+// Where no copy can be made (a folder holds its name) the damaged file is not
+// written over.
+TEST_F(PropertyFileTest, ADamagedCopyThatCannotBeKeptAsideIsNotWrittenOver)
+{
+    const std::string bytes = "<s v=\"cut";
+    write_file(user_copy(), bytes);
+    std::filesystem::create_directories(user_copy() + ".damaged/inside");
+    testing_support::TempDir logs;
+    testing_support::LogCapture log(logs / "log.txt");
+    BriskoPropertyManager manager;
+    manager.open(shipped());
+    PropertyHolder(&manager, "s").property("v", "new");
+    manager.flush();
+    EXPECT_EQ(read_file(user_copy()), bytes);
+    EXPECT_EQ(log.count("is not written over"), 2u) << log.text();  // at the load and at the flush
+}
+
 TEST_F(PropertyFileTest, ReadOnlyCopyIsLeftAlone)
 {
     write_file(user_copy(), "<s v=\"mine\"/>");

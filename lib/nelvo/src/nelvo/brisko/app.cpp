@@ -359,9 +359,13 @@ void App::Initialize()
     // inside the engine's initialisation, and until then the temporary files
     // it would take for unfinished ones may be the running copy's saves in
     // progress. Those this process makes are newer than it and stay.
-    remove_unfinished_saves({own_folders ? user_data_folder(products) : std::string(), PathManager::product_path(),
-                             own_folders && !config_home.empty() ? config_home + "/" + products : std::string(),
-                             std::string(split_path(application_config_path()).folder)});
+    std::vector<std::string> save_folders = {
+        own_folders ? user_data_folder(products) : std::string(), PathManager::product_path(),
+        own_folders && !config_home.empty() ? config_home + "/" + products : std::string(),
+        std::string(split_path(application_config_path()).folder)};
+    for (std::string& folder : own_save_folders())
+        save_folders.push_back(std::move(folder));
+    remove_unfinished_saves(save_folders);
     m_impl->m_screen_system = create_screen_system();
     install_visual_holders_manager(g_use_visual_holders.value() ? &m_impl->m_overlay : nullptr);
     m_impl->m_common_properties.open(m_impl->m_common_properties_file);
@@ -394,6 +398,8 @@ bool App::LoopIteration()
 }
 
 bool App::on_close_request() { return true; }
+
+std::vector<std::string> App::own_save_folders() const { return {}; }
 
 void App::set_config_name(const std::string& name) { m_impl->m_config_name = name; }
 

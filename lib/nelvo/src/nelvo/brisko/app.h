@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nelvo::brisko {
 
@@ -66,6 +67,11 @@ public:
     virtual ScreenSystem* create_screen_system() = 0;
     // Asked when the window is to close; false keeps it open.
     virtual bool on_close_request();
+    // Folders the application saves files to besides the per-user and
+    // configuration folders (none here); asked by Initialize, after the
+    // configuration is read, so that the start removes the temporary files
+    // that saves killed halfway left there too.
+    virtual std::vector<std::string> own_save_folders() const;
 
     // Set before Initialize.
     void set_config_name(const std::string& name);

@@ -282,12 +282,37 @@ void BriskoPropertyManager::fail_before_rename_for_testing(bool fail)
     fail_before_rename = fail;
 }
 
+bool BriskoPropertyManager::keep_damaged(const std::string& path)
+{
+    const std::string copy = path + ".damaged";
+    if (!copy_file_replacing(path, copy)) {
+        const int error = errno;
+        properties_log << "Layout properties '" << path << "' could not be read whole nor copied to '" << copy
+                       << "' (" << std::strerror(error) << "); it is not written over" << std::endl;
+        return false;
+    }
+    properties_log << "Layout properties '" << path << "' could not be read whole; it is kept as '" << copy << "'"
+                   << std::endl;
+    return true;
+}
+
 void BriskoPropertyManager::load(const std::string& file)
 {
+    m_unkept_damage.clear();
     std::string user = user_file(file);
-    std::string source = !user.empty() && file_exists(user) ? user : file;
+    const bool own_copy = !user.empty() && file_exists(user);
+    std::string source = own_copy ? user : file;
     xml::NodeList nodes;
-    if (source.empty() || !nodes.load(resolve_path(source)))
+    const bool loaded = !source.empty() && nodes.load(resolve_path(source));
+    if (own_copy && (!loaded || nodes.broken())) {
+        // The next save writes over the player's copy, and its backup goes
+        // at the save after: what it held is kept where it stays. An empty
+        // file holds nothing to keep.
+        struct stat info;
+        if (::stat(user.c_str(), &info) == 0 && info.st_size > 0 && !keep_damaged(user))
+            m_unkept_damage = user;
+    }
+    if (!loaded)
         return;
     std::map<std::string, int> counters;
     std::vector<std::shared_ptr<properties::Properties>> sets;
@@ -309,6 +334,11 @@ void BriskoPropertyManager::save(const std::string& file)
         properties_log << "Layout properties '" << file
                        << "' not saved: there is no per-user folder to write them to" << std::endl;
         return;
+    }
+    if (!m_unkept_damage.empty() && m_unkept_damage == target) {
+        if (!keep_damaged(target))
+            return;
+        m_unkept_damage.clear();
     }
     struct stat info;
     bool exists = ::stat(target.c_str(), &info) == 0;

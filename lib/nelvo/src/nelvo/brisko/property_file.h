@@ -30,10 +30,13 @@ public:
     ~BriskoPropertyManager() override;
 
     // Reads the per-user copy of file when there is one, else file itself;
-    // a file that cannot be read or parsed loads nothing.
+    // a file that cannot be read loads nothing, one broken halfway what
+    // came before the break. A per-user copy that cannot be read whole is
+    // copied to its name + ".damaged" (logged).
     void load(const std::string& file) override;
     // Replaces the per-user copy of file; failures leave the old file and
-    // are logged as warnings.
+    // are logged as warnings. A damaged copy that could not be copied aside
+    // is not written over.
     void save(const std::string& file) override;
 
     // Where save writes file: user_path of its part below the program's
@@ -44,6 +47,13 @@ public:
     // Tests: make every save fail after the new bytes are written and before
     // the rename.
     static void fail_before_rename_for_testing(bool fail);
+
+private:
+    // Copies a damaged per-user copy aside; false when no copy was made.
+    static bool keep_damaged(const std::string& path);
+
+    // The damaged per-user copy that could not be copied aside yet.
+    std::string m_unkept_damage;
 };
 
 // The whole file text of a manager's sets. A set whose name has a component

@@ -66,6 +66,7 @@ NodeList::NodeList(const std::string& file_name)
 bool NodeList::load(const std::string& file_name)
 {
     m_nodes.clear();
+    m_broken = false;
     if (file_name.empty())
         return false;
     Vivra::XMLParser parser;
@@ -82,6 +83,7 @@ bool NodeList::load(const std::string& file_name)
             break;
     }
     warn_if_parse_failed(parser);
+    m_broken = parser.HasFailed();
     return true;
 }
 

@@ -58,8 +58,10 @@ public:
     // Empties the list and reads the file's top-level nodes. False for an
     // empty name or a file that cannot be opened. A file broken halfway keeps
     // the nodes read before the break, answers true and logs a warning naming
-    // the file and the line.
+    // the file and the line; broken() then answers true.
     bool load(const std::string& file_name);
+    // Whether the last load met a break.
+    bool broken() const { return m_broken; }
 
     const std::vector<NodePtr>& nodes() const { return m_nodes; }
     std::size_t size() const { return m_nodes.size(); }
@@ -70,6 +72,7 @@ public:
 
 private:
     std::vector<NodePtr> m_nodes;
+    bool m_broken = false;
 };
 
 // Reads the next element with its whole subtree. Character data met before
