@@ -129,6 +129,10 @@ bool GameDesktop::Impl_::load_autosave()
         std::uint8_t reserved = 0;
         LevelRef saved;
         in >> reserved >> saved;
+        // A file of zeros, as a crash can leave, reads as a level without a
+        // name: say so rather than that ".xml" cannot be opened.
+        if (saved.file_name.empty())
+            throw nelvo::Exception("it names no level");
         // The name becomes a path: it must stay inside the content folders.
         if (!nelvo::is_contained_name(saved.file_name))
             throw nelvo::Exception("the level it names leaves the content folders");

@@ -269,6 +269,7 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsKeptAside)
         {"a level named /etc/x", StreamBytes().header().u8(0).append(level_ref_bytes(id, "/etc/x")).u8(0)},
         {"another level's cut game", other_level},
         {"not a stream", StreamBytes().bytes("garbage, not an autosave at all")},
+        {"zeros a crash left", StreamBytes().bytes(std::string(64, '\0'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +292,7 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsKeptAside)
     }
     EXPECT_EQ(log.count("could not be read whole ("), std::size(cases));
     EXPECT_EQ(log.count("and the level starts anew"), std::size(cases));
+    EXPECT_EQ(log.count("it names no level"), 1u);
 }
 
 TEST_F(AutosaveThreads, EachPlayerHasAFolderOfHisOwn)
