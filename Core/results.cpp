@@ -96,6 +96,14 @@ void ResultsTable::insert(ResultEntry entry)
     m_rows.insert(place, std::move(entry));
 }
 
+void ResultsTable::assign(std::vector<ResultEntry> rows)
+{
+    // The game writes its rows best first: those need no sort.
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+    m_rows = std::move(rows);
+}
+
 void ResultsTable::trim(std::size_t count)
 {
     if (m_rows.size() > count)
@@ -171,8 +179,10 @@ void ResultsManager::load()
         m_tables.clear();
         bool mixed = false;
         // Both counts are plain words. A table is kept only once all its rows
-        // are read.
-        using Keyed = std::pair<std::string, ResultsTable>;
+        // are read, and sorted then: rows placed one by one as they come
+        // would move every row before them, a time by the square of their
+        // count for a file that holds them worst first.
+        using Keyed = std::pair<std::string, std::vector<ResultEntry>>;
         nelvo::io::read_counted_into<Keyed>(
             stream,
             [&](Keyed& keyed) {
@@ -189,19 +199,20 @@ void ResultsManager::load()
                         // Times and scores rank in opposite directions, so
                         // a table holds one kind, that of its first row; a
                         // row of the other kind has no place in it.
-                        if (!keyed.second.rows().empty()) {
-                            const LevelResultI& first = *keyed.second.rows().front().result;
+                        if (!keyed.second.empty()) {
+                            const LevelResultI& first = *keyed.second.front().result;
                             const LevelResultI& result = *entry.result;
                             if (typeid(result) != typeid(first)) {
                                 mixed = true;
                                 return;
                             }
                         }
-                        keyed.second.insert(std::move(entry));
+                        keyed.second.push_back(std::move(entry));
                     },
                     nelvo::io::CountForm::plain);
             },
-            [&](Keyed&& keyed) { m_tables[keyed.first] = std::move(keyed.second); }, nelvo::io::CountForm::plain);
+            [&](Keyed&& keyed) { m_tables[keyed.first].assign(std::move(keyed.second)); },
+            nelvo::io::CountForm::plain);
         // The rows left out would be gone with the next result.
         if (stream.state() & nelvo::io::Stream::incomplete)
             m_damage.keep(m_path, "a result of a class this program does not know was left out",

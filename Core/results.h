@@ -104,6 +104,9 @@ class ResultsTable {
 public:
     // Places entry after every row equal to it.
     void insert(ResultEntry entry);
+    // Replaces the rows with rows in any order, each placed as insert would
+    // place it one after another (equal rows keep their order), in one sort.
+    void assign(std::vector<ResultEntry> rows);
     // Keeps the first count rows.
     void trim(std::size_t count);
     // The 1-based position of the first row equal to entry; 0 when none.

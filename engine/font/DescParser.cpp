@@ -5,6 +5,8 @@
 #include "engine/pak/pak_base.h"
 #include "engine/util/TextUtil.h"
 
+#include <algorithm>
+
 namespace Vivra {
 
 namespace {
@@ -111,6 +113,8 @@ DataElement* DescParserW::GetDefine(const std::u16string& name)
 
 bool DescParserW::LoadDescriptor(const std::string& path)
 {
+    charactersRead = 0;
+    copiedValues = 0;
     errorText.clear();
     commandLine = 0;
     commandText.clear();
@@ -147,6 +151,7 @@ bool DescParserW::LoadDescriptor(const std::string& path)
 
     for (int read = ReadChar(file.get(), encoding); ok && read >= 0; read = ReadChar(file.get(), encoding)) {
         const char16_t c = char16_t(read);
+        ++charactersRead;
         if (c == u'\r')
             continue;
         if (escape) {
@@ -338,14 +343,56 @@ bool DescParserW::IsLiteral(const DataElement& element)
     return text.empty() || (IsImmediate(text) && !IsQuote(text[0]));
 }
 
+namespace {
+
+// The values in element, itself included, and how deep its lists nest (0 for
+// a token). Stored values nest no deeper than the limit, so neither does this.
+void Measure(const DataElement& element, size_t& count, int32_t& depth)
+{
+    ++count;
+    depth = 0;
+    if (!element.isList)
+        return;
+    int32_t deepest = 0;
+    for (const auto& item : static_cast<const ListDataElement&>(element).elements) {
+        int32_t inner = 0;
+        Measure(*item, count, inner);
+        deepest = std::max(deepest, inner);
+    }
+    depth = deepest + 1;
+}
+
+} // namespace
+
+bool DescParserW::ChargeCopy(const DataElement& value, int32_t level)
+{
+    size_t count = 0;
+    int32_t depth = 0;
+    Measure(value, count, depth);
+    if (level + depth > kMaxListDepth)
+        return Error(u"Lists Nested Too Deeply");
+    const size_t allowed = kCopiedValuesAllowance + kCopiedValuesPerCharacter * charactersRead;
+    if (count > allowed - std::min(allowed, copiedValues))
+        return Error(u"Too Many Values From Defines");
+    copiedValues += count;
+    return true;
+}
+
 bool DescParserW::ExpandDefines(const ListDataElement& source, ListDataElement& target)
+{
+    return ExpandDefinesAt(source, target, 1);
+}
+
+bool DescParserW::ExpandDefinesAt(const ListDataElement& source, ListDataElement& target, int32_t level)
 {
     for (const auto& element : source.elements) {
         if (element->isList) {
+            if (level >= kMaxListDepth)
+                return Error(u"Lists Nested Too Deeply");
             auto nested = std::make_unique<ListDataElement>();
             ListDataElement& inner = *nested;
             target.elements.push_back(std::move(nested));
-            if (!ExpandDefines(static_cast<const ListDataElement&>(*element), inner))
+            if (!ExpandDefinesAt(static_cast<const ListDataElement&>(*element), inner, level + 1))
                 return false;
             continue;
         }
@@ -357,6 +404,8 @@ bool DescParserW::ExpandDefines(const ListDataElement& source, ListDataElement& 
         } else if (IsImmediate(text)) {
             target.elements.push_back(std::make_unique<SingleDataElementW>(text));
         } else if (DataElement* value = GetDefine(text)) {
+            if (!ChargeCopy(*value, level))
+                return false;
             target.elements.push_back(value->Duplicate());
         } else {
             return Error(u"Unable to Dereference \"" + text + u"\"");
@@ -372,7 +421,7 @@ bool DescParserW::GetValues(const DataElement* element, ListDataElement& target)
     if (element->isList)
         return ExpandDefines(static_cast<const ListDataElement&>(*element), target);
     const DataElement* value = GetDefine(static_cast<const SingleDataElementW&>(*element).text);
-    if (!value || !value->isList)
+    if (!value || !value->isList || !ChargeCopy(*value, 0))
         return false;
     target = static_cast<const ListDataElement&>(*value);
     return true;

@@ -64,6 +64,12 @@ public:
     // no file can exhaust the stack.
     static constexpr int32_t kMaxListDepth = 256;
 
+    // Values copied out of defines, over one load: at most this many per
+    // character read, plus a fixed allowance. Defines that name one another
+    // in a few lines would otherwise ask for more memory than any machine has.
+    static constexpr size_t kCopiedValuesPerCharacter = 16;
+    static constexpr size_t kCopiedValuesAllowance = 65536;
+
     uint32_t options = kSemicolonEndsCommand;  // fixed by the constructor
     std::u16string errorText;                  // the last text given to Error
     int32_t commandLine = 0;                   // 1-based line the current command began on; 0 between loads
@@ -108,6 +114,10 @@ public:
     bool ExpandDefines(const ListDataElement& source, ListDataElement& target);
     // A list argument, inline or by the name of a define that holds a list.
     bool GetValues(const DataElement* element, ListDataElement& target);
+    // Counts a copy of value, about to be made at nesting level (1: inside
+    // the outermost list), against the load's allowance of copied values
+    // and the nesting limit; false with the error when it passes either.
+    bool ChargeCopy(const DataElement& value, int32_t level);
     // One text argument: a define's text or the token's own, unquoted.
     bool DataToString(const DataElement* element, std::u16string& out);
     // Conversions of a list argument; on failure the output is empty.
@@ -131,6 +141,10 @@ private:
     bool CollectValues(const DataElement* element, std::vector<Value>& out, Parse parse);
     bool ParseLevel(const std::u16string& text, ListDataElement& list, bool insideList, size_t& position,
                     int32_t depth);
+    bool ExpandDefinesAt(const ListDataElement& source, ListDataElement& target, int32_t level);
+
+    size_t charactersRead = 0;  // over the current load
+    size_t copiedValues = 0;    // over the current load
 };
 
 } // namespace Vivra

@@ -226,6 +226,8 @@ public:
                 return false;
             stored = std::move(list);
         } else if (const DataElement* named = d.GetDefine(*Text(value))) {
+            if (!d.ChargeCopy(*named, 0))
+                return false;
             stored = named->Duplicate();
         } else {
             stored = value->Duplicate();

@@ -314,7 +314,18 @@ void EditWidget::TypeCharacter(char16_t character, KeyEdit& edit)
 
 void EditWidget::FinishKeyEdit(const KeyEdit& edit)
 {
-    if (maxPixels > 0 && font) {
+    if (maxPixels > 0 && font && font->MeasureText(text) > maxPixels) {
+        // The longest start that fits, found by halving: a long paste cut one
+        // character a measurement would take time by the square of its length.
+        size_t fits = 0, over = text.size();
+        while (over - fits > 1) {
+            const size_t middle = fits + (over - fits) / 2;
+            if (font->MeasureText(text.substr(0, middle)) <= maxPixels)
+                fits = middle;
+            else
+                over = middle;
+        }
+        text.resize(fits);
         while (!text.empty() && font->MeasureText(text) > maxPixels)
             text.pop_back();
     }
@@ -380,8 +391,11 @@ int32_t EditWidget::CharIndexAt(int32_t px, int32_t)
     int32_t before = 0;   // the width from the scroll offset up to i
     for (int32_t i = std::max(scrollOffset, 0); i < length; ++i) {
         const int32_t through = OffsetX(i + 1);
-        if ((int64_t(before) + through) / 2 + 5 <= px)
-            answer = i + 1;
+        // Widths only grow along the text: past the first character the
+        // point does not reach, none further is reached either.
+        if ((int64_t(before) + through) / 2 + 5 > px)
+            break;
+        answer = i + 1;
         before = through;
     }
     return answer;
@@ -396,15 +410,35 @@ void EditWidget::KeepCursorVisible(bool bigSteps)
     }
     if (!font)
         return;
-    // The offset cannot pass the last character; once it stops moving the
-    // cursor is as far in view as it gets.
-    while (width > 8 && PrefixWidth(cursor) - PrefixWidth(scrollOffset) >= width - 8) {
-        const int32_t next = std::min(Length(text) - 1, scrollOffset + step);
-        if (next <= scrollOffset)
-            break;
-        scrollOffset = next;
-        FlagRedraw();
+    // The offset moves by steps, to the first step at which the cursor is in
+    // view; it cannot pass the last character, where the cursor is as far in
+    // view as it gets. The step is found by halving: a long text measured
+    // once a step would take time by the square of its length.
+    if (width <= 8)
+        return;
+    const int32_t cursorWidth = PrefixWidth(cursor);
+    auto hidden = [&](int32_t offset) { return cursorWidth - PrefixWidth(offset) >= width - 8; };
+    const int32_t last = Length(text) - 1;
+    if (last <= scrollOffset || !hidden(scrollOffset))
+        return;
+    const int32_t from = scrollOffset;
+    auto offsetAt = [&](int32_t steps) {
+        return int32_t(std::min<int64_t>(last, int64_t(from) + int64_t(steps) * step));
+    };
+    const int32_t steps = (last - from + step - 1) / step;   // the last step reaches the last character
+    int32_t shown = steps;
+    if (!hidden(offsetAt(steps))) {
+        int32_t stillHidden = 0;
+        while (shown - stillHidden > 1) {
+            const int32_t middle = stillHidden + (shown - stillHidden) / 2;
+            if (hidden(offsetAt(middle)))
+                stillHidden = middle;
+            else
+                shown = middle;
+        }
     }
+    scrollOffset = offsetAt(shown);
+    FlagRedraw();
 }
 
 void EditWidget::FlagRedraw()

@@ -194,6 +194,32 @@ TEST_F(ResultsTest, AScoreTableSortsByDescendingScoreAndResavesAsItWas)
     EXPECT_EQ(read_bytes(path), file.data());
 }
 
+TEST_F(ResultsTest, RowsReadInAnyOrderAreRankedAsIfAddedOneByOne)
+{
+    // A file whose rows are not best first (edited, or written by another
+    // program): times worst first with a tie, scores best last.
+    StreamBytes file;
+    file.header().u32(0).u32(2).text("T").u32(4);
+    play_row(file, "d", 4, 2);
+    play_row(file, "c", 3, 4);
+    play_row(file, "b", 3, 6);
+    play_row(file, "a", 1, 8);
+    file.text("S").u32(3);
+    score_row(file, "low", -20, LevelID(), 10);
+    score_row(file, "high", 900, LevelID(), 12);
+    score_row(file, "mid", 500, LevelID(), 14);
+    std::filesystem::create_directories(dir / "saves");
+    write_bytes(path, file.data());
+
+    ResultsManager results(path, 10);
+    // Equal times keep the file's order, as rows added one by one do.
+    EXPECT_EQ(rows_of(results, "T"), (std::vector<std::string>{"a:1", "c:3", "b:3", "d:4"}));
+    EXPECT_EQ(rows_of(results, "S"), (std::vector<std::string>{"high:900", "mid:500", "low:-20"}));
+    // A new row finds its place among the sorted ones.
+    EXPECT_EQ(results.add("T", play("e", 2)), 2u);
+    EXPECT_EQ(rows_of(results, "T"), (std::vector<std::string>{"a:1", "e:2", "c:3", "b:3", "d:4"}));
+}
+
 TEST_F(ResultsTest, DamagedFilesKeepWhatWasReadCompletely)
 {
     std::filesystem::create_directories(dir / "saves");

@@ -1,6 +1,7 @@
 // The edit widget under any stream of keys, characters, clicks, drags, text
-// replacements, resizes and ticks, with a font whose characters are 0 to 15
-// pixels wide and any pixel limit. No crash, no out-of-bounds access, and
+// replacements, pastes of any clipboard text (bytes another program put
+// there, repeated up to a few thousand), resizes and ticks, with a font whose
+// characters are 0 to 15 pixels wide and any pixel limit. No crash, no out-of-bounds access, and
 // after every step the cursor lies in the text and the anchor is unset or in
 // it too.
 #include "engine/font/Font.h"
@@ -9,6 +10,8 @@
 #include "engine/widgets/EditListener.h"
 #include "engine/widgets/EditWidget.h"
 #include "engine/widgets/WidgetManager.h"
+#include "platform/message_box.h"
+#include "support/test_app.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +80,10 @@ void Check(const Vivra::EditWidget& edit)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Vivra::WidgetManager root(nullptr);
+    // The application hands the widget the clipboard's text.
+    testing_support::Trace trace;
+    testing_support::TestApp app(trace);
+    Vivra::WidgetManager root(&app);
     root.SetPointerMapping(Vivra::IntRect(0, 0, 640, 480), Vivra::IntRect(0, 0, 640, 480));
     Moody listener;
     listener.mood = Take(data, size);
@@ -94,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t a = Take(data, size);
         const uint8_t b = Take(data, size);
         const int32_t x = int32_t(a) * 2 - 20;
-        switch (op % 10) {
+        switch (op % 11) {
         case 0: root.HandleKeyDown(a); break;
         case 1: root.HandleKeyUp(a); break;
         case 2:
@@ -108,6 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (uint8_t i = 0; i < a % 24 && size >= 2; ++i)
                 text += char16_t(Take(data, size) | Take(data, size) << 8);
             edit.ReplaceText(text, (b & 1) != 0);
+            break;
+        }
+        case 9: {
+            std::string chunk;
+            for (uint8_t i = 0; i < a % 24 && size > 0; ++i)
+                chunk += char(Take(data, size));
+            std::string clip;
+            for (int i = 0; i <= b; ++i)
+                clip += chunk;
+            platform::SetClipboardText(clip);
+            root.HandleChar(char16_t(22));   // Ctrl+V
             break;
         }
         default:

@@ -3,8 +3,60 @@
 #include "engine/imagelib/image_fixture_set.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// A JPEG the decoder tests have no fixture for: colour (YCbCr), progressive
+// and four-component (CMYK) files take branches of the reader the grey
+// fixture never reaches.
+std::string jpeg_seed(int components, J_COLOR_SPACE space, bool progressive)
+{
+    const int width = 8, height = 8;
+    std::vector<JSAMPLE> samples(size_t(width * height * components));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = JSAMPLE((i * 37) & 0xFF);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = &samples[size_t(info.next_scanline) * size_t(width * components)];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+bool write_seed(const std::string& path, char selector, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << selector << bytes;
+    if (!out)
+        std::fprintf(stderr, "make_image_seeds: cannot write %s\n", path.c_str());
+    return bool(out);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,12 +74,14 @@ int main(int argc, char** argv)
         for (char i = 0; i < 5; ++i)
             if (order[int(i)] == extension)
                 selector = i;
-        std::ofstream out(std::string(argv[1]) + "/" + fixture.name, std::ios::binary);
-        out << selector << fixture.bytes;
-        if (!out) {
-            std::fprintf(stderr, "make_image_seeds: cannot write %s\n", fixture.name.c_str());
+        if (!write_seed(std::string(argv[1]) + "/" + fixture.name, selector, fixture.bytes))
             return 1;
-        }
     }
+    const char jpeg = 3;
+    const std::string folder = argv[1];
+    if (!write_seed(folder + "/colour.jpg", jpeg, jpeg_seed(3, JCS_RGB, false)) ||
+        !write_seed(folder + "/progressive.jpg", jpeg, jpeg_seed(3, JCS_RGB, true)) ||
+        !write_seed(folder + "/cmyk.jpg", jpeg, jpeg_seed(4, JCS_CMYK, false)))
+        return 1;
     return 0;
 }

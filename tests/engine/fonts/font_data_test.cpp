@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace font_data_test {
 
@@ -209,6 +210,37 @@ TEST(FontCommands, CommandTable)
         if (c.check)
             c.check(data, app);
     }
+}
+
+TEST(FontCommands, DefinesThatNameOneAnotherAreBounded)
+{
+    // A define is stored with the defines it names copied in, so a few lines
+    // can ask for any number of values or any nesting.
+    auto load = [](const std::string& descriptor, const std::u16string& kept, const std::u16string& refused) {
+        Trace trace;
+        FontTestApp app(trace);
+        TempDir dir;
+        BoxRecorder boxes;
+        FontData data;
+        EXPECT_TRUE(data.Load(&app, WriteTextFile(dir / "font.txt", descriptor)));
+        EXPECT_FALSE(data.loaded);
+        EXPECT_NE(data.GetDefine(kept), nullptr);
+        EXPECT_EQ(data.GetDefine(refused), nullptr);
+        return boxes.errors();
+    };
+    // Each define ten of the one before: B copies 110 values, C 1,110, D
+    // 11,110 and E 111,110, past the 65,536 + 16 per character of the file.
+    const std::string tens = "Define A (1 1 1 1 1 1 1 1 1 1); Define B (A A A A A A A A A A); "
+                             "Define C (B B B B B B B B B B); Define D (C C C C C C C C C C); "
+                             "Define E (D D D D D D D D D D); CreateLayer m";
+    EXPECT_EQ(load(tens, u"D", u"E"), Strings{"Too Many Values From Defines"});
+
+    // Each define a list of the one before: V255 nests 256 deep, as deep as
+    // a written list may, and V256 would nest deeper.
+    std::string chain = "Define V0 (1);";
+    for (int i = 1; i <= 300; ++i)
+        chain += " Define V" + std::to_string(i) + " (V" + std::to_string(i - 1) + ");";
+    EXPECT_EQ(load(chain, u"V255", u"V256"), Strings{"Lists Nested Too Deeply"});
 }
 
 TEST(FontCommands, ErrorBoxNamesTheFileLineAndCommand)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,66 @@ TEST(EditWidget, ScrollingStopsWhereTheOffsetCannotAdvance)
     EXPECT_EQ(rig.edit.scrollOffset, 10);
     rig.key(kHome);
     EXPECT_EQ(rig.edit.scrollOffset, 0);
+}
+
+// Counts the characters every measurement goes through: the work an edit
+// does on its text, the same on every machine.
+class CountingFont : public FakeFont {
+public:
+    explicit CountingFont(size_t& measured) : m_measured(&measured) {}
+    int32_t MeasureText(const std::u16string& text) override
+    {
+        *m_measured += text.size();
+        return FakeFont::MeasureText(text);
+    }
+    std::unique_ptr<Vivra::Font> Clone() const override { return std::make_unique<CountingFont>(*this); }
+
+private:
+    size_t* m_measured;
+};
+
+TEST(EditWidget, LongPasteIsMeasuredAFewTimesPerCharacter)
+{
+    // A clipboard another program filled with 20000 characters. Cutting it
+    // to the limit, scrolling to its end and placing the cursor by the
+    // pointer each measure a bounded number of characters per character
+    // pasted, never a measurement per character cut or passed.
+    const size_t pasted = 20000;
+    const size_t budget = 100 * pasted;
+    {
+        Rig rig;
+        size_t measured = 0;
+        delete rig.edit.font;
+        rig.edit.font = new CountingFont(measured);
+        platform::SetClipboardText(std::string(pasted, 'a'));
+        rig.edit.maxPixels = 100;
+        rig.type({kPaste});
+        EXPECT_EQ(rig.edit.text, std::u16string(10, u'a'));
+        EXPECT_EQ(rig.edit.cursor, 10);
+        EXPECT_LT(measured, budget);
+    }
+    {
+        Rig rig;
+        size_t measured = 0;
+        delete rig.edit.font;
+        rig.edit.font = new CountingFont(measured);
+        platform::SetClipboardText(std::string(pasted, 'a'));
+        rig.type({kPaste});
+        EXPECT_EQ(rig.edit.text.size(), pasted);
+        EXPECT_EQ(rig.edit.cursor, 20000);
+        // 400 wide leaves 392 pixels: steps of ten stop where 30 characters
+        // (300 pixels) are left before the cursor.
+        EXPECT_EQ(rig.edit.scrollOffset, 19970);
+        EXPECT_LT(measured, budget);
+
+        measured = 0;
+        rig.key(kHome);
+        EXPECT_EQ(rig.edit.scrollOffset, 0);
+        rig.root.HandlePointerDown(35, 20, 1);
+        rig.root.HandlePointerUp(35, 20, 1);
+        EXPECT_EQ(rig.edit.cursor, 2);
+        EXPECT_LT(measured, budget);
+    }
 }
 
 TEST(EditWidget, PointerPlacesTheCursorAndSelects)
