@@ -204,7 +204,7 @@ void Game::save(nelvo::io::OStream& stream)
     // Objects taken this frame are not part of the game any more.
     remove_pending();
 
-    stream << std::uint8_t(0) << std::uint8_t(m_started ? 1 : 0) << m_time << m_limit
+    stream << std::uint8_t(0) << std::uint8_t(m_started ? 1 : 0) << static_cast<float>(m_time) << m_limit
            << std::uint8_t(m_notify_on_load ? 1 : 0);
     stream.write_u32(static_cast<std::uint32_t>(m_lifes));
     stream.write_u32(static_cast<std::uint32_t>(m_points));
@@ -245,7 +245,9 @@ void Game::load(nelvo::io::IStream& stream)
 
     std::uint8_t version = 0, started = 0, notify = 0;
     std::uint32_t lifes = 0, points = 0;
-    stream >> version >> started >> m_time >> m_limit >> notify;
+    float time = 0;
+    stream >> version >> started >> time >> m_limit >> notify;
+    m_time = time;
     stream.read_u32(lifes).read_u32(points);
     m_notify_on_load = notify != 0;
     m_lifes = static_cast<std::int32_t>(lifes);

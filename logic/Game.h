@@ -82,7 +82,7 @@ public:
     void resume() { --m_pause_count; }
     bool paused() const { return m_pause_count > 0; }
     // Play time of the level in seconds.
-    float time() const { return m_time; }
+    float time() const { return static_cast<float>(m_time); }
     float limit() const { return m_limit; }
     bool notify_on_load() const { return m_notify_on_load; }
     bool editing() const { return m_editing != 0; }
@@ -253,7 +253,10 @@ private:
 
     std::int32_t m_pause_count = 0;
     bool m_started = false;
-    float m_time = 0;
+    // Summed in double: a float sum of frame steps drifts by seconds within
+    // an hour and stops growing after about six days, once half its
+    // precision is more than a frame. Saves keep it as a float.
+    double m_time = 0;
     float m_limit = std::numeric_limits<float>::infinity();
     bool m_notify_on_load = false;
     std::int32_t m_lifes;

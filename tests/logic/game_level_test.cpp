@@ -261,4 +261,28 @@ TEST(GameLevelStart, ClearForgetsTheLevelsCountersAndFunctions)
     EXPECT_NE(scene.game.tasks_list(), nullptr);
 }
 
+// The level's clock is a sum of frame steps. A player may leave a level
+// running for hours or days: the sum must keep the real time, and never
+// stop growing (animations, tooltips and fairies wait for it).
+TEST(GameClock, KeepsRealTimeOverHoursAndDaysOfPlay)
+{
+    struct Case {
+        float start;       // a first step that brings the clock there
+        int frames;        // then this many steps of 16 ms
+        float expected;    // start + frames x 0.016, worked out by hand
+        float tolerance;
+    };
+    const Case cases[] = {
+        {0.0f, 225000, 3600.0f, 0.01f},         // an hour of 16 ms frames
+        {524288.0f, 1000, 524304.0f, 0.0625f},  // 2^19 s, about six days in, then 16 s more
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        scene.game.update(c.start);
+        for (int i = 0; i < c.frames; ++i)
+            scene.game.update(0.016f);
+        EXPECT_NEAR(scene.game.time(), c.expected, c.tolerance) << "from " << c.start;
+    }
+}
+
 } // namespace game_level_test

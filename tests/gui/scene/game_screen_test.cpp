@@ -90,9 +90,12 @@ TEST_F(GameScreenThreads, EachStepAddsTheUpdateStepToTheGameClockAndThePlayTimes
     // Paused, nothing runs on.
     desktop()->pause_game();
     const float paused_at = desktop()->game_time();
+    const float level_paused_at = player->level_state_value(id);
+    const float group_paused_at = player->group_state.time;
     step();
     EXPECT_EQ(desktop()->game_time(), paused_at);
-    EXPECT_EQ(player->level_state_value(id) - level_start, desktop()->game_time() - game_start);
+    EXPECT_EQ(player->level_state_value(id), level_paused_at);
+    EXPECT_EQ(player->group_state.time, group_paused_at);
 }
 
 TEST_F(GameScreenThreads, ACompleteMissionPushesOneCompletionScreenAndStoresTheCarriedValues)

@@ -7,7 +7,9 @@ public:
     explicit MiniGameBase_Impl_(MiniGameBase* owner) : m_owner(owner) {}
 
     MiniGameBase* m_owner;
-    float m_time = 0.0f;
+    // Summed in double: a float sum of frame steps drifts within an hour
+    // and stops growing after about six days.
+    double m_time = 0.0;
     std::int32_t m_pause_count = 0;
     std::int32_t m_cursor_request = 0;
 };
@@ -22,7 +24,7 @@ void MiniGameBase::resume() { --m_impl->m_pause_count; }
 
 bool MiniGameBase::is_paused() const { return m_impl->m_pause_count > 0; }
 
-float MiniGameBase::time() const { return m_impl->m_time; }
+float MiniGameBase::time() const { return static_cast<float>(m_impl->m_time); }
 
 void MiniGameBase::set_cursor(std::int32_t code) { m_impl->m_cursor_request = code; }
 
