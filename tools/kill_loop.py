@@ -238,20 +238,7 @@ class KillLoop(monkey.Monkey):
 
     def quit(self):
         self.note("quit")
-        self.xdo("windowmap", self.win)
-        self.xdo("windowfocus", self.win)
-        for _ in range(3):
-            if self.proc.poll() is not None:
-                return
-            self.xdo("key", "--clearmodifiers", "Escape")
-            time.sleep(0.3)
-            self.xdo("key", "--clearmodifiers", "alt+F4")
-            time.sleep(0.8)
-            self.xdo("key", "Return")
-            for _ in range(20):
-                if self.proc.poll() is not None:
-                    return
-                time.sleep(0.1)
+        self.close_as_player(3)
 
     def kill(self):
         if self.proc is not None and self.proc.poll() is None:

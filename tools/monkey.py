@@ -774,6 +774,24 @@ class Monkey:
         self.proc = None
         return True
 
+    def close_as_player(self, tries):
+        """Restores the window and asks the game to close as a player would
+        (Escape, Alt+F4, Return), up to tries times, each given two seconds
+        to end."""
+        self.xdo("windowmap", self.win)
+        self.xdo("windowfocus", self.win)
+        for _ in range(tries):
+            if self.proc.poll() is not None:
+                return
+            self.xdo("key", "--clearmodifiers", "Escape")
+            time.sleep(0.3)
+            self.xdo("key", "--clearmodifiers", "alt+F4")
+            time.sleep(0.8)
+            self.xdo("key", "Return")
+            deadline = time.monotonic() + 2
+            while self.proc.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.1)
+
     def run(self):
         end = self.t0 + self.a.seconds
         while time.time() < end:
@@ -805,19 +823,8 @@ class Monkey:
                 pass
             time.sleep(self.rng.choice((0, 0.02, 0.05, 0.1, 0.3)))
         if self.proc is not None:
-            # The round's end: the window restored, then asked to close as a
-            # player would (Alt+F4, Return); a game that stays is ended.
-            self.xdo("windowmap", self.win)
-            self.xdo("windowfocus", self.win)
-            for _ in range(6):
-                if self.proc.poll() is not None:
-                    break
-                self.xdo("key", "--clearmodifiers", "Escape")
-                time.sleep(0.3)
-                self.xdo("key", "--clearmodifiers", "alt+F4")
-                time.sleep(0.8)
-                self.xdo("key", "Return")
-                time.sleep(2)
+            # The round's end: a game that stays after asking is ended.
+            self.close_as_player(6)
             if self.proc.poll() is None:
                 self.note("round over: game left running, terminated")
                 self.proc.send_signal(signal.SIGTERM)
