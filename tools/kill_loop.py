@@ -162,19 +162,8 @@ class KillLoop(monkey.Monkey):
         self.proc = subprocess.Popen(command, cwd=self.program, env=env, stdout=subprocess.DEVNULL,
                                      stderr=open(self.err_path, "w"))
         self.note("START %d pid %d (%s)" % (self.start_no, self.proc.pid, kind))
-        self.win = None
-        for _ in range(600):
-            if self.proc.poll() is not None:
-                return False
-            ids = monkey.sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$").stdout.split()
-            if ids:
-                self.win = ids[-1]
-                if self.read_geometry():
-                    break
-            time.sleep(0.1)
-        self.unmapped = False
-        self.last_step = None
-        self.last_step_time = time.time()
+        if not self.wait_for_window(600):
+            return False
         return self.win is not None
 
     def last_traced(self):

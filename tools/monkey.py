@@ -303,12 +303,19 @@ class Monkey:
                                      stdout=open(os.path.join(self.a.out, "stdout-%d.txt" % self.start_no), "w"),
                                      stderr=open(self.err_path, "w"))
         self.note("START %d pid %d" % (self.start_no, self.proc.pid))
+        if not self.wait_for_window(1200):
+            return False
+        self.note("WINDOW %s %s" % (self.win, self.geo))
+        return self.win is not None
+
+    def wait_for_window(self, tries):
+        """Waits up to tries tenths of a second for the game's window and its
+        geometry; False when the game ended first."""
         self.win = None
-        for _ in range(1200):
+        for _ in range(tries):
             if self.proc.poll() is not None:
                 return False
-            r = sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$")
-            ids = r.stdout.split()
+            ids = sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$").stdout.split()
             if ids:
                 self.win = ids[-1]
                 if self.read_geometry():
@@ -317,8 +324,7 @@ class Monkey:
         self.unmapped = False
         self.last_step = None
         self.last_step_time = time.time()
-        self.note("WINDOW %s %s" % (self.win, self.geo))
-        return self.win is not None
+        return True
 
     def read_geometry(self):
         ids = sh("xdotool", "search", "--onlyvisible", "--name", "^Brannoc$").stdout.split()
