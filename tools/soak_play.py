@@ -177,6 +177,22 @@ class Player:
         sc = self.scene()
         return sc.get("screen") == "menu/game" and "left" in sc and not sc["ok"]
 
+    def step_out(self, s, n):
+        """One step off options or credits, out of a mini-game, the editor or
+        a level (to the map); False on any other screen."""
+        if n in ("menu/options-screen", "menu/credits"):
+            self.press(s, "/ok")
+        elif "mini" in s:
+            self.press(s, "close_dyn_obj")
+        elif n == "menu/game":
+            if self.scene().get("editing") == "1":
+                self.key("F4")
+            else:
+                self.press(s, "interface/campaign")
+        else:
+            return False
+        return True
+
     def to_main(self):
         def back(s):
             n = s.get("screen", "")
@@ -184,17 +200,10 @@ class Player:
                 self.press(s, "campaign/back")
             elif n == "menu/game-break":
                 self.press(s, "game-break/exit")
-            elif n in ("menu/options-screen", "menu/credits"):
-                self.press(s, "/ok")
             elif n == "menu/best-results":
                 self.press(s, "cancel")
-            elif "mini" in s:
-                self.press(s, "close_dyn_obj")
-            elif n == "menu/game":
-                if self.scene().get("editing") == "1":
-                    self.key("F4")
-                else:
-                    self.press(s, "interface/campaign")
+            else:
+                self.step_out(s, n)
         return self.until("the main menu", self.on("menu/main"), back)
 
     def to_map(self):
@@ -202,15 +211,8 @@ class Player:
             n = s.get("screen", "")
             if n == "menu/main":
                 self.press(s, "main/play")
-            elif "mini" in s:
-                self.press(s, "close_dyn_obj")
-            elif n == "menu/game":
-                if self.scene().get("editing") == "1":
-                    self.key("F4")
-                else:
-                    self.press(s, "interface/campaign")
-            elif n in ("menu/options-screen", "menu/credits"):
-                self.press(s, "/ok")
+            elif self.step_out(s, n):
+                pass
             elif n == "menu/game-break":
                 self.press(s, "continue")
         return self.until("the map", self.on("menu/campaign"), go)
