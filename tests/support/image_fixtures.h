@@ -225,9 +225,10 @@ inline std::string png_file(const PngSpec& spec)
     return out;
 }
 
-// A baseline JPEG of 1 (grey) or 3 (RGB) components; samples row by row.
+// A JPEG of 1 (grey) or 3 (RGB) components, or of the colour space given;
+// samples row by row. Baseline unless progressive.
 inline std::string jpeg_file(int width, int height, int components, const std::vector<uint8_t>& samples,
-                             int quality = 95)
+                             int quality = 95, bool progressive = false, J_COLOR_SPACE space = JCS_UNKNOWN)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -239,9 +240,11 @@ inline std::string jpeg_file(int width, int height, int components, const std::v
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = space != JCS_UNKNOWN ? space : components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(&samples[size_t(info.next_scanline) * size_t(width * components)]);

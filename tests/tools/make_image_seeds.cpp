@@ -1,9 +1,9 @@
 // make_image_seeds <folder>: writes the image fuzz target's seeds, one per
 // fixture of the decoder tests: a byte choosing the decoder, then the file.
 #include "engine/imagelib/image_fixture_set.h"
+#include "support/image_fixtures.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,37 +14,14 @@ namespace {
 
 // A JPEG the decoder tests have no fixture for: colour (YCbCr), progressive
 // and four-component (CMYK) files take branches of the reader the grey
-// fixture never reaches.
+// fixture never reaches. Quality 75 is the library's own default.
 std::string jpeg_seed(int components, J_COLOR_SPACE space, bool progressive)
 {
     const int width = 8, height = 8;
-    std::vector<JSAMPLE> samples(size_t(width * height * components));
+    std::vector<uint8_t> samples(size_t(width * height * components));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = JSAMPLE((i * 37) & 0xFF);
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &samples[size_t(info.next_scanline) * size_t(width * components)];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<char*>(buffer), size);
-    std::free(buffer);
-    return out;
+        samples[i] = uint8_t((i * 37) & 0xFF);
+    return testing_support::jpeg_file(width, height, components, samples, 75, progressive, space);
 }
 
 bool write_seed(const std::string& path, char selector, const std::string& bytes)
