@@ -1,13 +1,10 @@
 #include "nelvo/brisko/config_files.h"
 
 #include "nelvo/brisko/config.h"
-#include "nelvo/file_replacement.h"
+#include "nelvo/brisko/damaged_copy.h"
 #include "nelvo/folders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
-
-#include <cerrno>
-#include <cstring>
 
 namespace nelvo::brisko {
 
@@ -21,15 +18,8 @@ bool keep_damaged_aside(Config& tree, const std::string& path)
 {
     if (!tree.damaged() || tree.file_name() != path)
         return true;
-    const std::string copy = path + ".damaged";
-    if (!copy_file_replacing(path, copy)) {
-        const int error = errno;
-        log_warning << "'" << path << "' could not be read whole nor copied to '" << copy
-                    << "' (" << std::strerror(error) << "); it is not written over" << std::endl;
+    if (!keep_damaged_copy(path, log_warning, "", "what was read before the damage is used"))
         return false;
-    }
-    log_warning << "'" << path << "' could not be read whole; it is kept as '" << copy
-                << "', and what was read before the damage is used" << std::endl;
     tree.forget_damage();
     return true;
 }

@@ -1,6 +1,7 @@
 // Reading and writing the layout property file.
 #include "nelvo/brisko/property_file.h"
 
+#include "nelvo/brisko/damaged_copy.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/xml_node.h"
 #include "nelvo/codepage.h"
@@ -282,20 +283,6 @@ void BriskoPropertyManager::fail_before_rename_for_testing(bool fail)
     fail_before_rename = fail;
 }
 
-bool BriskoPropertyManager::keep_damaged(const std::string& path)
-{
-    const std::string copy = path + ".damaged";
-    if (!copy_file_replacing(path, copy)) {
-        const int error = errno;
-        properties_log << "Layout properties '" << path << "' could not be read whole nor copied to '" << copy
-                       << "' (" << std::strerror(error) << "); it is not written over" << std::endl;
-        return false;
-    }
-    properties_log << "Layout properties '" << path << "' could not be read whole; it is kept as '" << copy << "'"
-                   << std::endl;
-    return true;
-}
-
 void BriskoPropertyManager::load(const std::string& file)
 {
     m_unkept_damage.clear();
@@ -309,7 +296,8 @@ void BriskoPropertyManager::load(const std::string& file)
         // at the save after: what it held is kept where it stays. An empty
         // file holds nothing to keep.
         struct stat info;
-        if (::stat(user.c_str(), &info) == 0 && info.st_size > 0 && !keep_damaged(user))
+        if (::stat(user.c_str(), &info) == 0 && info.st_size > 0 &&
+            !keep_damaged_copy(user, properties_log, "Layout properties "))
             m_unkept_damage = user;
     }
     if (!loaded)
@@ -336,7 +324,7 @@ void BriskoPropertyManager::save(const std::string& file)
         return;
     }
     if (!m_unkept_damage.empty() && m_unkept_damage == target) {
-        if (!keep_damaged(target))
+        if (!keep_damaged_copy(target, properties_log, "Layout properties "))
             return;
         m_unkept_damage.clear();
     }

@@ -49,9 +49,6 @@ public:
     static void fail_before_rename_for_testing(bool fail);
 
 private:
-    // Copies a damaged per-user copy aside; false when no copy was made.
-    static bool keep_damaged(const std::string& path);
-
     // The damaged per-user copy that could not be copied aside yet.
     std::string m_unkept_damage;
 };

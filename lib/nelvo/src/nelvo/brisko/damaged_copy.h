@@ -1,0 +1,20 @@
+#pragma once
+// A settings file that could not be read whole is still the player's own: the
+// program goes on with what it read and will write the file again, so the
+// file as it was is first copied aside.
+#include "nelvo/log.h"
+
+#include <string>
+
+namespace nelvo::brisko {
+
+// Copies the file at path to path + ".damaged", replacing an older copy, and
+// logs one line on log, begun by what (a kind of file, or nothing): "'<path>'
+// could not be read whole; it is kept as '<copy>'", followed by ", and "
+// outcome when one is given; or, when no copy can be made, "'<path>' could not
+// be read whole nor copied to '<copy>' (<why>); it is not written over".
+// Answers whether the copy was made; the caller does not write over a file
+// that was not kept.
+bool keep_damaged_copy(const std::string& path, Logger& log, const char* what = "", const char* outcome = nullptr);
+
+} // namespace nelvo::brisko
