@@ -1,32 +1,19 @@
 #include "Core/damaged_file.h"
 
-#include "nelvo/file_replacement.h"
+#include "nelvo/brisko/damaged_copy.h"
 
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 
 namespace nelvo::brannoc::core {
 
-std::string damaged_file_name(const std::string& path)
+namespace {
+
+bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log)
 {
-    return path + ".damaged";
+    return nelvo::brisko::keep_damaged_copy(path, log, reason, "", "what was read before the damage is used");
 }
 
-bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log,
-                       const char* outcome)
-{
-    const std::string copy = damaged_file_name(path);
-    if (nelvo::copy_file_replacing(path, copy)) {
-        log << "'" << path << "' could not be read whole (" << reason << "); it is kept as '" << copy << "', and "
-            << outcome << std::endl;
-        return true;
-    }
-    const int error = errno;
-    log << "'" << path << "' could not be read whole (" << reason << ") nor copied to '" << copy
-        << "': " << std::strerror(error) << std::endl;
-    return false;
-}
+} // namespace
 
 void DamagedFileGuard::keep(const std::string& path, const std::string& reason, nelvo::Logger& log)
 {

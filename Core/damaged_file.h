@@ -16,21 +16,11 @@
 
 namespace nelvo::brannoc::core {
 
-// The name the copy takes: path + ".damaged".
-std::string damaged_file_name(const std::string& path);
-
-// Copies the file at path to damaged_file_name(path), replacing an older
-// copy, and logs one line on log naming the file, the reason and the copy
-// (or why no copy could be made). The file itself stays as it is. Answers
-// whether the copy was made. outcome says, in the line, what the game does
-// instead of reading the whole file.
-bool keep_damaged_file(const std::string& path, const std::string& reason, nelvo::Logger& log,
-                       const char* outcome = "what was read before the damage is used");
-
 // One save file between its load and its saves.
 class DamagedFileGuard {
 public:
-    // After a load that did not take the whole file: keep_damaged_file.
+    // After a load that did not take the whole file: copies it aside
+    // (nelvo::brisko::keep_damaged_copy) with the reason.
     void keep(const std::string& path, const std::string& reason, nelvo::Logger& log);
     // Before a save: whether the file may be written over. Only a damaged
     // file whose copy could not be made may not; the copy is tried again

@@ -10,9 +10,9 @@
 #include "gui/scene/game_desktop_impl.h"
 
 #include "Core/campaign_player.h"
-#include "Core/damaged_file.h"
 #include "Core/session.h"
 #include "logic/mission.h"
+#include "nelvo/brisko/damaged_copy.h"
 #include "nelvo/exception.h"
 #include "nelvo/file.h"
 #include "nelvo/folders.h"
@@ -48,7 +48,7 @@ std::string text_of(std::exception_ptr error)
 // support) can still get at the lost game.
 void keep_unreadable_autosave(const std::string& path, const std::string& reason)
 {
-    nelvo::brannoc::core::keep_damaged_file(path, reason, nelvo::log_warning, "the level starts anew");
+    nelvo::brisko::keep_damaged_copy(path, nelvo::log_warning, reason, "", "the level starts anew");
 }
 
 // Throws the stream's failure unless it is sound after step.

@@ -18,7 +18,7 @@ bool keep_damaged_aside(Config& tree, const std::string& path)
 {
     if (!tree.damaged() || tree.file_name() != path)
         return true;
-    if (!keep_damaged_copy(path, log_warning, "", "what was read before the damage is used"))
+    if (!keep_damaged_copy(path, log_warning, {}, "", "what was read before the damage is used"))
         return false;
     tree.forget_damage();
     return true;

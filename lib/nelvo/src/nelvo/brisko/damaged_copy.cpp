@@ -8,16 +8,18 @@
 
 namespace nelvo::brisko {
 
-bool keep_damaged_copy(const std::string& path, Logger& log, const char* what, const char* outcome)
+bool keep_damaged_copy(const std::string& path, Logger& log, const std::string& reason, const char* what,
+                       const char* outcome)
 {
     const std::string copy = path + ".damaged";
+    const std::string why = reason.empty() ? std::string() : " (" + reason + ")";
     if (!copy_file_replacing(path, copy)) {
         const int error = errno;
-        log << what << "'" << path << "' could not be read whole nor copied to '" << copy << "' ("
+        log << what << "'" << path << "' could not be read whole" << why << " nor copied to '" << copy << "' ("
             << std::strerror(error) << "); it is not written over" << std::endl;
         return false;
     }
-    log << what << "'" << path << "' could not be read whole; it is kept as '" << copy << "'"
+    log << what << "'" << path << "' could not be read whole" << why << "; it is kept as '" << copy << "'"
         << (outcome ? std::string(", and ") + outcome : std::string()) << std::endl;
     return true;
 }

@@ -297,7 +297,7 @@ void BriskoPropertyManager::load(const std::string& file)
         // file holds nothing to keep.
         struct stat info;
         if (::stat(user.c_str(), &info) == 0 && info.st_size > 0 &&
-            !keep_damaged_copy(user, properties_log, "Layout properties "))
+            !keep_damaged_copy(user, properties_log, {}, "Layout properties "))
             m_unkept_damage = user;
     }
     if (!loaded)
@@ -324,7 +324,7 @@ void BriskoPropertyManager::save(const std::string& file)
         return;
     }
     if (!m_unkept_damage.empty() && m_unkept_damage == target) {
-        if (!keep_damaged_copy(target, properties_log, "Layout properties "))
+        if (!keep_damaged_copy(target, properties_log, {}, "Layout properties "))
             return;
         m_unkept_damage.clear();
     }
