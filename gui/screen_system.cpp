@@ -9,7 +9,10 @@
 #include "nelvo/profiler.h"
 
 #include "engine/app/VivraAppBase.h"
+#include "engine/display/DDInterface.h"
 #include "platform/window.h"
+
+#include <algorithm>
 
 namespace nelvo::brannoc::gui {
 
@@ -56,6 +59,17 @@ void ScreenSystem_Impl_::update_system_cursor()
     if (!window || !platform::GetCursorPos(&point) || !platform::ScreenToClient(window, &point) ||
         !platform::GetClientRect(window, &client))
         return;
+    // Full screen on a wider desktop the picture lies between black bars
+    // inside the client area; the game draws its pointer only on the
+    // picture, so over the bars the system's one must show or none would.
+    const Vivra::DDInterface* display = Vivra::gVivraApp->display;
+    const Vivra::IntRect picture = display ? display->presentationRect : Vivra::IntRect();
+    if (picture.width > 0 && picture.height > 0) {
+        client.left = std::max<platform::LONG>(client.left, picture.x);
+        client.top = std::max<platform::LONG>(client.top, picture.y);
+        client.right = std::min<platform::LONG>(client.right, picture.x + picture.width);
+        client.bottom = std::min<platform::LONG>(client.bottom, picture.y + picture.height);
+    }
     const bool inside = point.x >= client.left && point.x <= client.right && point.y >= client.top &&
                         point.y <= client.bottom;
     show_system_cursor(!inside);

@@ -73,6 +73,11 @@ bool VideoAvailable()
     SdlState& sdl = sdl_state();
     std::call_once(sdl.once, [&sdl]() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A click that brings the window to the front is also a click in the
+        // game, as players expect: without this SDL's X11 driver drops a
+        // press that comes with the focus, so "click to go on" over a level
+        // paused by the focus loss needed two clicks.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             sdl.start_error = SDL_GetError();
             platform_log_warning << "SDL video could not start: " << sdl.start_error << std::endl;

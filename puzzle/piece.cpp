@@ -33,6 +33,16 @@ int saturated(std::int64_t value)
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
+// A dragged piece's coordinate, held so that the piece stays whole on a
+// screen side of that length (at 0 when the piece is the longer); settings
+// without a screen size hold nothing.
+int held_on_screen(std::int64_t value, std::int64_t piece_length, std::int64_t screen_length)
+{
+    if (screen_length <= 0)
+        return saturated(value);
+    return saturated(std::clamp<std::int64_t>(value, 0, std::max<std::int64_t>(0, screen_length - piece_length)));
+}
+
 std::shared_ptr<Vivra::MemoryImage> blank_image(math::Point2<int> size)
 {
     auto image = std::make_shared<Vivra::MemoryImage>();
@@ -85,9 +95,13 @@ bool Piece::is_near_home() const
 void Piece::update(float dt)
 {
     if (m_dragging) {
+        // The pointer can leave the screen while it drags (out of the
+        // window, over the bars beside a full-screen picture); a piece
+        // dropped there could never be caught again, so it stays on screen.
         const math::Point2<int> cursor = m_owner->mouse_position();
-        m_position = {saturated(std::int64_t(cursor.x) + m_drag_offset.x),
-                      saturated(std::int64_t(cursor.y) + m_drag_offset.y)};
+        const math::Point2<int> screen = m_owner->settings()->screen_size();
+        m_position = {held_on_screen(std::int64_t(cursor.x) + m_drag_offset.x, width(), screen.x),
+                      held_on_screen(std::int64_t(cursor.y) + m_drag_offset.y, height(), screen.y)};
     }
     if (m_placed && !m_arrived) {
         m_speed += dt * m_owner->settings()->acceleration();

@@ -31,6 +31,8 @@
 #include "engine/images/Image.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace nelvo::brannoc::gui {
 
@@ -201,7 +203,16 @@ math::Point2<int> MiniGameScreen::Impl_::mouse_position() const
 {
     const math::Point2<int> mouse = system().mouse_position();
     const auto corner = m_owner.control()->position();
-    return {mouse.x - corner.x, mouse.y - corner.y};
+    // While a button is held the pointer can leave the screen (out of the
+    // window, over the bars beside a full-screen picture). A gear dropped
+    // out there could never be taken again and the board could not be
+    // finished, so the games see the pointer held at the screen's edge.
+    const auto size = m_owner.control()->dimensions();
+    const auto held = [](std::int64_t value, int length) {
+        return length > 0 ? static_cast<int>(std::clamp<std::int64_t>(value, 0, length - 1))
+                          : static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+    };
+    return {held(std::int64_t(mouse.x) - corner.x, size.width), held(std::int64_t(mouse.y) - corner.y, size.height)};
 }
 
 void MiniGameScreen::Impl_::notify_event(std::int32_t type)

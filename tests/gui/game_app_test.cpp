@@ -499,14 +499,14 @@ int show_count()
     return count;
 }
 
-// The pointer moves to (10, 10) of the window at the next frame.
-void pointer_into_window(const Vivra::VivraAppBase& app)
+// The pointer moves to (x, y) of the window at the next frame.
+void pointer_into_window(const Vivra::VivraAppBase& app, int x = 10, int y = 10)
 {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = platform::SdlWindowId(app.mainWindow);
-    e.motion.x = 10;
-    e.motion.y = 10;
+    e.motion.x = x;
+    e.motion.y = y;
     SDL_PushEvent(&e);
 }
 
@@ -528,6 +528,37 @@ TEST_F(GameAppStart, TheSystemPointerIsHiddenOverTheWindowOnlyWhileCustomCursors
     frame();
     frame();
     EXPECT_EQ(show_count(), start);
+}
+
+// Full screen on a desktop wider than the game, the picture stands between
+// black bars inside the window and the game draws its pointer only on the
+// picture: over a bar the system pointer shows, or the player would see none.
+TEST_F(GameAppStart, OverTheBarsBesideTheFullScreenPictureTheSystemPointerShows)
+{
+    app->Initialize();
+    bool on = true;
+    system()->set_cursor_manager_for_testing(std::make_unique<SwitchedCursors>(on));
+    run_to_main_menu();
+    // The picture 240 pixels in from the left, as on a 1280 x 600 desktop
+    // (the test's client area is the game's 800 x 600, cut at its right).
+    ASSERT_NE(app->display, nullptr);
+    const Vivra::IntRect picture = app->display->presentationRect;
+    app->display->presentationRect = Vivra::IntRect(240, 0, 800, 600);
+    pointer_into_window(*app, 500, 300);
+    frame();
+    const int hidden = show_count();
+    struct Case {
+        int x, y;
+        bool shown;
+    };
+    const Case cases[] = {{239, 300, true}, {240, 300, false}, {500, 0, false}, {10, 10, true}, {600, 599, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        pointer_into_window(*app, c.x, c.y);
+        frame();
+        EXPECT_EQ(show_count(), c.shown ? hidden + 1 : hidden);
+    }
+    app->display->presentationRect = picture;
 }
 
 // From an empty per-user folder the custom cursors are on: the registered

@@ -1,6 +1,7 @@
 // The window layer: SDL events become the Windows messages the engine
 // speaks, posted messages and timers join them, and windows keep their data.
 #include "platform/platform_log.h"
+#include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "support/log_capture.h"
@@ -276,6 +277,15 @@ TEST_F(WindowLayerTest, PointerWheelAndWindowEvents)
     EXPECT_EQ(GetYLParam(all[0].lParam), 7);
     EXPECT_EQ(GetWheelDeltaWParam(all[5].wParam), -240);
     EXPECT_EQ(GetXLParam(all[4].lParam), 30);
+}
+
+// A press that activates the window reaches the game: SDL's X11 driver drops
+// a press that arrives with the focus unless told otherwise, so a level
+// paused by the focus loss took two clicks to go on.
+TEST_F(WindowLayerTest, AClickThatBringsTheFocusIsKept)
+{
+    ASSERT_TRUE(EventsStarted());
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
 }
 
 // A logout, `kill` or Ctrl+C ends the session: each signal reaches the main

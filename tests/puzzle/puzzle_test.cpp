@@ -169,6 +169,44 @@ TEST(PuzzlePlay, DraggedPieceFollowsThePointerAndAsksForItsCursor)
     EXPECT_EQ(driver.cursor, 3);
 }
 
+// The pointer can leave the 800 x 600 screen while it drags (out of the
+// window, over the bars beside a full-screen picture): the piece stops at
+// the screen's edge, so that where it is dropped it can be caught again.
+TEST(PuzzlePlay, ADraggedPieceStaysWholeOnTheScreen)
+{
+    PuzzleDriver driver;
+    driver.serve(mask({"rrrg", "rrrg"}), 10, 10);
+    driver.start();
+    Piece& red = *driver.pieces()[0];
+    ASSERT_EQ(red.width(), 3);
+    ASSERT_EQ(red.height(), 2);
+    red.set_position({100, 100});
+    driver.mouse = {102, 101};   // caught 2 right of and 1 below its corner
+    driver.press();
+    struct Case {
+        Point2<int> mouse;
+        Point2<int> position;
+    };
+    // Corners from (0, 0) to (800 - 3, 600 - 2).
+    const Case cases[] = {
+        {{900, 300}, {797, 299}},   {{-50, 300}, {0, 299}},    {{400, -1}, {398, 0}},
+        {{400, 2000}, {398, 598}},  {{799, 599}, {797, 598}},  {{798, 599}, {796, 598}},
+    };
+    for (const Case& c : cases) {
+        driver.mouse = c.mouse;
+        driver.frame();
+        EXPECT_EQ(red.position(), c.position) << c.mouse.x << ", " << c.mouse.y;
+    }
+    driver.mouse = {5000, -5000};
+    driver.frame();
+    driver.release();
+    EXPECT_EQ(red.position(), (Point2<int>(797, 0)));
+    EXPECT_FALSE(red.is_placed());
+    driver.mouse = {799, 1};
+    driver.press();
+    EXPECT_TRUE(red.is_dragging());
+}
+
 TEST(PuzzlePlay, ReleaseAttachesWithinTheAttachDistanceOnly)
 {
     struct Case {

@@ -109,6 +109,39 @@ TEST_F(GearsDemo, NoGearLiesUnderTheCloseButton)
     }
 }
 
+// The pointer can leave the screen while it drags a gear (out of the window,
+// over the bars beside a full-screen picture): the gear follows it only to
+// the screen's edge, and dropped there it can be taken again.
+TEST_F(GearsDemo, AGearDraggedOffTheScreenIsDroppedAtItsEdge)
+{
+    open("gears", "gears_1");
+    std::shared_ptr<Gear> gear;
+    for (const auto& g : game().gears())
+        if (g->m_state == Gear::Free)
+            gear = g;
+    ASSERT_TRUE(gear);
+    const int x = static_cast<int>(std::lround(gear->m_position.x));
+    const int y = static_cast<int>(std::lround(gear->m_position.y));
+    press(x, y);
+    frames(1);
+    ASSERT_TRUE(gear->m_held);
+    const float grab_x = gear->m_position.x - float(x), grab_y = gear->m_position.y - float(y);
+    move(1200, -300);
+    frames(1);
+    release(1200, -300);
+    frames(1);
+    EXPECT_FALSE(gear->m_held);
+    EXPECT_EQ(gear->m_state, Gear::Free);
+    // Held at the screen's top-right pixel, (799, 0), with its grab offset.
+    EXPECT_FLOAT_EQ(gear->m_position.x, 799.0f + grab_x);
+    EXPECT_FLOAT_EQ(gear->m_position.y, 0.0f + grab_y);
+    press(799, 0);
+    frames(1);
+    EXPECT_TRUE(gear->m_held);
+    release(799, 0);
+    frames(1);
+}
+
 TEST_F(GearsDemo, TheCloseButtonGivesUp)
 {
     open("gears", "gears_1");
