@@ -75,7 +75,9 @@ std::vector<SkinRow> campaign_skin_rows()
         // The first answer's place and the step to each next one.
         {"menu/quest_dialog/answers", {{"position", "160,330"}, {"offset", "0,36"}}},
         // The completion box of a level's mini-game: nothing is unlocked.
-        {"menu/MiniGameComplete/text", {{"position", "20,70"}}},
+        // Its line is centred across the box, below the title, as in every
+        // other box.
+        {"menu/MiniGameComplete/text", {{"position", "0,70"}}},
     };
     for (const MapButton& button : kMapButtons)
         rows.push_back({"menu/campaign/level-button/chapter" + std::to_string(button.chapter) + "/button" +

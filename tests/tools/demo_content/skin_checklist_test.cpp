@@ -191,6 +191,34 @@ TEST_F(DemoSkin, CountLabelsKeepAGapBeforeTheNumber)
     }
 }
 
+// A message box draws its line of text across the whole box, centred, under
+// its centred title: a text placed anywhere but at the box's left edge comes
+// out beside the middle. The mini-game completion boxes borrow the
+// level-complete box and are laid out the same way.
+TEST(DemoSkinBoxes, EveryBoxCentresItsTextUnderItsTitle)
+{
+    nelvo::brisko::XmlPathMap skin;
+    ASSERT_TRUE(skin.load(demo_testing::run_folder() + "/data/skin_en.xml"));
+    nelvo::brisko::XmlPathMap texts;
+    ASSERT_TRUE(texts.load(demo_testing::run_folder() + "/data/en.xml"));
+    const std::string suffix = "/text/@position";
+    int boxes = 0;
+    for (const auto& [key, value] : skin.entries()) {
+        if (key.size() <= suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string node = key.substr(0, key.size() - suffix.size());
+        const std::string type = skin.get(node + "/@type");
+        const bool box = type == "message" || type == "question" || type == "menu" || !texts.get(node + "/@title").empty();
+        if (!box)
+            continue;
+        SCOPED_TRACE(node);
+        ++boxes;
+        EXPECT_EQ(value.substr(0, value.find(',')), "0");
+    }
+    // The eleven boxes of the game and the three completion boxes.
+    EXPECT_GE(boxes, 14);
+}
+
 } // namespace
 
 } // namespace skin_checklist_test
