@@ -39,6 +39,9 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -235,6 +238,9 @@ bool GameApp::need_exit()
 
 nelvo::brisko::ScreenSystem* GameApp::create_screen_system()
 {
+    // The session reads the campaign as it is made.
+    set_data_folder(g_data_path.value());
+    check_content_present();
     auto* system = new gui::ScreenSystem(widgetManager, resource_manager(), &m_profiles, this);
     delete m_screen_system;
     m_screen_system = system;
@@ -384,6 +390,22 @@ void set_window_icon(GameApp& app)
     }
     if (!icon || !platform::SetWindowIcon(app.mainWindow, icon->width, icon->height, icon->bits.get()))
         nelvo::log_warning << "'" << file << "': the window keeps its default icon" << std::endl;
+}
+
+void GameApp::check_content_present()
+{
+    // The program copied away from its folder would otherwise end on the
+    // first file it misses, named only by what it was for.
+    struct stat info;
+    if (::stat(nelvo::resolve_path(data_folder()).c_str(), &info) == 0 || ::stat("main.pak", &info) == 0)
+        return;
+    char buffer[4096];
+    const std::string here = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) + "/" : std::string();
+    const std::string message = "The game's content was not found: neither the folder '" + here + data_folder() +
+                                "' nor the archive '" + here +
+                                "main.pak' is there. Start the game from the folder it was installed in, or "
+                                "through a link to it";
+    nelvo::throw_runtime_error(NELVO_HERE, message.c_str());
 }
 
 int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)

@@ -63,6 +63,9 @@ public:
     void set_menu_playlist(const std::string& file, bool random);
     // The language and common layout property files of the data folder.
     void load_property_files();
+    // Throws, naming the folder looked in, when neither the data folder nor
+    // "main.pak" is in the working folder (the program folder).
+    void check_content_present();
 
     // "saves/stats.dat" in the per-user folder; "" when there is none.
     std::string stats_file_path() const;

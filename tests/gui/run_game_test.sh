@@ -16,6 +16,10 @@
 #                    once, and writes nothing (no lock, no per-user folder)
 #   crash_reporter   the run folder holds the crash reporter beside the game,
 #                    where a crashing game looks for it
+#   no_content       the program alone in a folder of its own, started from
+#                    elsewhere: the report names the folder it looked in for
+#                    its content, the status is 255 (-1), and no player's file
+#                    is written beside it
 #   installed        cmake --install of the build folder to a prefix whose
 #                    path has spaces and letters outside windows-1251: the
 #                    game started through <prefix>/bin/brannoc from another
@@ -74,6 +78,17 @@ case "$case_name" in
     [[ -x "$reporter" ]] || fail "no crash reporter beside $game"
     "$reporter" < /dev/null > "$work/out.txt" 2>&1
     grep -q "starts only from a crashing program" "$work/out.txt" || fail "not the crash reporter" ;;
+  no_content)
+    mkdir -p "$work/alone" "$work/elsewhere"
+    cp "$game" "$work/alone/brannoc"
+    (cd "$work/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BRANNOC_SMOKE=1 \
+       XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" \
+       timeout -s KILL 60 "$work/alone/brannoc") > "$work/out.txt" 2>&1
+    status=$?
+    [[ $status -eq 255 ]] || fail "status $status"
+    grep -qF "The game's content was not found: neither the folder '$work/alone/data/' nor the archive '$work/alone/main.pak' is there." \
+      "$work/out.txt" || fail "no report naming the folder"
+    [[ -z $(find "$work/alone" "$work/elsewhere" -name saves) ]] || fail "saves written beside the program" ;;
   installed)
     prefix="$work/pre fix Жук 游戏 😀"
     cmake --install "$build" --prefix "$prefix" > "$work/out.txt" 2>&1 || fail "cmake --install failed"
