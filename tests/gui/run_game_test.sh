@@ -21,7 +21,8 @@
 #                    its content, the status is 255 (-1), and no player's file
 #                    is written beside it
 #   installed        cmake --install of the build folder to a prefix whose
-#                    path has spaces and letters outside windows-1251: the
+#                    path has spaces, "$", "%" and letters outside
+#                    windows-1251: the
 #                    game started through <prefix>/bin/brannoc from another
 #                    folder, with per-user folders on such paths too, reaches
 #                    the main menu and keeps the profiles in the per-user
@@ -90,7 +91,8 @@ case "$case_name" in
       "$work/out.txt" || fail "no report naming the folder"
     [[ -z $(find "$work/alone" "$work/elsewhere" -name saves) ]] || fail "saves written beside the program" ;;
   installed)
-    prefix="$work/pre fix Жук 游戏 😀"
+    # A dollar sign and a percent sign too, which the desktop entry escapes.
+    prefix="$work/pre fix \$HOME 100% Жук 游戏 😀"
     cmake --install "$build" --prefix "$prefix" > "$work/out.txt" 2>&1 || fail "cmake --install failed"
     [[ "$(readlink "$prefix/bin/brannoc")" == ../lib/brannoc/brannoc ]] || fail "no link in bin"
     for file in lib/brannoc/vivra-crash-reporter lib/brannoc/config/config.cfg.xml \
@@ -98,8 +100,9 @@ case "$case_name" in
       [[ -f "$prefix/$file" ]] || fail "no $file"
     done
     [[ ! -e "$prefix/lib/brannoc/demo_probes.tsv" ]] || fail "the test aids were installed"
-    grep -qxF "Exec=\"$prefix/bin/brannoc\"" "$prefix/share/applications/brannoc.desktop" ||
-      fail "the desktop entry does not start $prefix/bin/brannoc"
+    exec_line='Exec="'"$work"'/pre fix \\$HOME 100%% Жук 游戏 😀/bin/brannoc"'
+    grep -qxF "$exec_line" "$prefix/share/applications/brannoc.desktop" ||
+      fail "the desktop entry has not $exec_line: $(grep Exec= "$prefix/share/applications/brannoc.desktop")"
     touch "$work/installed"
     home="$work/домашняя 家 🏠"
     mkdir -p "$home" "$work/elsewhere"
