@@ -124,6 +124,9 @@ void ProfilesList::read_profiles(nelvo::io::IStream& stream)
 
 void ProfilesList::save()
 {
+    // Opened on no file (the player has no per-user folder): nothing is kept.
+    if (m_path.empty())
+        return;
     if (!m_damage.may_write_over(m_path, profiles_log_error)) {
         const std::string message = "'" + m_path + "' could not be read whole and cannot be kept aside";
         nelvo::throw_runtime_error(NELVO_HERE, message.c_str());

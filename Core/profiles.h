@@ -77,7 +77,8 @@ public:
     ProfilesList(const ProfilesList&) = delete;
     ProfilesList& operator=(const ProfilesList&) = delete;
 
-    // Remembers path, then loads.
+    // Remembers path, then loads. An empty path keeps the players in memory
+    // only: nothing is read or written.
     void open(const std::string& path);
     // Reads the file at the path. A missing file changes nothing; a damaged
     // one leaves the profiles read completely before the damage, and is

@@ -15,6 +15,7 @@
 #include "gui/stats_file.h"
 #include "gui/user_folder_check.h"
 #include "nelvo/brisko/config.h"
+#include "nelvo/codepage.h"
 #include "nelvo/brisko/path_manager.h"
 #include "nelvo/brisko/property_managers.h"
 #include "nelvo/brisko/screen_system.h"
@@ -33,9 +34,13 @@
 #include "engine/raster/TriangleFill.h"
 #include "engine/util/Folders.h"
 #include "platform/memory.h"
+#include "platform/message_box.h"
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +51,12 @@ namespace nelvo::brannoc {
 GameApp::GameApp()
 {
     const std::string& publisher = publisher_folder();
-    Vivra::SetAppDataSubfolder(std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\");
-    gui::report_user_folder(Vivra::AppDataFolder());
-    m_profiles.open(Vivra::AppDataFolder() + "saves/profiles.dat");
+    const std::string user_subfolder =
+        std::string("\\") + company_name + "\\" + product_name + "\\" + publisher + "\\";
+    Vivra::SetAppDataSubfolder(user_subfolder);
+    m_user_folder_problem =
+        gui::report_user_folder(Vivra::AppDataFolder(), nelvo::user_data_folder(user_subfolder));
+    m_profiles.open(user_file_path("saves/profiles.dat"));
     companyName = company_name;
     productName = product_name;
     productVersion = product_version;
@@ -80,6 +88,11 @@ void GameApp::Initialize()
     width = 800;
     height = 600;
     App::Initialize();
+    // The log is off for players: a start that will keep none of their
+    // progress says so on screen, before anyone plays for nothing.
+    if (!m_user_folder_problem.empty() && !shutDown.load())
+        platform::MessageBoxW(mainWindow, nelvo::from_utf8(m_user_folder_problem + ".").c_str(), u"Brannoc",
+                              platform::MB_OK | platform::MB_ICONWARNING);
     if (!IsAccelerationUsable())
         g_acceleration_3d.set_value(false);
     // The mode the player's options ask for is taken before the first frame;
@@ -225,6 +238,9 @@ bool GameApp::need_exit()
 
 nelvo::brisko::ScreenSystem* GameApp::create_screen_system()
 {
+    // The session reads the campaign as it is made.
+    set_data_folder(g_data_path.value());
+    check_content_present();
     auto* system = new gui::ScreenSystem(widgetManager, resource_manager(), &m_profiles, this);
     delete m_screen_system;
     m_screen_system = system;
@@ -271,7 +287,15 @@ bool GameApp::on_close_request()
     return false;
 }
 
-std::string GameApp::stats_file_path() const { return Vivra::AppDataFolder() + "saves/stats.dat"; }
+std::string GameApp::stats_file_path() const { return user_file_path("saves/stats.dat"); }
+
+std::string GameApp::user_file_path(const std::string& relative)
+{
+    // Without the per-user folder a relative name would land in the program
+    // folder, the working folder: such records are not kept at all.
+    const std::string folder = Vivra::AppDataFolder();
+    return folder.empty() ? std::string() : folder + relative;
+}
 
 namespace {
 
@@ -289,6 +313,8 @@ void GameApp::write_stats_file()
     if (!current_session(m_screen_system))
         return;
     const std::string path = stats_file_path();
+    if (path.empty())
+        return;
     if (!m_stats_damage.may_write_over(path, nelvo::log_error))
         return;
     // Runs from the destructor: nothing may leave it, and the profiles and
@@ -364,6 +390,22 @@ void set_window_icon(GameApp& app)
     }
     if (!icon || !platform::SetWindowIcon(app.mainWindow, icon->width, icon->height, icon->bits.get()))
         nelvo::log_warning << "'" << file << "': the window keeps its default icon" << std::endl;
+}
+
+void GameApp::check_content_present()
+{
+    // The program copied away from its folder would otherwise end on the
+    // first file it misses, named only by what it was for.
+    struct stat info;
+    if (::stat(nelvo::resolve_path(data_folder()).c_str(), &info) == 0 || ::stat("main.pak", &info) == 0)
+        return;
+    char buffer[4096];
+    const std::string here = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) + "/" : std::string();
+    const std::string message = "The game's content was not found: neither the folder '" + here + data_folder() +
+                                "' nor the archive '" + here +
+                                "main.pak' is there. Start the game from the folder it was installed in, or "
+                                "through a link to it";
+    nelvo::throw_runtime_error(NELVO_HERE, message.c_str());
 }
 
 int run_game(const std::function<std::unique_ptr<GameApp>()>& make_app)

@@ -63,9 +63,18 @@ public:
     void set_menu_playlist(const std::string& file, bool random);
     // The language and common layout property files of the data folder.
     void load_property_files();
+    // Throws, naming the folder looked in, when neither the data folder nor
+    // "main.pak" is in the working folder (the program folder).
+    void check_content_present();
 
-    // "saves/stats.dat" in the per-user folder.
+    // "saves/stats.dat" in the per-user folder; "" when there is none.
     std::string stats_file_path() const;
+    // relative in the per-user folder; "" when there is none, so that
+    // nothing is written wherever the program runs.
+    static std::string user_file_path(const std::string& relative);
+    // Why the players' records will not be kept (no per-user folder, or one
+    // that cannot be written or is full); "" when they will.
+    const std::string& user_folder_problem() const { return m_user_folder_problem; }
     // The session's statistics into the file, in one step. Called by the
     // destructor: a failure is logged and the previous file stays.
     void write_stats_file();
@@ -112,6 +121,7 @@ private:
     std::uint32_t m_low_cpu = 0;
     int m_exit_status = 0;
     bool m_smoke_run = false;
+    std::string m_user_folder_problem;
     bool m_menu_on_top = false;
     std::chrono::steady_clock::time_point m_smoke_deadline;
 };

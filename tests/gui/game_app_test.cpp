@@ -21,6 +21,7 @@
 #include "nelvo/brisko/skin.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/env_guard.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wrapper_test_app.h"
@@ -167,6 +168,46 @@ TEST_F(GameAppStart, TheStartUpModeIsNoSwitchTheExitAsksAbout)
     nelvo::brisko::destroy_common_skin();
     EXPECT_EQ(asked, std::vector<std::string>{});
     platform::SetMessageBoxSink(previous);
+}
+
+// XDG_DATA_HOME naming a file leaves no per-user folder: the game still
+// starts, tells the player once that nothing will be kept, and writes no
+// player's record anywhere, least of all in the program folder it runs in.
+TEST_F(GameAppStart, WithoutAPerUserFolderThePlayerIsToldAndNothingLandsInTheProgramFolder)
+{
+    std::vector<platform::MessageBoxRequest> shown;
+    const platform::MessageBoxSink previous = platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& r) {
+        shown.push_back(r);
+        return platform::IDOK;
+    });
+    struct SinkBack {
+        const platform::MessageBoxSink& sink;
+        ~SinkBack() { platform::SetMessageBoxSink(sink); }
+    } sink_back{previous};
+    app.reset();
+    nelvo::brisko::destroy_common_skin();
+    testing_support::TempDir place;
+    const std::string file = place / "data home";
+    std::ofstream(file) << "not a folder";
+    testing_support::EnvGuard env;
+    env.set("XDG_DATA_HOME", file);
+    Vivra::ResetAppDataFolderForTesting();
+    platform::ResetWindowsForTesting();
+    app = std::make_unique<TestGameApp>(trace);
+    EXPECT_EQ(app->stats_file_path(), "");
+
+    start_to_main_menu();   // makes the player "Ann", which saves the list
+    app.reset();
+    nelvo::brisko::destroy_common_skin();
+    Vivra::ResetAppDataFolderForTesting();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Brannoc");
+    EXPECT_EQ(shown[0].text, "The per-user data folder '" + file + "/Varnholt/Brannoc/demo' cannot be made ('" +
+                                 file + "' is not a folder): the players' records are not saved.");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(state.program.path()))
+        EXPECT_NE(entry.path().filename(), "saves") << entry.path();
+    EXPECT_EQ(std::filesystem::file_size(file), 12u);
 }
 
 TEST_F(GameAppStart, TheMenuPlaylistPlaysInOrderAndTheSameListAgainKeepsItPlaying)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace user_folder_check_test {
@@ -26,11 +27,24 @@ TEST(UserFolderCheck, AFolderThatKeepsNothingIsSaidOnce)
     EXPECT_EQ(report_user_folder(dir.path() + "/"), "");
     EXPECT_EQ(log.text(), "");
 
-    // No per-user folder: the records go below the current folder.
-    const std::string none = report_user_folder("");
-    EXPECT_EQ(none, "There is no per-user data folder: the players' records are written below '" +
-                        std::filesystem::current_path().string() + "'");
-    EXPECT_EQ(log.text(), "[] warning: " + none + "\n");
+    // No per-user folder: nothing is kept, and the message says which
+    // folder could not be made and why.
+    std::ofstream(dir / "file") << "x";
+    const struct {
+        std::string wanted;
+        std::string expected;
+    } missing[] = {
+        {"", "There is no per-user data folder (neither XDG_DATA_HOME nor the home folder is known): the "
+             "players' records are not saved"},
+        {dir / "file/Varnholt/Brannoc/demo", "The per-user data folder '" + dir.path() +
+                                                 "/file/Varnholt/Brannoc/demo' cannot be made ('" + dir.path() +
+                                                 "/file' is not a folder): the players' records are not saved"},
+    };
+    for (const auto& c : missing) {
+        const std::string said = report_user_folder("", c.wanted);
+        EXPECT_EQ(said, c.expected);
+        EXPECT_EQ(log.count("[] warning: " + c.expected + "\n"), 1u) << log.text();
+    }
 
     // A folder the records cannot be written to (the superuser writes
     // anywhere, so only an ordinary user sees it).
@@ -43,6 +57,14 @@ TEST(UserFolderCheck, AFolderThatKeepsNothingIsSaidOnce)
     EXPECT_EQ(read_only, "The per-user data folder '" + dir.path() +
                              "/saves' cannot be written (Permission denied): the players' records are not saved");
     EXPECT_EQ(log.count(read_only + "\n"), 1u) << log.text();
+
+    // A parent that the user may not write in keeps the folder from being made.
+    ASSERT_EQ(::chmod((dir / "saves").c_str(), 0500), 0);
+    const std::string not_made = report_user_folder("", dir / "saves/Varnholt/Brannoc");
+    ::chmod((dir / "saves").c_str(), 0700);
+    EXPECT_EQ(not_made, "The per-user data folder '" + dir.path() +
+                            "/saves/Varnholt/Brannoc' cannot be made (Permission denied): the players' records "
+                            "are not saved");
 }
 
 } // namespace
