@@ -4,7 +4,6 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/TextUtil.h"
-#include "nelvo/log.h"
 
 namespace Vivra {
 
@@ -23,15 +22,8 @@ bool ResourceManager::LoadSoundResource(SoundRes* res)
     const int32_t slot = sounds ? sounds->FirstFreeSlot() : -1;
     if (slot < 0)
         return Fail("Out of free sound ids");
-    if (!sounds->LoadSoundSlot(slot, res->path)) {
-        // A sound file that is missing, damaged or of another format costs
-        // that sound, not the game: the group goes on loading, the record
-        // keeps no slot and nothing plays for it, as on a machine without a
-        // sound device.
-        nelvo::log_warning << FormatText("Failed to load sound: %s", res->path.c_str()) << "; it stays silent"
-                           << std::endl;
-        return true;
-    }
+    if (!sounds->LoadSoundSlot(slot, res->path))
+        return Fail(FormatText("Failed to load sound: %s", res->path.c_str()));
     if (res->volume >= 0)
         sounds->SetSlotVolume(slot, res->volume);
     if (res->pan != 0)
