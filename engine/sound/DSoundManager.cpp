@@ -206,9 +206,17 @@ int32_t DSoundManager::FindSoundBySource(const std::string& name)
         if (!m_sourceNames[size_t(id)].empty() && m_sourceNames[size_t(id)] == name)
             return id;
     }
+    // A name that would not load is not read again: callers ask at every
+    // play, and a large damaged file takes long to find bad.
+    if (m_unloadable.count(name) != 0)
+        return -1;
     for (int32_t id = kSlots - 1; id >= 0; --id) {
-        if (m_buffers[size_t(id)] == nullptr && m_sourceNames[size_t(id)].empty())
-            return LoadSoundSlot(id, name) ? id : -1;
+        if (m_buffers[size_t(id)] == nullptr && m_sourceNames[size_t(id)].empty()) {
+            if (LoadSoundSlot(id, name))
+                return id;
+            m_unloadable.insert(name);
+            return -1;
+        }
     }
     return -1;
 }

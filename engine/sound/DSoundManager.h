@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Vivra {
@@ -127,6 +128,8 @@ private:
     std::array<double, kSlots> m_baseVolumes;
     std::array<int32_t, kSlots> m_basePans{};
     std::array<DSoundInstance*, kInstances> m_instances{};
+    // Names FindSoundBySource could not load; it answers -1 for them at once.
+    std::set<std::string> m_unloadable;
     double m_effectsVolume = 1.0;
     uint32_t m_lastSweep = 0;
     platform::Module* m_module = nullptr;  // "dsound.dll"

@@ -7,12 +7,14 @@
 #include "engine/sound/DSoundManager.h"
 #include "engine/sound/SoundCache.h"
 #include "engine/util/Folders.h"
+#include "platform/audio/ogg_end.h"
 
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -126,13 +128,60 @@ std::int16_t MuLawSample(std::uint8_t b)
     return std::int16_t(sign * m * 4);
 }
 
-std::size_t OggPakRead(void* buffer, std::size_t size, std::size_t count, void* file)
+// The pak file as the Ogg Vorbis library sees it: cut where its Ogg data
+// ends (platform/audio/ogg_end.h).
+struct OggPakView {
+    PakFile* file = nullptr;
+    std::int64_t end = 0;
+};
+
+std::size_t OggPakRead(void* buffer, std::size_t size, std::size_t count, void* source)
 {
-    const int read = PakRead(buffer, size, count, static_cast<PakFile*>(file));
+    auto* view = static_cast<OggPakView*>(source);
+    const int at = PakTell(view->file);
+    if (at < 0 || size == 0)
+        return 0;
+    const std::int64_t left = std::max<std::int64_t>(view->end - at, 0);
+    count = std::size_t(std::min<std::uint64_t>(count, std::uint64_t(left) / size));
+    if (count == 0)
+        return 0;
+    const int read = PakRead(buffer, size, count, view->file);
     return read > 0 ? std::size_t(read) : 0;
 }
-int OggPakClose(void* file) { return PakClose(static_cast<PakFile*>(file)); }
-long OggPakTell(void* file) { return PakTell(static_cast<PakFile*>(file)); }
+int OggPakViewSeek(void* source, std::int64_t offset, int origin)
+{
+    auto* view = static_cast<OggPakView*>(source);
+    if (origin == SEEK_END) {
+        offset += view->end;
+        origin = SEEK_SET;
+    }
+    return OggPakSeek(view->file, offset, origin);
+}
+int OggPakClose(void* source)
+{
+    auto* view = static_cast<OggPakView*>(source);
+    const int closed = PakClose(view->file);
+    delete view;
+    return closed;
+}
+long OggPakTell(void* source) { return PakTell(static_cast<OggPakView*>(source)->file); }
+
+// Where the pak file's Ogg data ends; the file is left at its start.
+std::int64_t OggPakDataEnd(PakFile* file)
+{
+    std::int64_t size = 0;
+    if (PakSeek(file, 0, SEEK_END) == 0)
+        size = std::max(PakTell(file), 0);
+    const auto read_at = [file](std::uint64_t offset, void* buffer, std::size_t count) -> std::size_t {
+        if (offset > std::uint64_t(LONG_MAX) || PakSeek(file, long(offset), SEEK_SET) != 0)
+            return 0;
+        const int read = PakRead(buffer, 1, count, file);
+        return read > 0 ? std::size_t(read) : 0;
+    };
+    const std::int64_t end = size > 0 ? std::int64_t(platform::audio::OggDataEnd(std::uint64_t(size), read_at)) : 0;
+    PakSeek(file, 0, SEEK_SET);
+    return end;
+}
 
 } // namespace
 
@@ -390,9 +439,11 @@ bool DSoundManager::LoadOggSound(int32_t soundId, const std::string& fileName)
     if (file == nullptr)
         return false;
     OggVorbis_File decoder;
-    const ov_callbacks callbacks{&OggPakRead, &OggPakSeek, &OggPakClose, &OggPakTell};
-    if (ov_open_callbacks(file, &decoder, nullptr, 0, callbacks) != 0) {
+    const ov_callbacks callbacks{&OggPakRead, &OggPakViewSeek, &OggPakClose, &OggPakTell};
+    auto* view = new OggPakView{file, OggPakDataEnd(file)};
+    if (ov_open_callbacks(view, &decoder, nullptr, 0, callbacks) != 0) {
         PakClose(file);  // a refused stream leaves the file to us
+        delete view;
         return false;
     }
     ++g_oggDecoderOpens;

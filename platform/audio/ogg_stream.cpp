@@ -1,25 +1,64 @@
 // Ogg Vorbis streams through libvorbisidec (Tremor), decoded as they play.
 #include "platform/audio/decoders.h"
+#include "platform/audio/ogg_end.h"
 
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::audio {
 
 namespace {
 
-std::size_t ReadFile(void* buffer, std::size_t size, std::size_t count, void* file)
+// The file as the library sees it: cut where its Ogg data ends (ogg_end.h).
+struct OggView {
+    FilePtr file;
+    std::uint64_t end = 0;
+};
+
+std::size_t ReadView(void* buffer, std::size_t size, std::size_t count, void* source)
 {
-    return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+    auto* view = static_cast<OggView*>(source);
+    const off_t at = ftello(view->file.get());
+    if (at < 0 || size == 0)
+        return 0;
+    const std::uint64_t left = std::uint64_t(at) < view->end ? view->end - std::uint64_t(at) : 0;
+    count = std::size_t(std::min<std::uint64_t>(count, left / size));
+    return std::fread(buffer, size, count, view->file.get());
 }
 
-int SeekFile(void* file, ogg_int64_t offset, int whence)
+int SeekView(void* source, ogg_int64_t offset, int whence)
 {
-    return fseeko(static_cast<std::FILE*>(file), off_t(offset), whence);
+    auto* view = static_cast<OggView*>(source);
+    if (whence == SEEK_END) {
+        offset += ogg_int64_t(view->end);
+        whence = SEEK_SET;
+    }
+    return fseeko(view->file.get(), off_t(offset), whence);
 }
 
-long TellFile(void* file) { return long(ftello(static_cast<std::FILE*>(file))); }
+long TellView(void* source) { return long(ftello(static_cast<OggView*>(source)->file.get())); }
+
+int CloseView(void* source)
+{
+    delete static_cast<OggView*>(source);
+    return 0;
+}
+
+// Where the file's Ogg data ends; the file is left at its start.
+std::uint64_t DataEnd(std::FILE* file)
+{
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return 0;
+    const off_t size = ftello(file);
+    const auto read_at = [file](std::uint64_t offset, void* buffer, std::size_t count) -> std::size_t {
+        return fseeko(file, off_t(offset), SEEK_SET) == 0 ? std::fread(buffer, 1, count, file) : 0;
+    };
+    const std::uint64_t end = size > 0 ? OggDataEnd(std::uint64_t(size), read_at) : 0;
+    std::rewind(file);
+    return end;
+}
 
 class OggStream : public Source {
 public:
@@ -32,14 +71,15 @@ public:
 
     bool Open(FilePtr file, const std::string& path, std::string* error)
     {
-        const ov_callbacks callbacks{&ReadFile, &SeekFile, [](void* f) { return std::fclose(static_cast<std::FILE*>(f)); },
-                                     &TellFile};
-        std::FILE* raw = file.get();
-        if (ov_open_callbacks(raw, &m_file, nullptr, 0, callbacks) != 0) {
+        const ov_callbacks callbacks{&ReadView, &SeekView, &CloseView, &TellView};
+        auto view = std::make_unique<OggView>();
+        view->end = DataEnd(file.get());
+        view->file = std::move(file);
+        if (ov_open_callbacks(view.get(), &m_file, nullptr, 0, callbacks) != 0) {
             SetError(error, "\"" + path + "\" is not an Ogg Vorbis stream");
-            return false;  // the file is still ours: FilePtr closes it
+            return false;  // the view is still ours and goes with it
         }
-        file.release();
+        view.release();  // closed by ov_clear
         m_open = true;
         const vorbis_info* info = ov_info(&m_file, -1);
         if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||

@@ -5,7 +5,8 @@
 // read it. A source that opens has one or two channels and a rate it can
 // play, gives no more frames than asked, and can be read on after a seek to
 // its start. Seeds: the build's audio fixtures (tests/tools/make_audio_
-// fixtures.cpp) and a small WAVE file, each behind its selector byte.
+// fixtures.cpp), the Ogg one also with zeros after its last page and the MP3
+// one also as a stream, and a small WAVE file, each behind its selector byte.
 #include "fuzz_files.h"
 #include "platform/audio/source.h"
 

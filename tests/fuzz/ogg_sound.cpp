@@ -3,7 +3,8 @@
 // Each answer is no sound or a whole buffer of what the stream decodes, the
 // file is closed again, and at most one buffer is made, once the samples are
 // there. Seeds: the build's audio fixture "tone_paged.ogg"
-// (tests/tools/make_audio_fixtures.cpp), one packet a page.
+// (tests/tools/make_audio_fixtures.cpp), one packet a page, alone and with
+// zeros after its last page.
 #include "platform/audio/dsound_control.h"
 #include "sound_bed.h"
 

@@ -5,6 +5,7 @@
 #include "engine/pak/pak_base.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@ class MemoryPakLayer : public PakInterfaceBase {
 public:
     struct Calls {
         int open = 0, close = 0, seek = 0, tell = 0, read = 0, readByte = 0, unreadByte = 0;
+        std::uint64_t bytesRead = 0;  // by ReadEntry
     };
 
     void Add(const std::string& name, std::string bytes) { m_documents[name] = std::move(bytes); }
@@ -63,6 +65,7 @@ public:
         std::size_t n = std::min(left / elementSize, count) * elementSize;
         std::memcpy(buffer, bytes.data() + file->m_position, n);
         file->m_position += static_cast<int>(n);
+        m_calls.bytesRead += n;
         return static_cast<int>(n / elementSize);
     }
     int ReadByte(PakFile* file) override

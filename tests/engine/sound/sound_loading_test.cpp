@@ -180,6 +180,23 @@ TEST(SoundLoading, AnOggSoundIsBufferedAsItDecodesNotAsItStates)
     EXPECT_EQ(manager.SlotDataSize(3), 22050u * 2 * 2);
 }
 
+// Zeros after the last page (a damaged tail) do not make the reader go over
+// the file again and again: the library's own search for the last page
+// read about 32 MiB of this file.
+TEST(SoundLoading, AnOggSoundWithALongTailIsReadInLinearTime)
+{
+    std::ifstream in(AudioFixture("tone_paged.ogg"), std::ios::binary);
+    const std::string tone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = tone + std::string(2 << 20, '\0');
+    SoundBed bed;
+    bed.files.Add("tail.ogg", bytes);
+    Vivra::DSoundManager manager(SoundBed::Window(), false);
+    ASSERT_TRUE(manager.LoadOggSound(1, "tail.ogg"));
+    EXPECT_EQ(manager.SlotDataSize(1), 44100u * 2 * 2);
+    EXPECT_LT(bed.files.calls().bytesRead, 4 * bytes.size());
+    EXPECT_EQ(bed.files.calls().open, bed.files.calls().close);
+}
+
 TEST(SoundLoading, OggSeekRefusesNoFile)
 {
     EXPECT_EQ(Vivra::OggPakSeek(nullptr, 0, 0), -1);

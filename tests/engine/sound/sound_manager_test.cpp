@@ -128,6 +128,24 @@ TEST(SoundManager, FindSoundBySourceLoadsEachNameOnceFromTheTop)
     EXPECT_EQ(manager.FindSoundBySource("c"), 253);
 }
 
+// Callers look a sound up at every play: a name whose files would not load
+// is not read again, however often it is asked for.
+TEST(SoundManager, FindSoundBySourceReadsAFailedNameOnce)
+{
+    SoundBed bed;
+    // The data chunk states more bytes than the file holds.
+    bed.files.Add("cut.wav", WaveFile(FmtChunk(1, 1, 44100, 16) + "data" + Le32(16) + "ab"));
+    Vivra::DSoundManager manager(SoundBed::Window(), false);
+    EXPECT_EQ(manager.FindSoundBySource("cut"), -1);
+    const int opens = bed.files.calls().open;
+    EXPECT_GT(opens, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(manager.FindSoundBySource("cut"), -1);
+    EXPECT_EQ(bed.files.calls().open, opens);
+    EXPECT_EQ(manager.FirstFreeSlot(), 0);
+    EXPECT_EQ(manager.CountLoadedSlots(), 0);
+}
+
 TEST(SoundManager, ThirtyTwoInstancesAtMostAndFinishedOnesMakeRoom)
 {
     SoundBed bed;

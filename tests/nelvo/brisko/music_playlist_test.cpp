@@ -22,8 +22,11 @@ namespace {
 using nelvo::brisko::MusicPlaylist;
 
 // Tracks play until the test ends them; fading out marks them as fading but
-// they keep sounding until ended.
+// they keep sounding until ended. A file named in bad does not load, and its
+// id is then unknown, as to the real back ends.
 struct FakeMusic : Vivra::MusicInterface {
+    std::set<std::string> bad;
+    std::vector<std::string> tried;
     std::map<int32_t, std::string> loaded;
     std::vector<std::string> started;
     std::set<int32_t> playing;
@@ -31,11 +34,16 @@ struct FakeMusic : Vivra::MusicInterface {
     std::vector<int32_t> unloaded;
     bool LoadTrack(int32_t id, const std::string& file) override
     {
+        tried.push_back(file);
+        if (bad.count(file) != 0)
+            return false;
         loaded[id] = file;
         return true;
     }
     void FadeTrackIn(int32_t id, int32_t offset, double, bool no_loop) override
     {
+        if (loaded.count(id) == 0)
+            return;
         EXPECT_EQ(offset, 0);
         EXPECT_TRUE(no_loop);
         started.push_back(loaded[id]);
@@ -131,6 +139,57 @@ TEST_F(MusicPlaylistTest, OtherModesAndEmptyListsPlayNothing)
     m_playlist.set_mode(2);
     m_playlist.play();
     EXPECT_TRUE(m_music.started.empty());
+}
+
+// A list none of whose files loads is tried once through, not again at every
+// update: each try opens and probes a file, which a large damaged one makes
+// slower than a frame. Play starts another pass.
+TEST_F(MusicPlaylistTest, ListOfBadFilesIsTriedOncePerPlay)
+{
+    m_music.bad = {"a", "b", "c"};
+    load("a\nb\nc\n");
+    m_playlist.play();
+    for (int i = 0; i < 10; ++i)
+        m_playlist.update();
+    EXPECT_EQ(m_music.tried, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(m_music.started.empty());
+
+    m_playlist.stop();
+    m_playlist.play();
+    m_playlist.update();
+    m_playlist.update();
+    m_playlist.update();
+    EXPECT_EQ(m_music.tried.size(), 6u);
+
+    // Loading a list starts over too, and a file that mends is played.
+    m_music.bad.erase("b");
+    load("a\nb\nc\n");
+    m_playlist.play();
+    m_playlist.update();
+    EXPECT_EQ(m_music.started, (std::vector<std::string>{"b"}));
+}
+
+// Bad files among good ones are skipped each time round; the good ones keep
+// playing, in order and at random.
+TEST_F(MusicPlaylistTest, BadFilesAmongGoodOnesAreSkipped)
+{
+    m_music.bad = {"a", "c"};
+    load("a\nb\nc\n");
+    m_playlist.play();
+    // a fails at play; then b, c fails, a fails, b, c fails, a fails, b.
+    for (int i = 0; i < 7; ++i)
+        advance();
+    EXPECT_EQ(m_music.started, (std::vector<std::string>{"b", "b", "b"}));
+    EXPECT_EQ(m_music.tried.size(), 8u);
+
+    m_playlist.set_mode(1);
+    m_music.started.clear();
+    nelvo::srand(1);
+    for (int i = 0; i < 40; ++i)
+        advance();
+    EXPECT_GE(m_music.started.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(m_music.started.begin(), m_music.started.end()), std::set<std::string>{"b"});
+    nelvo::srand(1);
 }
 
 TEST_F(MusicPlaylistTest, ReadingListFiles)

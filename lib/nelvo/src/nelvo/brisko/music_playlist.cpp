@@ -2,9 +2,11 @@
 
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/crt_random.h"
+#include "nelvo/log.h"
 
 #include <cstdio>
 #include <list>
+#include <set>
 #include <vector>
 
 namespace nelvo::brisko {
@@ -24,6 +26,13 @@ struct MusicPlaylist::Impl {
     double fade_in = 0.002;
     double fade_out = 0.002;
     std::string list_file;
+    // The tracks that would not start since one last did. Once it holds
+    // every track, update stops trying until the list is played or loaded
+    // again: retrying each frame reopens and probes every file, which for a
+    // large damaged one takes longer than a frame, for ever.
+    std::set<std::int32_t> failed;
+
+    bool all_failed() const { return !tracks.empty() && failed.size() >= tracks.size(); }
 
     void fade_out_current()
     {
@@ -48,6 +57,7 @@ bool MusicPlaylist::load(const std::string& file)
         return false;
     m_impl->list_file = file;
     m_impl->tracks.clear();
+    m_impl->failed.clear();
     std::string line;
     bool too_long = false;
     for (int c = std::getc(in); c != EOF && !too_long; c = std::getc(in)) {
@@ -99,6 +109,7 @@ const std::string& MusicPlaylist::list_file() const
 void MusicPlaylist::play()
 {
     m_impl->playing = true;
+    m_impl->failed.clear();
     play_next();
 }
 
@@ -122,7 +133,7 @@ void MusicPlaylist::update()
         unload_music(static_cast<std::int32_t>(*it));
         it = p.fading.erase(it);
     }
-    if (!music_playing(static_cast<std::int32_t>(p.current)))
+    if (!music_playing(static_cast<std::int32_t>(p.current)) && !p.all_failed())
         play_next();
 }
 
@@ -141,6 +152,16 @@ void MusicPlaylist::play_next()
         return;
     p.current = static_cast<std::uint32_t>(load_music(p.tracks[static_cast<std::size_t>(p.index)]));
     fade_in_music(static_cast<std::int32_t>(p.current), 0, p.fade_in, true);
+    // A track that loaded plays from here on; one that did not, or that the
+    // back end could not start, plays nothing.
+    if (music_playing(static_cast<std::int32_t>(p.current))) {
+        p.failed.clear();
+        return;
+    }
+    p.failed.insert(p.index);
+    if (p.all_failed())
+        log_info << "No track of the music list '" << p.list_file << "' plays: no music until it is played again"
+                 << std::endl;
 }
 
 } // namespace nelvo::brisko

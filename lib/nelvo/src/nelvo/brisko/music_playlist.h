@@ -37,6 +37,9 @@ public:
     void play();
     // Fades the current track out; update does nothing until play.
     void stop();
+    // Moves on to the next track once the current one has ended. A track
+    // that would not start counts as failed; when every track of the list
+    // has failed in a row, update stops trying until play or load.
     void update();
     // Fades the current track out and starts the next one.
     void play_next();
