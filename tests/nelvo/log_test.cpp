@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <sstream>
 #include <string>
@@ -335,6 +336,29 @@ TEST(Logging, AHeldLogOpensItsFileOnlyWhenKept)
             EXPECT_EQ(read_bytes(previous), "older\n");
         }
     }
+}
+
+// A hold that saw no record leaves the files as they are: with logging off a
+// start would otherwise empty the log of the run before, which moved aside.
+TEST(Logging, AHeldLogWithoutRecordsMakesNoFile)
+{
+    TempDir dir;
+    LogCapture levels(dir / "default.txt");
+    const std::string current = dir / "own.log";
+    const std::string previous = dir / "own.prev.log";
+    testing_support::write_bytes(current, "last run\n");
+    LogFileBuf buffer;
+    LogStream stream(buffer, current.c_str(), mode_truncate);
+    Logger info(stream, level_info);
+
+    buffer.hold_file();
+    buffer.release_file(true);
+    EXPECT_EQ(read_bytes(current), "last run\n");
+    EXPECT_FALSE(std::filesystem::exists(previous));
+
+    info << "later" << std::endl;
+    EXPECT_EQ(read_bytes(current), "[] later\n");
+    EXPECT_EQ(read_bytes(previous), "last run\n");
 }
 
 // A hold that lasts keeps no more than its bound; what came first stays.

@@ -87,10 +87,14 @@ void LogFileBuf::release_file(bool keep)
         m_file_name.clear();
         return;
     }
+    // Nothing held, nothing to write: the file is made when the first record
+    // passes, so a start with logging off leaves the last run's log alone.
+    if (text.empty())
+        return;
     const bool was_writing = t_writing_log;
     t_writing_log = true;
     open_file_if_named();
-    if (m_file.is_open() && !text.empty())
+    if (m_file.is_open())
         m_file.write(text.data(), text.size());
     t_writing_log = was_writing;
 }
