@@ -84,11 +84,12 @@ BRANNOC_AVX2_STEP bool AllOpaque(__m256i p)
 }
 
 // compose::BlendWhite of an opaque source pixel s over any pixel d, byte by
-// byte: red and green s − (s > d), blue s − (s > 0) (see the SSE2 form).
-BRANNOC_AVX2_STEP __m256i OverOpaque(__m256i d, __m256i s)
+// byte: red and green s − (s > d), blue s − (s > 0) (see the SSE2 form);
+// ones holds 1 in every byte.
+BRANNOC_AVX2_STEP __m256i OverOpaque(__m256i d, __m256i s, __m256i ones)
 {
     const __m256i t = _mm256_and_si256(d, Set32(0x00FFFF00));
-    const __m256i lower = _mm256_min_epu8(_mm256_subs_epu8(s, t), _mm256_set1_epi8(1));
+    const __m256i lower = _mm256_min_epu8(_mm256_subs_epu8(s, t), ones);
     return _mm256_or_si256(_mm256_sub_epi8(s, lower), Set32(0xFF000000u));
 }
 
@@ -220,6 +221,10 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
 {
     uint32_t at[kPiece / 8];
     Weighed weights[kPiece / 8];
+    // Held in a register: g++ would otherwise build it again from a general
+    // register in every opaque step.
+    __m256i ones = _mm256_set1_epi8(1);
+    __asm__("" : "+x"(ones));
     const size_t steps = n & ~size_t(7);
     for (size_t i = 0; i < steps;) {
         const size_t end = i + std::min(kPiece, steps - i);
@@ -230,7 +235,7 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
             if constexpr (form == Form::White) {
                 // A sprite's opaque inside is laid byte by byte.
                 if (AllOpaque(sv)) {
-                    Store(d + i, OverOpaque(Load(d + i), sv));
+                    Store(d + i, OverOpaque(Load(d + i), sv, ones));
                     continue;
                 }
                 if (AllTransparent(sv))
