@@ -73,14 +73,15 @@ BRANNOC_AVX2_STEP __m256i Div255(__m256i x)
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// Whether every pixel's alpha byte is 0, or 255.
-BRANNOC_AVX2_STEP bool AllTransparent(__m256i p)
-{
-    return _mm256_testz_si256(p, Set32(0xFF000000u)) != 0;
-}
+// Whether every pixel's alpha byte is 255; whether the alpha bytes are
+// neither all 0 nor all 255 (one test answers both shortcuts).
 BRANNOC_AVX2_STEP bool AllOpaque(__m256i p)
 {
     return _mm256_testc_si256(p, Set32(0xFF000000u)) != 0;
+}
+BRANNOC_AVX2_STEP bool NeitherClearNorOpaque(__m256i p)
+{
+    return _mm256_testnzc_si256(p, Set32(0xFF000000u)) != 0;
 }
 
 // compose::BlendWhite of an opaque source pixel s over any pixel d, byte by
@@ -233,13 +234,13 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
             const __m256i sv = Load(s + i);
             __m256i e;
             if constexpr (form == Form::White) {
-                // A sprite's opaque inside is laid byte by byte.
-                if (AllOpaque(sv)) {
-                    Store(d + i, OverOpaque(Load(d + i), sv, ones));
+                // Every alpha byte 0 (skipped) or every one 255 (a sprite's
+                // opaque inside, laid byte by byte).
+                if (!NeitherClearNorOpaque(sv)) {
+                    if (AllOpaque(sv))
+                        Store(d + i, OverOpaque(Load(d + i), sv, ones));
                     continue;
                 }
-                if (AllTransparent(sv))
-                    continue;
                 e = EffectiveAlpha<form>(_mm256_srli_epi16(sv, 8), c);
             } else {
                 // A faint tint can make every lane's effective alpha 0.
