@@ -6,7 +6,11 @@
 //
 // Names: "mem/<scene>/ours" beside "mem/<scene>/pixman", ".../memcpy",
 // ".../memset" or, for plain and additive lines, ".../sdl" (SDL2's software
-// line drawer); "mem/first_blit/<picture>_fresh" beside "..._steady".
+// line drawer); "mem/first_blit/<picture>_fresh" beside "..._steady". The
+// blends onto transparency also run as "mem/<scene>_avx2/..." and
+// "mem/<scene>_sse2/...": ours held to the eight-pixel rows or the SSE2 ones
+// (the label names the form that ran), pixman as in the plain scene.
+#include "engine/images/BlendRows.h"
 #include "engine/images/ImageServices.h"
 #include "engine/images/MemoryImage.h"
 #include "bench/engine/draw_scenes.h"
@@ -50,8 +54,23 @@ struct BlitScene {
     int mask;  // 0 none, 1 solid alpha, 2 solid component alpha
 };
 
-void OursBlit(benchmark::State& state, const BlitScene& scene)
+const char* WidthName(Vivra::blend::Width width)
 {
+    switch (width) {
+    case Vivra::blend::Width::Avx512:
+        return "avx512";
+    case Vivra::blend::Width::Avx2:
+        return "avx2";
+    case Vivra::blend::Width::Sse2:
+        break;
+    }
+    return "sse2";
+}
+
+void OursBlit(benchmark::State& state, const BlitScene& scene, Vivra::blend::Width widest = Vivra::blend::Width::Avx512)
+{
+    const Vivra::blend::ScopedWidthLimit limit(widest);
+    state.SetLabel(WidthName(Vivra::blend::FastestWidth()));
     Vivra::BasicImageServices services;
     auto src = Image(services, scene.source());
     auto dst = Image(services, scene.dest());
@@ -374,6 +393,18 @@ void SdlLines(benchmark::State& state, LineKind kind, std::vector<Line> lines)
         const std::string base = std::string("mem/") + s.name;
         benchmark::RegisterBenchmark((base + "/ours").c_str(), [&s](benchmark::State& st) { OursBlit(st, s); });
         benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
+    }
+    // The blends onto transparency on the narrower forms, for processors
+    // without AVX-512 or AVX2, each beside pixman again in the same run.
+    for (const BlitScene& s : scenes) {
+        if (!s.destHasTransparency)
+            continue;
+        for (const auto width : {Vivra::blend::Width::Avx2, Vivra::blend::Width::Sse2}) {
+            const std::string base = std::string("mem/") + s.name + "_" + WidthName(width);
+            benchmark::RegisterBenchmark((base + "/ours").c_str(),
+                                         [&s, width](benchmark::State& st) { OursBlit(st, s, width); });
+            benchmark::RegisterBenchmark((base + "/pixman").c_str(), [&s](benchmark::State& st) { PixmanBlit(st, s); });
+        }
     }
     benchmark::RegisterBenchmark("mem/opaque_copy/memcpy", MemcpyRows);
     benchmark::RegisterBenchmark("mem/sprites_subpixel/ours", OursSubpixelBlit);

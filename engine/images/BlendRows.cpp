@@ -1,12 +1,39 @@
 // The scalar row loops of the memory image's blits and fills: the reference
-// the SSE2 rows are held to, and the form used where SSE2 is not built.
+// the SSE2 rows are held to, and the form used where SSE2 is not built. Also
+// the limit on the form the Fastest rows take.
 #include "engine/images/BlendRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace Vivra {
 namespace blend {
+
+namespace {
+std::atomic<Width> g_widthLimit{Width::Avx512};
+} // namespace
+
+Width WidthLimit()
+{
+    return g_widthLimit.load(std::memory_order_relaxed);
+}
+
+void LimitWidth(Width widest)
+{
+    g_widthLimit.store(widest, std::memory_order_relaxed);
+}
+
+Width FastestWidth()
+{
+    const Width limit = WidthLimit();
+    if (limit == Width::Avx512 && Avx512Runs())
+        return Width::Avx512;
+    if (limit != Width::Sse2 && Avx2Runs())
+        return Width::Avx2;
+    return Width::Sse2;
+}
+
 template <>
 void FastRow<Scalar>(uint32_t* d, const uint32_t* s, size_t n)
 {

@@ -114,6 +114,30 @@ inline bool Avx512Runs()
 }
 #endif
 
+// The widest form the Fastest rows may take (Sse2 stands for Active). It is
+// the widest there is unless a benchmark or a test narrows it, to measure
+// or check a narrower form on a processor that runs a wider one; the game
+// never narrows it. Process-wide.
+enum class Width { Sse2, Avx2, Avx512 };
+Width WidthLimit();
+void LimitWidth(Width widest);
+// The form the Fastest rows take now: the widest the processor runs, within
+// the limit.
+Width FastestWidth();
+
+// Narrows the Fastest rows for its lifetime and gives the limit it found
+// back when it ends.
+class ScopedWidthLimit {
+public:
+    explicit ScopedWidthLimit(Width widest) : m_previous(WidthLimit()) { LimitWidth(widest); }
+    ~ScopedWidthLimit() { LimitWidth(m_previous); }
+    ScopedWidthLimit(const ScopedWidthLimit&) = delete;
+    ScopedWidthLimit& operator=(const ScopedWidthLimit&) = delete;
+
+private:
+    Width m_previous;
+};
+
 // Opaque destination, white colour: source alpha 255 copies, 0 skips, any
 // other blends with the source alpha as weight and leaves alpha 255.
 template <class Form>
@@ -159,10 +183,14 @@ template <>
 inline void WhiteRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n)
 {
 #if BRANNOC_AVX2_DRAWING
-    if (Avx512Runs())
+    switch (FastestWidth()) {
+    case Width::Avx512:
         return WhiteRow<Avx512>(d, s, n);
-    if (Avx2Runs())
+    case Width::Avx2:
         return WhiteRow<Avx2>(d, s, n);
+    case Width::Sse2:
+        break;
+    }
 #endif
     WhiteRow<Active>(d, s, n);
 }
@@ -171,10 +199,14 @@ template <>
 inline void GreyRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
 #if BRANNOC_AVX2_DRAWING
-    if (Avx512Runs())
+    switch (FastestWidth()) {
+    case Width::Avx512:
         return GreyRow<Avx512>(d, s, n, c);
-    if (Avx2Runs())
+    case Width::Avx2:
         return GreyRow<Avx2>(d, s, n, c);
+    case Width::Sse2:
+        break;
+    }
 #endif
     GreyRow<Active>(d, s, n, c);
 }
@@ -183,10 +215,14 @@ template <>
 inline void ColouredRow<Fastest>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
 #if BRANNOC_AVX2_DRAWING
-    if (Avx512Runs())
+    switch (FastestWidth()) {
+    case Width::Avx512:
         return ColouredRow<Avx512>(d, s, n, c);
-    if (Avx2Runs())
+    case Width::Avx2:
         return ColouredRow<Avx2>(d, s, n, c);
+    case Width::Sse2:
+        break;
+    }
 #endif
     ColouredRow<Active>(d, s, n, c);
 }

@@ -462,6 +462,80 @@ TYPED_TEST(WideRows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
     }
 }
 
+TYPED_TEST(WideRows, MatchScalarOnRowsLongerThanAPiece)
+{
+    // The wide rows sort and weigh a piece of a row (1024 pixels) before
+    // mixing it: rows of several pieces, whole or cut, with runs of one
+    // class long enough to fill a piece with steps that are all laid or all
+    // skipped, or to cross from one piece into the next.
+    std::mt19937 engine(20261218);
+    const auto random = [&engine] { return uint32_t(engine()); };
+    for (const size_t n : {size_t(1024), size_t(1031), size_t(2048 + 8 + 3), size_t(3 * 1024 + 5)}) {
+        for (int round = 0; round < 12; ++round) {
+            const size_t offset = size_t(round % 3);
+            std::vector<uint32_t> dest(n + offset), source(n + offset);
+            for (size_t i = 0; i < n + offset;) {
+                const uint32_t kind = round == 0 && i < 1100 ? 0u : random() % 3;
+                for (size_t run = 1 + random() % 300; run > 0 && i < n + offset; --run, ++i) {
+                    const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : random() & 0xFFu;
+                    source[i] = (a << 24) | (random() & 0xFFFFFFu);
+                    dest[i] = random();
+                }
+            }
+            const Tint tint{random() & 0xFFu, random() & 0xFFu, random() & 0xFFu, 1u + random() % 255u};
+            TestFixture::ForEachRow(tint, [&](auto scalar, auto simd) {
+                std::vector<uint32_t> a = dest, b = dest;
+                scalar(a.data() + offset, source.data() + offset, n);
+                simd(b.data() + offset, source.data() + offset, n);
+                ASSERT_EQ(a, b) << n << " pixels, round " << round;
+            });
+            if (this->HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// The rows the drawing calls take the widest form the processor runs,
+// within the limit benchmarks and tests may set, and give the scalar
+// rules' bytes under every limit; the limit is given back.
+TEST(BlendRows, FastestRowsKeepToTheWidthLimit)
+{
+    using blend::Width;
+    const Width before = blend::WidthLimit();
+    const Width widest = blend::FastestWidth();
+    std::mt19937 engine(20261219);
+    std::vector<uint32_t> dest(1500), source(1500);
+    for (size_t i = 0; i < dest.size(); ++i) {
+        const uint32_t kind = uint32_t(i / 40 % 3);
+        source[i] = ((kind == 0 ? 0u : kind == 1 ? 255u : engine() & 0xFFu) << 24) | (engine() & 0xFFFFFFu);
+        dest[i] = uint32_t(engine());
+    }
+    const Tint coloured{200, 100, 7, 180}, grey{90, 90, 90, 240};
+    std::vector<uint32_t> white = dest, tinted = dest, greyed = dest;
+    blend::WhiteRow<blend::Scalar>(white.data(), source.data(), white.size());
+    blend::ColouredRow<blend::Scalar>(tinted.data(), source.data(), tinted.size(), coloured);
+    blend::GreyRow<blend::Scalar>(greyed.data(), source.data(), greyed.size(), grey);
+    for (const Width limit : {Width::Sse2, Width::Avx2, Width::Avx512}) {
+        {
+            const blend::ScopedWidthLimit scope(limit);
+            // The widest form at or below the limit that this processor runs.
+            Width expected = limit;
+            while (expected == Width::Avx512 ? !blend::Avx512Runs() : expected == Width::Avx2 && !blend::Avx2Runs())
+                expected = Width(int(expected) - 1);
+            EXPECT_EQ(blend::FastestWidth(), expected) << int(limit);
+            std::vector<uint32_t> a = dest, b = dest, c = dest;
+            blend::WhiteRow<blend::Fastest>(a.data(), source.data(), a.size());
+            blend::ColouredRow<blend::Fastest>(b.data(), source.data(), b.size(), coloured);
+            blend::GreyRow<blend::Fastest>(c.data(), source.data(), c.size(), grey);
+            EXPECT_EQ(a, white) << int(limit);
+            EXPECT_EQ(b, tinted) << int(limit);
+            EXPECT_EQ(c, greyed) << int(limit);
+        }
+        EXPECT_EQ(blend::WidthLimit(), before);
+    }
+    EXPECT_EQ(blend::FastestWidth(), widest);
+}
+
 #else
 
 TEST(BlendRows, ScalarBuildHasNoSecondForm)
