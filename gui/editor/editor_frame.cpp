@@ -40,10 +40,10 @@ bool EditorInterface::over_panel() const
     return is_visible() && contains(cursor);
 }
 
-void EditorInterface::draw(Vivra::Graphics* g)
+void EditorInterface::draw(Vivra::Graphics& g)
 {
     if (m_desktop->game().editing())
-        draw_editing(g);
+        draw_editing(&g);
     m_desktop->cursor_position(m_last_cursor);
 }
 

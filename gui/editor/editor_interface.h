@@ -134,8 +134,11 @@ public:
     void plane_dec();
 
     // Modes, keys, scene presses and drags (editor_scene_press.cpp); the
-    // frame step and the overlay (editor_frame.cpp).
-    void draw(Vivra::Graphics* g) override;
+    // frame step and the overlay (editor_frame.cpp), run by the desktop once
+    // a frame with its scene's drawing context. It is not the control's
+    // paint slot: the panel painted with its controls, in its own
+    // coordinates, would step the drags again and draw the markers shifted.
+    void draw(Vivra::Graphics& g);
     // A left press on the scene, by the mode: select, add, or choose the
     // mask source. The keyboard focus leaves the panel.
     void on_scene_press();
@@ -202,6 +205,8 @@ public:
     std::vector<Vivra::Widget*> control_widgets() const;
 
 private:
+    // The control's paint slot stays the base's, which paints nothing.
+    using nelvo::brisko::Control::draw;
     // The right-button drag of the selected place's shadow.
     struct Drag {
         bool active = false;

@@ -217,10 +217,28 @@ MoveablePoint_Place::MoveablePoint_Place(logic::Game* game, logic::Place* place,
 {
 }
 
+namespace {
+
+// A coordinate held on the pixels start .. start + length - 1; a window
+// without that length holds nothing.
+float held_on(float value, float start, float length)
+{
+    if (!(length >= 1.0f))
+        return value;
+    return std::clamp(value, start, start + length - 1.0f);
+}
+
+} // namespace
+
 void MoveablePoint_Place::move(const logic::Point& target, const logic::Point&)
 {
     logic::AnimationKey& key = state();
-    key.position = to_state_point(*m_game, key, target);
+    // While the button is held the pointer can leave the window; a place let
+    // go out there could no longer be clicked, so its marker stops at the
+    // edge of its window.
+    const logic::LevelWindow& window = m_game->windows().window(key.window_index);
+    const logic::Point held(held_on(target.x, window.x, window.w), held_on(target.y, window.y, window.h));
+    key.position = to_state_point(*m_game, key, held);
 }
 
 namespace {

@@ -111,7 +111,8 @@ protected:
     logic::Place* m_place;
 };
 
-// The place itself: its current state follows the cursor.
+// The place itself: its current state follows the cursor, its marker held
+// inside the state's window.
 class MoveablePoint_Place : public MoveablePoint {
 public:
     MoveablePoint_Place(logic::Game* game, logic::Place* place, const logic::Point& cursor);

@@ -139,6 +139,11 @@ bool GameDesktop::Impl_::load_autosave()
         level = saved;
         lighting.set_darkening_image(darkening_file_of(level.file_name));
         creator.init_game(&in);
+        // A game saved while its level was edited holds no objects to find,
+        // and the editor's places are not part of it: it starts the level
+        // over, as leaving the editor does.
+        if (game.editing())
+            game.set_editing(false);
         if (on_pause)
             on_pause();
         return true;

@@ -144,7 +144,7 @@ void GameDesktop::Impl_::draw(Vivra::Graphics* g)
         lighting_drawn = true;
     });
     if (editor)
-        editor->draw(g);
+        editor->draw(*g);
     last_draw_time = game.time();
     if (!lighting_drawn)
         lighting.draw(*g);

@@ -250,8 +250,9 @@ editing_shows "$old_x" "$old_y"
 drag_marker
 save_place
 echo "saved: the companion holds the place at ($new_x, $new_y)"
-# Editing ends before the game does: the game's saved state keeps the
-# editing switch, and a level resumed with it on has nothing to find.
+# Editing ends before the game does: a game saved while its level is
+# edited starts the level over when resumed, and the second run resumes
+# this one.
 editing_ends
 # A lesson that came since the screenshot would take the quit's keys: the
 # level is quit from calm play (the tip lesson comes once the run has lasted

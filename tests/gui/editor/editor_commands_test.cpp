@@ -59,6 +59,26 @@ TEST_F(EditorCommandsThreads, APressOnAMarkerSelectsAndDragsThePlaceAndTheCoordi
     EXPECT_EQ(state(1).position, Point(410, 245));
 }
 
+TEST_F(EditorCommandsThreads, PaintingThePanelRunsNoFrameStep)
+{
+    // The desktop runs the frame step once a frame in scene coordinates;
+    // the panel painted with its controls, in its own coordinates, must
+    // neither step a drag nor draw the markers a second time, shifted by the
+    // panel's position.
+    left_press(402, 247);
+    ASSERT_EQ(editor().selected_place(), place(1));
+    ASSERT_TRUE(editor().is_visible());
+    move(412, 242);
+    testing_support::RecordingImage target(800, 600);
+    Vivra::Graphics g(&target);
+    editor().draw_to(&g, 0, 0);
+    EXPECT_EQ(state(1).position, Point(400, 250));
+    for (const std::string& call : target.calls)
+        EXPECT_FALSE(call.rfind("FillRect", 0) == 0 && call.find("#255,0,0,255") != std::string::npos) << call;
+    editor_frame();
+    EXPECT_EQ(state(1).position, Point(410, 245));
+}
+
 TEST_F(EditorCommandsThreads, TheCurrentModesKeyKeepsADragAndAnotherDropsIt)
 {
     left_press(400, 250);

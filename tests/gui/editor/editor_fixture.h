@@ -168,7 +168,7 @@ protected:
     {
         testing_support::RecordingImage target(800, 600);
         Vivra::Graphics g(&target);
-        editor().draw(&g);
+        editor().draw(g);
         calls = target.calls;
     }
 

@@ -175,6 +175,34 @@ TEST_F(EditorPoints, ThePlaceFollowsTheCursorAtItsGrabDistance)
     EXPECT_EQ(place->placements.front().position, Point(30, 40));
 }
 
+TEST_F(EditorPoints, ADraggedPlaceStopsAtItsWindowsEdge)
+{
+    // Window 0 covers the level points 100..499 × 50..349; the place's
+    // marker is held there, so it can always be clicked again. Grabbed at
+    // (113, 98), the marker lies 3 left and 2 below the cursor.
+    struct Case {
+        Point cursor;
+        Point state;
+    };
+    const Case cases[] = {
+        {Point(900, 98), Point(419, 40)},     // past the right edge
+        {Point(-50, -50), Point(20, -10)},    // past the top left corner
+        {Point(600, 500), Point(419, 289)},   // past the bottom right corner
+        {Point(300, 1e9f), Point(217, 289)},  // far below
+        {Point(502, 351), Point(419, 289)},   // the marker just on the last pixel
+        {Point(200, 200), Point(117, 142)},   // inside: followed as before
+    };
+    for (const Case& c : cases) {
+        const auto place = add(30, 40);
+        MoveablePoint_Place point(&game, &*place, Point(113, 98));
+        point.drag_to(c.cursor);
+        EXPECT_EQ(place->placements.front().position, c.state) << c.cursor.x << "," << c.cursor.y;
+        // Back inside, the place follows the cursor again at its grab distance.
+        point.drag_to(Point(113, 98));
+        EXPECT_EQ(place->placements.front().position, Point(30, 40));
+    }
+}
+
 TEST_F(EditorPoints, ACornerDraggedAlongASideStaysOnThatSide)
 {
     const auto place = add(30, 40);

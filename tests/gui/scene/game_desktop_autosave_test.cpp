@@ -329,6 +329,25 @@ TEST_F(AutosaveThreads, OnlyAPlayingMissionIsSaved)
     running().resume();
 }
 
+TEST_F(AutosaveThreads, AGameSavedWhileTheLevelWasEditedStartsTheLevelOver)
+{
+    // While the level is edited it holds no objects to find, and the
+    // editor's places are not part of the saved game: a resumed game that
+    // stayed in editing had nothing to find and was won at the next F4.
+    play(id);
+    running().set_editing(true);
+    desktop()->autosave_if_running();
+    ASSERT_TRUE(fs::exists(autosave()));
+    destroy_game_screen();
+    step();
+
+    play(id);
+    EXPECT_FALSE(running().editing());
+    EXPECT_EQ(mission().state(), logic::Mission::state_playing);
+    find(1);
+    EXPECT_EQ(done_tasks(running()).size(), 1u);
+}
+
 } // namespace
 
 } // namespace game_desktop_autosave_test
