@@ -54,6 +54,22 @@ std::string symbol_of(const std::string& line)
     return text;
 }
 
+// "module(+0x20) [0x...]", the form of a frame whose module exports no
+// symbol there: the module's path and the offset from its load base.
+bool module_offset_of(const std::string& line, std::string& module, uint64_t& offset)
+{
+    const size_t close = line.rfind(')');
+    const size_t open = close == std::string::npos ? close : line.rfind('(', close);
+    if (open == std::string::npos || open == 0 || line.compare(open + 1, 3, "+0x") != 0)
+        return false;
+    const std::string digits = line.substr(open + 4, close - open - 4);
+    if (digits.empty() || digits.size() > 16 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    module = line.substr(0, open);
+    offset = std::strtoull(digits.c_str(), nullptr, 16);
+    return true;
+}
+
 // The first n bytes of text that hold at most limit UTF-8 characters.
 std::string cut_characters(const std::string& text, size_t limit)
 {
@@ -70,7 +86,33 @@ std::string cut_characters(const std::string& text, size_t limit)
 
 } // namespace
 
-std::string AnnotateStack(const std::string& report, const std::string& symbols)
+const ElfSymbols& ModuleSymbols::symbols_of(const std::string& module)
+{
+    auto known = m_files.find(module);
+    if (known != m_files.end())
+        return known->second;
+    ElfSymbols& symbols = m_files[module];
+    // The program appears by the name it was started under, which may be
+    // relative to a working folder it has since left; it lies beside the
+    // reporter.
+    bool loaded = false;
+    if (module.empty() || module[0] != '/') {
+        const size_t slash = module.rfind('/');
+        const std::string name = slash == std::string::npos ? module : module.substr(slash + 1);
+        if (!m_programFolder.empty() && !name.empty())
+            loaded = symbols.LoadFile(m_programFolder + "/" + name);
+    }
+    if (!loaded && !module.empty())
+        symbols.LoadFile(module);
+    return symbols;
+}
+
+std::string ModuleSymbols::NameAt(const std::string& module, uint64_t address)
+{
+    return symbols_of(module).NameAt(address);
+}
+
+std::string AnnotateStack(const std::string& report, const std::string& symbols, ModuleSymbols* modules)
 {
     const std::vector<std::string> names = split_lines(symbols, "\n");
     // The stack lies between the empty line after "Logical Address: " and
@@ -90,7 +132,11 @@ std::string AnnotateStack(const std::string& report, const std::string& symbols)
             break;
         annotated += report.substr(at, end - at);
         if (frame < names.size()) {
-            const std::string name = symbol_of(names[frame]);
+            std::string name = symbol_of(names[frame]);
+            std::string module;
+            uint64_t offset = 0;
+            if (name.empty() && modules && module_offset_of(names[frame], module, offset))
+                name = modules->NameAt(module, offset);
             if (!name.empty())
                 annotated += " " + name;
         }
@@ -102,14 +148,14 @@ std::string AnnotateStack(const std::string& report, const std::string& symbols)
     return annotated;
 }
 
-std::string ClipboardReport(const ReporterInput& input)
+std::string ClipboardReport(const ReporterInput& input, ModuleSymbols* modules)
 {
-    return AnnotateStack(input.report, input.symbols) + input.description;
+    return AnnotateStack(input.report, input.symbols, modules) + input.description;
 }
 
-std::string ComposeReport(const ReporterInput& input, const std::string& mapFolder)
+std::string ComposeReport(const ReporterInput& input, const std::string& mapFolder, ModuleSymbols* modules)
 {
-    std::string report = ClipboardReport(input);
+    std::string report = ClipboardReport(input, modules);
     ResolveWithMapIn(mapFolder, report);
     return report;
 }

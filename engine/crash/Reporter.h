@@ -3,12 +3,15 @@
 // what the crashing process handed over, the submit host from the settings,
 // the upload (SubmitReport) and the rules of the three windows as a flow of
 // states that the windows, or a headless run, drive.
+#include "engine/crash/ElfSymbols.h"
 #include "engine/crash/HTTPTransfer.h"
 #include "engine/crash/ReportForm.h"
 #include "engine/crash/ReporterChannel.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace Vivra {
 namespace CrashHandler {
@@ -20,17 +23,40 @@ constexpr size_t kMaxUserText = 8192;
 // A larger demo is not offered for sending.
 constexpr uint64_t kMaxDemoBytes = 32ull * 1024 * 1024;
 
+// Names of addresses from the symbol tables of the stack's module files,
+// each file read once.
+class ModuleSymbols {
+public:
+    // programFolder: where a module named without a folder (the program,
+    // by the name it was started under) is looked for first.
+    explicit ModuleSymbols(std::string programFolder) : m_programFolder(std::move(programFolder)) {}
+
+    // "name+0x1a" for an address of the module (as its symbols count it);
+    // empty when its file has no symbol table or no function holds it.
+    std::string NameAt(const std::string& module, uint64_t address);
+
+private:
+    const ElfSymbols& symbols_of(const std::string& module);
+
+    std::string m_programFolder;
+    std::map<std::string, ElfSymbols> m_files;
+};
+
 // Each stack line of the report gets the demangled name and offset that the
-// matching line of backtrace_symbols gave; other lines stay as they are.
-std::string AnnotateStack(const std::string& report, const std::string& symbols);
+// matching line of backtrace_symbols gave or, when that line has only the
+// module and an offset into it, the name modules finds there (when given);
+// other lines stay as they are.
+std::string AnnotateStack(const std::string& report, const std::string& symbols,
+                          ModuleSymbols* modules = nullptr);
 
 // The report as shown and saved: the handler's part with names on its stack
 // lines, the application's paragraph, then names from a map of mapFolder.
-std::string ComposeReport(const ReporterInput& input, const std::string& mapFolder);
+std::string ComposeReport(const ReporterInput& input, const std::string& mapFolder,
+                          ModuleSymbols* modules = nullptr);
 
 // The report that goes to the clipboard: names on the stack, the paragraph,
 // no map names.
-std::string ClipboardReport(const ReporterInput& input);
+std::string ClipboardReport(const ReporterInput& input, ModuleSymbols* modules = nullptr);
 
 // "CrashReportHost" of the key (a Platform 1 store path); empty when unset.
 std::string ReadSubmitHost(const std::string& registryKey);

@@ -101,8 +101,8 @@ bool WriteAnswerWhole(int fd, const std::string& bytes)
     return true;
 }
 
-LRESULT ChildWindowProc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
-                        platform::LPARAM lParam)
+platform::LRESULT ChildWindowProc(platform::HWND window, platform::UINT message, platform::WPARAM wParam,
+                                  platform::LPARAM lParam)
 {
     return platform::DefWindowProcW(window, message, wParam, lParam);
 }

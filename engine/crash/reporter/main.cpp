@@ -1,6 +1,7 @@
 // vivra-crash-reporter: started by a crashing program with the report on its
 // descriptor 3 and the stack's symbol lines on descriptor 4. It completes the
-// report (names on the stack, names from a linker map beside it), rewrites
+// report (names on the stack, from backtrace_symbols and from the symbol
+// tables of the modules' files; names from a linker map beside it), rewrites
 // "crash.txt", and shows the report, offering to send it to the configured
 // report server. Without a display the report goes to stderr and nothing is
 // sent.
@@ -81,11 +82,14 @@ int main()
     ReadChannel(records, input);
     input.symbols = std::move(symbols);
 
-    const std::string report = ComposeReport(input, program_folder());
+    // The program's own functions are named from its file's symbol table.
+    const std::string folder = program_folder();
+    ModuleSymbols modules(folder);
+    const std::string report = ComposeReport(input, folder, &modules);
     if (!input.folder.empty())
         WriteCrashFile(input.folder.c_str(), report.data(), report.size());
     const std::string host = input.application ? ReadSubmitHost(input.registryKey) : std::string();
-    const std::string clipboard = ClipboardReport(input);
+    const std::string clipboard = ClipboardReport(input, &modules);
 
     Vivra::HTTPTransfer transfer;
     trust_test_ca();

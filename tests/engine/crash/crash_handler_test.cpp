@@ -227,9 +227,11 @@ TEST(CrashHandler, HeadlessReporterCompletesTheReportAndSendsNothing)
     const std::string path = find_file(dir.path(), "crash.txt");
     ASSERT_FALSE(path.empty());
     const std::string report = testing_support::read_bytes(path);
-    // The reporter rewrote the file with names on the stack: a program
-    // linked without exported symbols still shows the C library's entry.
+    // The reporter rewrote the file with names on the stack: the C
+    // library's exported entry, and the program's own functions, which it
+    // does not export, from its symbol table.
     EXPECT_NE(std::string::npos, report.find(" libc.so.6 __libc_start_main+0x")) << report;
+    EXPECT_NE(std::string::npos, report.find(" Vivra::VivraAppBase::Initialize()")) << report;
     EXPECT_NE(std::string::npos, report.find("\r\nProduct: ")) << report;
     // Headless, the whole report went to stderr, after the handler's part.
     EXPECT_NE(std::string::npos, end.stderr_text.find(report.substr(0, report.size() - 1))) << end.stderr_text;
