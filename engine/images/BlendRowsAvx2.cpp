@@ -238,7 +238,10 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
     const size_t steps = n & ~size_t(7);
     for (size_t i = 0; i < steps;) {
         const size_t end = i + std::min(kPiece, steps - i);
-        size_t count = 0;
+        // Walked by pointer: the loops' own counting and addressing are a
+        // fair share of a step's instructions.
+        Weighed* weighed = weights;
+        uint32_t* where = at;
         for (; i < end; i += 8) {
             const __m256i sv = Load(s + i);
             __m256i e;
@@ -257,11 +260,17 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
                 if (_mm256_testz_si256(e, e))
                     continue;
             }
-            weights[count] = Weigh<form>(Load(d + i), e);
-            at[count++] = uint32_t(i);
+            *weighed++ = Weigh<form>(Load(d + i), e);
+            *where++ = uint32_t(i);
         }
-        for (size_t j = 0; j < count; ++j)
-            Mix<form>(d + at[j], s + at[j], weights[j], c);
+        const uint32_t* next = at;
+        const Weighed* k = weights;
+        for (; next + 2 <= where; next += 2, k += 2) {
+            Mix<form>(d + next[0], s + next[0], k[0], c);
+            Mix<form>(d + next[1], s + next[1], k[1], c);
+        }
+        if (next != where)
+            Mix<form>(d + *next, s + *next, *k, c);
     }
     for (size_t i = steps; i < n; ++i) {
         if constexpr (form == Form::White)
