@@ -138,7 +138,7 @@ struct Weighed {
     __m256i w;
 };
 template <Form form>
-BRANNOC_AVX2_STEP Weighed Weigh(__m256i dv, __m256i e)
+BRANNOC_AVX2_STEP Weighed Weigh(__m256i dv, __m256i e, __m256 factor)
 {
     const __m256i dga = _mm256_srli_epi16(dv, 8);
     // (255 − da) × e: e's low halves are zero, so the products' are too.
@@ -146,7 +146,7 @@ BRANNOC_AVX2_STEP Weighed Weigh(__m256i dv, __m256i e)
     const __m256i g = _mm256_add_epi16(dga, gain);
     const __m256 alpha = _mm256_cvtepi32_ps(_mm256_and_si256(g, Set32(0xFFFF0000u)));
     const __m256 divisor = form == Form::White ? alpha : _mm256_max_ps(alpha, _mm256_set1_ps(65536.0f));
-    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(255.0f));
+    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(e), factor);
     return Weighed{g, _mm256_cvttps_epi32(_mm256_div_ps(scaled, divisor))};
 }
 
@@ -235,6 +235,10 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
     // register in every opaque step.
     __m256i ones = Set32(0x00010101);
     __asm__("" : "+x"(ones));
+    // The same for 255 in single precision, loaded again in every weighed
+    // step.
+    __m256 factor = _mm256_set1_ps(255.0f);
+    __asm__("" : "+x"(factor));
     const size_t steps = n & ~size_t(7);
     for (size_t i = 0; i < steps;) {
         const size_t end = i + std::min(kPiece, steps - i);
@@ -260,7 +264,7 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
                 if (_mm256_testz_si256(e, e))
                     continue;
             }
-            *weighed++ = Weigh<form>(Load(d + i), e);
+            *weighed++ = Weigh<form>(Load(d + i), e, factor);
             *where++ = uint32_t(i);
         }
         const uint32_t* next = at;
