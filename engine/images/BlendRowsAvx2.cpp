@@ -235,8 +235,8 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
     // register in every opaque step.
     __m256i ones = Set32(0x00010101);
     __asm__("" : "+x"(ones));
-    // The same for 255 in single precision, loaded again in every weighed
-    // step.
+    // So is the weights' factor 255, which g++ would otherwise load again in
+    // every weighed step.
     __m256 factor = _mm256_set1_ps(255.0f);
     __asm__("" : "+x"(factor));
     const size_t steps = n & ~size_t(7);
@@ -268,8 +268,9 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
             *where++ = uint32_t(i);
         }
         const uint32_t* next = at;
+        const uint32_t* pairsEnd = at + (size_t(where - at) & ~size_t(1));
         const Weighed* k = weights;
-        for (; next + 2 <= where; next += 2, k += 2) {
+        for (; next != pairsEnd; next += 2, k += 2) {
             Mix<form>(d + next[0], s + next[0], k[0], c);
             Mix<form>(d + next[1], s + next[1], k[1], c);
         }
