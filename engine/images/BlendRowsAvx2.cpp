@@ -85,13 +85,13 @@ BRANNOC_AVX2_STEP bool NeitherClearNorOpaque(__m256i p)
 }
 
 // compose::BlendWhite of an opaque source pixel s over any pixel d, byte by
-// byte: red and green s − (s > d), blue s − (s > 0) (see the SSE2 form);
-// ones holds 1 in every byte.
+// byte: red and green s − (s > d), blue s − (s > 0) (see the SSE2 form),
+// alpha 255 as the source's; ones holds 1 in each pixel's colour bytes and
+// 0 in its alpha byte, which so stays as it is.
 BRANNOC_AVX2_STEP __m256i OverOpaque(__m256i d, __m256i s, __m256i ones)
 {
     const __m256i t = _mm256_and_si256(d, Set32(0x00FFFF00));
-    const __m256i lower = _mm256_min_epu8(_mm256_subs_epu8(s, t), ones);
-    return _mm256_or_si256(_mm256_sub_epi8(s, lower), Set32(0xFF000000u));
+    return _mm256_sub_epi8(s, _mm256_min_epu8(_mm256_subs_epu8(s, t), ones));
 }
 
 enum class Form { White, Grey, Coloured };
@@ -103,15 +103,19 @@ struct Colour {
     __m256i cg;   // coloured: green in its lane
 };
 
-// The effective alpha of eight source pixels from their green-alpha words:
-// in each lane's high half, zero in its low half.
+// The effective alpha of eight source pixels: in each lane's high half,
+// zero in its low half. The white blit's is the alpha byte itself, moved
+// there by one shuffle.
 template <Form form>
-BRANNOC_AVX2_STEP __m256i EffectiveAlpha(__m256i sga, const Colour& c)
+BRANNOC_AVX2_STEP __m256i EffectiveAlpha(__m256i sv, const Colour& c)
 {
-    if constexpr (form == Form::White)
-        return _mm256_and_si256(sga, Set32(0xFFFF0000u));
-    else
-        return Div255(_mm256_mullo_epi16(sga, c.a));
+    if constexpr (form == Form::White) {
+        const __m256i alphaAt2 = _mm256_setr_epi8(-1, -1, 3, -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1, -1, -1, 3,
+                                                  -1, -1, -1, 7, -1, -1, -1, 11, -1, -1, -1, 15, -1);
+        return _mm256_shuffle_epi8(sv, alphaAt2);
+    } else {
+        return Div255(_mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), c.a));
+    }
 }
 
 // compose::WeightOver on eight lanes. g holds the new alpha
@@ -123,21 +127,26 @@ BRANNOC_AVX2_STEP __m256i EffectiveAlpha(__m256i sga, const Colour& c)
 // exact, and the scale cancels: the correctly rounded quotient of numbers
 // below 2^24 lies within 2^−16 of the true one, and a true quotient that is
 // not whole is at least 1/255 from the next whole number, so truncation
-// gives the integer quotient. Where A is 0 (da = 0, e = 0) the divisor is
-// held at 1 and the weight is 0.
+// gives the integer quotient. Where A is 0 (da = 0, e = 0) the tinted
+// blits hold the divisor at 1 and the weight is 0. The white blit lets 0 / 0
+// give the conversion's out-of-range value 0x80000000 there, and saves the
+// clamp on every step: its low byte, the weight the colours take, is 0,
+// and its high half meets only zeros in the mixing (that lane's A and
+// source alpha are 0), so the pixel stays as it was, as with weight 0.
 struct Weighed {
     __m256i g;
     __m256i w;
 };
-BRANNOC_AVX2_STEP Weighed Weigh(__m256i dv, __m256i e)
+template <Form form>
+BRANNOC_AVX2_STEP Weighed Weigh(__m256i dv, __m256i e, __m256 factor)
 {
     const __m256i dga = _mm256_srli_epi16(dv, 8);
     // (255 − da) × e: e's low halves are zero, so the products' are too.
     const __m256i gain = Div255(_mm256_mullo_epi16(_mm256_xor_si256(dga, Set32(0x00FF0000u)), e));
     const __m256i g = _mm256_add_epi16(dga, gain);
     const __m256 alpha = _mm256_cvtepi32_ps(_mm256_and_si256(g, Set32(0xFFFF0000u)));
-    const __m256 divisor = _mm256_max_ps(alpha, _mm256_set1_ps(65536.0f));
-    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(255.0f));
+    const __m256 divisor = form == Form::White ? alpha : _mm256_max_ps(alpha, _mm256_set1_ps(65536.0f));
+    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(e), factor);
     return Weighed{g, _mm256_cvttps_epi32(_mm256_div_ps(scaled, divisor))};
 }
 
@@ -224,12 +233,19 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
     Weighed weights[kPiece / 8];
     // Held in a register: g++ would otherwise build it again from a general
     // register in every opaque step.
-    __m256i ones = _mm256_set1_epi8(1);
+    __m256i ones = Set32(0x00010101);
     __asm__("" : "+x"(ones));
+    // So is the weights' factor 255, which g++ would otherwise load again in
+    // every weighed step.
+    __m256 factor = _mm256_set1_ps(255.0f);
+    __asm__("" : "+x"(factor));
     const size_t steps = n & ~size_t(7);
     for (size_t i = 0; i < steps;) {
         const size_t end = i + std::min(kPiece, steps - i);
-        size_t count = 0;
+        // Walked by pointer: the loops' own counting and addressing are a
+        // fair share of a step's instructions.
+        Weighed* weighed = weights;
+        uint32_t* where = at;
         for (; i < end; i += 8) {
             const __m256i sv = Load(s + i);
             __m256i e;
@@ -241,18 +257,25 @@ BRANNOC_AVX2 void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c,
                         Store(d + i, OverOpaque(Load(d + i), sv, ones));
                     continue;
                 }
-                e = EffectiveAlpha<form>(_mm256_srli_epi16(sv, 8), c);
+                e = EffectiveAlpha<form>(sv, c);
             } else {
                 // A faint tint can make every lane's effective alpha 0.
-                e = EffectiveAlpha<form>(_mm256_srli_epi16(sv, 8), c);
+                e = EffectiveAlpha<form>(sv, c);
                 if (_mm256_testz_si256(e, e))
                     continue;
             }
-            weights[count] = Weigh(Load(d + i), e);
-            at[count++] = uint32_t(i);
+            *weighed++ = Weigh<form>(Load(d + i), e, factor);
+            *where++ = uint32_t(i);
         }
-        for (size_t j = 0; j < count; ++j)
-            Mix<form>(d + at[j], s + at[j], weights[j], c);
+        const uint32_t* next = at;
+        const uint32_t* pairsEnd = at + (size_t(where - at) & ~size_t(1));
+        const Weighed* k = weights;
+        for (; next != pairsEnd; next += 2, k += 2) {
+            Mix<form>(d + next[0], s + next[0], k[0], c);
+            Mix<form>(d + next[1], s + next[1], k[1], c);
+        }
+        if (next != where)
+            Mix<form>(d + *next, s + *next, *k, c);
     }
     for (size_t i = steps; i < n; ++i) {
         if constexpr (form == Form::White)
