@@ -22,6 +22,7 @@
 #include "nelvo/brisko/skin.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/entry.h"
+#include "nelvo/folders.h"
 #include "nelvo/log.h"
 #include "nelvo/path.h"
 #include "nelvo/product.h"
@@ -38,9 +39,6 @@
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -396,11 +394,10 @@ void GameApp::check_content_present()
 {
     // The program copied away from its folder would otherwise end on the
     // first file it misses, named only by what it was for.
-    struct stat info;
-    if (::stat(nelvo::resolve_path(data_folder()).c_str(), &info) == 0 || ::stat("main.pak", &info) == 0)
+    if (nelvo::file_exists(nelvo::resolve_path(data_folder())) || nelvo::file_exists("main.pak"))
         return;
-    char buffer[4096];
-    const std::string here = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) + "/" : std::string();
+    nelvo::PathBuf current;
+    const std::string here = nelvo::current_dir(current) ? std::string(current.view()) + "/" : std::string();
     const std::string message = "The game's content was not found: neither the folder '" + here + data_folder() +
                                 "' nor the archive '" + here +
                                 "main.pak' is there. Start the game from the folder it was installed in, or "
