@@ -8,6 +8,7 @@
 #include "level_files.h"
 #include "scene.h"
 #include "stub_chooser.h"
+#include "support/long_play_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -266,21 +267,11 @@ TEST(GameLevelStart, ClearForgetsTheLevelsCountersAndFunctions)
 // stop growing (animations, tooltips and fairies wait for it).
 TEST(GameClock, KeepsRealTimeOverHoursAndDaysOfPlay)
 {
-    struct Case {
-        float start;       // a first step that brings the clock there
-        int frames;        // then this many steps of 16 ms
-        float expected;    // start + frames x 0.016, worked out by hand
-        float tolerance;
-    };
-    const Case cases[] = {
-        {0.0f, 225000, 3600.0f, 0.01f},         // an hour of 16 ms frames
-        {524288.0f, 1000, 524304.0f, 0.0625f},  // 2^19 s, about six days in, then 16 s more
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::LongPlayClockCase& c : testing_support::long_play_clock_cases) {
         Scene scene;
         scene.game.update(c.start);
         for (int i = 0; i < c.frames; ++i)
-            scene.game.update(0.016f);
+            scene.game.update(testing_support::long_play_frame_step);
         EXPECT_NEAR(scene.game.time(), c.expected, c.tolerance) << "from " << c.start;
     }
 }

@@ -2,6 +2,8 @@
 // request.
 #include "nelvo/brisko/mini_game.h"
 
+#include "support/long_play_clock.h"
+
 #include <gtest/gtest.h>
 
 namespace mini_game_test {
@@ -85,21 +87,11 @@ TEST(MiniGameBase, StepClearsTheCursorRequestBeforeTheUpdate)
 // for it).
 TEST(MiniGameBase, TheClockKeepsRealTimeOverHoursAndDays)
 {
-    struct Case {
-        float start;     // a first step that brings the clock there
-        int frames;      // then this many steps of 16 ms
-        float expected;  // start + frames x 0.016, worked out by hand
-        float tolerance;
-    };
-    const Case cases[] = {
-        {0.0f, 225000, 3600.0f, 0.01f},         // an hour of 16 ms frames
-        {524288.0f, 1000, 524304.0f, 0.0625f},  // 2^19 s, about six days in, then 16 s more
-    };
-    for (const Case& c : cases) {
+    for (const testing_support::LongPlayClockCase& c : testing_support::long_play_clock_cases) {
         CountingGame game;
         game.step(c.start);
         for (int i = 0; i < c.frames; ++i)
-            game.step(0.016f);
+            game.step(testing_support::long_play_frame_step);
         EXPECT_NEAR(game.time(), c.expected, c.tolerance) << "from " << c.start;
     }
 }
