@@ -58,7 +58,8 @@ std::string ComposeReport(const ReporterInput& input, const std::string& mapFold
 // no map names.
 std::string ClipboardReport(const ReporterInput& input, ModuleSymbols* modules = nullptr);
 
-// "CrashReportHost" of the key (a Platform 1 store path); empty when unset.
+// "CrashReportHost" under "SOFTWARE\\" + registryKey in the current user's
+// settings store; empty when unset.
 std::string ReadSubmitHost(const std::string& registryKey);
 
 // The size of the demo file when it may be offered (a regular file of at
