@@ -359,18 +359,23 @@ TEST(BlendRows, RandomRowsOfEveryLengthAndOffset)
     }
 }
 
-// The AVX2 and AVX-512 rows, where the processor runs them: every lane goes
-// through one formula whatever its alphas, so every (source alpha,
-// destination alpha) pair and every (weight, source channel, destination
-// channel) triple is met, for the white blit and tints of several colours
-// and alphas.
+// The rows that weigh a piece of a row before mixing it (SSE2, and AVX2
+// and AVX-512 where the processor runs them): every lane goes through one
+// formula whatever its alphas, so every (source alpha, destination alpha)
+// pair and every (weight, source channel, destination channel) triple is
+// met, for the white blit and tints of several colours and alphas.
 template <class Form>
 class WideRows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::is_same_v<Form, blend::Avx2> ? !blend::Avx2Runs() : !blend::Avx512Runs())
-            GTEST_SKIP() << "this processor does not run this form";
+        if constexpr (std::is_same_v<Form, blend::Avx2>) {
+            if (!blend::Avx2Runs())
+                GTEST_SKIP() << "this processor does not run this form";
+        } else if constexpr (std::is_same_v<Form, blend::Avx512>) {
+            if (!blend::Avx512Runs())
+                GTEST_SKIP() << "this processor does not run this form";
+        }
     }
 
     using P = uint32_t*;
@@ -388,7 +393,7 @@ protected:
               [&](P d, C s, size_t n) { blend::ColouredRow<Form>(d, s, n, t); });
     }
 };
-using WideForms = ::testing::Types<blend::Avx2, blend::Avx512>;
+using WideForms = ::testing::Types<blend::Sse2, blend::Avx2, blend::Avx512>;
 TYPED_TEST_SUITE(WideRows, WideForms);
 
 TYPED_TEST(WideRows, MatchScalarForEveryAlphaPair)
@@ -488,7 +493,7 @@ TYPED_TEST(WideRows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
 
 TYPED_TEST(WideRows, MatchScalarOnRowsLongerThanAPiece)
 {
-    // The wide rows sort and weigh a piece of a row (1024 pixels) before
+    // These rows sort and weigh a piece of a row (1024 pixels) before
     // mixing it: rows of several pieces, whole or cut, with runs of one
     // class long enough to fill a piece with steps that are all laid or all
     // skipped, or to cross from one piece into the next.
