@@ -1,7 +1,7 @@
 // The SSE2 row loops of the memory image's blits and fills: four pixels a
-// step, with shortcuts for steps whose source is all transparent, all
-// opaque, or whose destination is all opaque; the last pixels of a row go
-// through the scalar rules.
+// step, with shortcuts for steps whose source is all transparent or all
+// opaque (and, in the translucent fill, whose destination is all opaque);
+// the last pixels of a row go through the scalar rules.
 #include "engine/images/BlendSse2.h"
 
 #if BRANNOC_SSE2_DRAWING
@@ -91,15 +91,6 @@ BRANNOC_STEP Alphas AlphasOf(__m128i p)
     const __m128i clear = _mm_cmpeq_epi8(p, _mm_setzero_si128());
     const int mask = _mm_movemask_epi8(_mm_packs_epi16(opaque, clear)) & 0xAAAA;
     return mask == 0xAA00 ? Alphas::Clear : mask == 0x00AA ? Alphas::Opaque : Alphas::Mixed;
-}
-
-// compose::BlendWhite of an opaque source pixel s over any pixel d, as
-// OverOpaque does, with ones holding 1 in each pixel's colour bytes and 0
-// in its alpha byte, which so stays the source's 255 with no OR.
-BRANNOC_STEP __m128i OverOpaqueKeepingAlpha(__m128i d, __m128i s, __m128i ones)
-{
-    const __m128i t = _mm_and_si128(d, Set32(0x00FFFF00));
-    return _mm_sub_epi8(s, _mm_min_epu8(_mm_subs_epu8(s, t), ones));
 }
 
 enum class Form { White, Grey, Coloured };
@@ -201,7 +192,6 @@ void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c, const Tint& 
 {
     uint32_t at[kPiece / 4];
     Weighed weights[kPiece / 4];
-    const __m128i ones = Set32(0x00010101);
     const __m128 factor = _mm_set1_ps(255.0f);
     const size_t steps = n & ~size_t(3);
     for (size_t i = 0; i < steps;) {
@@ -215,7 +205,7 @@ void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c, const Tint& 
                 const Alphas alphas = AlphasOf(sv);
                 if (alphas != Alphas::Mixed) {
                     if (alphas == Alphas::Opaque)
-                        Store(d + i, OverOpaqueKeepingAlpha(Load(d + i), sv, ones));
+                        Store(d + i, OverOpaque(Load(d + i), sv));
                     continue;
                 }
                 e = EffectiveAlpha<form>(sv, c);

@@ -440,13 +440,15 @@ TYPED_TEST(WideRows, TransparentSourceOverTransparentPixelInAStepThatBlends)
     // A source pixel of alpha 0 over a destination of alpha 0 has no weight
     // to find (the new alpha is 0 too); beside translucent pixels its step
     // still goes through the formula, and the pixel must stay as it was.
+    // Its red and the destination's are of unlike parity: a stray weight of
+    // 0x8000 in the red lane would then change the byte.
     // The translucent ones (alpha 128 over alpha 0) take weight 255 and
     // alpha 128: red (255 + 16 × 255) >> 8 = 16, green (128 + 32 × 255) >> 8
     // = 32, blue (64 >> 8) + (48 × 255) >> 8 = 47.
     std::vector<uint32_t> dest(16), source(16), expected(16);
     for (size_t i = 0; i < 16; ++i) {
         dest[i] = i % 3 == 2 ? 0xFF123456u : 0x00FF8040u;
-        source[i] = i % 2 ? 0x80102030u : 0x00ABCDEFu;
+        source[i] = i % 2 ? 0x80102030u : 0x00AACDEFu;
         expected[i] = i % 2 == 0 ? dest[i] : i % 3 == 2 ? 0u : 0x8010202Fu;
     }
     // Over the opaque destination (alpha 255): weight 128, alpha 255; red
