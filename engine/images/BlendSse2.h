@@ -11,7 +11,6 @@
 
 // The steps are small and sit in the innermost loops: always inlined.
 #define BRANNOC_STEP inline __attribute__((always_inline))
-#define BRANNOC_STEP_LAMBDA __attribute__((always_inline))
 
 namespace Vivra {
 namespace blend {
