@@ -75,15 +75,16 @@ BRANNOC_STEP __m128i Set32(uint32_t v)
     return _mm_set1_epi32(int(v));
 }
 
-// x / 255 for x in 0..65535 in each 16-bit lane: (x × 0x8081) >> 23.
+// x / 255 for x in 0..65535 in each 16-bit lane: (x × 0x8081) >> 23, exact
+// over that range as the AVX2 rows' Div255 says.
 BRANNOC_STEP __m128i Div255Of16(__m128i x)
 {
     return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// The alpha bytes of four pixels: 0 if every one is 0, 1 if every one is
-// 255, 2 otherwise. One mask answers both: the pack keeps the sign of each
-// pixel's high 16-bit half, whose high byte is the alpha's comparison.
+// Whether the alpha bytes of four pixels are all 0, all 255 or neither.
+// One mask answers both tests: the pack keeps the sign of each pixel's
+// high 16-bit half, whose high byte is the alpha's comparison.
 enum class Alphas { Clear, Opaque, Mixed };
 BRANNOC_STEP Alphas AlphasOf(__m128i p)
 {
