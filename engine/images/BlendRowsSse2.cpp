@@ -1,10 +1,11 @@
 // The SSE2 row loops of the memory image's blits and fills: four pixels a
-// step, with shortcuts for steps whose source is all transparent, all
-// opaque, or whose destination is all opaque; the last pixels of a row go
-// through the scalar rules.
+// step, with shortcuts for steps whose source is all transparent or all
+// opaque (and, in the translucent fill, whose destination is all opaque);
+// the last pixels of a row go through the scalar rules.
 #include "engine/images/BlendSse2.h"
 
 #if BRANNOC_SSE2_DRAWING
+#include <algorithm>
 
 namespace Vivra {
 namespace blend {
@@ -61,95 +62,194 @@ BRANNOC_STEP __m128i ComposeOpaque4(__m128i d, __m128i s, __m128i weight, Mix mi
     return _mm_or_si128(Mix4(d, s, weight, mix), _mm_set1_epi32(int(0xFF000000u)));
 }
 
-// Four opaque pixels from fixed(d16, s16), a mix whose weight is set.
-template <class Fixed>
-BRANNOC_STEP __m128i ComposeFixed4(__m128i d, __m128i s, Fixed fixed)
+// The normal blit onto a destination with its own alpha, four pixels a
+// step: step for step the AVX2 rows (BlendRowsAvx2.cpp, which says why each
+// step gives the scalar rules' bytes) on 128-bit registers, in the same two
+// passes over pieces of a row. Every lane goes through one branch-free
+// formula; only steps whose source is all transparent (skipped) or, in the
+// white blit, all opaque (laid byte by byte) take a shortcut.
+namespace over {
+
+BRANNOC_STEP __m128i Set32(uint32_t v)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = fixed(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
-    const __m128i hi = fixed(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
-    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+    return _mm_set1_epi32(int(v));
 }
 
-// The normal blit onto a destination with its own alpha, effective alpha
-// e = effective(sa) per pixel. The white blit (e = sa) lays four opaque
-// source pixels byte by byte; the tinted ones lay four opaque source pixels
-// over four opaque ones with opaqueMix, whose weight is the tint's alpha.
-template <bool white, class Effective, class Mix, class Pixel, class OpaqueMix>
-BRANNOC_STEP void BlendRow(uint32_t* d, const uint32_t* s, size_t n, Effective effective, Mix mix, Pixel pixel,
-                           OpaqueMix opaqueMix)
+// x / 255 for x in 0..65535 in each 16-bit lane: (x × 0x8081) >> 23, exact
+// over that range as the AVX2 rows' Div255 says.
+BRANNOC_STEP __m128i Div255Of16(__m128i x)
 {
-    const bool opaqueShows = LanesEqual(effective(_mm_set1_epi32(255)), 0) == 0;
-    // The four pixels from i.
-    const auto group = [&](size_t i) BRANNOC_STEP_LAMBDA {
-        const __m128i sv = Load(s + i);
-        const __m128i sa = Alpha(sv);
-        if (LanesEqual(sa, 255) == 0xF) {
-            if constexpr (white) {
-                Store(d + i, OverOpaque(Load(d + i), sv));
-                return;
-            } else if (opaqueShows) {
-                const __m128i dv = Load(d + i);
-                if (LanesEqual(Alpha(dv), 255) == 0xF) {
-                    Store(d + i, ComposeFixed4(dv, sv, opaqueMix));
-                    return;
-                }
-            }
-        }
-        const __m128i e = effective(sa);
-        const int skip = LanesEqual(e, 0);
-        if (skip == 0xF)
-            return;
-        const __m128i dv = Load(d + i);
-        const __m128i da = Alpha(dv);
-        __m128i out;
-        if (LanesEqual(da, 255) == 0xF || LanesEqual(e, 255) == 0xF) {
-            // Over an opaque pixel the alpha stays 255 and the weight is e;
-            // an opaque e gives alpha 255 and weight 255 over any pixel.
-            out = ComposeOpaque4(dv, sv, e, mix);
-        } else {
-            const Weights k = WeightOver(da, e);
-            out = Compose4(dv, sv, k.weight, k.alpha, mix);
-        }
-        if (skip != 0)
-            out = Select(_mm_cmpeq_epi32(e, _mm_setzero_si128()), dv, out);
-        Store(d + i, out);
-    };
-    size_t i = 0;
-    if constexpr (white) {
-        // Sixteen pixels a step: an opaque block is laid byte by byte, a
-        // transparent one is neither read nor written, any other goes group
-        // by group.
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 16 <= n; i += 16) {
-            const __m128i a = Load(s + i), b = Load(s + i + 4), c = Load(s + i + 8), e = Load(s + i + 12);
-            if (LanesEqual(Alpha(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e))), 255) == 0xF) {
-                Store(d + i, OverOpaque(Load(d + i), a));
-                Store(d + i + 4, OverOpaque(Load(d + i + 4), b));
-                Store(d + i + 8, OverOpaque(Load(d + i + 8), c));
-                Store(d + i + 12, OverOpaque(Load(d + i + 12), e));
-                continue;
-            }
-            const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e));
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) & 0x8888) == 0x8888)
-                continue;
-            group(i);
-            group(i + 4);
-            group(i + 8);
-            group(i + 12);
-        }
-    }
-    for (; i + 4 <= n; i += 4)
-        group(i);
-    for (; i < n; ++i)
-        pixel(d[i], s[i]);
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// e = sa × a / 255.
-struct TintedAlpha {
-    __m128i a;
-    __m128i operator()(__m128i sa) const { return Div255(MulSmall(sa, a)); }
+// Whether the alpha bytes of four pixels are all 0, all 255 or neither.
+// One mask answers both tests: the pack keeps the sign of each pixel's
+// high 16-bit half, whose high byte is the alpha's comparison.
+enum class Alphas { Clear, Opaque, Mixed };
+BRANNOC_STEP Alphas AlphasOf(__m128i p)
+{
+    const __m128i opaque = _mm_cmpeq_epi8(p, _mm_set1_epi32(-1));
+    const __m128i clear = _mm_cmpeq_epi8(p, _mm_setzero_si128());
+    const int mask = _mm_movemask_epi8(_mm_packs_epi16(opaque, clear)) & 0xAAAA;
+    return mask == 0xAA00 ? Alphas::Clear : mask == 0x00AA ? Alphas::Opaque : Alphas::Mixed;
+}
+
+enum class Form { White, Grey, Coloured };
+
+struct Colour {
+    __m128i a;    // the tint's alpha in the high half of each 32-bit lane
+    __m128i k;    // grey: k in every 16-bit lane
+    __m128i crb;  // coloured: red and blue in their lanes
+    __m128i cg;   // coloured: green in its lane
 };
+
+// The effective alpha of four source pixels in each lane's high half,
+// zero in its low half.
+template <Form form>
+BRANNOC_STEP __m128i EffectiveAlpha(__m128i sv, const Colour& c)
+{
+    if constexpr (form == Form::White)
+        return _mm_slli_epi32(_mm_srli_epi32(sv, 24), 16);
+    else
+        return Div255Of16(_mm_mullo_epi16(_mm_srli_epi16(sv, 8), c.a));
+}
+
+// compose::WeightOver on four lanes: g holds the new alpha in each lane's
+// high half and the destination's green in its low half, w the weight
+// (0..255) in each 32-bit lane; the same quotient as the AVX2 rows', and
+// the same 0 / 0 in the white blit where the new alpha is 0.
+struct Weighed {
+    __m128i g;
+    __m128i w;
+};
+template <Form form>
+BRANNOC_STEP Weighed Weigh(__m128i dv, __m128i e, __m128 factor)
+{
+    const __m128i dga = _mm_srli_epi16(dv, 8);
+    const __m128i gain = Div255Of16(_mm_mullo_epi16(_mm_xor_si128(dga, Set32(0x00FF0000u)), e));
+    const __m128i g = _mm_add_epi16(dga, gain);
+    const __m128 alpha = _mm_cvtepi32_ps(_mm_and_si128(g, Set32(0xFFFF0000u)));
+    const __m128 divisor = form == Form::White ? alpha : _mm_max_ps(alpha, _mm_set1_ps(65536.0f));
+    const __m128 scaled = _mm_mul_ps(_mm_cvtepi32_ps(e), factor);
+    return Weighed{g, _mm_cvttps_epi32(_mm_div_ps(scaled, divisor))};
+}
+
+// The weight in both 16-bit halves of each lane: its low half copied to
+// the high one (the 0 / 0 lanes' low half is 0, so they take 0 in both).
+BRANNOC_STEP __m128i BothHalves(__m128i w)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+}
+
+// Clears each blue term's low byte: blue's two terms are floored apart.
+BRANNOC_STEP __m128i FloorBlue(__m128i x)
+{
+    return _mm_and_si128(x, Set32(0xFFFFFF00));
+}
+
+// Mixes four pixels with their weights and writes them: the AVX2 rows' Mix.
+template <Form form>
+BRANNOC_STEP void Mix(uint32_t* d, const uint32_t* s, const Weighed& k, const Colour& c)
+{
+    const __m128i dv = Load(d), sv = Load(s);
+    const __m128i sga = _mm_srli_epi16(sv, 8);
+    const __m128i drb = _mm_and_si128(dv, Set32(0x00FF00FF));
+    const __m128i srb = _mm_and_si128(sv, Set32(0x00FF00FF));
+    const __m128i ww = BothHalves(k.w);
+    const __m128i invRb = _mm_sub_epi16(_mm_set1_epi16(256), ww);
+    const __m128i invGa = _mm_sub_epi16(_mm_set1_epi16(256), k.w);
+    const __m128i dTerm = FloorBlue(_mm_mullo_epi16(drb, invRb));
+    const __m128i gaD = _mm_mullo_epi16(k.g, invGa);
+    __m128i rb, ga;
+    if constexpr (form == Form::White) {
+        rb = _mm_add_epi16(dTerm, FloorBlue(_mm_mullo_epi16(srb, ww)));
+        ga = _mm_add_epi16(gaD, _mm_mullo_epi16(sga, k.w));
+    } else if constexpr (form == Form::Grey) {
+        const __m128i scaled = _mm_mulhi_epu16(_mm_slli_epi16(srb, 8), c.k);
+        rb = _mm_add_epi16(dTerm, FloorBlue(_mm_mullo_epi16(scaled, ww)));
+        ga = _mm_add_epi16(gaD, _mm_mulhi_epu16(_mm_slli_epi16(sga, 8), _mm_mullo_epi16(k.w, c.k)));
+    } else {
+        const __m128i prb = _mm_mullo_epi16(srb, ww);
+        const __m128i rbShifted =
+            _mm_add_epi16(_mm_slli_epi16(_mm_mulhi_epu16(prb, c.crb), 8),
+                          _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(prb, c.crb), 8), Set32(0xFFFF0000u)));
+        rb = _mm_add_epi16(rbShifted, dTerm);
+        const __m128i pg = _mm_mullo_epi16(sga, k.w);
+        const __m128i gShifted = _mm_add_epi16(_mm_slli_epi16(_mm_mulhi_epu16(pg, c.cg), 8),
+                                               _mm_srli_epi16(_mm_mullo_epi16(pg, c.cg), 8));
+        ga = _mm_add_epi16(gShifted, gaD);
+    }
+    Store(d, _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, Set32(0xFF00FF00u))));
+}
+
+// A row in pieces of kPiece pixels: the first pass lays opaque steps
+// (white), skips those with nothing to lay and weighs the others, the
+// second mixes them; the pixels past the last whole step take the scalar
+// rules.
+constexpr size_t kPiece = 1024;
+
+template <Form form>
+void Row(uint32_t* d, const uint32_t* s, size_t n, const Colour& c, const Tint& tint)
+{
+    uint32_t at[kPiece / 4];
+    Weighed weights[kPiece / 4];
+    const __m128 factor = _mm_set1_ps(255.0f);
+    const size_t steps = n & ~size_t(3);
+    for (size_t i = 0; i < steps;) {
+        const size_t end = i + std::min(kPiece, steps - i);
+        Weighed* weighed = weights;
+        uint32_t* where = at;
+        for (; i < end; i += 4) {
+            const __m128i sv = Load(s + i);
+            __m128i e;
+            if constexpr (form == Form::White) {
+                const Alphas alphas = AlphasOf(sv);
+                if (alphas != Alphas::Mixed) {
+                    if (alphas == Alphas::Opaque)
+                        Store(d + i, OverOpaque(Load(d + i), sv));
+                    continue;
+                }
+                e = EffectiveAlpha<form>(sv, c);
+            } else {
+                // A faint tint can make every lane's effective alpha 0.
+                e = EffectiveAlpha<form>(sv, c);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(e, _mm_setzero_si128())) == 0xFFFF)
+                    continue;
+            }
+            *weighed++ = Weigh<form>(Load(d + i), e, factor);
+            *where++ = uint32_t(i);
+        }
+        const uint32_t* next = at;
+        const uint32_t* pairsEnd = at + (size_t(where - at) & ~size_t(1));
+        const Weighed* k = weights;
+        for (; next != pairsEnd; next += 2, k += 2) {
+            Mix<form>(d + next[0], s + next[0], k[0], c);
+            Mix<form>(d + next[1], s + next[1], k[1], c);
+        }
+        if (next != where)
+            Mix<form>(d + *next, s + *next, *k, c);
+    }
+    for (size_t i = steps; i < n; ++i) {
+        if constexpr (form == Form::White)
+            BlendPixel<TintForm::White>(d[i], s[i], tint);
+        else if constexpr (form == Form::Grey)
+            BlendPixel<TintForm::Grey>(d[i], s[i], tint);
+        else
+            BlendPixel<TintForm::Coloured>(d[i], s[i], tint);
+    }
+}
+
+Colour ColourOf(const Tint& t)
+{
+    Colour c;
+    c.a = Set32(t.a << 16);
+    c.k = _mm_set1_epi16(int16_t(t.r));
+    c.crb = Set32(t.r << 16 | t.b);
+    c.cg = Set32(t.g);
+    return c;
+}
+
+} // namespace over
 
 struct WhiteMix {
     BRANNOC_STEP __m128i operator()(__m128i d, __m128i s, __m128i w) const { return MixWhite(d, s, w); }
@@ -215,37 +315,19 @@ void FastRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 template <>
 void WhiteRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n)
 {
-    BlendRow<true>(
-        d, s, n, [](__m128i sa) { return sa; }, WhiteMix{},
-        [](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::White>(dp, sp, Tint{}); },
-        [](__m128i dp, __m128i) { return dp; });
+    over::Row<over::Form::White>(d, s, n, over::ColourOf(Tint{255, 255, 255, 255}), Tint{});
 }
 
 template <>
 void GreyRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
-    const __m128i k = _mm_set1_epi16(int16_t(c.r));
-    // Over an opaque pixel an opaque source pixel's weight is the tint's alpha.
-    const __m128i w = _mm_set1_epi16(int16_t(c.a));
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const GreyFactors f = GreyFactorsOf(w, k);
-    BlendRow<false>(
-        d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
-        [k](__m128i dp, __m128i sp, __m128i wp) { return MixGrey(dp, sp, wp, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Grey>(dp, sp, c); },
-        [f, inv](__m128i dp, __m128i sp) { return MixGreyWith(dp, sp, inv, f); });
+    over::Row<over::Form::Grey>(d, s, n, over::ColourOf(c), c);
 }
 
 template <>
 void ColouredRow<Sse2>(uint32_t* d, const uint32_t* s, size_t n, const Tint& c)
 {
-    const __m128i k = _mm_setr_epi16(int16_t(c.b), int16_t(c.g), int16_t(c.r), 0, int16_t(c.b), int16_t(c.g),
-                                     int16_t(c.r), 0);
-    BlendRow<false>(
-        d, s, n, TintedAlpha{_mm_set1_epi32(int(c.a))},
-        [k](__m128i dp, __m128i sp, __m128i w) { return MixColoured(dp, sp, w, k); },
-        [&c](uint32_t& dp, uint32_t sp) { BlendPixel<TintForm::Coloured>(dp, sp, c); },
-        [k, w = _mm_set1_epi16(int16_t(c.a))](__m128i dp, __m128i sp) { return MixColoured(dp, sp, w, k); });
+    over::Row<over::Form::Coloured>(d, s, n, over::ColourOf(c), c);
 }
 
 namespace {

@@ -11,7 +11,6 @@
 
 // The steps are small and sit in the innermost loops: always inlined.
 #define BRANNOC_STEP inline __attribute__((always_inline))
-#define BRANNOC_STEP_LAMBDA __attribute__((always_inline))
 
 namespace Vivra {
 namespace blend {
@@ -66,12 +65,6 @@ BRANNOC_STEP __m128i Select(__m128i mask, __m128i a, __m128i b)
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// The lanes of the green and red channels.
-BRANNOC_STEP __m128i GreenRedLanes()
-{
-    return _mm_setr_epi16(0, 1, 1, 0, 0, 1, 1, 0);
-}
-
 // (x + y) >> 8 of 16-bit lanes whose sum stays below 2^16.
 BRANNOC_STEP __m128i ShiftSum(__m128i x, __m128i y)
 {
@@ -96,64 +89,16 @@ BRANNOC_STEP __m128i MixWhite(__m128i d, __m128i s, __m128i w)
     return ShiftSumBlueApart(_mm_mullo_epi16(d, inv), _mm_mullo_epi16(s, w));
 }
 
-// The source term of compose::BlendGrey: red and blue ((s × k) >> 8) × w,
-// green (s × w × k) >> 8. Both are ((s × K) >> 8) × W, with K = k and W = w
-// in red and blue, K = w × k and W = 1 in green; (s × K) >> 8 is the high
-// half of (s << 8) × K.
-BRANNOC_STEP __m128i GreyTerm(__m128i s, __m128i bigK, __m128i bigW)
-{
-    return _mm_mullo_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), bigK), bigW);
-}
-
-// GreyTerm's factors for weights w and k in every lane.
-struct GreyFactors {
-    __m128i bigK;
-    __m128i bigW;
-};
-BRANNOC_STEP GreyFactors GreyFactorsOf(__m128i w, __m128i k)
-{
-    const __m128i green = _mm_setr_epi16(0, -1, 0, 0, 0, -1, 0, 0);
-    const __m128i greenOne = _mm_setr_epi16(0, 1, 0, 0, 0, 1, 0, 0);
-    return GreyFactors{Select(green, _mm_mullo_epi16(w, k), k), _mm_or_si128(_mm_andnot_si128(green, w), greenOne)};
-}
-
-// compose::BlendGrey's channels with inv = 256 − w and the factors of w
-// and k; and the same from w and k in every lane.
-BRANNOC_STEP __m128i MixGreyWith(__m128i d, __m128i s, __m128i inv, const GreyFactors& f)
-{
-    return ShiftSumBlueApart(GreyTerm(s, f.bigK, f.bigW), _mm_mullo_epi16(d, inv));
-}
-BRANNOC_STEP __m128i MixGrey(__m128i d, __m128i s, __m128i w, __m128i k)
-{
-    return MixGreyWith(d, s, _mm_sub_epi16(_mm_set1_epi16(256), w), GreyFactorsOf(w, k));
-}
-
-// compose::BlendColoured's channels with c the colour's blue, green, red
-// and 0 in each pixel's lanes: (s × w × c + 256 × d × (256 − w)) >> 16 for
-// red and green (equal to ((s × w × c) >> 8 + d × (256 − w)) >> 8), blue's
-// terms floored apart.
-BRANNOC_STEP __m128i MixColoured(__m128i d, __m128i s, __m128i w, __m128i c)
-{
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const __m128i t1 = _mm_mullo_epi16(d, inv);
-    const __m128i p = _mm_mullo_epi16(s, w);
-    const __m128i high = _mm_mulhi_epu16(p, c);
-    const __m128i low = _mm_mullo_epi16(p, c);
-    const __m128i carry = _mm_srli_epi16(
-        _mm_add_epi16(_mm_srli_epi16(low, 8), _mm_and_si128(t1, _mm_set1_epi16(0xFF))), 8);
-    return _mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(t1, 8)), _mm_and_si128(carry, GreenRedLanes()));
-}
-
 // compose::BlendWhite of an opaque source pixel s over any pixel d (weight
 // and alpha 255), byte by byte without widening: red and green are
 // (d + 255 × s) >> 8 = s − (s > d), blue (255 × s) >> 8 = s − (s > 0). Both
 // are s − min(s ⊖ t, 1) with t = d for red and green and 0 for blue (⊖ the
-// saturating subtract), which is 1 exactly where s > t.
+// saturating subtract), which is 1 exactly where s > t. The minimum's
+// alpha byte is 0, so the source's alpha 255 stays as it is.
 BRANNOC_STEP __m128i OverOpaque(__m128i d, __m128i s)
 {
     const __m128i t = _mm_and_si128(d, _mm_set1_epi32(0x00FFFF00));
-    const __m128i lower = _mm_min_epu8(_mm_subs_epu8(s, t), _mm_set1_epi8(1));
-    return _mm_or_si128(_mm_sub_epi8(s, lower), _mm_set1_epi32(int(0xFF000000u)));
+    return _mm_sub_epi8(s, _mm_min_epu8(_mm_subs_epu8(s, t), _mm_set1_epi32(0x00010101)));
 }
 
 // The amounts the additive blit adds. The white translucent form, on four

@@ -359,18 +359,23 @@ TEST(BlendRows, RandomRowsOfEveryLengthAndOffset)
     }
 }
 
-// The AVX2 and AVX-512 rows, where the processor runs them: every lane goes
-// through one formula whatever its alphas, so every (source alpha,
-// destination alpha) pair and every (weight, source channel, destination
-// channel) triple is met, for the white blit and tints of several colours
-// and alphas.
+// The rows that weigh a piece of a row before mixing it (SSE2, and AVX2
+// and AVX-512 where the processor runs them): every lane goes through one
+// formula whatever its alphas, so every (source alpha, destination alpha)
+// pair and every (weight, source channel, destination channel) triple is
+// met, for the white blit and tints of several colours and alphas.
 template <class Form>
 class WideRows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::is_same_v<Form, blend::Avx2> ? !blend::Avx2Runs() : !blend::Avx512Runs())
-            GTEST_SKIP() << "this processor does not run this form";
+        if constexpr (std::is_same_v<Form, blend::Avx2>) {
+            if (!blend::Avx2Runs())
+                GTEST_SKIP() << "this processor does not run this form";
+        } else if constexpr (std::is_same_v<Form, blend::Avx512>) {
+            if (!blend::Avx512Runs())
+                GTEST_SKIP() << "this processor does not run this form";
+        }
     }
 
     using P = uint32_t*;
@@ -388,7 +393,7 @@ protected:
               [&](P d, C s, size_t n) { blend::ColouredRow<Form>(d, s, n, t); });
     }
 };
-using WideForms = ::testing::Types<blend::Avx2, blend::Avx512>;
+using WideForms = ::testing::Types<blend::Sse2, blend::Avx2, blend::Avx512>;
 TYPED_TEST_SUITE(WideRows, WideForms);
 
 TYPED_TEST(WideRows, MatchScalarForEveryAlphaPair)
@@ -435,13 +440,15 @@ TYPED_TEST(WideRows, TransparentSourceOverTransparentPixelInAStepThatBlends)
     // A source pixel of alpha 0 over a destination of alpha 0 has no weight
     // to find (the new alpha is 0 too); beside translucent pixels its step
     // still goes through the formula, and the pixel must stay as it was.
+    // Its red and the destination's are of unlike parity: a stray weight of
+    // 0x8000 in the red lane would then change the byte.
     // The translucent ones (alpha 128 over alpha 0) take weight 255 and
     // alpha 128: red (255 + 16 × 255) >> 8 = 16, green (128 + 32 × 255) >> 8
     // = 32, blue (64 >> 8) + (48 × 255) >> 8 = 47.
     std::vector<uint32_t> dest(16), source(16), expected(16);
     for (size_t i = 0; i < 16; ++i) {
         dest[i] = i % 3 == 2 ? 0xFF123456u : 0x00FF8040u;
-        source[i] = i % 2 ? 0x80102030u : 0x00ABCDEFu;
+        source[i] = i % 2 ? 0x80102030u : 0x00AACDEFu;
         expected[i] = i % 2 == 0 ? dest[i] : i % 3 == 2 ? 0u : 0x8010202Fu;
     }
     // Over the opaque destination (alpha 255): weight 128, alpha 255; red
@@ -488,7 +495,7 @@ TYPED_TEST(WideRows, MatchScalarOnRandomRowsOfEveryLengthAndOffset)
 
 TYPED_TEST(WideRows, MatchScalarOnRowsLongerThanAPiece)
 {
-    // The wide rows sort and weigh a piece of a row (1024 pixels) before
+    // These rows sort and weigh a piece of a row (1024 pixels) before
     // mixing it: rows of several pieces, whole or cut, with runs of one
     // class long enough to fill a piece with steps that are all laid or all
     // skipped, or to cross from one piece into the next.
