@@ -74,7 +74,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    write_stats_file();
+    save_at_exit();
     delete m_screen_system;
     m_screen_system = nullptr;
     nelvo::brisko::destroy_skin();
@@ -88,9 +88,12 @@ void GameApp::Initialize()
     App::Initialize();
     // The log is off for players: a start that will keep none of their
     // progress says so on screen, before anyone plays for nothing.
-    if (!m_user_folder_problem.empty() && !shutDown.load())
+    if (!m_user_folder_problem.empty() && !shutDown.load()) {
         platform::MessageBoxW(mainWindow, nelvo::from_utf8(m_user_folder_problem + ".").c_str(), u"Brannoc",
                               platform::MB_OK | platform::MB_ICONWARNING);
+        if (m_screen_system)
+            m_screen_system->save_notice().set_warned_at_start();
+    }
     if (!IsAccelerationUsable())
         g_acceleration_3d.set_value(false);
     // The mode the player's options ask for is taken before the first frame;
@@ -306,17 +309,18 @@ core::SingleSession* current_session(gui::ScreenSystem* system)
 
 } // namespace
 
-void GameApp::write_stats_file()
+bool GameApp::write_stats_file(std::string* failure)
 {
     if (!current_session(m_screen_system))
-        return;
+        return true;
     const std::string path = stats_file_path();
     if (path.empty())
-        return;
+        return true;
     if (!m_stats_damage.may_write_over(path, nelvo::log_error))
-        return;
+        return true;
     // Runs from the destructor: nothing may leave it, and the profiles and
     // the configuration are saved after it whatever happens here.
+    std::string reason;
     try {
         core::SingleSession* session = current_session(m_screen_system);
         save_stats_file(path, [this, session](nelvo::io::OStream& stream) {
@@ -325,10 +329,43 @@ void GameApp::write_stats_file()
             else
                 session->save_stats(stream);
         });
+        return true;
     } catch (const std::exception& error) {
-        nelvo::log_error << "'" << path << "': the statistics were not saved: " << error.what() << std::endl;
+        reason = error.what();
     } catch (...) {
-        nelvo::log_error << "'" << path << "': the statistics were not saved" << std::endl;
+        reason = "unknown error";
+    }
+    nelvo::log_error << "'" << path << "': the statistics were not saved: " << reason << std::endl;
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+void GameApp::save_at_exit()
+{
+    // Saved here, while the window is there to ask from: the profiles' own
+    // destructor could only log a failure, and the progress of the whole run
+    // would be gone at the next start without a word.
+    gui::SaveNotice* notice = m_screen_system ? &m_screen_system->save_notice() : nullptr;
+    bool stats_saved = false;
+    bool profiles_saved = false;
+    while (true) {
+        std::string failure;
+        if (!stats_saved)
+            stats_saved = write_stats_file(&failure);
+        if (!profiles_saved) {
+            try {
+                m_profiles.close();
+                profiles_saved = true;
+            } catch (const std::exception& error) {
+                nelvo::log_error << "The players' progress was not saved at exit: " << error.what() << std::endl;
+                failure = error.what();
+            }
+        }
+        if (stats_saved && profiles_saved)
+            return;
+        if (!notice || !notice->retry_at_exit("Your progress", failure))
+            return;
     }
 }
 

@@ -227,11 +227,17 @@ void GameDesktop::Impl_::on_mission_end(int state)
     }
     if (acted && player) {
         // A disk that refuses the profiles file must not end the game at the
-        // level's end: the list is written again at exit.
+        // level's end: the list is written again at exit. The player is told,
+        // or the level's end would pass for progress kept.
+        SaveNotice* notice = screen_system ? &screen_system->save_notice() : nullptr;
         try {
             session->profiles().save();
+            if (notice)
+                notice->saved();
         } catch (const std::exception& error) {
             nelvo::log_error << "The players' progress was not saved: " << error.what() << std::endl;
+            if (notice)
+                notice->failed("Your progress", error.what());
         }
     }
 }

@@ -4,11 +4,13 @@
 #include "gui/shell/game_options.h"
 #include "gui/stats_file.h"
 
+#include "Core/profiles.h"
 #include "gui/game_app.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/io/stream.h"
 #include "support/config_guard.h"
+#include "support/demo_support.h"
 #include "support/game_app_fixture.h"
 #include "support/log_capture.h"
 
@@ -163,12 +165,16 @@ TEST_F(StatsFile, AFailedWriteIsLoggedTheOldFileStaysAndTheRestIsSaved)
     std::filesystem::remove(profiles);
     app->set_stats_writer_for_testing(failing_writer);
     std::string logged;
+    testing_support::BoxRecorder boxes(platform::IDCANCEL);
     {
         testing_support::LogCapture log(state.home.path() + "/run.log");
         app.reset();
         logged = log.text();
     }
     EXPECT_NE(logged.find("the statistics were not saved"), std::string::npos) << logged;
+    // Asked once, after the rest was written; Cancel quits.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].type & 0xF, platform::MB_RETRYCANCEL);
     EXPECT_EQ(read_file(file), old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
@@ -192,6 +198,55 @@ TEST_F(StatsFile, AFailedWriteStillEndsTheProgramWithStatusZero)
     });
     std::filesystem::current_path(program);
     EXPECT_EQ(status, 0);
+}
+
+// The players' progress of the whole run is written at exit: a disk that
+// refuses it is asked about, and Retry writes it once the disk takes it;
+// Cancel quits, and nothing is written behind the player's back afterwards.
+class ExitSave : public StatsFile {
+protected:
+    // Exits with a folder in the profiles file's place, as a full or
+    // read-only disk refuses it; the player frees the disk while the
+    // question shows and gives answer. The questions' texts.
+    std::vector<std::string> exit_with_profiles_refused(int answer)
+    {
+        start_to_main_menu();
+        profiles = Vivra::AppDataFolder() + "saves/profiles.dat";
+        std::filesystem::remove(profiles);
+        std::filesystem::create_directories(profiles);
+        std::vector<std::string> asked;
+        const platform::MessageBoxSink previous =
+            platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& box) {
+                asked.push_back(box.text);
+                std::filesystem::remove(profiles);
+                return answer;
+            });
+        struct SinkBack {
+            const platform::MessageBoxSink& sink;
+            ~SinkBack() { platform::SetMessageBoxSink(sink); }
+        } sink_back{previous};
+        app.reset();
+        return asked;
+    }
+    std::string profiles;
+};
+
+TEST_F(ExitSave, RetryWritesTheProgressOnceTheDiskTakesIt)
+{
+    const std::vector<std::string> asked = exit_with_profiles_refused(platform::IDRETRY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Your progress could not be saved: ", 0), 0u) << asked[0];
+    nelvo::brannoc::core::ProfilesList saved;
+    saved.open(profiles);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.profile(0)->name(), "Ann");
+}
+
+TEST_F(ExitSave, CancelQuitsWithoutWritingAfterwards)
+{
+    const std::vector<std::string> asked = exit_with_profiles_refused(platform::IDCANCEL);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(profiles));
 }
 
 // The options.
