@@ -268,12 +268,17 @@ bool GameApp::on_close_request()
     if (asked && !asked->finished())
         return false;
     gui::ConfirmCloseGameScreen* question = controller->confirm_close_game_screen();
-    question->set_on_button([this] { confirm_exit(); });
+    question->set_on_button([this] {
+        if (settle_editor_work())
+            confirm_exit();
+    });
     // Over a level's or a lock's completion box, ending the program first
     // does what its Continue does; else the level or the lock the player saw
     // done would wait to be played again.
     if (auto* done = dynamic_cast<gui::LevelCompleteScreen*>(top)) {
         question->set_on_button([this, done] {
+            if (!settle_editor_work())
+                return;
             if (m_screen_system->has_screen(done))
                 done->finish();
             confirm_exit();
@@ -286,6 +291,19 @@ bool GameApp::on_close_request()
     }
     m_screen_system->push_modal_screen(question);
     return false;
+}
+
+bool GameApp::settle_editor_work()
+{
+    if (!m_screen_system || !m_screen_system->session_controller())
+        return true;
+    for (const auto& screen : m_screen_system->session_controller()->kept_screens()) {
+        auto* game = dynamic_cast<gui::GameScreen*>(screen.get());
+        gui::GameDesktop* desktop = game ? game->desktop() : nullptr;
+        if (desktop && !desktop->settle_editor_work_before_exit())
+            return false;
+    }
+    return true;
 }
 
 std::string GameApp::stats_file_path() const { return user_file_path("saves/stats.dat"); }

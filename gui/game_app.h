@@ -55,6 +55,10 @@ public:
     std::uint32_t low_cpu() const { return m_low_cpu; }
     void stop_music();
     void apply_custom_cursors();
+    // Before the close confirmation's answer ends the program: the level
+    // editor's places not yet saved are asked about (GameDesktop::
+    // settle_editor_work_before_exit); false when the program stays.
+    bool settle_editor_work();
     // The close confirmation's answer: the loop ends after this frame, and
     // no level-loading thread outlives it.
     void confirm_exit();
