@@ -114,11 +114,14 @@ void GameDesktop::Impl_::prepare_game()
     const auto id = level.level_id;
     if (id && session && session->autosave_exists(id->level())) {
         game.clear();
+        unkept_autosave.clear();
         if (!owner->load_autosave()) {
             game.clear();
             creator.start_level();
         }
-        session->remove_autosave(id->level());
+        // An unreadable autosave that could not be copied aside stays.
+        if (unkept_autosave.empty())
+            session->remove_autosave(id->level());
     } else {
         creator.start_level();
     }
