@@ -363,10 +363,13 @@ void GameApp::save_at_exit()
 {
     // Saved here, while the window is there to ask from: the profiles' own
     // destructor could only log a failure, and the progress of the whole run
-    // would be gone at the next start without a word.
+    // would be gone at the next start without a word. The settings go with
+    // them (the wrapper writes them once more as it goes, for any change
+    // made after this).
     gui::SaveNotice* notice = m_screen_system ? &m_screen_system->save_notice() : nullptr;
     bool stats_saved = false;
     bool profiles_saved = false;
+    bool settings_saved = false;
     while (true) {
         std::string failure;
         if (!stats_saved)
@@ -380,9 +383,15 @@ void GameApp::save_at_exit()
                 failure = error.what();
             }
         }
-        if (stats_saved && profiles_saved)
+        const bool progress_failed = !failure.empty();
+        if (!settings_saved) {
+            settings_saved = save_user_config();
+            if (!settings_saved && failure.empty())
+                failure = "'" + user_config_path() + "' could not be written";
+        }
+        if (stats_saved && profiles_saved && settings_saved)
             return;
-        if (!notice || !notice->retry_at_exit("Your progress", failure))
+        if (!notice || !notice->retry_at_exit(progress_failed ? "Your progress" : "Your settings", failure))
             return;
     }
 }

@@ -84,10 +84,10 @@ public:
     // could not be written (logged, its reason into failure when given; the
     // previous file stays), true when written or not to be written.
     bool write_stats_file(std::string* failure = nullptr);
-    // The statistics and the profiles written for the last time (the
-    // profiles' destructor then writes nothing). Called by the destructor:
-    // a failure is logged, and the player may free the disk and try again,
-    // or quit without saving.
+    // The statistics, the profiles and the user configuration written for
+    // the last time (the profiles' destructor then writes nothing). Called
+    // by the destructor: a failure is logged, and the player may free the
+    // disk and try again, or quit without saving.
     void save_at_exit();
     // The statistics file into the session, when there is one; a damaged
     // file is read as far as it goes, silently.

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -200,25 +201,27 @@ TEST_F(StatsFile, AFailedWriteStillEndsTheProgramWithStatusZero)
     EXPECT_EQ(status, 0);
 }
 
-// The players' progress of the whole run is written at exit: a disk that
-// refuses it is asked about, and Retry writes it once the disk takes it;
-// Cancel quits, and nothing is written behind the player's back afterwards.
+// The players' progress of the whole run, and their settings, are written
+// at exit: a disk that refuses them is asked about, and Retry writes them
+// once the disk takes them; Cancel quits, and the profiles are not written
+// behind the player's back afterwards.
 class ExitSave : public StatsFile {
 protected:
-    // Exits with a folder in the profiles file's place, as a full or
+    // Exits with a folder in the place of the file at path (made from the
+    // per-user folder by file_of once the game runs), as a full or
     // read-only disk refuses it; the player frees the disk while the
     // question shows and gives answer. The questions' texts.
-    std::vector<std::string> exit_with_profiles_refused(int answer)
+    std::vector<std::string> exit_with_refused(const std::function<std::string()>& file_of, int answer)
     {
         start_to_main_menu();
-        profiles = Vivra::AppDataFolder() + "saves/profiles.dat";
-        std::filesystem::remove(profiles);
-        std::filesystem::create_directories(profiles);
+        refused = file_of();
+        std::filesystem::remove(refused);
+        std::filesystem::create_directories(refused);
         std::vector<std::string> asked;
         const platform::MessageBoxSink previous =
             platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& box) {
                 asked.push_back(box.text);
-                std::filesystem::remove(profiles);
+                std::filesystem::remove(refused);
                 return answer;
             });
         struct SinkBack {
@@ -228,25 +231,35 @@ protected:
         app.reset();
         return asked;
     }
-    std::string profiles;
+    static std::string profiles_file() { return Vivra::AppDataFolder() + "saves/profiles.dat"; }
+    std::string refused;
 };
 
 TEST_F(ExitSave, RetryWritesTheProgressOnceTheDiskTakesIt)
 {
-    const std::vector<std::string> asked = exit_with_profiles_refused(platform::IDRETRY);
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDRETRY);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].rfind("Your progress could not be saved: ", 0), 0u) << asked[0];
     nelvo::brannoc::core::ProfilesList saved;
-    saved.open(profiles);
+    saved.open(refused);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.profile(0)->name(), "Ann");
 }
 
-TEST_F(ExitSave, CancelQuitsWithoutWritingAfterwards)
+TEST_F(ExitSave, CancelQuitsWithoutWritingTheProgressAfterwards)
 {
-    const std::vector<std::string> asked = exit_with_profiles_refused(platform::IDCANCEL);
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDCANCEL);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(profiles));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST_F(ExitSave, SettingsTheDiskRefusesAreAskedAboutToo)
+{
+    const std::vector<std::string> asked =
+        exit_with_refused([this] { return app->user_config_path(); }, platform::IDRETRY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Your settings could not be saved: ", 0), 0u) << asked[0];
+    EXPECT_NE(read_file(refused).find("last_logged=\"Ann\""), std::string::npos) << read_file(refused);
 }
 
 // The options.
