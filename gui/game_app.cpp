@@ -381,6 +381,9 @@ void GameApp::save_at_exit()
             } catch (const std::exception& error) {
                 nelvo::log_error << "The players' progress was not saved at exit: " << error.what() << std::endl;
                 failure = error.what();
+            } catch (...) {
+                nelvo::log_error << "The players' progress was not saved at exit." << std::endl;
+                failure = "unknown error";
             }
         }
         const bool progress_failed = !failure.empty();
