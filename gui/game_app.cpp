@@ -366,7 +366,9 @@ void GameApp::save_at_exit()
     // would be gone at the next start without a word. The settings go with
     // them (the wrapper writes them once more as it goes, for any change
     // made after this).
-    gui::SaveNotice* notice = m_screen_system ? &m_screen_system->save_notice() : nullptr;
+    // At the end of the desktop session a box would hold the logout until
+    // the session kills the program: the failure is only logged then.
+    gui::SaveNotice* notice = m_screen_system && !sessionEnded ? &m_screen_system->save_notice() : nullptr;
     bool stats_saved = false;
     bool profiles_saved = false;
     bool settings_saved = false;

@@ -211,9 +211,12 @@ protected:
     // per-user folder by file_of once the game runs), as a full or
     // read-only disk refuses it; the player frees the disk while the
     // question shows and gives answer. The questions' texts.
-    std::vector<std::string> exit_with_refused(const std::function<std::string()>& file_of, int answer)
+    std::vector<std::string> exit_with_refused(const std::function<std::string()>& file_of, int answer,
+                                               const std::function<void()>& before_exit = {})
     {
         start_to_main_menu();
+        if (before_exit)
+            before_exit();
         refused = file_of();
         std::filesystem::remove(refused);
         std::filesystem::create_directories(refused);
@@ -251,6 +254,16 @@ TEST_F(ExitSave, CancelQuitsWithoutWritingTheProgressAfterwards)
     const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDCANCEL);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST_F(ExitSave, AtTheEndOfTheDesktopSessionNothingIsAsked)
+{
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDRETRY, [this] {
+        app->HandleWindowMessage(app->mainWindow, platform::WM_ENDSESSION, 1, 0);
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    // Logged only; the folder in the file's place is as it was.
+    EXPECT_TRUE(std::filesystem::is_directory(refused));
 }
 
 TEST_F(ExitSave, SettingsTheDiskRefusesAreAskedAboutToo)
