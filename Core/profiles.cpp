@@ -65,8 +65,9 @@ void Profile::read(nelvo::io::IStream& stream)
 
 ProfilesList::~ProfilesList()
 {
-    // A list that was never opened has no file to write.
-    if (m_path.empty())
+    // A list that was never opened has no file to write; a closed one was
+    // written by its owner.
+    if (m_path.empty() || m_closed)
         return;
     try {
         save();
@@ -140,6 +141,12 @@ void ProfilesList::save()
     // The new file takes the old one's place here, and a failure to put it
     // there is thrown like any other.
     stream.close();
+}
+
+void ProfilesList::close()
+{
+    m_closed = true;
+    save();
 }
 
 std::shared_ptr<Profile> ProfilesList::profile(std::uint32_t index) const

@@ -90,6 +90,10 @@ public:
     // file as it was. Stream failures are thrown, and so is a damaged file
     // that cannot be kept aside (it is not written over).
     void save();
+    // The last save: saves as save does, and then, whether it worked or
+    // threw, the destructor writes nothing more. The owner that closes the
+    // list handles the failure itself, and may close it again to retry.
+    void close();
 
     const std::string& path() const { return m_path; }
 
@@ -114,6 +118,7 @@ private:
 
     std::vector<std::shared_ptr<Profile>> m_profiles;
     std::string m_path;
+    bool m_closed = false;
     DamagedFileGuard m_damage;
 };
 

@@ -74,7 +74,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    write_stats_file();
+    save_at_exit();
     delete m_screen_system;
     m_screen_system = nullptr;
     nelvo::brisko::destroy_skin();
@@ -88,9 +88,12 @@ void GameApp::Initialize()
     App::Initialize();
     // The log is off for players: a start that will keep none of their
     // progress says so on screen, before anyone plays for nothing.
-    if (!m_user_folder_problem.empty() && !shutDown.load())
+    if (!m_user_folder_problem.empty() && !shutDown.load()) {
         platform::MessageBoxW(mainWindow, nelvo::from_utf8(m_user_folder_problem + ".").c_str(), u"Brannoc",
                               platform::MB_OK | platform::MB_ICONWARNING);
+        if (m_screen_system)
+            m_screen_system->save_notice().set_warned_at_start();
+    }
     if (!IsAccelerationUsable())
         g_acceleration_3d.set_value(false);
     // The mode the player's options ask for is taken before the first frame;
@@ -265,12 +268,17 @@ bool GameApp::on_close_request()
     if (asked && !asked->finished())
         return false;
     gui::ConfirmCloseGameScreen* question = controller->confirm_close_game_screen();
-    question->set_on_button([this] { confirm_exit(); });
+    question->set_on_button([this] {
+        if (settle_editor_work())
+            confirm_exit();
+    });
     // Over a level's or a lock's completion box, ending the program first
     // does what its Continue does; else the level or the lock the player saw
     // done would wait to be played again.
     if (auto* done = dynamic_cast<gui::LevelCompleteScreen*>(top)) {
         question->set_on_button([this, done] {
+            if (!settle_editor_work())
+                return;
             if (m_screen_system->has_screen(done))
                 done->finish();
             confirm_exit();
@@ -283,6 +291,19 @@ bool GameApp::on_close_request()
     }
     m_screen_system->push_modal_screen(question);
     return false;
+}
+
+bool GameApp::settle_editor_work()
+{
+    if (!m_screen_system || !m_screen_system->session_controller())
+        return true;
+    for (const auto& screen : m_screen_system->session_controller()->kept_screens()) {
+        auto* game = dynamic_cast<gui::GameScreen*>(screen.get());
+        gui::GameDesktop* desktop = game ? game->desktop() : nullptr;
+        if (desktop && !desktop->settle_editor_work_before_exit())
+            return false;
+    }
+    return true;
 }
 
 std::string GameApp::stats_file_path() const { return user_file_path("saves/stats.dat"); }
@@ -306,17 +327,18 @@ core::SingleSession* current_session(gui::ScreenSystem* system)
 
 } // namespace
 
-void GameApp::write_stats_file()
+bool GameApp::write_stats_file(std::string* failure)
 {
     if (!current_session(m_screen_system))
-        return;
+        return true;
     const std::string path = stats_file_path();
     if (path.empty())
-        return;
+        return true;
     if (!m_stats_damage.may_write_over(path, nelvo::log_error))
-        return;
+        return true;
     // Runs from the destructor: nothing may leave it, and the profiles and
     // the configuration are saved after it whatever happens here.
+    std::string reason;
     try {
         core::SingleSession* session = current_session(m_screen_system);
         save_stats_file(path, [this, session](nelvo::io::OStream& stream) {
@@ -325,10 +347,57 @@ void GameApp::write_stats_file()
             else
                 session->save_stats(stream);
         });
+        return true;
     } catch (const std::exception& error) {
-        nelvo::log_error << "'" << path << "': the statistics were not saved: " << error.what() << std::endl;
+        reason = error.what();
     } catch (...) {
-        nelvo::log_error << "'" << path << "': the statistics were not saved" << std::endl;
+        reason = "unknown error";
+    }
+    nelvo::log_error << "'" << path << "': the statistics were not saved: " << reason << std::endl;
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
+void GameApp::save_at_exit()
+{
+    // Saved here, while the window is there to ask from: the profiles' own
+    // destructor could only log a failure, and the progress of the whole run
+    // would be gone at the next start without a word. The settings go with
+    // them (the wrapper writes them once more as it goes, for any change
+    // made after this).
+    // At the end of the desktop session a box would hold the logout until
+    // the session kills the program: the failure is only logged then.
+    gui::SaveNotice* notice = m_screen_system && !sessionEnded ? &m_screen_system->save_notice() : nullptr;
+    bool stats_saved = false;
+    bool profiles_saved = false;
+    bool settings_saved = false;
+    while (true) {
+        std::string failure;
+        if (!stats_saved)
+            stats_saved = write_stats_file(&failure);
+        if (!profiles_saved) {
+            try {
+                m_profiles.close();
+                profiles_saved = true;
+            } catch (const std::exception& error) {
+                nelvo::log_error << "The players' progress was not saved at exit: " << error.what() << std::endl;
+                failure = error.what();
+            } catch (...) {
+                nelvo::log_error << "The players' progress was not saved at exit." << std::endl;
+                failure = "unknown error";
+            }
+        }
+        const bool progress_failed = !failure.empty();
+        if (!settings_saved) {
+            settings_saved = save_user_config();
+            if (!settings_saved && failure.empty())
+                failure = "'" + user_config_path() + "' could not be written";
+        }
+        if (stats_saved && profiles_saved && settings_saved)
+            return;
+        if (!notice || !notice->retry_at_exit(progress_failed ? "Your progress" : "Your settings", failure))
+            return;
     }
 }
 

@@ -33,8 +33,9 @@ class ScreenSystem;
 class GameApp : public nelvo::brisko::App {
 public:
     GameApp();
-    // Statistics, screen system, main skin, playlist, profiles (which save
-    // themselves), then the wrapper.
+    // Statistics and profiles (the player asked whether to try again when
+    // they cannot be written), screen system, main skin, playlist, then the
+    // wrapper.
     ~GameApp() override;
 
     void Initialize() override;
@@ -54,6 +55,10 @@ public:
     std::uint32_t low_cpu() const { return m_low_cpu; }
     void stop_music();
     void apply_custom_cursors();
+    // Before the close confirmation's answer ends the program: the level
+    // editor's places not yet saved are asked about (GameDesktop::
+    // settle_editor_work_before_exit); false when the program stays.
+    bool settle_editor_work();
     // The close confirmation's answer: the loop ends after this frame, and
     // no level-loading thread outlives it.
     void confirm_exit();
@@ -75,9 +80,15 @@ public:
     // Why the players' records will not be kept (no per-user folder, or one
     // that cannot be written or is full); "" when they will.
     const std::string& user_folder_problem() const { return m_user_folder_problem; }
-    // The session's statistics into the file, in one step. Called by the
-    // destructor: a failure is logged and the previous file stays.
-    void write_stats_file();
+    // The session's statistics into the file, in one step: false when it
+    // could not be written (logged, its reason into failure when given; the
+    // previous file stays), true when written or not to be written.
+    bool write_stats_file(std::string* failure = nullptr);
+    // The statistics, the profiles and the user configuration written for
+    // the last time (the profiles' destructor then writes nothing). Called
+    // by the destructor: a failure is logged, and the player may free the
+    // disk and try again, or quit without saving.
+    void save_at_exit();
     // The statistics file into the session, when there is one; a damaged
     // file is read as far as it goes, silently.
     void read_stats_file();

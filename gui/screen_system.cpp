@@ -45,6 +45,7 @@ public:
     bool m_system_cursor_shown = true;
     // For scripted runs only: nothing is written without its variable.
     ScreenProbes m_probes;
+    SaveNotice m_save_notice;
 };
 
 void ScreenSystem_Impl_::update_system_cursor()
@@ -116,6 +117,8 @@ math::Point2<int> ScreenSystem::mouse_position() const { return input()->positio
 std::uint64_t ScreenSystem::time() const { return m_impl->m_app ? m_impl->m_app->step_time() : 10; }
 
 GameApp* ScreenSystem::app() const { return m_impl->m_app; }
+
+SaveNotice& ScreenSystem::save_notice() const { return m_impl->m_save_notice; }
 
 bool ScreenSystem::is_app_active() const { return !m_impl->m_app_inactive; }
 void ScreenSystem::set_app_inactive() { m_impl->m_app_inactive = true; }

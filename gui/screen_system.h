@@ -2,6 +2,7 @@
 // The game's screen stack: the wrapper's, with the session controller that
 // builds and keeps the screens, the game's cursor and the system pointer's
 // visibility, and whether the application has the focus.
+#include "gui/save_notice.h"
 #include "nelvo/brisko/screen_system.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
     // The update step in milliseconds.
     std::uint64_t time() const;
     GameApp* app() const;
+    // What the player has been told of saves that failed.
+    SaveNotice& save_notice() const;
 
     bool is_app_active() const;
     void set_app_inactive();

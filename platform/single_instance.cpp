@@ -91,13 +91,30 @@ bool SingleInstance::Acquire()
         platform_log_warning << "single instance: no folder for the lock file" << std::endl;
         return m_first = true;
     }
-    nelvo::create_directories(m_lock_path, 0700);
-    m_lock_fd = ::open(m_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lock_fd < 0) {
-        platform_log_warning << "single instance: cannot open " << m_lock_path << ": " << std::strerror(errno)
-                             << std::endl;
-        return m_first = true;
+    auto open_lock = [this] {
+        nelvo::create_directories(m_lock_path, 0700);
+        m_lock_fd = ::open(m_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lock_fd < 0)
+            platform_log_warning << "single instance: cannot open " << m_lock_path << ": " << std::strerror(errno)
+                                 << std::endl;
+    };
+    open_lock();
+    // A runtime folder that cannot hold the lock (read-only, or not a
+    // folder) would let a second copy run beside this one, and the two would
+    // write over each other's saves: the per-user data folder holds it then,
+    // as it does without $XDG_RUNTIME_DIR, and a second copy started the same
+    // way finds it there.
+    const std::string fallback = nelvo::product_data_folder();
+    const std::size_t slash = m_lock_path.rfind('/');
+    if (m_lock_fd < 0 && !fallback.empty() && slash != std::string::npos &&
+        m_lock_path.compare(0, slash, fallback) != 0) {
+        const std::string stem = m_lock_path.substr(slash + 1, m_lock_path.size() - slash - 1 - 5);
+        m_lock_path = fallback + "/" + stem + ".lock";
+        m_socket_path = fallback + "/" + stem + ".sock";
+        open_lock();
     }
+    if (m_lock_fd < 0)
+        return m_first = true;
     int status;
     while ((status = ::flock(m_lock_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }

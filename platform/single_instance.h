@@ -3,7 +3,8 @@
 // that the first come to the front.
 //
 // The lock is an flock on "<name>.lock" (mode 0600) in $XDG_RUNTIME_DIR, or in
-// the per-user data folder when that is unset. The first copy listens on the
+// the per-user data folder when that is unset or cannot hold the file (the
+// socket then lies beside it there). The first copy listens on the
 // Unix socket "<name>.sock" beside it and counts an activation only from a
 // peer of our own user id that sends exactly the one fixed message.
 #include <cstdint>

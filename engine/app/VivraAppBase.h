@@ -120,6 +120,9 @@ public:
     bool windowDisabled = false;
     bool inPopup = false;
     bool crashing = false;
+    // The desktop session ended the program (WM_ENDSESSION: a logout, a
+    // signal, the display's server gone): nobody is there to answer a box.
+    bool sessionEnded = false;
     bool screenSaverMode = false;
     bool muteOnFocusLoss = true;
     bool unicodeWindows = false;

@@ -171,6 +171,7 @@ LRESULT VivraAppBase::HandleWindowMessage(HWND window, UINT message, WPARAM wPar
     case WM_ERASEBKGND:
         return 1;
     case WM_ENDSESSION:
+        sessionEnded = true;
         Terminate();
         break;
     case WM_SETCURSOR:

@@ -36,6 +36,8 @@ SessionControllerBase* BasicScreen::session_controller() const
     return m_system ? m_system->session_controller().get() : nullptr;
 }
 
+SaveNotice* BasicScreen::save_notice() const { return m_system ? &m_system->save_notice() : nullptr; }
+
 const std::string& BasicScreen::playlist() const { return m_playlist->file(); }
 
 void BasicScreen::set_playlist(const std::string& file)

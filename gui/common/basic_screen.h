@@ -22,6 +22,7 @@ namespace nelvo::brannoc::gui {
 
 class BasicScreen;
 class ScreenSystem;
+class SaveNotice;
 class SessionControllerBase;
 
 // The screen's menu playlist: the file and whether it plays in random order.
@@ -54,6 +55,9 @@ public:
     ScreenSystem* game_screen_system() const { return m_system; }
     // The screen system's controller; null when it has none.
     SessionControllerBase* session_controller() const;
+    // What the player has been told of saves that failed; null without a
+    // screen system.
+    SaveNotice* save_notice() const;
 
     const std::string& playlist() const;
     // A different file becomes the screen's playlist and starts at once; the

@@ -202,6 +202,12 @@ void EditorInterface::attach_level()
     // Renderers of an earlier attach must not outlive the places they show.
     clear_place_renderers();
     m_places_doc.set_places(m_desktop->game().level_marking().places());
+    // Later attaches take back what the editor gave the level at the last
+    // F4, which is not in the file.
+    if (!m_saved_places_known) {
+        m_saved_places = m_places_doc.bytes();
+        m_saved_places_known = true;
+    }
     m_selected_place = m_places_doc.places().end();
     rebuild_renderers();
     select_place(m_places_doc.places().end());

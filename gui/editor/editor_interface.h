@@ -116,8 +116,12 @@ public:
     void on_del_key();
     // Copies the places into the level and writes its ".dat". A failure is
     // logged and shown in an "Error" box; the old file stays whole and
-    // editing goes on.
-    void on_save();
+    // editing goes on. Answers whether the file was written.
+    bool on_save();
+    // Whether the places differ from those of the level's ".dat" as it was
+    // when the editor first took them, or as "/save" last wrote it: work
+    // that leaving the program would lose.
+    bool has_unsaved_places() const;
 
     // Bound to their controls. Those that change the places (the object and
     // shadow lists, the drawing order, the deletion) take an undo snapshot
@@ -286,6 +290,10 @@ private:
     SlidebarWithEdit m_shadow_angle;
     SlidebarWithEdit m_shadow_scale;
     PlacesWithUndo m_places_doc;
+    // The places as the level's file holds them (PlacesWithUndo::bytes),
+    // known from the first attach_level on.
+    std::string m_saved_places;
+    bool m_saved_places_known = false;
     nelvo::brisko::ListBox m_levels;
     std::vector<LevelRef> m_level_refs;
     nelvo::brisko::ImageCheckButton m_colouring;

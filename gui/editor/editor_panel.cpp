@@ -337,7 +337,7 @@ void EditorInterface::on_del_key()
     m_keys_list.remove_item(item);
 }
 
-void EditorInterface::on_save()
+bool EditorInterface::on_save()
 {
     logic::LevelMarking& level = m_desktop->game().level_marking();
     const std::string file = level.name() + ".dat";
@@ -345,11 +345,20 @@ void EditorInterface::on_save()
         level.set_places(m_places_doc.places());
         // Written beside the old file and renamed over it once whole.
         level.save_dat();
+        m_saved_places = m_places_doc.bytes();
+        m_saved_places_known = true;
+        return true;
     } catch (const std::exception& error) {
         const std::string text = "Could not save " + file + ": " + error.what();
         editor_log_error << text << std::endl;
         platform::MessageBoxA(nullptr, text.c_str(), "Error", platform::MB_OK);
+        return false;
     }
+}
+
+bool EditorInterface::has_unsaved_places() const
+{
+    return m_saved_places_known && m_places_doc.bytes() != m_saved_places;
 }
 
 } // namespace nelvo::brannoc::gui

@@ -1,5 +1,6 @@
 #include "gui/editor/places_with_undo.h"
 
+#include "nelvo/io/membuf.h"
 #include "nelvo/io/stream.h"
 #include "nelvo/log.h"
 
@@ -21,6 +22,16 @@ void PlacesWithUndo::write_document(nelvo::io::OStream& out) const
 {
     out << std::uint8_t(0);
     write_places(out, m_places.begin(), m_places.end(), static_cast<std::uint32_t>(m_places.size()));
+}
+
+std::string PlacesWithUndo::bytes() const
+{
+    nelvo::io::MemBuf buffer;
+    {
+        nelvo::io::OStream out(&buffer);
+        write_document(out);
+    }
+    return buffer.str();
 }
 
 bool PlacesWithUndo::read_document(nelvo::io::IStream& in)

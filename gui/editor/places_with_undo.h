@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
 
 namespace nelvo::brannoc {
 
@@ -32,6 +33,9 @@ public:
     const std::list<logic::Place>& places() const { return m_places; }
 
     void write_document(nelvo::io::OStream& out) const override;
+    // The document as write_document writes it: two lists of places are the
+    // same when their bytes are.
+    std::string bytes() const;
     // Replaces the list by the places the snapshot holds. A snapshot that
     // ends early keeps the places read before it ended, is logged on
     // "UndoBug" and answers false.

@@ -114,11 +114,14 @@ void GameDesktop::Impl_::prepare_game()
     const auto id = level.level_id;
     if (id && session && session->autosave_exists(id->level())) {
         game.clear();
+        unkept_autosave.clear();
         if (!owner->load_autosave()) {
             game.clear();
             creator.start_level();
         }
-        session->remove_autosave(id->level());
+        // An unreadable autosave that could not be copied aside stays.
+        if (unkept_autosave.empty())
+            session->remove_autosave(id->level());
     } else {
         creator.start_level();
     }
@@ -227,11 +230,17 @@ void GameDesktop::Impl_::on_mission_end(int state)
     }
     if (acted && player) {
         // A disk that refuses the profiles file must not end the game at the
-        // level's end: the list is written again at exit.
+        // level's end: the list is written again at exit. The player is told,
+        // or the level's end would pass for progress kept.
+        SaveNotice* notice = screen_system ? &screen_system->save_notice() : nullptr;
         try {
             session->profiles().save();
+            if (notice)
+                notice->saved();
         } catch (const std::exception& error) {
             nelvo::log_error << "The players' progress was not saved: " << error.what() << std::endl;
+            if (notice)
+                notice->failed("Your progress", error.what());
         }
     }
 }

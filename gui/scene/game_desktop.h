@@ -100,6 +100,11 @@ public:
     bool is_prepared() const;
     // Null unless the developer switch made one.
     EditorInterface* editor() const;
+    // Before the program ends: places the level editor changed and "/save"
+    // has not written are asked about, since nothing writes them later. Yes
+    // saves them, No lets them go; false when the program must stay (Cancel,
+    // or a save that failed and said so). True without such places.
+    bool settle_editor_work_before_exit();
     const Renderers& renderers() const;
 
     // Operations ----------------------------------------------------------------

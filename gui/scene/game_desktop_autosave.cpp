@@ -45,10 +45,11 @@ std::string text_of(std::exception_ptr error)
 
 // An autosave that cannot be read gives a new game, and the level's start
 // deletes it: the file as it was is copied aside first, where the player (or
-// support) can still get at the lost game.
-void keep_unreadable_autosave(const std::string& path, const std::string& reason)
+// support) can still get at the lost game. False when the copy could not be
+// made.
+bool keep_unreadable_autosave(const std::string& path, const std::string& reason)
 {
-    nelvo::brisko::keep_damaged_copy(path, nelvo::log_warning, reason, "", "the level starts anew");
+    return nelvo::brisko::keep_damaged_copy(path, nelvo::log_warning, reason, "", "the level starts anew");
 }
 
 // Throws the stream's failure unless it is sound after step.
@@ -74,6 +75,16 @@ bool GameDesktop::Impl_::autosave()
     // Without a current player there is nowhere to keep it.
     if (path.empty())
         return false;
+    // The unreadable autosave the level started without is not written over
+    // before its copy is made.
+    if (!unkept_autosave.empty()) {
+        if (!keep_unreadable_autosave(path, unkept_autosave)) {
+            nelvo::log_warning << "The autosave '" << path
+                               << "' was not written: the unreadable one there could not be kept aside" << std::endl;
+            return false;
+        }
+        unkept_autosave.clear();
+    }
     try {
         if (!nelvo::create_directories(path, 0700))
             throw nelvo::Exception("its folder could not be created");
@@ -118,7 +129,8 @@ bool GameDesktop::Impl_::load_autosave()
     nelvo::io::IFStream in;
     in.open(path.c_str(), nelvo::mode_in, 0);
     if (!in.good()) {
-        keep_unreadable_autosave(path, "it is not an object stream");
+        if (!keep_unreadable_autosave(path, "it is not an object stream"))
+            unkept_autosave = "it is not an object stream";
         return false;
     }
     in.set_exceptions(Stream::default_exceptions);
@@ -148,7 +160,9 @@ bool GameDesktop::Impl_::load_autosave()
             on_pause();
         return true;
     } catch (...) {
-        keep_unreadable_autosave(path, text_of(std::current_exception()));
+        const std::string reason = text_of(std::current_exception());
+        if (!keep_unreadable_autosave(path, reason))
+            unkept_autosave = reason;
     }
     level = kept;
     lighting.set_darkening_image(darkening_file_of(level.file_name));

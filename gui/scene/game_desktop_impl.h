@@ -110,7 +110,10 @@ public:
     // it now: false, with a warning, when it could not, and the previous
     // one stays as it was. autosave_if_running does so while the mission
     // plays and lets nothing escape. load_autosave restores the game from
-    // it; false when there is none or it cannot be read.
+    // it; false when there is none or it cannot be read. An unreadable one
+    // is copied aside first; while that copy cannot be made (a full or
+    // read-only disk), the file is neither deleted nor written over, and
+    // the copy is tried again at the next autosave.
     std::string autosave_path() const;
     bool autosave();
     void autosave_if_running() noexcept;
@@ -198,6 +201,9 @@ public:
     FairySpawner fairy;
 
     Callback autosave_observer;
+    // The reason the unreadable autosave could not be copied aside; empty
+    // when there is none such.
+    std::string unkept_autosave;
     bool walking = false;
     Renderers pending;
     std::vector<logic::Obj*> pending_changes;

@@ -324,6 +324,24 @@ void GameDesktop::Impl_::on_developer_key(std::int32_t key)
     }
 }
 
+bool GameDesktop::settle_editor_work_before_exit()
+{
+    EditorInterface* editor = m_impl->editor.get();
+    if (!editor || !editor->has_unsaved_places())
+        return true;
+    const std::string text = "The places of the level '" + m_impl->game.level_marking().name() +
+                             "' have changed since they were last saved. Save them before quitting?";
+    switch (platform::MessageBoxA(nullptr, text.c_str(), "Brannoc",
+                                  platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDYES:
+        return editor->on_save();
+    case platform::IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void GameDesktop::Impl_::toggle_editor()
 {
     if (game.editing()) {

@@ -124,7 +124,7 @@ void MainMenuScreen::choose_player()
     }
     const std::string last = s->last_logged_profile();
     if (s->profiles().has_profile(last))
-        make_current_player(*s, s->profiles().profile_by_name(last));
+        make_current_player(*s, s->profiles().profile_by_name(last), save_notice());
     else
         system()->push_modal_screen(controller.select_player_screen());
 }
@@ -154,7 +154,7 @@ void MainMenuScreen::on_new_player_named(const std::string& name)
         return;
     system()->pop_screen();
     s->profiles().add_profile(std::make_shared<core::Profile>(name));
-    make_current_player(*s, s->profiles().profile_by_name(name));
+    make_current_player(*s, s->profiles().profile_by_name(name), save_notice());
 }
 
 // Buttons -----------------------------------------------------------------------------

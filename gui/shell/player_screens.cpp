@@ -4,6 +4,7 @@
 #include "Core/session.h"
 #include "gui/common/modal_screens.h"
 #include "gui/common/node_names.h"
+#include "gui/save_notice.h"
 #include "gui/session_controller.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/skin.h"
@@ -27,13 +28,16 @@ std::string player_node(const char* node, const char* suffix)
 
 } // namespace
 
-void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile)
+void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile,
+                         SaveNotice* notice)
 {
     const std::string name = profile ? profile->name() : std::string();
     try {
         session.set_current_profile(std::move(profile));
     } catch (const std::exception& error) {
         nelvo::log_error << "The player '" << name << "' was not saved: " << error.what() << std::endl;
+        if (notice)
+            notice->failed("The player '" + name + "'", error.what());
     }
 }
 
@@ -198,7 +202,7 @@ void SelectPlayerScreen::on_select(int row)
         return;
     system()->pop_screen();
     current->reset_current_profile();
-    make_current_player(*current, current->profiles().profile(std::uint32_t(row)));
+    make_current_player(*current, current->profiles().profile(std::uint32_t(row)), save_notice());
 }
 
 void SelectPlayerScreen::on_enter()
@@ -258,7 +262,7 @@ void SelectPlayerScreen::on_new_player_result(const std::string& name)
     if (name.empty() || !current)
         return;
     current->profiles().add_profile(std::make_shared<core::Profile>(name));
-    make_current_player(*current, current->profiles().profile_by_name(name));
+    make_current_player(*current, current->profiles().profile_by_name(name), save_notice());
     system()->pop_screen();
 }
 

@@ -25,11 +25,14 @@ class SingleSession;
 
 namespace nelvo::brannoc::gui {
 
+class SaveNotice;
+
 // Makes profile the session's current player. Choosing a player writes the
 // profiles file when the player is new; a disk that refuses it (full, or
-// read-only) is logged and the player plays on, the list being written again
-// at a level's end and at exit.
-void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile);
+// read-only) is logged and told through notice (when given), and the player
+// plays on, the list being written again at a level's end and at exit.
+void make_current_player(core::SingleSession& session, std::shared_ptr<core::Profile> profile,
+                         SaveNotice* notice);
 
 class NewPlayerScreen : public BasicModalScreen {
 public:

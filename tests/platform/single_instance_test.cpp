@@ -107,6 +107,26 @@ TEST_F(SingleInstanceTest, TheLockIsFreeAgainOnceTheFirstEnds)
     EXPECT_EQ(collect(again), 1);
 }
 
+// A runtime folder that cannot hold the lock: without a lock elsewhere a
+// second copy would run beside the first and write over its saves.
+TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotHoldTheLockGivesWayToThePerUserFolder)
+{
+    TempDir data;
+    m_env.set("XDG_DATA_HOME", data.path());
+    const std::string not_a_folder = m_run.path() + "/file";
+    testing_support::write_bytes(not_a_folder, "x");
+    m_env.set("XDG_RUNTIME_DIR", not_a_folder);
+
+    SingleInstance first(kName);
+    ASSERT_TRUE(first.Acquire());
+    EXPECT_EQ(first.LockPath(), data.path() + "/Varnholt/Brannoc/Brannoc_Test__x.lock");
+    EXPECT_EQ(first.SocketPath(), data.path() + "/Varnholt/Brannoc/Brannoc_Test__x.sock");
+    SingleInstance second(kName);
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(second.NotifyFirst());
+    EXPECT_EQ(collect(first), 1);
+}
+
 TEST_F(SingleInstanceTest, PeersSendingOtherBytesAreDropped)
 {
     SingleInstance first(kName);

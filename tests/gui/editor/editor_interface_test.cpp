@@ -5,6 +5,7 @@
 #include "gui/editor/editor_interface.h"
 
 #include "gui/editor/editor_fixture.h"
+#include "support/demo_support.h"
 
 #include "gui/config_keys.h"
 #include "gui/scene/game_desktop.h"
@@ -355,6 +356,54 @@ TEST_F(EditorThreads, SaveWritesTheDatAndAFailedSaveKeepsTheOldOneAndGoesOn)
     EXPECT_FLOAT_EQ(place(0)->placements[0].position.x, 77.0f);
     step();
     EXPECT_TRUE(desktop()->game().editing());
+}
+
+// Nothing writes the editor's places but "/save": quitting with places
+// changed since asks, and the answer decides whether the program ends and
+// whether the file is written.
+TEST_F(EditorThreads, QuittingAsksAboutPlacesNotYetSavedAndTheAnswerDecides)
+{
+    play(core::LevelID(0, 0, 1), editor_level);
+    edit();
+    gui::EditorInterface& e = editor();
+    const fs::path dat = fs::path(state.program.path()) / "data" / "logic" / "levels" / "editor_level.dat";
+    const std::string original = file_bytes(dat);
+    // A place looked at, not changed: nothing to ask.
+    e.select_place(place(0));
+    {
+        testing_support::BoxRecorder none;
+        EXPECT_TRUE(desktop()->settle_editor_work_before_exit());
+        EXPECT_EQ(none.texts(), std::vector<std::string>{});
+    }
+
+    type(e.coord_x(), u"55");
+    const struct {
+        int answer;
+        bool ends;
+        bool written;
+    } cases[] = {{platform::IDCANCEL, false, false}, {platform::IDNO, true, false}, {platform::IDYES, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testing_support::BoxRecorder asked(c.answer);
+        EXPECT_EQ(desktop()->settle_editor_work_before_exit(), c.ends);
+        ASSERT_EQ(asked.boxes.size(), 1u);
+        EXPECT_EQ(asked.boxes[0].type & 0xF, platform::MB_YESNOCANCEL);
+        EXPECT_NE(asked.boxes[0].text.find("editor_level"), std::string::npos) << asked.boxes[0].text;
+        EXPECT_EQ(file_bytes(dat) != original, c.written);
+    }
+    {
+        testing_support::BoxRecorder none;
+        EXPECT_TRUE(desktop()->settle_editor_work_before_exit());
+        EXPECT_EQ(none.texts(), std::vector<std::string>{});
+    }
+
+    // Changed again and given back to the level by F4: still not in the file.
+    type(e.coord_x(), u"66");
+    press(115);
+    ASSERT_FALSE(desktop()->game().editing());
+    testing_support::BoxRecorder asked(platform::IDNO);
+    EXPECT_TRUE(desktop()->settle_editor_work_before_exit());
+    EXPECT_EQ(asked.boxes.size(), 1u);
 }
 
 } // namespace

@@ -295,6 +295,33 @@ TEST_F(AutosaveThreads, AnUnreadableAutosaveGivesANewGameAndIsKeptAside)
     EXPECT_EQ(log.count("it names no level"), 1u);
 }
 
+// A disk that takes no copy: the unreadable autosave is neither deleted at
+// the start nor written over by the next autosave, until the copy is made.
+TEST_F(AutosaveThreads, AnUnreadableAutosaveThatCannotBeCopiedAsideIsNotLost)
+{
+    testing_support::LogCapture log(state.program / "capture.log");
+    const std::string damaged = std::string(64, '\0');
+    fs::create_directories(fs::path(autosave()).parent_path());
+    write_bytes(autosave(), damaged);
+    // A folder with a file in it where the copy goes: no copy can take it.
+    const fs::path blocked = autosave() + ".damaged";
+    fs::create_directories(blocked);
+    write_bytes((blocked / "x").string(), "x");
+
+    play(id);
+    EXPECT_TRUE(running().started());
+    EXPECT_EQ(read_bytes(autosave()), damaged);
+    desktop()->autosave_if_running();
+    EXPECT_EQ(read_bytes(autosave()), damaged);
+    EXPECT_EQ(log.count("could not be kept aside"), 1u) << log.text();
+
+    // Room for the copy: the next autosave keeps it, then writes.
+    fs::remove_all(blocked);
+    desktop()->autosave_if_running();
+    EXPECT_EQ(read_bytes(autosave() + ".damaged"), damaged);
+    EXPECT_EQ(read_bytes(autosave()), expected_file());
+}
+
 TEST_F(AutosaveThreads, EachPlayerHasAFolderOfHisOwn)
 {
     play(id);

@@ -21,6 +21,7 @@
 #include "nelvo/crt_random.h"
 #include "nelvo/exception.h"
 #include "gui/game_screen_fixture.h"
+#include "support/demo_support.h"
 #include "support/log_capture.h"
 #include "support/recording_image.h"
 #include "support/recording_sound_manager.h"
@@ -141,10 +142,13 @@ TEST_F(GameScreenThreads, ACompleteMissionPushesOneCompletionScreenAndStoresTheC
     }
 }
 
-TEST_F(GameScreenThreads, ALevelsEndOnADiskThatRefusesTheProfilesFileIsLoggedAndPlaysOn)
+TEST_F(GameScreenThreads, ALevelsEndOnADiskThatRefusesTheProfilesFileIsToldOnceAndPlaysOn)
 {
     testing_support::TempDir dir;
     testing_support::LogCapture log(dir / "log.txt");
+    // The log is off for players: the first failure is shown, and the
+    // failures after it, with no save that worked between, are not again.
+    testing_support::BoxRecorder boxes;
     for (const bool completed : {true, false}) {
         SCOPED_TRACE(completed ? "completed" : "failed");
         play(core::LevelID(0, 0, 0));
@@ -162,6 +166,8 @@ TEST_F(GameScreenThreads, ALevelsEndOnADiskThatRefusesTheProfilesFileIsLoggedAnd
         EXPECT_EQ(screen_name(system()->top_screen()),
                   completed ? std::string(gui::node_level_complete) : std::string(gui::node_mission_failed));
         EXPECT_EQ(log.count("The players' progress was not saved: "), completed ? 1u : 2u) << log.text();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Your progress could not be saved: ", 0), 0u) << boxes.boxes[0].text;
         EXPECT_TRUE(std::filesystem::is_empty(profiles_file()));
         std::filesystem::remove(profiles_file());
         system()->pop_screen();

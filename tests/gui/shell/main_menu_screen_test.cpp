@@ -16,6 +16,7 @@
 #include "nelvo/exception.h"
 #include "support/config_guard.h"
 #include "support/game_app_fixture.h"
+#include "support/demo_support.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -134,7 +135,7 @@ TEST_F(MainMenu, AFirstStartAsksForANewPlayerAndGreetsHimOnceNamed)
     EXPECT_EQ(menu().welcome().position(), (Point{400 - menu().welcome().dimensions().width / 2, 200}));
 }
 
-TEST_F(MainMenu, APlayerNamedOnADiskThatRefusesTheProfilesFilePlaysOn)
+TEST_F(MainMenu, APlayerNamedOnADiskThatRefusesTheProfilesFileIsToldAndPlaysOn)
 {
     start();
     ASSERT_EQ(top(), "menu/new-player");
@@ -144,6 +145,7 @@ TEST_F(MainMenu, APlayerNamedOnADiskThatRefusesTheProfilesFilePlaysOn)
     std::filesystem::create_directories(profiles);
     testing_support::TempDir dir;
     testing_support::LogCapture log(dir / "log.txt");
+    testing_support::BoxRecorder boxes;
 
     auto* ask = dynamic_cast<gui::NewPlayerScreen*>(system()->top_screen());
     ASSERT_NE(ask, nullptr);
@@ -156,6 +158,9 @@ TEST_F(MainMenu, APlayerNamedOnADiskThatRefusesTheProfilesFilePlaysOn)
     EXPECT_NE(session().current_profile()->campaign_player(), nullptr);
     EXPECT_EQ(nelvo::to_utf8(menu().welcome().text()), "Welcome, Ann!");
     EXPECT_NE(log.text().find("The player 'Ann' was not saved"), std::string::npos) << log.text();
+    // The log is off for players: they are told.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind("The player 'Ann' could not be saved: ", 0), 0u) << boxes.boxes[0].text;
     EXPECT_TRUE(std::filesystem::is_directory(profiles));
     EXPECT_TRUE(std::filesystem::is_empty(profiles));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Vivra::AppDataFolder() + "saves"),

@@ -4,11 +4,13 @@
 #include "gui/shell/game_options.h"
 #include "gui/stats_file.h"
 
+#include "Core/profiles.h"
 #include "gui/game_app.h"
 #include "nelvo/brisko/config.h"
 #include "nelvo/brisko/sounds.h"
 #include "nelvo/io/stream.h"
 #include "support/config_guard.h"
+#include "support/demo_support.h"
 #include "support/game_app_fixture.h"
 #include "support/log_capture.h"
 
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -163,12 +166,16 @@ TEST_F(StatsFile, AFailedWriteIsLoggedTheOldFileStaysAndTheRestIsSaved)
     std::filesystem::remove(profiles);
     app->set_stats_writer_for_testing(failing_writer);
     std::string logged;
+    testing_support::BoxRecorder boxes(platform::IDCANCEL);
     {
         testing_support::LogCapture log(state.home.path() + "/run.log");
         app.reset();
         logged = log.text();
     }
     EXPECT_NE(logged.find("the statistics were not saved"), std::string::npos) << logged;
+    // Asked once, after the rest was written; Cancel quits.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].type & 0xF, platform::MB_RETRYCANCEL);
     EXPECT_EQ(read_file(file), old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
@@ -192,6 +199,80 @@ TEST_F(StatsFile, AFailedWriteStillEndsTheProgramWithStatusZero)
     });
     std::filesystem::current_path(program);
     EXPECT_EQ(status, 0);
+}
+
+// The players' progress of the whole run, and their settings, are written
+// at exit: a disk that refuses them is asked about, and Retry writes them
+// once the disk takes them; Cancel quits, and the profiles are not written
+// behind the player's back afterwards.
+class ExitSave : public StatsFile {
+protected:
+    // Exits with a folder in the place of the file at path (made from the
+    // per-user folder by file_of once the game runs), as a full or
+    // read-only disk refuses it; the player frees the disk while the
+    // question shows and gives answer. The questions' texts.
+    std::vector<std::string> exit_with_refused(const std::function<std::string()>& file_of, int answer,
+                                               const std::function<void()>& before_exit = {})
+    {
+        start_to_main_menu();
+        if (before_exit)
+            before_exit();
+        refused = file_of();
+        std::filesystem::remove(refused);
+        std::filesystem::create_directories(refused);
+        std::vector<std::string> asked;
+        const platform::MessageBoxSink previous =
+            platform::SetMessageBoxSink([&](const platform::MessageBoxRequest& box) {
+                asked.push_back(box.text);
+                std::filesystem::remove(refused);
+                return answer;
+            });
+        struct SinkBack {
+            const platform::MessageBoxSink& sink;
+            ~SinkBack() { platform::SetMessageBoxSink(sink); }
+        } sink_back{previous};
+        app.reset();
+        return asked;
+    }
+    static std::string profiles_file() { return Vivra::AppDataFolder() + "saves/profiles.dat"; }
+    std::string refused;
+};
+
+TEST_F(ExitSave, RetryWritesTheProgressOnceTheDiskTakesIt)
+{
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDRETRY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Your progress could not be saved: ", 0), 0u) << asked[0];
+    nelvo::brannoc::core::ProfilesList saved;
+    saved.open(refused);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.profile(0)->name(), "Ann");
+}
+
+TEST_F(ExitSave, CancelQuitsWithoutWritingTheProgressAfterwards)
+{
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDCANCEL);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
+TEST_F(ExitSave, AtTheEndOfTheDesktopSessionNothingIsAsked)
+{
+    const std::vector<std::string> asked = exit_with_refused(profiles_file, platform::IDRETRY, [this] {
+        app->HandleWindowMessage(app->mainWindow, platform::WM_ENDSESSION, 1, 0);
+    });
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    // Logged only; the folder in the file's place is as it was.
+    EXPECT_TRUE(std::filesystem::is_directory(refused));
+}
+
+TEST_F(ExitSave, SettingsTheDiskRefusesAreAskedAboutToo)
+{
+    const std::vector<std::string> asked =
+        exit_with_refused([this] { return app->user_config_path(); }, platform::IDRETRY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Your settings could not be saved: ", 0), 0u) << asked[0];
+    EXPECT_NE(read_file(refused).find("last_logged=\"Ann\""), std::string::npos) << read_file(refused);
 }
 
 // The options.

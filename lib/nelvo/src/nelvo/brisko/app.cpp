@@ -427,6 +427,13 @@ const std::string& App::local_user_config_path()
     return path;
 }
 
+bool App::save_user_config()
+{
+    if (!m_impl->m_user_config_loaded)
+        return true;
+    return save_user_config_file(user_config_path());
+}
+
 const std::string& App::user_config_path()
 {
     std::string& path = m_impl->m_user_config_path;

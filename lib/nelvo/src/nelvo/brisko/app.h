@@ -87,6 +87,10 @@ public:
     const std::string& application_config_path();
     const std::string& local_user_config_path();
     const std::string& user_config_path();
+    // The user configuration written now, as the destructor writes it at
+    // exit: false when it could not be (logged). True without writing
+    // before the file was loaded.
+    bool save_user_config();
 
 private:
     friend class App_Impl_;

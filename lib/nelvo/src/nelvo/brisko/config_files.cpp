@@ -51,12 +51,15 @@ void load_config_files(const std::string& app_path, const std::string& user_path
     save_with_folders(user, user_path, 0700);
 }
 
-void save_user_config_file(const std::string& user_path)
+bool save_user_config_file(const std::string& user_path)
 {
     if (!keep_damaged_aside(user_config(), user_path))
-        return;
-    if (!user_config().save(user_path))
+        return false;
+    if (!user_config().save(user_path)) {
         log_warning << "Cannot save configuration file '" << user_path << "'" << std::endl;
+        return false;
+    }
+    return true;
 }
 
 } // namespace nelvo::brisko

@@ -20,7 +20,8 @@ void load_config_files(const std::string& app_path, const std::string& user_path
                        const std::string& fallback_user_path);
 
 // At exit: saves user_config() to user_path (a failure is logged as a
-// warning), with the same care for a damaged file as at start.
-void save_user_config_file(const std::string& user_path);
+// warning and answers false), with the same care for a damaged file as at
+// start.
+bool save_user_config_file(const std::string& user_path);
 
 } // namespace nelvo::brisko
