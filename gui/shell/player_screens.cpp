@@ -77,7 +77,21 @@ std::unique_ptr<NewPlayerScreen> NewPlayerScreen::create(ScreenSystem* system, b
 
 NewPlayerScreen::~NewPlayerScreen() = default;
 
-std::string NewPlayerScreen::typed_name() const { return nelvo::narrow(m_name.text()); }
+// Blanks at either end are not part of the name: a name of blanks alone
+// would show as an empty row and greeting, and " Ann" would look the same
+// in the list as "Ann" (a Space pressed to skip the logos lands in the box).
+std::string NewPlayerScreen::typed_name() const
+{
+    const std::string text = nelvo::narrow(m_name.text());
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 void NewPlayerScreen::on_name_changed()
 {

@@ -50,8 +50,8 @@ public:
     nelvo::brisko::ImageTextPushButton& ok_button() { return m_ok; }
     nelvo::brisko::ImageTextPushButton& cancel_button() { return m_cancel; }
 
-    // Reports the name as typed, empty or taken alike (the button's
-    // enabling does not stop Enter).
+    // Reports the name as typed without blanks at its ends, empty or taken
+    // alike (the button's enabling does not stop Enter).
     void on_enter() override;
     // Reports the empty name when cancelling is allowed.
     void on_escape() override;

@@ -52,7 +52,9 @@ struct MapButton {
 const MapButton kMapButtons[] = {
     {0, 0, "button_0_0", 160, 260, "The keeper's house", "house"},
     {0, 1, "button_0_1", 380, 320, "The garden and the pipes", "tree"},
-    {0, 2, "button_0_2", 600, 260, "Lights out in the cellar", "candle"},
+    // Its dialog waits for the group's other two levels, and the map does
+    // nothing on a click until then: the title says what it waits for.
+    {0, 2, "button_0_2", 600, 260, "Lights out in the cellar, after the house and the garden", "candle"},
     // After the five play modes' buttons.
     // Alone in its group: on the keeper's house's spot, clear of the map's
     // middle, which the scripted runs check the background at.

@@ -77,6 +77,29 @@ TEST_F(PlayerScreens, OkIsEnabledOnlyForANewNameAndEnterReportsWhatWasTyped)
     EXPECT_EQ(reported, (std::vector<std::string>{"", "Ann", ""}));
 }
 
+// Blanks around a name are not part of it: blanks alone are no name, and a
+// name that differs from a player's only by them is that player's.
+TEST_F(PlayerScreens, BlanksAroundANameAreNotPartOfIt)
+{
+    gui::NewPlayerScreen* screen = show(controller().new_player_screen(true));
+    std::vector<std::string> reported;
+    screen->set_on_result([&reported](const std::string& name) { reported.push_back(name); });
+    const struct {
+        std::u16string name;
+        bool enabled;
+        std::string reported;
+    } cases[] = {{u"   ", false, ""},       {u" Ann", false, "Ann"},         {u"Ann\t ", false, "Ann"},
+                 {u"  Bob ", true, "Bob"}, {u" Ann Lee ", true, "Ann Lee"}};
+    for (const auto& c : cases) {
+        screen->name_box().set_text(c.name);
+        screen->on_name_changed();
+        EXPECT_EQ(screen->ok_button().is_enabled(), c.enabled) << nelvo::narrow(c.name);
+        reported.clear();
+        screen->on_enter();
+        EXPECT_EQ(reported, std::vector<std::string>{c.reported}) << nelvo::narrow(c.name);
+    }
+}
+
 TEST_F(PlayerScreens, WithoutCancelOneCentredOkAndEscapeReportsNothing)
 {
     gui::NewPlayerScreen* screen = controller().new_player_screen(false);

@@ -5,6 +5,7 @@
 // campaign has a button of its own, placed in its chapter's skin, with a
 // title and both pictures.
 #include "Core/campaign.h"
+#include "Core/level_actions.h"
 #include "support/levels_folder.h"
 #include "tests/tools/demo_content/demo_content.h"
 
@@ -72,6 +73,47 @@ TEST_F(DemoCampaignMap, EveryLevelHasAButtonOfItsOwnWithATitleAndPictures)
             EXPECT_TRUE(std::filesystem::exists(demo_testing::run_folder() + "/data/gui/buttons/levels/" + id + state))
                 << state;
     }
+}
+
+// A level whose dialog waits for other levels of its group does nothing on
+// the map until they are passed: its title (all the map says of it) names
+// each of them by a word of their own titles, so a player knows why.
+TEST_F(DemoCampaignMap, ALevelThatWaitsForOthersNamesThemInItsTitle)
+{
+    using nelvo::brannoc::core::LevelActionData_Dialog;
+    using nelvo::brannoc::core::LevelActionDescriptor;
+    testing_support::LevelsFolder folder(demo_testing::run_folder() + "/data/logic/levels");
+    Campaign campaign;
+    int waiting = 0;
+    for (std::uint32_t c = 0; c < campaign.num_chapters(); ++c)
+        for (std::uint32_t g = 0; g < campaign.chapter(c).num_groups(); ++g) {
+            const Campaign::Group& group = campaign.chapter(c).group(g);
+            for (std::uint32_t l = 0; l < group.num_levels(); ++l)
+                for (const LevelActionDescriptor& action : group.level(l).actions) {
+                    const auto* dialog = dynamic_cast<const LevelActionData_Dialog*>(action.data.get());
+                    if (action.type != LevelActionDescriptor::dialog || !dialog || dialog->need_for_open.empty())
+                        continue;
+                    ++waiting;
+                    const std::u16string title = main->text("menu/campaign/levels/" + group.level(l).level_button_id);
+                    SCOPED_TRACE(group.level(l).level_button_id);
+                    for (std::uint32_t needed : dialog->need_for_open) {
+                        ASSERT_LT(needed, group.num_levels());
+                        const std::u16string other =
+                            main->text("menu/campaign/levels/" + group.level(needed).level_button_id);
+                        bool named = false;
+                        for (std::size_t at = 0; at < other.size() && !named;) {
+                            std::size_t end = other.find(u' ', at);
+                            if (end == std::u16string::npos)
+                                end = other.size();
+                            const std::u16string word = other.substr(at, end - at);
+                            named = word.size() >= 4 && title.find(word) != std::u16string::npos;
+                            at = end + 1;
+                        }
+                        EXPECT_TRUE(named) << "level " << needed << " is not named";
+                    }
+                }
+        }
+    EXPECT_GT(waiting, 0) << "the demo has no level that waits: the case is not played";
 }
 
 } // namespace
