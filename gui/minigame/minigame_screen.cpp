@@ -296,10 +296,9 @@ void MiniGameScreen::Impl_::calculate()
 
     const float dt = static_cast<float>(system().time()) * 0.001f;
     // The campaign's clock (what the best results rank) counts the frames
-    // the board is played, as a level's does: a paused board (behind the
-    // pause screen, a lesson or a window without focus) or a solved one
-    // (behind its completion box) costs no time.
-    const bool running = !complete_now && !m_game->is_paused();
+    // the board is played, as a level's does: a paused board, behind the
+    // pause screen, a lesson or a window without focus, costs no time.
+    const bool running = !m_game->is_paused();
     m_game->step(dt);
 
     if (core::SingleSession* s = session(); s && running) {

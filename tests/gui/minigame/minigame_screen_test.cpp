@@ -448,18 +448,6 @@ TEST_F(MiniGameScreenTest, PlayTimeGrowsOnlyWhileTheBoardIsPlayed)
     system()->set_app_active();
 }
 
-TEST_F(MiniGameScreenTest, PlayTimeStopsOnceTheBoardIsSolved)
-{
-    DoubleGame& game = open_double("gears");
-    frames(2);
-    game.complete = true;
-    const float solved = play_time();
-    frames(3);
-    ASSERT_TRUE(completion_shown());
-    frames(30);
-    EXPECT_EQ(play_time(), solved);
-}
-
 TEST_F(MiniGameScreenTest, EachGamesEventReachesTheListenersWithItsType)
 {
     const std::pair<const char*, std::int32_t> cases[] = {{"gears", 16}, {"puzzle", 17}, {"pipe", 18}, {"wobbin", 19}};
