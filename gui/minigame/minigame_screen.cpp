@@ -295,13 +295,9 @@ void MiniGameScreen::Impl_::calculate()
     }
 
     const float dt = static_cast<float>(system().time()) * 0.001f;
-    // The campaign's clock (what the best results rank) counts the frames
-    // the board is played, as a level's does: a paused board, behind the
-    // pause screen, a lesson or a window without focus, costs no time.
-    const bool running = !m_game->is_paused();
     m_game->step(dt);
 
-    if (core::SingleSession* s = session(); s && running) {
+    if (core::SingleSession* s = session()) {
         if (auto profile = s->current_profile()) {
             if (auto player = profile->campaign_player())
                 player->group_state.time += dt;
