@@ -47,4 +47,10 @@ void WatchDisplayConnection(SDL_Window* window);
 // socket shut down under Xlib). False when no connection is watched.
 bool BreakDisplayConnectionForTesting();
 
+// Tests: opens a connection of its own to the display, breaks it and makes a
+// request on it, as a message box's connection meets a server that ended.
+// Answers 0 when Xlib handed the loss back, -1 when no connection opened;
+// what Xlib does otherwise is the process's end.
+int LoseOwnConnectionForTesting();
+
 } // namespace platform
