@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -203,11 +204,13 @@ extern "C" int report_display_error(Display*)
 std::mutex g_watch_lock;
 Display* g_watched = nullptr;
 
-extern "C" void note_display_lost(Display*, void*)
+void mark_display_lost()
 {
     g_display_lost.store(true);
     g_end_of_session = 1;
 }
+
+extern "C" void note_display_lost(Display*, void*) { mark_display_lost(); }
 
 void install_display_error_report() { XSetIOErrorHandler(report_display_error); }
 
@@ -225,6 +228,21 @@ void WatchDisplayConnection(SDL_Window* window)
     g_watched = info.info.x11.display;
     install_display_error_report();
     XSetIOErrorExitHandler(g_watched, note_display_lost, nullptr);
+}
+
+bool CheckDisplayConnection()
+{
+    std::lock_guard<std::mutex> hold(g_watch_lock);
+    if (g_watched && !g_display_lost.load()) {
+        // Only the socket is asked, never Xlib: this may run beside SDL's
+        // own use of the connection, and it must not wait.
+        pollfd socket{ConnectionNumber(g_watched), POLLRDHUP, 0};
+        if (::poll(&socket, 1, 0) == 1 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            platform_log_warning << "the display's server no longer answers" << std::endl;
+            mark_display_lost();
+        }
+    }
+    return g_display_lost.load();
 }
 
 bool BreakDisplayConnectionForTesting()
@@ -247,6 +265,7 @@ namespace {
 void install_display_error_report() {}
 } // namespace
 void WatchDisplayConnection(SDL_Window*) {}
+bool CheckDisplayConnection() { return g_display_lost.load(); }
 bool BreakDisplayConnectionForTesting() { return false; }
 int LoseOwnConnectionForTesting() { return -1; }
 #endif

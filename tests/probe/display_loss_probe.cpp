@@ -77,7 +77,7 @@ int ForkedCopy()
         return 5;
     }
     Pump();
-    if (DisplayLost()) {
+    if (CheckDisplayConnection()) {
         std::fprintf(stderr, "display_loss_probe: the copy's lost connection was taken for the program's\n");
         return 6;
     }
@@ -92,6 +92,30 @@ bool WaitForEndOfSession()
         Sleep(10);
     }
     return g_session_ended;
+}
+
+// The server goes while the program waits (in a message box) and is seen
+// before any Xlib call meets it; then the program remakes its main window,
+// which a lost display cannot give: the end of the session must still
+// reach the program, through the message window it has.
+int RemadeWindow(HWND window)
+{
+    HWND messages = CreateWindowExW(0, u"DisplayLossProbe", u"messages", 0, 0, 0, 0, 0, nullptr);
+    if (!messages || !BreakDisplayConnectionForTesting())
+        return 2;
+    if (!CheckDisplayConnection()) {
+        std::fprintf(stderr, "display_loss_probe: the broken connection went unnoticed\n");
+        return 9;
+    }
+    DestroyWindow(window);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    if (CreateWindowExW(0, u"DisplayLossProbe", u"again", style, 0, 0, 320, 240, nullptr))
+        return 3;
+    if (!WaitForEndOfSession()) {
+        std::fprintf(stderr, "display_loss_probe: with no window on the display the session never ended\n");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -110,6 +134,8 @@ int main(int argc, char** argv)
     Pump();
     if (argc > 1 && std::strcmp(argv[1], "forked-copy") == 0)
         return ForkedCopy();
+    if (argc > 1 && std::strcmp(argv[1], "remade-window") == 0)
+        return RemadeWindow(window);
     if (!BreakDisplayConnectionForTesting()) {
         std::fprintf(stderr, "display_loss_probe: no X connection to break\n");
         return 2;
