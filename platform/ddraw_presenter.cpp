@@ -254,6 +254,11 @@ SDL_Renderer* EnsureRenderer(HWND window, bool forDevice)
     if (p.renderer && forDevice && !p.forDevices)
         DropPresenter(true);
     if (!p.renderer) {
+        // Making a renderer on a connection whose server has gone crashes
+        // inside SDL and the OpenGL driver, and no call may have met the
+        // loss yet.
+        if (CheckDisplayConnection())
+            return nullptr;
         const Uint32 before = SDL_GetWindowFlags(sdl);
         const bool devices = forDevice || (before & SDL_WINDOW_OPENGL);
         if (!devices)

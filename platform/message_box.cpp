@@ -110,9 +110,14 @@ int show(const MessageBoxRequest& request)
     }
     if (sink)
         return sink(request);
-    if (VideoAvailable()) {
+    // On a display that has gone the box would be shown to no one, or on
+    // whatever server took the display's name since.
+    if (VideoAvailable() && !CheckDisplayConnection()) {
         bool shown = false;
         int answer = show_sdl(request, &shown);
+        // The server may have ended while the box waited: what the caller
+        // does next (often making a window or renderer) must know.
+        CheckDisplayConnection();
         if (shown)
             return answer;
     }

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -27,6 +29,19 @@ extern "C" void note_end_of_session(int) { g_end_of_session = 1; }
 
 std::atomic<bool> g_display_lost{false};
 
+// The process that started SDL. SDL shows its message boxes from a forked
+// copy of the program; that copy must never run the program's exit-time
+// teardown, which would close the parent's display connection (shared with
+// the copy) and, on the 3D display, call into OpenGL driver threads that do
+// not exist in the copy.
+std::atomic<pid_t> g_video_owner{0};
+
+bool in_forked_copy()
+{
+    const pid_t owner = g_video_owner.load();
+    return owner != 0 && owner != ::getpid();
+}
+
 struct SdlState {
     std::once_flag once;
     bool started = false;
@@ -48,7 +63,7 @@ struct SdlState {
         if (!started)
             return;
         // Closing the windows of a lost display would wait for its answer.
-        if (!g_display_lost.load())
+        if (!g_display_lost.load() && !in_forked_copy())
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         for (std::size_t i = 0; i < std::size(kSessionSignals); ++i)
             sigaction(kSessionSignals[i], &previous[i], nullptr);
@@ -65,6 +80,8 @@ bool headless_driver(const char* name)
 {
     return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
 }
+
+void install_display_error_report();
 
 } // namespace
 
@@ -84,6 +101,8 @@ bool VideoAvailable()
             return;
         }
         sdl.catch_session_signals();
+        g_video_owner.store(::getpid());
+        install_display_error_report();
         sdl.started = true;
         sdl.usable = !headless_driver(SDL_GetCurrentVideoDriver());
     });
@@ -172,16 +191,28 @@ namespace {
 // the error exits by itself, so it is replaced too: the process-wide report
 // only stands aside, and the exit comes to each watched connection's own
 // handler (another connection still gets Xlib's exit).
-extern "C" int report_display_error(Display*) { return 0; }
+extern "C" int report_display_error(Display*)
+{
+    // In the copy that shows a message box, the box's own connection broke:
+    // the copy only ends, as SDL ends it once a box is answered, and the
+    // program learns that the box failed.
+    if (in_forked_copy())
+        ::_exit(1);
+    return 0;
+}
 
-extern "C" void note_display_lost(Display*, void*)
+std::mutex g_watch_lock;
+Display* g_watched = nullptr;
+
+void mark_display_lost()
 {
     g_display_lost.store(true);
     g_end_of_session = 1;
 }
 
-std::mutex g_watch_lock;
-Display* g_watched = nullptr;
+extern "C" void note_display_lost(Display*, void*) { mark_display_lost(); }
+
+void install_display_error_report() { XSetIOErrorHandler(report_display_error); }
 
 } // namespace
 
@@ -195,8 +226,23 @@ void WatchDisplayConnection(SDL_Window* window)
     if (info.info.x11.display == g_watched)
         return;
     g_watched = info.info.x11.display;
-    XSetIOErrorHandler(report_display_error);
+    install_display_error_report();
     XSetIOErrorExitHandler(g_watched, note_display_lost, nullptr);
+}
+
+bool CheckDisplayConnection()
+{
+    std::lock_guard<std::mutex> hold(g_watch_lock);
+    if (g_watched && !g_display_lost.load()) {
+        // Only the socket is asked, never Xlib: this may run beside SDL's
+        // own use of the connection, and it must not wait.
+        pollfd socket{ConnectionNumber(g_watched), POLLRDHUP, 0};
+        if (::poll(&socket, 1, 0) == 1 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+            platform_log_warning << "the display's server no longer answers" << std::endl;
+            mark_display_lost();
+        }
+    }
+    return g_display_lost.load();
 }
 
 bool BreakDisplayConnectionForTesting()
@@ -204,9 +250,24 @@ bool BreakDisplayConnectionForTesting()
     std::lock_guard<std::mutex> hold(g_watch_lock);
     return g_watched && ::shutdown(ConnectionNumber(g_watched), SHUT_RDWR) == 0;
 }
+
+int LoseOwnConnectionForTesting()
+{
+    Display* own = XOpenDisplay(nullptr);
+    if (!own)
+        return -1;
+    ::shutdown(ConnectionNumber(own), SHUT_RDWR);
+    XSync(own, False);   // meets the broken connection
+    return 0;
+}
 #else
+namespace {
+void install_display_error_report() {}
+} // namespace
 void WatchDisplayConnection(SDL_Window*) {}
+bool CheckDisplayConnection() { return g_display_lost.load(); }
 bool BreakDisplayConnectionForTesting() { return false; }
+int LoseOwnConnectionForTesting() { return -1; }
 #endif
 
 } // namespace platform

@@ -43,8 +43,21 @@ bool DisplayLost();
 // so that its loss reaches DisplayLost instead of ending the process at once.
 void WatchDisplayConnection(SDL_Window* window);
 
+// Asks, without waiting, whether the watched connection's server has gone
+// (its socket closed) and, when it has, notes the loss as DisplayLost does.
+// For the moments after a long wait (a message box) and before calls that
+// Xlib or an OpenGL driver would not survive on a broken connection
+// (making a renderer); answers DisplayLost.
+bool CheckDisplayConnection();
+
 // Tests: breaks the watched connection as a server that ends does (its
 // socket shut down under Xlib). False when no connection is watched.
 bool BreakDisplayConnectionForTesting();
+
+// Tests: opens a connection of its own to the display, breaks it and makes a
+// request on it, as a message box's connection meets a server that ended.
+// Answers 0 when Xlib handed the loss back, -1 when no connection opened;
+// what Xlib does otherwise is the process's end.
+int LoseOwnConnectionForTesting();
 
 } // namespace platform

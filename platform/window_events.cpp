@@ -307,8 +307,14 @@ void pump_events()
     while (SDL_PollEvent(&e) == 1)
         translate(e);
     check_hover(pointer_keys());
-    // Kept until there is a window to tell.
-    if (Window* w = main_window(); w && TakeEndOfSession()) {
+    // Kept until there is a window to tell. A display lost before the main
+    // window was made (or remade) leaves none with an SDL window, and no new
+    // one can be made: the newest window the program has (its message window)
+    // is told, or the program would run on unseen, holding its lock.
+    Window* w = main_window();
+    if (!w && DisplayLost() && !state().windows.empty())
+        w = std::prev(state().windows.end())->second.get();
+    if (w && TakeEndOfSession()) {
         if (DisplayLost())
             platform_log_warning << "the display's server went away: the session ends" << std::endl;
         post(handle_of(w->number), WM_ENDSESSION, 1, 0);

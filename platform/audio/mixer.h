@@ -52,8 +52,8 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // Opens the SDL audio device (44,100 Hz, AUDIO_S16SYS, 2 channels) once,
-    // when this mixer may. When none opens the mixer still runs and its voices
-    // play into nothing.
+    // when this mixer may. When none opens, SDL's silent driver takes its
+    // place, so that the voices still play out in time, into nothing.
     void RequestDevice();
     bool HasDevice() const;
     // Times the device has called for samples.
@@ -100,6 +100,7 @@ private:
     std::atomic<std::uint64_t> m_callbacks{0};
     std::once_flag m_deviceOnce;
     std::uint32_t m_device = 0;  // the SDL audio device; 0 when none
+    bool m_silentDriver = false;  // the device is SDL's silent one, no sound card's
 };
 
 // The process-wide mixer: the one a test installed, else the program's own,

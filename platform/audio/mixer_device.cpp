@@ -13,28 +13,48 @@ void Mixer::DeviceCallback(void* self, std::uint8_t* stream, int bytes)
     mixer->m_callbacks.fetch_add(1);
 }
 
+namespace {
+
+std::uint32_t OpenDevice(void* mixer, void (*callback)(void*, std::uint8_t*, int))
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = int(kOutputRate);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = 1024;
+    wanted.callback = callback;
+    wanted.userdata = mixer;
+    SDL_AudioSpec got{};
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+}
+
+} // namespace
+
 void Mixer::RequestDevice()
 {
     if (m_use != DeviceUse::OnDemand)
         return;
     std::call_once(m_deviceOnce, [this] {
+        SDL_AudioDeviceID id = 0;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             platform_log_warning << "no sound: SDL audio could not start: " << SDL_GetError() << std::endl;
-            return;
-        }
-        SDL_AudioSpec wanted{};
-        wanted.freq = int(kOutputRate);
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 2;
-        wanted.samples = 1024;
-        wanted.callback = &Mixer::DeviceCallback;
-        wanted.userdata = this;
-        SDL_AudioSpec got{};
-        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
-        if (id == 0) {
+        } else if ((id = OpenDevice(this, &Mixer::DeviceCallback)) == 0) {
             platform_log_warning << "no sound: the audio device did not open: " << SDL_GetError() << std::endl;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return;
+        }
+        if (id == 0) {
+            // Without a sound card the voices still play, into SDL's silent
+            // driver, at a sound card's pace: a sound played once ends when
+            // it would be heard to end, and a music track moves on. Voices
+            // that never ended held every sound slot after a few dozen.
+            if (SDL_AudioInit("dummy") != 0)
+                return;
+            id = OpenDevice(this, &Mixer::DeviceCallback);
+            if (id == 0) {
+                SDL_AudioQuit();
+                return;
+            }
+            m_silentDriver = true;
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -61,7 +81,10 @@ void Mixer::CloseDevice()
         return;
     // Waits for a running callback, which takes the mutex: not held here.
     SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_silentDriver)
+        SDL_AudioQuit();
+    else
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 } // namespace platform::audio

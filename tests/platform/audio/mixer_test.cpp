@@ -1,4 +1,5 @@
 #include "platform/audio/mixer.h"
+#include "support/env_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,23 @@ TEST(MixerThreads, TheDeviceOpensAndCallsForSamples)
     for (int i = 0; i < 2000 && mixer.CallbackCount() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(mixer.CallbackCount(), 2u);
+}
+
+// With no sound card a sound played once must still end, as it would be
+// heard to end: the game keeps its playing sounds until they end, and with
+// 32 of them never ending no further sound would start.
+TEST(MixerThreads, ASoundPlayedWithoutASoundCardStillEnds)
+{
+    testing_support::EnvGuard env;
+    env.set("SDL_AUDIODRIVER", "no-such-driver");
+    Mixer mixer(Mixer::DeviceUse::OnDemand);
+    mixer.RequestDevice();
+    // A tenth of a second of sound; the bound only keeps a failure short.
+    const VoiceId id = AddPlaying(mixer, Block16(std::vector<std::int16_t>(4410, 100)));
+    for (int i = 0; i < 2000 && mixer.IsPlaying(id); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(mixer.IsPlaying(id));
+    EXPECT_EQ(mixer.Position(id), 4410u);
 }
 
 TEST(Mixer, AMixerWithoutDeviceNeverOpensOne)
