@@ -1,12 +1,14 @@
 #include "nelvo/io/fstream.h"
 
 #include "nelvo/io/shared.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/stream_objects.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -210,6 +212,66 @@ TEST(FileStreams, AnOutputFileThatCannotBeMadeNamesItselfAndTheReason)
     } catch (const Failure& failure) {
         std::string message = failure.what();
         EXPECT_NE(message.find("No such file or directory ('" + path + "')"), std::string::npos) << message;
+    }
+}
+
+// The message of the failure that closing out throws ("" when none).
+std::string close_failure(OFStream& out)
+{
+    try {
+        out.close();
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    return "";
+}
+
+TEST(FileStreams, AReplacementRefusedAtCloseSaysTheSystemsReason)
+{
+    // The rename refused: a folder stands where the file goes.
+    {
+        TempDir dir;
+        const std::string path = dir / "save.dat";
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(1);
+        EXPECT_EQ(close_failure(out), "The file could not be replaced: Is a directory. ('" + path + "')");
+        EXPECT_EQ(out.state(), Stream::fail);
+        EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+    }
+
+    // The rename refused: the folder went away while the file was written.
+    {
+        TempDir dir;
+        const std::string folder = dir / "saves";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/save.dat";
+        OFStream out(path.c_str(), 0x30, 0xd);
+        out << std::uint32_t(1);
+        for (const std::string& name : folder_entries(folder))
+            ASSERT_EQ(unlink((folder + "/" + name).c_str()), 0);
+        ASSERT_EQ(rmdir(folder.c_str()), 0);
+        EXPECT_EQ(close_failure(out),
+                  "The file could not be replaced: No such file or directory. ('" + path + "')");
+    }
+
+    // The buffered bytes refused as they go out: the old file stays, nothing
+    // is left beside it, and a stream without exceptions only fails.
+    for (std::uint32_t mask : {std::uint32_t(0xd), std::uint32_t(0)}) {
+        TempDir dir;
+        const std::string path = dir / "save.dat";
+        write_bytes(path, "old content");
+        OFStream out(path.c_str(), 0x30, mask);
+        out << std::uint32_t(1);
+        std::string message;
+        {
+            testing_support::FileSizeLimit full_disk(4);
+            message = close_failure(out);
+        }
+        EXPECT_EQ(message, mask ? "The file could not be replaced: File too large. ('" + path + "')" : "");
+        EXPECT_EQ(out.state(), Stream::fail);
+        EXPECT_EQ(read_bytes(path), "old content");
+        EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
     }
 }
 

@@ -46,6 +46,11 @@ const ErrorInfo* BasicFileBuf::error_info() const
     return m_file ? &m_file->error() : nullptr;
 }
 
+const ErrorInfo* BasicFileBuf::write_error() const
+{
+    return m_file && m_write_failed ? &m_file->error() : nullptr;
+}
+
 void BasicFileBuf::attach(File* file, int mode)
 {
     setg(nullptr, nullptr, nullptr);
@@ -54,6 +59,7 @@ void BasicFileBuf::attach(File* file, int mode)
     m_file = file;
     m_mode = mode;
     m_file_pos = 0;
+    m_write_failed = false;
     if (is_open()) {
         std::int64_t here = m_file->seek(0, seek_current);
         m_file_pos = here < 0 ? 0 : here;
@@ -130,8 +136,10 @@ bool BasicFileBuf::flush_output()
     m_file_pos += static_cast<std::int64_t>(written);
     setp(nullptr, nullptr);
     m_put_end = nullptr;
-    if (written != pending)
+    if (written != pending) {
+        note_write_error();  // the file recorded why
         return false;
+    }
     if (logical != m_file_pos) {
         std::int64_t moved = m_file->seek(logical, seek_begin);
         if (moved < 0)
@@ -358,7 +366,10 @@ FileBuf* FileBuf::close()
     }
     std::string target = m_replacement.target();
     if (!m_replacement.commit()) {
-        io_log_error << "'" << target << "' could not be replaced: " << SystemErrorInfo() << std::endl;
+        // Kept for the stream's failure, which tells the player why.
+        m_own.note_error(static_cast<unsigned>(errno));
+        note_write_error();
+        io_log_error << "'" << target << "' could not be replaced: " << m_own.error() << std::endl;
         return nullptr;
     }
     return this;

@@ -37,6 +37,7 @@ public:
 
     // The attached file's error details, null without a file.
     const ErrorInfo* error_info() const override;
+    const ErrorInfo* write_error() const override;
     // The recorded file name, possibly "".
     const char* name() const override { return m_name.c_str(); }
 
@@ -52,6 +53,8 @@ protected:
     void set_name(std::string name) { m_name = std::move(name); }
     // Writes pending output; false when not all of it reached the file.
     bool flush_output();
+    // The file's last error is the reason of a refused write from now on.
+    void note_write_error() { m_write_failed = true; }
 
     int sync() override;
     std::streamsize showmanyc() override;
@@ -82,6 +85,9 @@ private:
     // The end of what was written into the put area (the put pointer can be
     // moved back over it by a seek).
     char* m_put_end = nullptr;
+    // A write, flush or replacement was refused since the file was attached:
+    // the file's last error says why.
+    bool m_write_failed = false;
 };
 
 class FileBuf : public BasicFileBuf {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <locale>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace nelvo::io {
@@ -146,7 +147,16 @@ void OFStream::close()
     m_target.clear();
     reset();
     if (!ok && replacing) {
-        TextualErrorInfo detail("The file could not be replaced.", target.c_str());
+        // The system's reason ("No space left on device") tells the player
+        // what to free before trying again.
+        std::string text = "The file could not be replaced";
+        if (const ErrorInfo* reason = m_file_buffer.write_error()) {
+            char reason_text[512];
+            if (reason->text(reason_text, sizeof reason_text) > 0)
+                text += std::string(": ") + reason_text;
+        }
+        text += ".";
+        TextualErrorInfo detail(text.c_str(), target.c_str());
         set_failure(&detail);
     }
 }
