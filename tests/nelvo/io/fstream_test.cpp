@@ -275,6 +275,34 @@ TEST(FileStreams, AReplacementRefusedAtCloseSaysTheSystemsReason)
     }
 }
 
+TEST(FileStreams, AWriteRefusedMidwaySaysTheSystemsReason)
+{
+    // More than the buffer holds, so the file refuses bytes while they are
+    // written, not at close; the stream fails there and does not carry on
+    // past the bytes that were dropped.
+    const std::string block(3 * BasicFileBuf::buffer_size(), 'x');
+    for (std::uint32_t mask : {std::uint32_t(0xd), std::uint32_t(0)}) {
+        TempDir dir;
+        const std::string path = dir / "save.dat";
+        write_bytes(path, "old content");
+        std::string message;
+        {
+            testing_support::FileSizeLimit full_disk(100);
+            OFStream out(path.c_str(), 0x30, mask);
+            try {
+                out.write(block.data(), block.size());
+            } catch (const Failure& failure) {
+                message = failure.what();
+            }
+            EXPECT_EQ(out.state(), Stream::eof | Stream::fail);
+            EXPECT_EQ(close_failure(out), "");
+        }
+        EXPECT_EQ(message, mask ? "i/o error: File too large" : "");
+        EXPECT_EQ(read_bytes(path), "old content");
+        EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"save.dat"});
+    }
+}
+
 TEST(FileStreams, OpenWithDirsCreatesTheFolders)
 {
     TempDir dir;

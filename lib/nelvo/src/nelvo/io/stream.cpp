@@ -464,13 +464,25 @@ bool OStream::write_raw(const void* data, std::size_t n)
         while (put < n) {
             std::size_t step = std::min<std::size_t>(n - put, std::numeric_limits<std::streamsize>::max());
             std::streamsize moved = buffer->sputn(in + put, static_cast<std::streamsize>(step));
-            if (moved <= 0)
+            if (moved > 0)
+                put += static_cast<std::size_t>(moved);
+            // A short count is the buffer's refusal: asked again, a file
+            // buffer would start afresh past the bytes it dropped.
+            if (moved < static_cast<std::streamsize>(step))
                 break;
-            put += static_cast<std::size_t>(moved);
         }
     }
     if (put < n) {
-        set_state(eof | fail);
+        // A file that refused the bytes says why: a player who reads that
+        // the disk is full knows what to do.
+        const ErrorInfo* reason = ext_buffer() ? ext_buffer()->write_error() : nullptr;
+        if (!reason) {
+            set_state(eof | fail);
+            return false;
+        }
+        TextualErrorInfo detail("i/o error: ", nullptr, reason);
+        m_state |= eof;
+        set_failure(&detail);
         return false;
     }
     return true;
