@@ -5,6 +5,7 @@
 #include "nelvo/io/membuf.h"
 #include "nelvo/io/fstream.h"
 #include "nelvo/io/shared.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/log_capture.h"
 #include "support/stream_bytes.h"
@@ -501,6 +502,32 @@ TEST(ProfilesList, FailedSaveKeepsTheOldFileAndTheDestructorOnlyLogs)
     EXPECT_EQ(folder_entries(dir / "saves"), std::vector<std::string>{"profiles.dat"});
     EXPECT_NE(log.text().find("[Core.Profiles] error: Profiles not saved to " + path), std::string::npos)
         << log.text();
+}
+
+// What the player reads when the disk refuses the file: the system's reason.
+TEST(ProfilesList, ASaveTheDiskRefusesSaysWhy)
+{
+    TempDir dir;
+    const std::string path = dir / "saves/profiles.dat";
+    ProfilesList list;
+    list.open(path);
+    list.add_profile(profile_with("Ann", {"p"}));
+    list.save();
+    const std::string before = read_bytes(path);
+
+    list.add_profile(profile_with("Bob", {"p"}));
+    std::string message;
+    {
+        testing_support::FileSizeLimit full_disk(8);
+        try {
+            list.save();
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_EQ(message, "The file could not be replaced: File too large. ('" + path + "')");
+    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_EQ(folder_entries(dir / "saves"), std::vector<std::string>{"profiles.dat"});
 }
 
 TEST(ProfilesList, DestructorSavesTheFile)
