@@ -67,6 +67,19 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+def only_unloaded_library_leaks(err):
+    """Whether the sanitizers' only report is LeakSanitizer's, and every
+    block it lists was allocated from a library unloaded by then (its first
+    frame past the allocator an "<unknown module>"): the game's own code is
+    linked in, never such a module."""
+    if "runtime error" in err or re.search(r"ERROR: (Address|Undefined|Thread|Memory)Sanitizer", err):
+        return False
+    if "ERROR: LeakSanitizer" not in err:
+        return False
+    records = re.findall(r"leak of \d+ byte\(s\) in \d+ object\(s\) allocated from:\n(?:.*\n){1}(.*)\n", err)
+    return bool(records) and all("<unknown module>" in r for r in records)
+
+
 class X11:
     """The two things a window manager would do for the monkey."""
 
@@ -364,6 +377,13 @@ class Monkey:
         code = self.proc.returncode
         err = open(self.err_path, errors="replace").read()
         bad = code != 0 or "Sanitizer" in err or "runtime error" in err
+        if bad and code == 1 and only_unloaded_library_leaks(err):
+            # Mesa's driver, loaded for the 3D display the options choose by
+            # default, keeps a few blocks until it is unloaded before the
+            # leak check: not ours, and at every end, so not a finding.
+            self.note("END status 1, leaks of an unloaded library only")
+            self.proc = None
+            return
         self.note("END status %s%s" % (code, " FINDING" if bad else ""))
         if bad:
             self.findings.append("start %d ended with status %s; stderr %s" % (self.start_no, code, self.err_path))

@@ -199,6 +199,11 @@ bool ElfSymbols::load(const Source& source)
     if (!source.Read(strings.offset, names.size(), &names[0]))
         return false;
 
+    // A name is whole when a terminator follows it, that is when it starts
+    // at or before the table's last one: found once, so that a table of many
+    // names running to its end is not searched again for each symbol.
+    const size_t last_terminator = names.rfind('\0');
+
     const uint64_t symbol_count = symbols->size / kSymbolSize;
     std::vector<Symbol> kept;
     std::vector<unsigned char> piece(size_t(std::min<uint64_t>(symbol_count, kSymbolsPerRead)) * kSymbolSize);
@@ -212,8 +217,8 @@ bool ElfSymbols::load(const Source& source)
             const unsigned type = p[4] & 0xF;
             const uint16_t section = le16(p + 6);
             if ((type != kTypeFunction && type != kTypeIndirect) || section == 0 || name == 0 ||
-                name >= names.size() || names[name] == '\0' ||
-                std::memchr(names.data() + name, '\0', names.size() - name) == nullptr)
+                name >= names.size() || names[name] == '\0' || last_terminator == std::string::npos ||
+                name > last_terminator)
                 continue;
             kept.push_back(Symbol{le64(p + 8), le64(p + 16), name});
         }

@@ -127,6 +127,10 @@ void GameDesktop::Impl_::prepare_game()
     }
     prepared = true;
     last_draw_time = game.time();
+    // A game saved while its level was edited starts the level over, making
+    // every object anew: the renderers of those read from the file are
+    // finished, and the loading screen would build pictures for each.
+    renderers.remove_if([](const std::shared_ptr<BasicRenderer>& r) { return r->is_finished(); });
 
     if (owner->has_level() && session_controller) {
         owner->disable();

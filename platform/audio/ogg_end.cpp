@@ -31,16 +31,18 @@ const std::array<std::uint32_t, 256>& CrcTable()
 }
 
 // The end of the page at offset when one whose checksum holds starts there;
-// 0 otherwise.
-std::uint64_t ValidPageEnd(std::uint64_t offset, std::uint64_t size, const ReadAt& read_at)
+// 0 otherwise. What it reads is taken from budget.
+std::uint64_t ValidPageEnd(std::uint64_t offset, std::uint64_t size, const ReadAt& read_at, std::uint64_t& budget)
 {
     if (size - offset < kHeaderBytes)
         return 0;
     std::uint8_t header[kHeaderBytes + 255];
+    budget -= std::min<std::uint64_t>(budget, kHeaderBytes);
     if (read_at(offset, header, kHeaderBytes) != kHeaderBytes || std::memcmp(header, "OggS", 4) != 0 ||
         header[4] != 0)
         return 0;
     const std::size_t segments = header[26];
+    budget -= std::min<std::uint64_t>(budget, segments);
     if (size - offset < kHeaderBytes + segments ||
         read_at(offset + kHeaderBytes, header + kHeaderBytes, segments) != segments)
         return 0;
@@ -50,6 +52,11 @@ std::uint64_t ValidPageEnd(std::uint64_t offset, std::uint64_t size, const ReadA
     const std::size_t pageBytes = kHeaderBytes + segments + body;
     if (size - offset < pageBytes)
         return 0;
+    if (pageBytes > budget) {
+        budget = 0;
+        return 0;
+    }
+    budget -= pageBytes;
     std::vector<std::uint8_t> page(pageBytes);
     if (read_at(offset, page.data(), pageBytes) != pageBytes)
         return 0;
@@ -67,6 +74,12 @@ std::uint64_t ValidPageEnd(std::uint64_t offset, std::uint64_t size, const ReadA
 
 std::uint64_t OggDataEnd(std::uint64_t size, const ReadAt& read_at)
 {
+    // Checking a false page start reads and sums the page it claims, up to
+    // 64 KiB, and a damaged tail can hold one every five bytes: the checks
+    // may read twice the file and two of the largest pages, no more. A real
+    // file's last page is the first start found, so only a tail of false
+    // pages runs this out, and such a file is taken as holding no Ogg data.
+    std::uint64_t budget = 2 * size + 2 * kWindow;
     std::vector<std::uint8_t> window(kWindow + 3);
     // Candidates are looked for in [start, end); the window reads three bytes
     // past end so that a capture pattern across the boundary is seen.
@@ -80,8 +93,10 @@ std::uint64_t OggDataEnd(std::uint64_t size, const ReadAt& read_at)
         for (std::size_t i = std::size_t(end - start); i-- > 0;) {
             if (i + 4 > got || std::memcmp(window.data() + i, "OggS", 4) != 0)
                 continue;
-            if (const std::uint64_t pageEnd = ValidPageEnd(start + i, size, read_at))
+            if (const std::uint64_t pageEnd = ValidPageEnd(start + i, size, read_at, budget))
                 return pageEnd;
+            if (budget == 0)
+                return 0;
         }
         end = start;
     }

@@ -18,7 +18,8 @@ namespace platform::audio {
 using ReadAt = std::function<std::size_t(std::uint64_t offset, void* buffer, std::size_t count)>;
 
 // Just past the last page of the size bytes read_at gives whose checksum
-// holds; 0 when there is none.
+// holds; 0 when there is none, or when so many false page starts follow it
+// that checking them would read more than about twice the file.
 std::uint64_t OggDataEnd(std::uint64_t size, const ReadAt& read_at);
 
 } // namespace platform::audio

@@ -368,7 +368,14 @@ TEST_F(AutosaveThreads, AGameSavedWhileTheLevelWasEditedStartsTheLevelOver)
     destroy_game_screen();
     step();
 
-    play(id);
+    {
+        // The objects read from the file go when the level starts over: the
+        // loading screen builds the pictures of the new ones only, and finds
+        // no renderer whose object has gone.
+        testing_support::LogCapture log(state.program / "capture.log");
+        play(id);
+        EXPECT_EQ(log.text().find("EXPECT"), std::string::npos) << log.text();
+    }
     EXPECT_FALSE(running().editing());
     EXPECT_EQ(mission().state(), logic::Mission::state_playing);
     find(1);

@@ -71,6 +71,39 @@ TEST(OggDataEnd, EndsAfterTheLastPageWhoseChecksumHolds)
         EXPECT_EQ(DataEnd(c.bytes), c.end) << c.label;
 }
 
+// A tail of false page starts, one every five bytes, each claiming a page of
+// about 7.5 kB: checking each would read and sum 60,000 such pages, 450 MB
+// for a 300 kB tail. The search reads a few times the file at most, and a
+// file so damaged is taken as holding no Ogg data.
+TEST(OggDataEnd, ATailOfFalsePagesIsNotCheckedPageByPage)
+{
+    std::string falseStarts;
+    for (int i = 0; i < 60000; ++i)
+        falseStarts += std::string("OggS", 4) + '\0';
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::uint64_t end;
+    } cases[] = {
+        {"after the tone", Tone() + falseStarts, 0},
+        {"alone", falseStarts, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t read = 0;
+        const std::uint64_t end =
+            platform::audio::OggDataEnd(c.bytes.size(), [&](std::uint64_t offset, void* buffer, std::size_t count) {
+                if (offset >= c.bytes.size())
+                    return std::size_t(0);
+                const std::size_t n = std::min<std::size_t>(count, c.bytes.size() - std::size_t(offset));
+                std::memcpy(buffer, c.bytes.data() + offset, n);
+                read += n;
+                return n;
+            });
+        EXPECT_EQ(end, c.end) << c.label;
+        EXPECT_LT(read, 4 * c.bytes.size()) << c.label;
+    }
+}
+
 // Two MiB of zeros after the tone: the stream still opens and plays all of
 // it, reading the file a few times at most (the library alone read about 32
 // MiB here, and 550 MiB for 8 MiB of zeros).
