@@ -4,6 +4,7 @@
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "platform/window_hooks.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -371,6 +372,35 @@ TEST_F(WindowLayerTest, HeadlessDriverGivesAShownWindowTheFocus)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(GetActiveWindow(), shown);
     EXPECT_EQ(activations(), (Seen{{shown, 1}}));
+}
+
+// A box over a window manager stays above the window it is given; the
+// callers mostly name no owner, so the game's window must be found for them.
+TEST_F(WindowLayerTest, MessageBoxesAreShownOverAWindowOnScreen)
+{
+    EXPECT_EQ(MessageBoxParent(nullptr), nullptr);    // made hidden: nothing on screen
+    EXPECT_EQ(MessageBoxParent(m_window), nullptr);   // not even as the owner
+
+    ShowWindow(m_window, SW_SHOWNORMAL);   // takes the focus
+    SDL_Window* const game = SdlWindowOf(m_window);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(MessageBoxParent(nullptr), game);
+
+    const HWND other = CreateWindowExW(0, u"Test", u"Other", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MessageBoxParent(other), game);   // a hidden owner gives way to the focused window
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(MessageBoxParent(other), SdlWindowOf(other));   // an owner on screen is kept
+    EXPECT_EQ(MessageBoxParent(nullptr), game);               // else the focused one
+
+    // Without a focused window on screen, the newest window on screen.
+    ShowWindow(m_window, SW_HIDE);
+    EXPECT_EQ(MessageBoxParent(nullptr), SdlWindowOf(other));
+    ShowWindow(other, SW_MINIMIZE);
+    EXPECT_EQ(MessageBoxParent(nullptr), nullptr);
+    EXPECT_EQ(MessageBoxParent(other), nullptr);
+    DestroyWindow(other);
+    EXPECT_EQ(MessageBoxParent(other), nullptr);   // a handle that is gone
 }
 
 TEST_F(WindowLayerTest, TimersPostOneMessageOnceThePeriodHasPassed)
