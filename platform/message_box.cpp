@@ -121,8 +121,10 @@ int show(const MessageBoxRequest& request)
         // The server may have ended while the box waited: what the caller
         // does next (often making a window or renderer) must know.
         CheckDisplayConnection();
-        if (shown)
+        if (shown) {
+            DropPressesMadeDuringBox();
             return answer;
+        }
     }
     std::fprintf(stderr, "%s\n%s\n", request.caption.c_str(), request.text.c_str());
     std::fflush(stderr);

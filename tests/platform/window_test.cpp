@@ -403,6 +403,47 @@ TEST_F(WindowLayerTest, MessageBoxesAreShownOverAWindowOnScreen)
     EXPECT_EQ(MessageBoxParent(other), nullptr);   // a handle that is gone
 }
 
+// Clicks made beside a box while it was up must not reach the game once it is
+// answered; a release of a button held since before the box still does, or
+// the window would think the button held for ever.
+TEST_F(WindowLayerTest, PressesMadeWhileABoxWasUpAreDropped)
+{
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    Drain();
+    auto button = [this](Uint32 type, Uint8 which) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = m_id;
+        e.button.button = which;
+        e.button.clicks = 1;
+        e.button.x = 15;
+        e.button.y = 25;
+        SDL_PushEvent(&e);
+    };
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);   // held before the box
+    EXPECT_EQ(Drain().back().message, UINT(WM_RBUTTONDOWN));
+
+    // While the box was up: a click, a wheel turn, the release of the held button.
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = m_id;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    DropPressesMadeDuringBox();
+    std::vector<UINT> seen;
+    for (const MSG& m : Drain())
+        if (m.message > WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL)
+            seen.push_back(m.message);
+    EXPECT_EQ(seen, std::vector<UINT>{WM_RBUTTONUP});
+
+    // Only what waited then: the next click is the player's.
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    EXPECT_EQ(Drain().back().message, UINT(WM_LBUTTONDOWN));
+}
+
 TEST_F(WindowLayerTest, TimersPostOneMessageOnceThePeriodHasPassed)
 {
     FakeClock clock(1000);

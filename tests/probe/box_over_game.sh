@@ -2,7 +2,8 @@
 # box_over_game.sh <box_over_game_probe>: on an X server of its own with
 # openbox managing it, the probe shows a box over its full-screen window; a
 # click on the window, away from the box, must leave the box above it with
-# the keyboard focus, and Escape must then reach the box. Ends with 77
+# the keyboard focus, Escape must then reach the box, and the click must not
+# reach the window once the box is answered. Ends with 77
 # (skipped) where openbox, xdotool, xprop or a font SDL's box can use are
 # missing, as on a machine that only builds.
 set -uo pipefail

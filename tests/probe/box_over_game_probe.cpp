@@ -2,9 +2,10 @@
 // full-screen window (topmost, no caption), draws nothing in it, then shows
 // an OK/Cancel box named by nobody and waits for its answer. The script that
 // runs it (box_over_game.sh) clicks the window and presses Escape. Ends with
-// 0 when the box answered Cancel (Escape reached it), 3 when no box could be
-// shown (the default answer, OK, came back at once), 2 when the window could
-// not be made.
+// 0 when the box answered Cancel (Escape reached it) and the click beside it
+// never reached the window, 4 when it did after the box, 3 when no box could
+// be shown (the default answer, OK, came back at once), 2 when the window
+// could not be made.
 #include "platform/message_box.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -15,11 +16,16 @@ using namespace platform;
 
 namespace {
 
+int g_presses = 0;
+
 void Pump()
 {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_LBUTTONDOWN)
+            ++g_presses;
         DispatchMessageW(&message);
+    }
 }
 
 } // namespace
@@ -41,7 +47,17 @@ int main()
         Sleep(10);
     }
     const int answer = MessageBoxW(nullptr, u"Escape closes this box.", u"Box probe", MB_OKCANCEL);
+    // The click made while the box was up waits in the connection until now.
+    g_presses = 0;
+    for (int i = 0; i < 30; ++i) {
+        Pump();
+        Sleep(10);
+    }
     DestroyWindow(window);
+    if (answer == IDCANCEL && g_presses > 0) {
+        std::fprintf(stderr, "box_over_game_probe: a click made beside the box reached the window after it\n");
+        return 4;
+    }
     if (answer == IDCANCEL)
         return 0;
     std::fprintf(stderr, "box_over_game_probe: no box was shown (answer %d)\n", answer);
