@@ -1,6 +1,7 @@
 #include "platform/message_box.h"
 
 #include "platform/sdl_video.h"
+#include "platform/window_hooks.h"
 
 #include "nelvo/codepage.h"
 
@@ -88,7 +89,9 @@ int show_sdl(const MessageBoxRequest& request, bool* shown)
     }
     SDL_MessageBoxData box{};
     box.flags = sdl_icon(request.type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = nullptr;
+    // Most callers name no owner; the box is still the game's window's
+    // transient, or a window manager lets the game cover it.
+    box.window = MessageBoxParent(request.owner);
     box.title = request.caption.c_str();
     const std::string message = WrapMessageBoxText(request.text, kBoxColumns);
     box.message = message.c_str();
@@ -118,8 +121,10 @@ int show(const MessageBoxRequest& request)
         // The server may have ended while the box waited: what the caller
         // does next (often making a window or renderer) must know.
         CheckDisplayConnection();
-        if (shown)
+        if (shown) {
+            DropPressesMadeDuringBox();
             return answer;
+        }
     }
     std::fprintf(stderr, "%s\n%s\n", request.caption.c_str(), request.text.c_str());
     std::fflush(stderr);

@@ -386,6 +386,26 @@ HWND GetActiveWindow()
     return state().focused ? handle_of(state().focused) : nullptr;
 }
 
+SDL_Window* MessageBoxParent(HWND owner)
+{
+    Hold hold(state().lock);
+    auto on_screen = [](const Window* w) { return w && w->sdl && w->visible && !w->minimized; };
+    if (Window* w = find(owner); on_screen(w))
+        return w->sdl;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_Window* focus = SDL_GetKeyboardFocus())
+            if (Window* w = find_sdl(SDL_GetWindowID(focus)); on_screen(w))
+                return w->sdl;
+    }
+    if (Window* w = find(state().focused ? handle_of(state().focused) : nullptr); on_screen(w))
+        return w->sdl;
+    const auto& windows = state().windows;
+    for (auto entry = windows.rbegin(); entry != windows.rend(); ++entry)
+        if (on_screen(entry->second.get()))
+            return entry->second->sdl;
+    return nullptr;
+}
+
 namespace {
 
 // Moves point by the client area's screen origin, times sign.

@@ -10,6 +10,8 @@
 #include "nelvo/codepage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace platform::window_detail {
 
@@ -299,10 +301,43 @@ void translate(const SDL_Event& e)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> g_drop_presses{false};
+
+// Takes the presses and wheel turns waiting in the queue out of it, with the
+// releases of those presses; a release of a button pressed before stays.
+void drop_pending_presses()
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> pending;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL) == 1)
+        pending.push_back(e);
+    unsigned dropped = 0;   // buttons whose press was taken out
+    for (SDL_Event& event : pending) {
+        const unsigned bit = 1u << (event.button.button & 31);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            dropped |= bit;
+            continue;
+        }
+        if (event.type == SDL_MOUSEBUTTONUP && (dropped & bit)) {
+            dropped &= ~bit;
+            continue;
+        }
+        if (event.type == SDL_MOUSEBUTTONUP)
+            SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
+    }
+}
+
+} // namespace
+
 void pump_events()
 {
     if (!EventsStarted())
         return;
+    if (g_drop_presses.exchange(false))
+        drop_pending_presses();
     SDL_Event e;
     while (SDL_PollEvent(&e) == 1)
         translate(e);
@@ -322,3 +357,9 @@ void pump_events()
 }
 
 } // namespace platform::window_detail
+
+namespace platform {
+
+void DropPressesMadeDuringBox() { window_detail::g_drop_presses.store(true); }
+
+} // namespace platform

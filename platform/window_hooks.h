@@ -12,6 +12,20 @@ namespace platform {
 // a handle that is gone.
 SDL_Window* SdlWindowOf(HWND window);
 
+// The window a message box is shown over: owner when it is on screen, else
+// the window with the keyboard focus, else the newest window on screen; null
+// when none is (hidden and minimised windows do not count). A box given it
+// is the window's transient, which a window manager keeps above it: a box of
+// nobody's sinks behind a full-screen game at the player's first click on
+// the game, and waits there unseen while the game no longer answers.
+SDL_Window* MessageBoxParent(HWND owner);
+
+// A box has been answered: the presses and wheel turns that reached the
+// windows while it was up (a player clicking beside it) are dropped at the
+// next pump, as a window a box disables gets none; had they stayed, the game
+// would act on a click made before the box was answered. Any thread.
+void DropPressesMadeDuringBox();
+
 // Full screen, a window shows a display mode scaled to the desktop; its client
 // area is then the mode's width and height, as on a monitor switched to that
 // mode (the pointer's client positions are the mode's pixels already). What

@@ -4,6 +4,7 @@
 #include "platform/sdl_video.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#include "platform/window_hooks.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -371,6 +372,76 @@ TEST_F(WindowLayerTest, HeadlessDriverGivesAShownWindowTheFocus)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(GetActiveWindow(), shown);
     EXPECT_EQ(activations(), (Seen{{shown, 1}}));
+}
+
+// A box over a window manager stays above the window it is given; the
+// callers mostly name no owner, so the game's window must be found for them.
+TEST_F(WindowLayerTest, MessageBoxesAreShownOverAWindowOnScreen)
+{
+    EXPECT_EQ(MessageBoxParent(nullptr), nullptr);    // made hidden: nothing on screen
+    EXPECT_EQ(MessageBoxParent(m_window), nullptr);   // not even as the owner
+
+    ShowWindow(m_window, SW_SHOWNORMAL);   // takes the focus
+    SDL_Window* const game = SdlWindowOf(m_window);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(MessageBoxParent(nullptr), game);
+
+    const HWND other = CreateWindowExW(0, u"Test", u"Other", WS_POPUP | WS_CAPTION, 0, 0, 50, 50, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MessageBoxParent(other), game);   // a hidden owner gives way to the focused window
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(MessageBoxParent(other), SdlWindowOf(other));   // an owner on screen is kept
+    EXPECT_EQ(MessageBoxParent(nullptr), game);               // else the focused one
+
+    // Without a focused window on screen, the newest window on screen.
+    ShowWindow(m_window, SW_HIDE);
+    EXPECT_EQ(MessageBoxParent(nullptr), SdlWindowOf(other));
+    ShowWindow(other, SW_MINIMIZE);
+    EXPECT_EQ(MessageBoxParent(nullptr), nullptr);
+    EXPECT_EQ(MessageBoxParent(other), nullptr);
+    DestroyWindow(other);
+    EXPECT_EQ(MessageBoxParent(other), nullptr);   // a handle that is gone
+}
+
+// Clicks made beside a box while it was up must not reach the game once it is
+// answered; a release of a button held since before the box still does, or
+// the window would think the button held for ever.
+TEST_F(WindowLayerTest, PressesMadeWhileABoxWasUpAreDropped)
+{
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    Drain();
+    auto button = [this](Uint32 type, Uint8 which) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = m_id;
+        e.button.button = which;
+        e.button.clicks = 1;
+        e.button.x = 15;
+        e.button.y = 25;
+        SDL_PushEvent(&e);
+    };
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);   // held before the box
+    EXPECT_EQ(Drain().back().message, UINT(WM_RBUTTONDOWN));
+
+    // While the box was up: a click, a wheel turn, the release of the held button.
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = m_id;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    DropPressesMadeDuringBox();
+    std::vector<UINT> seen;
+    for (const MSG& m : Drain())
+        if (m.message > WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL)
+            seen.push_back(m.message);
+    EXPECT_EQ(seen, std::vector<UINT>{WM_RBUTTONUP});
+
+    // Only what waited then: the next click is the player's.
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    EXPECT_EQ(Drain().back().message, UINT(WM_LBUTTONDOWN));
 }
 
 TEST_F(WindowLayerTest, TimersPostOneMessageOnceThePeriodHasPassed)

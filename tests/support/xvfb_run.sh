@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# xvfb_run.sh [--screen WxHxD] [--fbdir] [--] <command> <args...>
+# xvfb_run.sh [--screen WxHxD] [--fbdir] [--fonts DIR] [--] <command> <args...>
 #
 # Runs the command on an X server of its own (Xvfb, default screen
 # 1280x800x24) and ends the server after it; the command's exit status is
@@ -17,6 +17,9 @@
 # run; each argument's "{fbdir}" is replaced by that folder, so the command
 # can read "{fbdir}/Xvfb_screen0".
 #
+# --fonts adds a folder of X core fonts to the server's built-in ones (below):
+# for the checks that show an SDL message box on purpose.
+#
 # Connections need the run's own cookie (XAUTHORITY is set for the command),
 # as under xvfb-run. The server never resets (-noreset): by default it resets
 # whenever its last client leaves, and a client connecting meanwhile is
@@ -29,16 +32,18 @@ set -euo pipefail
 
 screen=1280x800x24
 use_fbdir=0
+font_path=built-ins
 while (($# > 0)); do
   case "$1" in
     --screen) screen=$2; shift 2 ;;
     --fbdir) use_fbdir=1; shift ;;
+    --fonts) font_path="built-ins,$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
 if (($# == 0)); then
-  echo "usage: xvfb_run.sh [--screen WxHxD] [--fbdir] [--] <command> <args...>" >&2
+  echo "usage: xvfb_run.sh [--screen WxHxD] [--fbdir] [--fonts DIR] [--] <command> <args...>" >&2
   exit 2
 fi
 for tool in Xvfb xauth mcookie; do
@@ -73,7 +78,7 @@ xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
 # them and then goes to stderr instead. With the machine's fonts the box
 # would show on some machines and not on others, and a shown box holds the
 # program until someone answers it: the runs see the same on every machine.
-server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth" -fp built-ins)
+server_args=(-displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth" -fp "$font_path")
 fbdir=""
 if ((use_fbdir)); then
   fbdir="$run_dir/fb"
