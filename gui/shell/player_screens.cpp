@@ -11,6 +11,7 @@
 #include "nelvo/codepage.h"
 #include "nelvo/log.h"
 
+#include "engine/util/TextUtil.h"
 #include "engine/widgets/ScrollbarWidget.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetManager.h"
@@ -82,15 +83,7 @@ NewPlayerScreen::~NewPlayerScreen() = default;
 // in the list as "Ann" (a Space pressed to skip the logos lands in the box).
 std::string NewPlayerScreen::typed_name() const
 {
-    const std::string text = nelvo::narrow(m_name.text());
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    return Vivra::Trim(nelvo::narrow(m_name.text()));
 }
 
 void NewPlayerScreen::on_name_changed()
