@@ -26,7 +26,6 @@ public:
     void saved() { m_told = m_warned_at_start = false; }
     // The start's warning was shown: the player knows.
     void set_warned_at_start() { m_told = m_warned_at_start = true; }
-    bool told() const { return m_told; }
 
 private:
     bool m_told = false;

@@ -61,14 +61,15 @@ std::string SingleInstance::FileStem(const std::string& name)
     return stem;
 }
 
-SingleInstance::SingleInstance(std::string name)
+SingleInstance::SingleInstance(std::string name) : m_stem(FileStem(name)) { PlaceIn(Folder()); }
+
+void SingleInstance::PlaceIn(const std::string& folder)
 {
-    std::string folder = Folder();
-    std::string stem = FileStem(name);
-    if (!folder.empty()) {
-        m_lock_path = folder + "/" + stem + ".lock";
-        m_socket_path = folder + "/" + stem + ".sock";
-    }
+    if (folder.empty())
+        return;
+    m_folder = folder;
+    m_lock_path = folder + "/" + m_stem + ".lock";
+    m_socket_path = folder + "/" + m_stem + ".sock";
 }
 
 SingleInstance::~SingleInstance()
@@ -105,12 +106,8 @@ bool SingleInstance::Acquire()
     // as it does without $XDG_RUNTIME_DIR, and a second copy started the same
     // way finds it there.
     const std::string fallback = nelvo::product_data_folder();
-    const std::size_t slash = m_lock_path.rfind('/');
-    if (m_lock_fd < 0 && !fallback.empty() && slash != std::string::npos &&
-        m_lock_path.compare(0, slash, fallback) != 0) {
-        const std::string stem = m_lock_path.substr(slash + 1, m_lock_path.size() - slash - 1 - 5);
-        m_lock_path = fallback + "/" + stem + ".lock";
-        m_socket_path = fallback + "/" + stem + ".sock";
+    if (m_lock_fd < 0 && !fallback.empty() && m_folder != fallback) {
+        PlaceIn(fallback);
         open_lock();
     }
     if (m_lock_fd < 0)

@@ -47,7 +47,11 @@ private:
     };
 
     void Listen();
+    // The lock and socket paths in folder (nothing when it is empty).
+    void PlaceIn(const std::string& folder);
 
+    std::string m_stem;
+    std::string m_folder;
     std::string m_lock_path;
     std::string m_socket_path;
     int m_lock_fd = -1;
